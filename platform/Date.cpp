@@ -1,0 +1,27 @@
+#include "platform/Date.h"
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cmath>
+
+namespace platform {
+
+Date Date::now()
+{
+    return Clock::current().now();
+}
+
+Date Date::fromDateTime(const QDateTime& dateTime)
+{
+    return fromUnixTime(static_cast<double>(dateTime.toMSecsSinceEpoch()) / 1000.0);
+}
+
+QDateTime Date::toDateTime() const
+{
+    const auto msecs = static_cast<qint64>(std::llround(timeIntervalSince1970() * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#include "platform/MainQueue.h"
+
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace platform {
+
+void DelayedCall::cancel()
+{
+    if (m_id)
+        Scheduler::shared().cancel(m_id);
+}
+
+bool DelayedCall::isPending() const
+{
+    return m_id && Scheduler::shared().isScheduled(m_id);
+}
+
+namespace MainQueue {
+
+bool isMainThread()
+{
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void async(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void sync(const std::function<void()>& work)
+{
+    if (isMainThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+DelayedCall after(double seconds, std::function<void()> work, const void* target)
+{
+    return DelayedCall(Scheduler::shared().schedule(seconds, 0.0, target, std::move(work)));
+}
+
+void cancelAll(const void* target)
+{
+    Scheduler::shared().cancelTarget(target);
+}
+
+void drain()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace MainQueue
+} // namespace platform

@@ -1,0 +1,26 @@
+#include "TestData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tarvik::test {
+
+QString fixturePath(const QString& relative)
+{
+    return QDir(QStringLiteral(TARVIK_FIXTURE_DIR)).filePath(relative);
+}
+
+QString samplePath(const QString& relative)
+{
+    return QDir(QStringLiteral(TARVIK_TESTDATA_DIR)).filePath(relative);
+}
+
+QString samplesMissingReason()
+{
+    const QFileInfo dir(QStringLiteral(TARVIK_TESTDATA_DIR));
+    if (dir.isDir())
+        return {};
+    return QStringLiteral("sample folder %1 not found (set TARVIK_TESTDATA_DIR)").arg(dir.absoluteFilePath());
+}
+
+} // namespace tarvik::test
