@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <cmath>
 
 namespace platform {
@@ -21,7 +20,7 @@ Date Date::fromDateTime(const QDateTime& dateTime)
 QDateTime Date::toDateTime() const
 {
     const auto msecs = static_cast<qint64>(std::llround(timeIntervalSince1970() * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 } // namespace platform

@@ -281,17 +281,45 @@ struct ObservationInfo {
         }
     }
 
-    bool wants(const QString& key, ObservingOptions option) const
+    // The union of the options of the key's observers; 0 when nobody observes it.
+    ObservingOptions optionsFor(const QString& key) const
     {
         auto found = byKey.constFind(key);
         if (found == byKey.constEnd())
-            return false;
-        return std::any_of(found->begin(), found->end(), [option](const RegistrationRef& r) { return r->options & option; });
+            return 0;
+        ObservingOptions options = ObservingOptionInitial; // non-zero: observed
+        for (const RegistrationRef& registration : *found)
+            options |= registration->options;
+        return options;
+    }
+
+    PendingChange& pendingFor(const QString& key)
+    {
+        for (auto& [pendingKey, change] : pending)
+            if (pendingKey == key)
+                return change;
+        pending.emplace_back(key, PendingChange{});
+        return pending.back().second;
+    }
+
+    // False while an outer will/did pair of the same key is still open.
+    bool takePending(const QString& key, QVariant& oldValue)
+    {
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (it->first != key)
+                continue;
+            if (--it->second.depth > 0)
+                return false;
+            oldValue = std::move(it->second.oldValue);
+            pending.erase(it);
+            return true;
+        }
+        return true;
     }
 
     Object* owner;
     QHash<QString, std::vector<RegistrationRef>> byKey;
-    QHash<QString, PendingChange> pending;
+    std::vector<std::pair<QString, PendingChange>> pending; // changes under way, usually one
     std::vector<std::unique_ptr<PathObserver>> paths;
     QHash<QString, std::shared_ptr<DependencyForwarder>> dependencies;
 };
@@ -508,41 +536,41 @@ void Object::removeObserver(KeyValueObserver* observer, const QString& keyPath)
 void Object::willChange(ChangeKind kind, const IndexSet* indexes, const QString& key)
 {
     std::shared_ptr<ObservationInfo> info = m_observation; // kept alive while observers run
-    PendingChange& pending = info->pending[key];
+    const ObservingOptions wanted = info->optionsFor(key);
+    if (!wanted)
+        return;
+    PendingChange& pending = info->pendingFor(key);
     if (pending.depth++ > 0)
         return;
-    const bool wantsOld = info->wants(key, ObservingOptionOld);
     KeyValueChange prior;
     prior.kind = kind;
     prior.isPrior = true;
     if (indexes)
         prior.indexes = *indexes;
-    if (wantsOld && kind != ChangeKind::Insertion) {
+    if ((wanted & ObservingOptionOld) && kind != ChangeKind::Insertion) {
         const QVariant value = safeValueForKey(*this, key);
         pending.oldValue = indexes && kind != ChangeKind::Setting ? itemsAt(value, *indexes) : value;
         prior.oldValue = pending.oldValue;
     }
-    if (info->wants(key, ObservingOptionPrior))
+    if (wanted & ObservingOptionPrior)
         info->deliver(key, prior);
 }
 
 void Object::didChange(ChangeKind kind, const IndexSet* indexes, const QString& key)
 {
     std::shared_ptr<ObservationInfo> info = m_observation;
-    auto found = info->pending.find(key);
+    const ObservingOptions wanted = info->optionsFor(key);
     QVariant oldValue;
-    if (found != info->pending.end()) {
-        if (--found->depth > 0)
-            return;
-        oldValue = found->oldValue;
-        info->pending.erase(found);
-    }
+    if (!info->takePending(key, oldValue))
+        return; // an outer change of the same key is still under way
+    if (!wanted)
+        return;
     KeyValueChange change;
     change.kind = kind;
-    change.oldValue = oldValue;
+    change.oldValue = std::move(oldValue);
     if (indexes)
         change.indexes = *indexes;
-    if (kind != ChangeKind::Removal && info->wants(key, ObservingOptionNew)) {
+    if (kind != ChangeKind::Removal && (wanted & ObservingOptionNew)) {
         const QVariant value = safeValueForKey(*this, key);
         change.newValue = indexes && kind != ChangeKind::Setting ? itemsAt(value, *indexes) : value;
     }
