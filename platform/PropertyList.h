@@ -16,10 +16,17 @@ struct PlistUID {
 // Property lists hold QVariants of these types, which stay distinct end to end:
 // bool, qint64 (quint64 above the signed range), double, QString, QByteArray,
 // platform::Date, QVariantList (arrays; sets read as arrays), QVariantMap
-// (dictionaries with string keys) and PlistUID.
+// (dictionaries with string keys) and PlistUID. Writing also takes the other
+// integer types, float, QStringList, QVariantHash and QDateTime.
 namespace PropertyList {
 
 enum class Format { Binary, Xml };
+
+// Error codes of the Cocoa error domain for property lists.
+enum ErrorCode : qint64 {
+    ReadCorruptError = 3840,
+    WriteInvalidError = 3852,
+};
 
 // Serialises `root`; on an unsupported value returns an empty array and sets `error`.
 QByteArray toBinary(const QVariant& root, Error* error = nullptr);
