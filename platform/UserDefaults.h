@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace platform {
+
+// The application's settings: a persistent domain stored as a binary property
+// list (types come back as they went in) over a registration domain of defaults
+// that is never written. Every change is written to the file at once, so values
+// survive a restart without a flush. Safe to use from any thread.
+//
+// Stored values are property-list values: bool, integers (kept as qint64), double,
+// QString, QByteArray, platform::Date, and lists and string-keyed maps of these.
+class UserDefaults {
+public:
+    // Defaults stored in the file at `path` (tests give each their own).
+    explicit UserDefaults(const QString& path);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The application's defaults, in Tarvik/Tarvik.plist under the user's config
+    // folder, or in the file named by the environment variable TARVIK_USER_DEFAULTS.
+    static UserDefaults& standard();
+    static QString standardPath();
+
+    QString path() const { return m_path; }
+
+    // Adds fallback values; later registrations replace earlier ones per key.
+    void registerDefaults(const QVariantMap& defaults);
+
+    // The stored value, else the registered one, else an invalid QVariant.
+    QVariant objectForKey(const QString& key) const;
+    // True for true, non-zero numbers and texts "YES"/"true" (any case) or a non-zero number.
+    bool boolForKey(const QString& key) const;
+    // Numbers (truncated) and texts read as numbers; 0 otherwise.
+    qint64 integerForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+    // Texts, and numbers as text; null otherwise.
+    QString stringForKey(const QString& key) const;
+    QVariantList arrayForKey(const QString& key) const;
+    // The array when every element is a text; empty otherwise.
+    QStringList stringArrayForKey(const QString& key) const;
+    QVariantMap dictionaryForKey(const QString& key) const;
+    QByteArray dataForKey(const QString& key) const;
+
+    // Stores a value; an invalid (nil) value removes the key. A value that is not a
+    // property-list value is refused (logged, false).
+    bool setObject(const QVariant& value, const QString& key);
+    void setBool(bool value, const QString& key);
+    void setInteger(qint64 value, const QString& key);
+    void setDouble(double value, const QString& key);
+    void removeObjectForKey(const QString& key);
+
+    // Registered values overlaid with stored ones.
+    QVariantMap dictionaryRepresentation() const;
+    // The stored values only.
+    QVariantMap persistentDomain() const;
+
+    // Writes the stored values again; false when the file cannot be written.
+    bool synchronize();
+
+private:
+    void load();
+    bool writeLocked();
+
+    const QString m_path;
+    mutable QMutex m_mutex;
+    QVariantMap m_persistent;
+    QVariantMap m_registered;
+};
+
+} // namespace platform
