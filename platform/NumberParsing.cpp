@@ -53,13 +53,8 @@ double doubleValue(const QString& text)
         if (expDigits > 0)
             i = j + expDigits;
     }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QStringView(text).mid(start, i - start), &ok);
-    if (ok)
-        return value;
-    // Only overflow gets here: saturate like the platform does.
-    const bool negative = text.at(start) == QLatin1Char('-');
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    // Out of range, Qt gives an infinity (overflow) or 0 (underflow), as the C library does.
+    return QLocale::c().toDouble(QStringView(text).mid(start, i - start));
 }
 
 qint64 longLongValue(const QString& text)

@@ -16,6 +16,7 @@ TEST(NumberParsing, DoubleValueReadsTheLeadingNumberOnly)
         {"3.25", 3.25},  {"  \t-1.5kg", -1.5}, {"+.5", 0.5},   {"7.", 7},        {"1e3", 1000},
         {"1e", 1},       {"2E-2x", 0.02},      {"abc", 0},     {"", 0},          {".", 0},
         {"-", 0},        {"12,5", 12},         {"1.2.3", 1.2}, {"0x10", 0},      {"  42  ", 42},
+        {"1e-400", 0},   {"-1e400", -std::numeric_limits<double>::infinity()},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(NumberParsing::doubleValue(QString::fromUtf8(c.text)), c.expected) << c.text;
