@@ -33,7 +33,7 @@ TEST(StringAdditions, PercentEncodingRoundTrips)
     EXPECT_EQ(URLEncodedString(QStringLiteral("AZaz09-._~")), QStringLiteral("AZaz09-._~"));
     EXPECT_EQ(URLEncodedString(QStringLiteral(":#[]@?/!$&'()*+,;=%")),
               QStringLiteral("%3A%23%5B%5D%40%3F%2F%21%24%26%27%28%29%2A%2B%2C%3B%3D%25"));
-    // Long text with composed characters and a surrogate pair, as one piece would encode it.
+    // Long text with combining marks and surrogate pairs encodes as if done in one go.
     QString longText;
     for (int i = 0; i < 30; ++i)
         longText += QStringLiteral("e\u0301\U0001F600 ");
