@@ -24,7 +24,9 @@ void KeyedArchiver::reserve(std::size_t objects, std::size_t keys)
     m_objects.reserve(m_objects.size() + objects);
     m_keys.reserve(keys);
     m_values.reserve(keys);
-    m_plist.reserveCapacity(objects * 2 + keys, keys + objects);
+    m_plist.reserveCapacity(objects * 2 + keys, 2 * keys + objects);
+    m_objectUids.reserve(objects);
+    m_retained.reserve(objects);
 }
 
 void KeyedArchiver::checkOpen() const
@@ -33,9 +35,22 @@ void KeyedArchiver::checkOpen() const
         raiseAssertion(QStringLiteral("Encoding into a keyed archiver after finishEncoding"));
 }
 
+KeyedArchiver::Ref KeyedArchiver::keyRef(const QString& key)
+{
+    // Keys are mostly string literals: a hit on the same character data skips
+    // hashing. The cache holds a copy, so the data cannot change or go away.
+    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
+    KeyCacheEntry& entry = m_keyCache[(address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)];
+    if (entry.key.constData() == key.constData() && entry.key.size() == key.size() && !key.isNull())
+        return entry.ref;
+    entry.key = key;
+    entry.ref = m_plist.addString(key);
+    return entry.ref;
+}
+
 void KeyedArchiver::addKey(const QString& key, Ref value)
 {
-    m_keys.push_back(m_plist.addString(key));
+    m_keys.push_back(keyRef(key));
     m_values.push_back(value);
 }
 
@@ -123,6 +138,16 @@ KeyedArchiver::Ref KeyedArchiver::uidFor(const CodedValue& value)
 }
 
 KeyedArchiver::Ref KeyedArchiver::classUid(const QString& className)
+{
+    if (m_lastClassName.constData() == className.constData() && m_lastClassName.size() == className.size()
+        && !className.isNull())
+        return m_lastClassUid;
+    m_lastClassName = className;
+    m_lastClassUid = lookUpClassUid(className);
+    return m_lastClassUid;
+}
+
+KeyedArchiver::Ref KeyedArchiver::lookUpClassUid(const QString& className)
 {
     const auto found = m_classUids.constFind(className);
     if (found != m_classUids.cend())

@@ -46,7 +46,9 @@ public:
 private:
     using Ref = BinaryPlistWriter::Ref;
 
+    Ref keyRef(const QString& key);
     void addKey(const QString& key, Ref value);
+    Ref lookUpClassUid(const QString& className);
     Ref encodeValue(const CodedValue& value);
     Ref uidFor(const CodedValue& value);
     Ref uniqueUid(Ref plistRef);
@@ -69,6 +71,15 @@ private:
     QHash<QString, Ref> m_classUids;
     std::unordered_map<const void*, Ref> m_objectUids;
     std::vector<std::shared_ptr<Coding>> m_retained;
+    struct KeyCacheEntry {
+        QString key;
+        Ref ref = 0;
+    };
+    static constexpr int kKeyCacheBits = 8;
+    static constexpr std::size_t kKeyCacheSize = std::size_t(1) << kKeyCacheBits;
+    KeyCacheEntry m_keyCache[kKeyCacheSize];
+    QString m_lastClassName;
+    Ref m_lastClassUid = 0;
     Ref m_classKey = 0;
     Ref m_nullUid = 0;
     int m_depth = 0;

@@ -115,27 +115,44 @@ QString KeyedUnarchiver::classForClassName(const QString& archivedClassName) con
     return m_substitutions.value(archivedClassName);
 }
 
-bool KeyedUnarchiver::find(const Object& dictionary, QStringView key, Object& value, std::uint64_t* cursor) const
+bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor)
 {
     const std::uint64_t count = dictionary.count;
     const std::uint64_t start = cursor && *cursor < count ? *cursor : 0;
-    // Keys are usually read in the order they were written: start after the last hit.
-    for (std::uint64_t n = 0; n < count; ++n) {
-        const std::uint64_t i = start + n < count ? start + n : start + n - count;
-        const Object keyObject = m_plist.object(m_plist.memberRef(dictionary, i));
-        if (!m_plist.stringEquals(keyObject, key))
-            continue;
+    auto hit = [&](std::uint64_t i) {
         value = m_plist.object(m_plist.memberRef(dictionary, count + i));
         if (value.type == Type::Invalid)
             fail(QStringLiteral("damaged value for key %1").arg(key));
         if (cursor)
             *cursor = i + 1;
         return true;
+    };
+    // Writers store each key string once, so the reference that matched this key
+    // before usually matches again: compare references before any text. Keys are
+    // mostly read in the order they were written: start after the last hit.
+    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
+    KeyCacheEntry& entry = m_keyCache[(address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)];
+    const bool cached = entry.key.constData() == key.constData() && entry.key.size() == key.size() && !key.isNull();
+    if (cached) {
+        for (std::uint64_t n = 0; n < count; ++n) {
+            const std::uint64_t i = start + n < count ? start + n : start + n - count;
+            if (m_plist.memberRef(dictionary, i) == entry.ref)
+                return hit(i);
+        }
+    }
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const std::uint64_t i = start + n < count ? start + n : start + n - count;
+        const std::uint64_t keyRef = m_plist.memberRef(dictionary, i);
+        if (!m_plist.stringEquals(m_plist.object(keyRef), key))
+            continue;
+        entry.key = key;
+        entry.ref = keyRef;
+        return hit(i);
     }
     return false;
 }
 
-bool KeyedUnarchiver::findInFrame(QStringView key, Object& value)
+bool KeyedUnarchiver::findInFrame(const QString& key, Object& value)
 {
     Frame& frame = m_frames.back();
     return find(frame.dictionary, key, value, &frame.cursor);

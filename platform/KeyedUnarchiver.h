@@ -69,8 +69,8 @@ private:
     };
 
     [[noreturn]] void fail(const QString& reason) const;
-    bool find(const Object& dictionary, QStringView key, Object& value, std::uint64_t* cursor = nullptr) const;
-    bool findInFrame(QStringView key, Object& value);
+    bool find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor = nullptr);
+    bool findInFrame(const QString& key, Object& value);
     CodedValue decodeReference(const Object& reference, const QStringList* allowed, const QString& key);
     CodedValue decodeUid(std::uint64_t uid, const QStringList* allowed, const QString& key);
     CodedValue decodeDictionaryObject(std::uint64_t uid, const Object& dictionary, const QStringList* allowed,
@@ -93,6 +93,12 @@ private:
     std::vector<quint8> m_state; // 0 not read, 1 being read, 2 read
     std::unordered_map<std::uint64_t, std::unique_ptr<ClassInfo>> m_classes;
     QHash<QString, QString> m_substitutions;
+    struct KeyCacheEntry {
+        QString key;
+        std::uint64_t ref = 0;
+    };
+    static constexpr int kKeyCacheBits = 8;
+    KeyCacheEntry m_keyCache[std::size_t(1) << kKeyCacheBits];
 };
 
 } // namespace platform
