@@ -9,16 +9,6 @@ namespace platform {
 
 namespace {
 
-std::uint32_t mix(std::uint64_t x)
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
-    return static_cast<std::uint32_t>(x);
-}
-
 int bytesForCount(std::uint64_t value)
 {
     if (value <= 0xFF)
@@ -30,14 +20,13 @@ int bytesForCount(std::uint64_t value)
     return 8;
 }
 
-void appendBigEndian(QByteArray& out, std::uint64_t value, int bytes)
+// References and offsets take as few bytes as their largest value needs.
+int minimalBytes(std::uint64_t value)
 {
-    char buffer[8];
-    for (int i = bytes - 1; i >= 0; --i) {
-        buffer[i] = static_cast<char>(value & 0xFF);
-        value >>= 8;
-    }
-    out.append(buffer, bytes);
+    int bytes = 1;
+    while (bytes < 8 && (value >> (8 * bytes)) != 0)
+        ++bytes;
+    return bytes;
 }
 
 int log2Bytes(int bytes)
@@ -45,31 +34,21 @@ int log2Bytes(int bytes)
     return bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3;
 }
 
-void appendMarker(QByteArray& out, std::uint8_t high, std::uint64_t count)
-{
-    if (count < 15) {
-        out.append(static_cast<char>(high | count));
-        return;
-    }
-    out.append(static_cast<char>(high | 0x0F));
-    const int bytes = bytesForCount(count);
-    out.append(static_cast<char>(0x10 | log2Bytes(bytes)));
-    appendBigEndian(out, count, bytes);
-}
-
 } // namespace
 
 BinaryPlistWriter::BinaryPlistWriter()
 {
     m_index.resize(1024);
+    m_smallInts.resize(std::size_t(kSmallIntMax - kSmallIntMin), 0);
 }
 
 void BinaryPlistWriter::reserveCapacity(std::size_t objects, std::size_t refs)
 {
     m_objects.reserve(objects);
     m_refs.reserve(refs);
+    m_uids.reserve(objects);
     std::size_t size = m_index.size();
-    while (size < objects)
+    while (size < objects / 8)
         size *= 2;
     if (size != m_index.size()) {
         m_indexed = 0;
@@ -115,30 +94,12 @@ BinaryPlistWriter::Ref BinaryPlistWriter::push(const Object& object)
     return static_cast<Ref>(m_objects.size() - 1);
 }
 
-bool BinaryPlistWriter::sameScalar(const Object& object, Kind kind, std::uint64_t bits) const
-{
-    return object.kind == kind && object.payload == bits;
-}
-
 bool BinaryPlistWriter::sameBytes(const Object& object, Kind kind, const char* bytes, std::size_t size) const
 {
     if (object.kind != kind)
         return false;
     const std::size_t storedSize = kind == Kind::Utf16 ? std::size_t(object.count) * 2 : object.count;
     return storedSize == size && std::memcmp(m_bytes.data() + object.payload, bytes, size) == 0;
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(Kind kind, std::uint64_t bits, std::size_t hash)
-{
-    growIndex();
-    const auto hash32 = static_cast<std::uint32_t>(hash);
-    Slot& slot = findSlot(hash32, [&](Ref ref) { return sameScalar(m_objects[ref], kind, bits); });
-    if (slot.refPlusOne != 0)
-        return slot.refPlusOne - 1;
-    const Ref ref = push(Object{kind, 0, bits});
-    slot = Slot{hash32, ref + 1};
-    ++m_indexed;
-    return ref;
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addBytes(Kind kind, const char* bytes, std::size_t size, std::uint32_t count,
@@ -159,38 +120,53 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addBytes(Kind kind, const char* bytes,
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addBool(bool value)
 {
-    const Kind kind = value ? Kind::True : Kind::False;
-    return addScalar(kind, 0, mix(std::uint64_t(kind)));
+    Ref& cached = m_bools[value ? 1 : 0];
+    if (cached == 0)
+        cached = push(Object{value ? Kind::True : Kind::False, 0, 0}) + 1;
+    return cached - 1;
 }
 
+// Small integers and references repeat (flags, counts, class references) and are
+// uniqued through direct tables; reals, dates and large integers rarely repeat
+// in tracks and are written as they come, which keeps the hot path free of hashing.
 BinaryPlistWriter::Ref BinaryPlistWriter::addInteger(qint64 value)
 {
-    const auto bits = static_cast<std::uint64_t>(value);
-    return addScalar(Kind::Integer, bits, mix(bits ^ 0x1000));
+    if (value >= kSmallIntMin && value < kSmallIntMax) {
+        Ref& cached = m_smallInts[std::size_t(value - kSmallIntMin)];
+        if (cached == 0)
+            cached = push(Object{Kind::Integer, 0, static_cast<std::uint64_t>(value)}) + 1;
+        return cached - 1;
+    }
+    return push(Object{Kind::Integer, 0, static_cast<std::uint64_t>(value)});
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addUnsigned(quint64 value)
 {
     if (value <= quint64(std::numeric_limits<qint64>::max()))
         return addInteger(static_cast<qint64>(value));
-    return addScalar(Kind::Unsigned, value, mix(value ^ 0x2000));
+    return push(Object{Kind::Unsigned, 0, value});
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addReal(double value)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    return addScalar(Kind::Real, bits, mix(bits ^ 0x3000));
+    return push(Object{Kind::Real, 0, std::bit_cast<std::uint64_t>(value)});
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addDate(double secondsSinceReferenceDate)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(secondsSinceReferenceDate);
-    return addScalar(Kind::Date, bits, mix(bits ^ 0x4000));
+    return push(Object{Kind::Date, 0, std::bit_cast<std::uint64_t>(secondsSinceReferenceDate)});
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 value)
 {
-    return addScalar(Kind::Uid, value, mix(value ^ 0x5000));
+    if (value >= kMaxCachedUid)
+        return push(Object{Kind::Uid, 0, value});
+    if (value >= m_uids.size())
+        m_uids.resize(std::max<std::size_t>(value + 1, m_uids.size() * 2), 0);
+    Ref& cached = m_uids[value];
+    if (cached == 0)
+        cached = push(Object{Kind::Uid, 0, value}) + 1;
+    return cached - 1;
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addData(QByteArrayView bytes)
@@ -271,96 +247,149 @@ void BinaryPlistWriter::fillDictionary(Ref slot, std::span<const Ref> keys, std:
     m_objects.pop_back();
 }
 
+namespace {
+
+std::size_t markerSize(std::uint64_t count)
+{
+    return count < 15 ? 1 : 2 + bytesForCount(count);
+}
+
+// Writes into a buffer sized beforehand, so the loop does no reallocation.
+struct Output {
+    unsigned char* p;
+
+    void byte(unsigned value) { *p++ = static_cast<unsigned char>(value); }
+    void bigEndian(std::uint64_t value, int bytes)
+    {
+        if (bytes == 8) {
+            const std::uint64_t swapped = __builtin_bswap64(value);
+            std::memcpy(p, &swapped, 8);
+            p += 8;
+            return;
+        }
+        for (int i = bytes - 1; i >= 0; --i) {
+            p[i] = static_cast<unsigned char>(value & 0xFF);
+            value >>= 8;
+        }
+        p += bytes;
+    }
+    void marker(unsigned high, std::uint64_t count)
+    {
+        if (count < 15) {
+            byte(high | unsigned(count));
+            return;
+        }
+        byte(high | 0x0F);
+        const int bytes = bytesForCount(count);
+        byte(0x10 | log2Bytes(bytes));
+        bigEndian(count, bytes);
+    }
+    void bytes(const char* source, std::size_t size)
+    {
+        std::memcpy(p, source, size);
+        p += size;
+    }
+};
+
+} // namespace
+
+std::size_t BinaryPlistWriter::encodedSize(const Object& object, int refSize) const
+{
+    switch (object.kind) {
+    case Kind::Placeholder: throw std::logic_error("reserved property-list slot was never filled");
+    case Kind::False:
+    case Kind::True: return 1;
+    case Kind::Integer:
+        return 1 + (static_cast<qint64>(object.payload) < 0 ? 8 : bytesForCount(object.payload));
+    case Kind::Unsigned: return 17;
+    case Kind::Real:
+    case Kind::Date: return 9;
+    case Kind::Data:
+    case Kind::Ascii: return markerSize(object.count) + object.count;
+    case Kind::Utf16: return markerSize(object.count) + std::size_t(object.count) * 2;
+    case Kind::Uid: return 1 + bytesForCount(object.payload);
+    case Kind::Array:
+    case Kind::Set: return markerSize(object.count) + std::size_t(object.count) * refSize;
+    case Kind::Dictionary: return markerSize(object.count) + std::size_t(object.count) * 2 * refSize;
+    }
+    return 0;
+}
+
 QByteArray BinaryPlistWriter::finish(Ref root) const
 {
     const std::uint64_t count = m_objects.size();
-    const int refSize = bytesForCount(count);
-    QByteArray out;
-    out.reserve(qsizetype(8 + count * 10 + m_bytes.size() + m_refs.size() * refSize + 32));
-    out.append("bplist00", 8);
-    std::vector<std::uint64_t> offsets;
-    offsets.reserve(count);
+    const int refSize = minimalBytes(count);
+    std::size_t objectBytes = 0;
+    for (const Object& object : m_objects)
+        objectBytes += encodedSize(object, refSize);
+    const std::uint64_t tableOffset = 8 + objectBytes;
+    const int offsetSize = minimalBytes(tableOffset);
+    const std::size_t total = tableOffset + count * offsetSize + 32;
+    if (total > std::size_t(std::numeric_limits<qsizetype>::max()))
+        throw std::length_error("property list too large");
+
+    QByteArray out(qsizetype(total), Qt::Uninitialized);
+    auto* begin = reinterpret_cast<unsigned char*>(out.data());
+    Output o{begin};
+    unsigned char* offsets = begin + tableOffset;
+    o.bytes("bplist00", 8);
     for (const Object& object : m_objects) {
-        offsets.push_back(out.size());
+        std::uint64_t position = std::uint64_t(o.p - begin);
+        for (int i = offsetSize - 1; i >= 0; --i) {
+            offsets[i] = static_cast<unsigned char>(position & 0xFF);
+            position >>= 8;
+        }
+        offsets += offsetSize;
         switch (object.kind) {
         case Kind::Placeholder:
-            throw std::logic_error("reserved property-list slot was never filled");
-        case Kind::False:
-            out.append(char(0x08));
             break;
-        case Kind::True:
-            out.append(char(0x09));
-            break;
+        case Kind::False: o.byte(0x08); break;
+        case Kind::True: o.byte(0x09); break;
         case Kind::Integer: {
-            const auto value = static_cast<qint64>(object.payload);
-            const int bytes = value < 0 ? 8 : bytesForCount(object.payload);
-            out.append(static_cast<char>(0x10 | log2Bytes(bytes)));
-            appendBigEndian(out, object.payload, bytes);
+            const int bytes = static_cast<qint64>(object.payload) < 0 ? 8 : bytesForCount(object.payload);
+            o.byte(0x10 | log2Bytes(bytes));
+            o.bigEndian(object.payload, bytes);
             break;
         }
         case Kind::Unsigned:
-            out.append(char(0x14));
-            appendBigEndian(out, 0, 8);
-            appendBigEndian(out, object.payload, 8);
+            o.byte(0x14);
+            o.bigEndian(0, 8);
+            o.bigEndian(object.payload, 8);
             break;
-        case Kind::Real:
-            out.append(char(0x23));
-            appendBigEndian(out, object.payload, 8);
-            break;
-        case Kind::Date:
-            out.append(char(0x33));
-            appendBigEndian(out, object.payload, 8);
-            break;
-        case Kind::Data:
-            appendMarker(out, 0x40, object.count);
-            out.append(m_bytes.data() + object.payload, object.count);
-            break;
-        case Kind::Ascii:
-            appendMarker(out, 0x50, object.count);
-            out.append(m_bytes.data() + object.payload, object.count);
-            break;
+        case Kind::Real: o.byte(0x23); o.bigEndian(object.payload, 8); break;
+        case Kind::Date: o.byte(0x33); o.bigEndian(object.payload, 8); break;
+        case Kind::Data: o.marker(0x40, object.count); o.bytes(m_bytes.data() + object.payload, object.count); break;
+        case Kind::Ascii: o.marker(0x50, object.count); o.bytes(m_bytes.data() + object.payload, object.count); break;
         case Kind::Utf16:
-            appendMarker(out, 0x60, object.count);
-            out.append(m_bytes.data() + object.payload, qsizetype(object.count) * 2);
+            o.marker(0x60, object.count);
+            o.bytes(m_bytes.data() + object.payload, std::size_t(object.count) * 2);
             break;
         case Kind::Uid: {
             const int bytes = bytesForCount(object.payload);
-            out.append(static_cast<char>(0x80 | (bytes - 1)));
-            appendBigEndian(out, object.payload, bytes);
+            o.byte(0x80 | (bytes - 1));
+            o.bigEndian(object.payload, bytes);
             break;
         }
         case Kind::Array:
         case Kind::Set:
         case Kind::Dictionary: {
-            const std::uint8_t high = object.kind == Kind::Array ? 0xA0 : object.kind == Kind::Set ? 0xC0 : 0xD0;
-            appendMarker(out, high, object.count);
+            o.marker(object.kind == Kind::Array ? 0xA0 : object.kind == Kind::Set ? 0xC0 : 0xD0, object.count);
             const std::size_t refs = object.kind == Kind::Dictionary ? std::size_t(object.count) * 2 : object.count;
             const Ref* member = m_refs.data() + object.payload;
-            const qsizetype start = out.size();
-            out.resize(start + qsizetype(refs) * refSize);
-            auto* dst = reinterpret_cast<unsigned char*>(out.data()) + start;
-            for (std::size_t i = 0; i < refs; ++i) {
-                std::uint32_t value = member[i];
-                for (int b = refSize - 1; b >= 0; --b) {
-                    dst[b] = static_cast<unsigned char>(value & 0xFF);
-                    value >>= 8;
-                }
-                dst += refSize;
-            }
+            for (std::size_t i = 0; i < refs; ++i)
+                o.bigEndian(member[i], refSize);
             break;
         }
         }
     }
-    const std::uint64_t tableOffset = out.size();
-    const int offsetSize = bytesForCount(tableOffset);
-    for (std::uint64_t offset : offsets)
-        appendBigEndian(out, offset, offsetSize);
-    out.append(QByteArray(6, '\0'));
-    out.append(static_cast<char>(offsetSize));
-    out.append(static_cast<char>(refSize));
-    appendBigEndian(out, count, 8);
-    appendBigEndian(out, root, 8);
-    appendBigEndian(out, tableOffset, 8);
+    o.p = offsets;
+    for (int i = 0; i < 6; ++i)
+        o.byte(0);
+    o.byte(unsigned(offsetSize));
+    o.byte(unsigned(refSize));
+    o.bigEndian(count, 8);
+    o.bigEndian(root, 8);
+    o.bigEndian(tableOffset, 8);
     return out;
 }
 

@@ -10,8 +10,9 @@ namespace platform {
 
 // Builds a binary property list ("bplist00") object by object. Every add returns
 // the object's reference; collections refer to objects added before them (or to
-// reserved slots filled in later). Scalars (strings, numbers, dates, data, UIDs)
-// are uniqued by value, so repeated keys and values cost one entry.
+// reserved slots filled in later). Scalars
+// that repeat (strings, data, small integers, booleans, UIDs) are uniqued by
+// value, so repeated keys and values cost one entry.
 class BinaryPlistWriter {
 public:
     using Ref = std::uint32_t;
@@ -50,11 +51,10 @@ private:
         std::uint64_t payload; // value bits, or an offset into the byte or ref pool
     };
 
-    Ref addScalar(Kind kind, std::uint64_t bits, std::size_t hash);
     Ref addBytes(Kind kind, const char* bytes, std::size_t size, std::uint32_t count, std::size_t hash);
     Ref addCollection(Kind kind, std::span<const Ref> first, std::span<const Ref> second);
     Ref push(const Object& object);
-    bool sameScalar(const Object& object, Kind kind, std::uint64_t bits) const;
+    std::size_t encodedSize(const Object& object, int refSize) const;
     bool sameBytes(const Object& object, Kind kind, const char* bytes, std::size_t size) const;
     void growIndex();
 
@@ -71,6 +71,12 @@ private:
     std::vector<Slot> m_index; // open addressing over the uniqued scalars
     std::size_t m_indexed = 0;
     std::vector<char> m_scratch;
+    static constexpr qint64 kSmallIntMin = -256;
+    static constexpr qint64 kSmallIntMax = 4096;
+    static constexpr quint64 kMaxCachedUid = 1u << 26;
+    std::vector<Ref> m_smallInts; // ref + 1, 0 = not yet written
+    std::vector<Ref> m_uids;
+    Ref m_bools[2] = {0, 0};
 };
 
 } // namespace platform
