@@ -5,6 +5,7 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -19,11 +20,16 @@ AnimationFrames& AnimationFrames::shared()
 
 void AnimationFrames::add(Layer* layer)
 {
-    if (!m_members.insert(layer).second)
-        return;
-    m_order.push_back(layer);
-    if (!isRunning())
+    if (m_members.insert(layer).second)
+        m_order.push_back(layer);
+    // Restart when stopped, or when the clock was replaced and the next frame is not due soon.
+    const double now = Clock::current().now().timeIntervalSinceReferenceDate();
+    if (!isRunning() || std::abs(m_nextFrame - now) > 2 * kFrameInterval) {
+        if (m_timer)
+            m_timer->invalidate();
+        m_nextFrame = now + kFrameInterval;
         m_timer = Timer::scheduled(kFrameInterval, true, [this](Timer&) { tick(); });
+    }
 }
 
 void AnimationFrames::remove(Layer* layer)
@@ -39,6 +45,7 @@ bool AnimationFrames::isRunning() const
 void AnimationFrames::tick()
 {
     const double now = Clock::current().now().timeIntervalSinceReferenceDate();
+    m_nextFrame = now + kFrameInterval;
     const std::vector<Layer*> snapshot = m_order;
     for (Layer* layer : snapshot)
         if (m_members.contains(layer)) // still animating and alive

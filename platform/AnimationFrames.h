@@ -28,6 +28,7 @@ private:
     std::vector<Layer*> m_order;
     std::unordered_set<Layer*> m_members;
     std::unique_ptr<Timer> m_timer;
+    double m_nextFrame = 0.0;
 };
 
 } // namespace platform

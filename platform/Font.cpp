@@ -1,6 +1,6 @@
 #include "platform/Font.h"
 
-#include "platform/TextLayoutDevice.h"
+#include "platform/TextLayoutDpi.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,15 +22,15 @@ Font Font::menuFont(double size) { return Font(systemFamily(), size > 0.0 ? size
 QFont Font::toQFont() const
 {
     QFont font(m_family);
-    font.setPointSizeF(m_pointSize > 0.0 ? m_pointSize : systemFontSize());
+    font.setPointSizeF((m_pointSize > 0.0 ? m_pointSize : systemFontSize()) * 72.0 / textLayoutDpi());
     font.setBold(m_bold);
     // Unhinted outlines keep advances the same at every scale, so measuring and drawing agree.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-double Font::ascender() const { return QFontMetricsF(toQFont(), textLayoutDevice()).ascent(); }
-double Font::descender() const { return -QFontMetricsF(toQFont(), textLayoutDevice()).descent(); }
-double Font::lineHeight() const { return QFontMetricsF(toQFont(), textLayoutDevice()).lineSpacing(); }
+double Font::ascender() const { return QFontMetricsF(toQFont()).ascent(); }
+double Font::descender() const { return -QFontMetricsF(toQFont()).descent(); }
+double Font::lineHeight() const { return QFontMetricsF(toQFont()).lineSpacing(); }
 
 } // namespace platform

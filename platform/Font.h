@@ -34,7 +34,7 @@ public:
     double descender() const;
     double lineHeight() const;
 
-    // A QFont whose size is `pointSize` units on a 72-dpi device, the device text is laid out on.
+    // A QFont that is `pointSize` units tall in user space when laid out without a device.
     QFont toQFont() const;
 
     bool operator==(const Font& other) const = default;

@@ -93,11 +93,15 @@ QImage Image::bitmap(BitmapLayout layout) const
     case BitmapLayout::PremultipliedLastBig: return m_bitmap.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     case BitmapLayout::Gray8: break;
     }
-    // Composite onto black first: a transparent pixel has no white.
-    QImage gray(m_bitmap.size(), QImage::Format_Grayscale8);
-    gray.fill(Qt::black);
-    QPainter painter(&gray);
-    painter.drawImage(0, 0, m_bitmap);
+    // Luma of the pixels composited onto black: premultiplied components are exactly that.
+    const QImage source = m_bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage gray(source.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uchar* out = gray.scanLine(y);
+        for (int x = 0; x < source.width(); ++x)
+            out[x] = static_cast<uchar>(std::lround(0.299 * qRed(in[x]) + 0.587 * qGreen(in[x]) + 0.114 * qBlue(in[x])));
+    }
     return gray;
 }
 

@@ -169,7 +169,8 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         // The border lies inside the bounds.
         const double w = layer.borderWidth();
         const QRectF inset = bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        painter.strokePath(boundsPath(inset, std::max(0.0, layer.cornerRadius() - w / 2)), QPen(border.toQColor(), w));
+        painter.strokePath(boundsPath(inset, std::max(0.0, layer.cornerRadius() - w / 2)),
+                           QPen(border.toQColor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     }
 }
 

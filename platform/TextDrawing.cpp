@@ -1,7 +1,7 @@
 #include "platform/TextDrawing.h"
 
 #include "platform/Image.h"
-#include "platform/TextLayoutDevice.h"
+
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -42,7 +42,7 @@ AttributedString truncated(const AttributedString& text, LineBreakMode mode, dou
                                     : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
                                                                             : Qt::ElideRight;
     const TextAttributes& attributes = text.attributesAt(0);
-    const QFontMetricsF metrics(qfontOf(attributes), textLayoutDevice());
+    const QFontMetricsF metrics(qfontOf(attributes));
     const QStringList paragraphs = text.string().split(QLatin1Char('\n'));
     QStringList elided;
     for (const QString& paragraph : paragraphs)
@@ -62,11 +62,15 @@ LaidOutText layOut(const AttributedString& input, double width, int options, con
     QString string = text.string();
     string.replace(QLatin1Char('\n'), QChar::LineSeparator);
     LaidOutText result;
-    result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)), textLayoutDevice());
+    result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)));
     QList<QTextLayout::FormatRange> formats;
     for (const AttributedString::Run& run : text.runs()) {
         QTextCharFormat format;
         format.setFont(qfontOf(run.attributes));
+        if (run.attributes.kern != 0.0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(run.attributes.kern);
+        }
         format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
         formats.append(QTextLayout::FormatRange{run.start, run.length, format});
     }
