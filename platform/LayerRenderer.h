@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+namespace platform {
+
+class Layer;
+
+// Draws layer trees with their current (animated) values: each layer's background,
+// contents (drawn content is kept until the layer needs display again), its uncached
+// drawing, its sublayers by z position and its border; group opacity for layers with
+// sublayers. Hidden layers and their subtrees are skipped.
+namespace LayerRenderer {
+
+// `painter` works in y-up coordinates of the root's superlayer.
+void render(QPainter& painter, Layer& root);
+
+// Renders `root` into a new image of `size` points at `scale` pixels per point, with
+// y flipped at the root so that (0, 0) is the image's bottom-left corner.
+QImage renderToImage(Layer& root, QSizeF size, double scale = 1.0, const QColor& background = Qt::transparent);
+
+// The rectangle that a layer and its visible sublayers may draw in, in its bounds coordinates.
+QRectF subtreeDrawingRect(const Layer& layer);
+
+} // namespace LayerRenderer
+} // namespace platform

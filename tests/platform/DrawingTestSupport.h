@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+namespace tarvik::test {
+
+// Where rendered pictures go for a person to look at.
+inline QString renderedPicturePath(const QString& name)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("tarvik-rendered"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name + QStringLiteral(".png"));
+}
+
+inline void saveRendered(const QImage& image, const QString& name)
+{
+    image.save(renderedPicturePath(name));
+}
+
+// Pixel of an image at (x, y) counted from the bottom-left corner, in device pixels.
+inline QColor pixelYUp(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, image.height() - 1 - y);
+}
+
+// Number of pixels in a row (top-down index) with alpha above half.
+inline int inkInRow(const QImage& image, int row)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x)
+        count += image.pixelColor(x, row).alpha() > 127 ? 1 : 0;
+    return count;
+}
+
+} // namespace tarvik::test
