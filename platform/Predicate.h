@@ -184,3 +184,4 @@ PredicateRef rewritingKeyPaths(const PredicateRef& predicate, const KeyPathRewri
 } // namespace platform
 
 Q_DECLARE_METATYPE(platform::PredicateRef)
+Q_DECLARE_METATYPE(platform::Expression)
