@@ -255,11 +255,17 @@ struct FileWrapper::Writer {
         return false;
     }
 
+    // New data reaches the disk before the swap, so that a crash right after it cannot
+    // leave an empty file where the old package had a good one.
     bool writeContents(const QByteArray& contents, const QString& target)
     {
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size() || !file.flush()) {
             error = fileError(FileWriteUnknownError, target, file.errorString());
+            return false;
+        }
+        if (::fsync(file.handle()) != 0) {
+            error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file to disk"), errno);
             return false;
         }
         return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Error.h"
-#include "platform/KeyValueCoding.h"
 
 #include <QByteArray>
 #include <QMap>
