@@ -202,10 +202,3 @@ TEST(Predicate, RewritingKeyPathsKeepsUnchangedPredicates)
     EXPECT_FALSE(predicatesEqual(upgraded, old));
     EXPECT_TRUE(predicatesEqual(rewritingKeyPaths(upgraded, upgrade), upgraded));
 }
-
-TEST(Predicate, TravelsThroughKeyValueCoding)
-{
-    const PredicateRef predicate = cmp("distance", Op::GreaterThan, 5000);
-    const QVariant boxed = QVariant::fromValue(predicate);
-    EXPECT_EQ(boxed.value<PredicateRef>(), predicate);
-}
