@@ -17,14 +17,19 @@ constexpr unsigned kParseOptions = pugi::parse_default;
 } // namespace
 
 struct QZXMLDocument::Parser {
+    QByteArray buffer; // parsed in place; names and texts point into it
     pugi::xml_document document;
 
-    void parse(const void* contents, size_t size, pugi::xml_encoding encoding, platform::Error* error)
+    void parse(QByteArray contents, pugi::xml_encoding encoding, platform::Error* error)
     {
-        const pugi::xml_parse_result result = document.load_buffer(contents, size, kParseOptions, encoding);
+        buffer = std::move(contents);
+        // data() copies only when the bytes are shared with the caller.
+        const pugi::xml_parse_result result =
+            document.load_buffer_inplace(buffer.data(), size_t(buffer.size()), kParseOptions, encoding);
         if (result)
             return;
         document.reset(); // no partial tree
+        buffer.clear();
         if (error)
             *error = platform::Error(XMLParserErrorDomain, result.status,
                                      QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(result.description()))
@@ -32,17 +37,16 @@ struct QZXMLDocument::Parser {
     }
 };
 
-QZXMLDocument::QZXMLDocument(const QByteArray& data, int /*options*/, platform::Error* error)
+QZXMLDocument::QZXMLDocument(QByteArray data, int /*options*/, platform::Error* error)
     : m_xmlParser(std::make_unique<Parser>())
 {
-    m_xmlParser->parse(data.constData(), size_t(data.size()), pugi::encoding_auto, error);
+    m_xmlParser->parse(std::move(data), pugi::encoding_auto, error);
 }
 
 QZXMLDocument::QZXMLDocument(const QString& xmlString, int /*options*/, platform::Error* error)
     : m_xmlParser(std::make_unique<Parser>())
 {
-    const QByteArray utf8 = xmlString.toUtf8();
-    m_xmlParser->parse(utf8.constData(), size_t(utf8.size()), pugi::encoding_utf8, error);
+    m_xmlParser->parse(xmlString.toUtf8(), pugi::encoding_utf8, error);
 }
 
 QZXMLDocument::QZXMLDocument(const QUrl& url, int /*options*/, platform::Error* error)
@@ -58,8 +62,7 @@ QZXMLDocument::QZXMLDocument(const QUrl& url, int /*options*/, platform::Error* 
         }
         return;
     }
-    const QByteArray data = file.readAll();
-    m_xmlParser->parse(data.constData(), size_t(data.size()), pugi::encoding_auto, error);
+    m_xmlParser->parse(file.readAll(), pugi::encoding_auto, error);
 }
 
 QZXMLDocument::~QZXMLDocument() = default;

@@ -19,7 +19,8 @@ inline const QString XMLParserErrorDomain = QStringLiteral("XMLParserErrorDomain
 // element and reports why through `error`; `options` are not used.
 class QZXMLDocument {
 public:
-    explicit QZXMLDocument(const QByteArray& data, int options = 0, platform::Error* error = nullptr);
+    // Parses in place: hand the data over (std::move) to spare a copy.
+    explicit QZXMLDocument(QByteArray data, int options = 0, platform::Error* error = nullptr);
     explicit QZXMLDocument(const QString& xmlString, int options = 0, platform::Error* error = nullptr);
     // Reads a local file whole; a read failure leaves an empty document and the read error.
     explicit QZXMLDocument(const QUrl& url, int options = 0, platform::Error* error = nullptr);

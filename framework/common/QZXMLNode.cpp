@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -11,9 +12,34 @@ pugi::xml_node nodeOf(pugi::xml_node_struct* element)
     return pugi::xml_node(element);
 }
 
+bool sameBytes(const char* nodeName, const void* bytes, qsizetype size)
+{
+    const size_t length = std::strlen(nodeName);
+    return length == size_t(size) && std::memcmp(nodeName, bytes, length) == 0;
+}
+
+// Names are UTF-8 in the tree: UTF-8 and ASCII keys compare bytewise, others are decoded.
+bool equalsName(const char* nodeName, QAnyStringView name)
+{
+    return name.visit([nodeName](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            return sameBytes(nodeName, view.data(), view.size());
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            for (char c : view) {
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    return QAnyStringView::equal(QUtf8StringView(nodeName), view);
+            }
+            return sameBytes(nodeName, view.data(), view.size());
+        } else {
+            return QAnyStringView::equal(QUtf8StringView(nodeName), view);
+        }
+    });
+}
+
 bool hasName(const pugi::xml_node& node, QAnyStringView name)
 {
-    return QAnyStringView::equal(QUtf8StringView(node.name()), name);
+    return equalsName(node.name(), name);
 }
 
 pugi::xml_node firstElementFrom(pugi::xml_node node)
@@ -83,7 +109,7 @@ QString QZXMLNode::attributeForName(QAnyStringView name) const
     if (!m_element)
         return QString();
     for (pugi::xml_attribute attribute : nodeOf(m_element).attributes()) {
-        if (QAnyStringView::equal(QUtf8StringView(attribute.name()), name))
+        if (equalsName(attribute.name(), name))
             return QString::fromUtf8(attribute.value());
     }
     return QString();

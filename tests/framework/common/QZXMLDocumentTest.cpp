@@ -82,6 +82,14 @@ TEST(QZXMLDocumentTest, PrefixesStayAsWrittenAndEntitiesAreNotRead)
     EXPECT_EQ(root.nodeContentForSubNode("gpx:desc"), "&local;");
     EXPECT_EQ(root.nodeContentForSubNode("gpx:cmt"), "&A");
 
+    // Names match whatever form the key comes in.
+    const QZXMLDocument placeDocument(QByteArray("<Ort><Stra\xc3\x9f" "e>7</Stra\xc3\x9f" "e></Ort>"));
+    const QZXMLElement place = placeDocument.rootElement();
+    EXPECT_EQ(place.nodeContentForSubNode(QStringLiteral("Straße")), "7");
+    EXPECT_EQ(place.nodeContentForSubNode(u8"Straße"), "7");
+    EXPECT_EQ(place.nodeContentForSubNode(QLatin1String("Stra\xdf" "e")), "7");
+    EXPECT_TRUE(place.nodeContentForSubNode(QLatin1String("Strasse")).isNull());
+
     const QZXMLDocument undeclared(QByteArray("<trk:a><gpxtpx:hr>150</gpxtpx:hr></trk:a>"));
     EXPECT_EQ(undeclared.rootElement().nodeContentForSubNode("gpxtpx:hr"), "150");
 }
