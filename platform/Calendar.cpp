@@ -39,42 +39,44 @@ void Calendar::setFirstWeekday(int weekday)
 
 int Calendar::component(CalendarUnit unit, Date date) const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millisecondsOf(date), m_timeZone);
-    const QDate day = local.date();
+    const DateComponents parts = components(date);
     switch (unit) {
     case CalendarUnitEra:
-        return day.year() > 0 ? 1 : 0;
+        return *parts.era;
     case CalendarUnitYear:
-        return day.year() > 0 ? day.year() : -day.year();
+        return *parts.year;
     case CalendarUnitMonth:
-        return day.month();
+        return *parts.month;
     case CalendarUnitDay:
-        return day.day();
+        return *parts.day;
     case CalendarUnitHour:
-        return local.time().hour();
+        return *parts.hour;
     case CalendarUnitMinute:
-        return local.time().minute();
+        return *parts.minute;
     case CalendarUnitSecond:
-        return local.time().second();
+        return *parts.second;
     case CalendarUnitWeekday:
-        return platformWeekday(day.dayOfWeek());
+        return *parts.weekday;
     case CalendarUnitWeekOfYear:
-        return day.weekNumber();
+        return QDateTime::fromMSecsSinceEpoch(millisecondsOf(date), m_timeZone).date().weekNumber();
     }
     return 0;
 }
 
 DateComponents Calendar::components(Date date) const
 {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millisecondsOf(date), m_timeZone);
+    const QDate day = local.date();
+    const QTime time = local.time();
     DateComponents parts;
-    parts.era = component(CalendarUnitEra, date);
-    parts.year = component(CalendarUnitYear, date);
-    parts.month = component(CalendarUnitMonth, date);
-    parts.day = component(CalendarUnitDay, date);
-    parts.hour = component(CalendarUnitHour, date);
-    parts.minute = component(CalendarUnitMinute, date);
-    parts.second = component(CalendarUnitSecond, date);
-    parts.weekday = component(CalendarUnitWeekday, date);
+    parts.era = day.year() > 0 ? 1 : 0;
+    parts.year = day.year() > 0 ? day.year() : -day.year(); // Qt counts 1 BC as -1
+    parts.month = day.month();
+    parts.day = day.day();
+    parts.hour = time.hour();
+    parts.minute = time.minute();
+    parts.second = time.second();
+    parts.weekday = platformWeekday(day.dayOfWeek());
     return parts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QTimeZone>
 
@@ -43,6 +44,17 @@ icu::TimeZone* icuTimeZone(const QTimeZone& zone)
         result = new icu::SimpleTimeZone(zone.offsetFromUtc(QDateTime::currentDateTimeUtc()) * 1000, toUnicode(id));
     }
     return result;
+}
+
+QString bestPattern(const QString& dateTemplate, const QString& localeIdentifier)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(localeIdentifier), status));
+    if (U_FAILURE(status))
+        return QString();
+    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(dateTemplate), status);
+    return U_FAILURE(status) ? QString() : fromUnicode(pattern);
 }
 
 } // namespace
@@ -141,13 +153,20 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
 
 QString DateFormatter::dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale(localeIdentifier), status));
-    if (U_FAILURE(status))
-        return QString();
-    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(dateTemplate), status);
-    return U_FAILURE(status) ? QString() : fromUnicode(pattern);
+    // Pattern generators load locale data: answers are kept.
+    static QMutex cacheMutex;
+    static QHash<QString, QString> cache;
+    const QString key = localeIdentifier + u'\n' + dateTemplate;
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    const QString pattern = bestPattern(dateTemplate, localeIdentifier);
+    QMutexLocker lock(&cacheMutex);
+    cache.insert(key, pattern);
+    return pattern;
 }
 
 QString DateFormatter::currentLocaleIdentifier()
