@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 namespace {
 
 constexpr qsizetype kDeflateStep = 16384;
@@ -9,6 +11,12 @@ constexpr int kZlibWindowBits = 15;
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kAutoDetectWindowBits = 15 + 32;
 constexpr int kMemoryLevel = 8;
+
+// zlib counts input in 32 bits; larger buffers would be cut short silently.
+bool fitsOneCall(const QByteArray& data)
+{
+    return data.size() <= qsizetype(std::numeric_limits<uInt>::max());
+}
 
 void pointOutput(z_stream& stream, QByteArray& buffer, qsizetype used)
 {
@@ -20,6 +28,8 @@ std::optional<QByteArray> deflateWithWindowBits(const QByteArray& data, int wind
 {
     if (data.isEmpty())
         return data;
+    if (!fitsOneCall(data))
+        return std::nullopt;
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
@@ -47,6 +57,8 @@ std::optional<QByteArray> inflateWithWindowBits(const QByteArray& data, int wind
 {
     if (data.isEmpty())
         return data;
+    if (!fitsOneCall(data))
+        return std::nullopt;
     const qsizetype length = data.size();
     const qsizetype step = length / 2;
     QByteArray output(std::min(length + step, maximumLength), Qt::Uninitialized);
