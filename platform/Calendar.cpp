@@ -80,6 +80,18 @@ DateComponents Calendar::components(Date date) const
     return parts;
 }
 
+QDateTime Calendar::wallClockTime(const QDate& day, const QTime& time) const
+{
+    const QDateTime local(day, time, m_timeZone);
+    if (local.isValid())
+        return local;
+    // A time skipped when clocks go forward (midnight in some zones) is read with the
+    // offset in force before the change, so it lands just after it.
+    const QDateTime asUtc(day, time, Qt::UTC);
+    const int offsetBefore = m_timeZone.offsetFromUtc(asUtc.addSecs(-86400));
+    return asUtc.addSecs(-offsetBefore).toTimeZone(m_timeZone);
+}
+
 Date Calendar::dateFromComponents(const DateComponents& parts) const
 {
     int year = parts.year.value_or(1);
@@ -90,48 +102,49 @@ Date Calendar::dateFromComponents(const DateComponents& parts) const
     const int month = monthIndex - floorDivide(monthIndex, 12) * 12 + 1;
     const QDate day = QDate(year, month, 1).addDays(parts.day.value_or(1) - 1);
 
-    QDateTime local(day, QTime(0, 0), m_timeZone);
     const qint64 seconds = qint64(parts.hour.value_or(0)) * 3600 + qint64(parts.minute.value_or(0)) * 60
         + parts.second.value_or(0);
     if (seconds >= 0 && seconds < 86400)
-        local = QDateTime(day, QTime::fromMSecsSinceStartOfDay(int(seconds * 1000)), m_timeZone);
-    else
-        local = local.addSecs(seconds);
-    return Date::fromDateTime(local);
+        return Date::fromDateTime(wallClockTime(day, QTime::fromMSecsSinceStartOfDay(int(seconds * 1000))));
+    return Date::fromDateTime(wallClockTime(day, QTime(0, 0)).addSecs(seconds));
 }
 
 Date Calendar::dateByAddingUnit(CalendarUnit unit, qint64 value, Date date) const
 {
     const qint64 before = millisecondsOf(date);
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(before, m_timeZone);
-    QDateTime moved = local;
+    QDate day = local.date();
+    qint64 seconds = 0;
     switch (unit) {
     case CalendarUnitDay:
     case CalendarUnitWeekday:
-        moved = local.addDays(value);
+        day = day.addDays(value);
         break;
     case CalendarUnitWeekOfYear:
-        moved = local.addDays(value * 7);
+        day = day.addDays(value * 7);
         break;
     case CalendarUnitMonth:
-        moved = local.addMonths(int(value));
+        day = day.addMonths(int(value));
         break;
     case CalendarUnitYear:
-        moved = local.addYears(int(value));
+        day = day.addYears(int(value));
         break;
     case CalendarUnitHour:
-        moved = local.addSecs(value * 3600);
+        seconds = value * 3600;
         break;
     case CalendarUnitMinute:
-        moved = local.addSecs(value * 60);
+        seconds = value * 60;
         break;
     case CalendarUnitSecond:
-        moved = local.addSecs(value);
+        seconds = value;
         break;
     case CalendarUnitEra:
         break;
     }
-    // Shift by the difference so that sub-millisecond fractions survive.
+    if (day == local.date())
+        return date.addingTimeInterval(double(seconds));
+    // Whole days keep the wall-clock time; shift by the difference so sub-millisecond parts survive.
+    const QDateTime moved = wallClockTime(day, local.time());
     return date.addingTimeInterval(double(moved.toMSecsSinceEpoch() - before) / 1000.0);
 }
 
@@ -140,9 +153,10 @@ qint64 Calendar::daysFromDate(Date from, Date to) const
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(millisecondsOf(from), m_timeZone);
     const qint64 end = millisecondsOf(to);
     qint64 days = start.date().daysTo(QDateTime::fromMSecsSinceEpoch(end, m_timeZone).date());
-    if (days > 0 && start.addDays(days).toMSecsSinceEpoch() > end)
+    const qint64 reached = wallClockTime(start.date().addDays(days), start.time()).toMSecsSinceEpoch();
+    if (days > 0 && reached > end)
         --days;
-    else if (days < 0 && start.addDays(days).toMSecsSinceEpoch() < end)
+    else if (days < 0 && reached < end)
         ++days;
     return days;
 }

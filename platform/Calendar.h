@@ -2,6 +2,7 @@
 
 #include "platform/Date.h"
 
+#include <QDateTime>
 #include <QTimeZone>
 #include <optional>
 
@@ -60,6 +61,8 @@ public:
     qint64 daysFromDate(Date from, Date to) const;
 
 private:
+    QDateTime wallClockTime(const QDate& day, const QTime& time) const;
+
     QTimeZone m_timeZone;
     int m_firstWeekday = 1;
 };

@@ -75,6 +75,18 @@ TEST(DateAdditionsTest, DayMonthAndYearStartsInTheCalendarsZone)
     EXPECT_EQ(text(firstDayOfYearWithOffset(date, -2, calendar)), "2010-01-01T00:00:00+01:00");
 }
 
+TEST(DateAdditionsTest, DayStartSkippedByTheClockChangeIsTheFirstHour)
+{
+    // In São Paulo, 4 November 2018 began at 01:00 when clocks went forward at midnight.
+    Calendar calendar;
+    calendar.setTimeZone(QTimeZone("America/Sao_Paulo"));
+    const Date noon = Date::fromDateTime(QDateTime(QDate(2018, 11, 4), QTime(15, 0), Qt::UTC));
+    const QDateTime start = startOfDay(noon, calendar).toDateTime().toTimeZone(calendar.timeZone());
+    EXPECT_EQ(start.toString(Qt::ISODate), "2018-11-04T01:00:00-02:00");
+    EXPECT_EQ(startOfNextDay(startOfDay(noon, calendar).addingTimeInterval(-3600), calendar),
+              startOfDay(noon, calendar));
+}
+
 TEST(DateAdditionsTest, ComparesByDayAndCountsWholeDays)
 {
     const Calendar calendar = berlinCalendar(2);
