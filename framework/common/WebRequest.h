@@ -49,6 +49,7 @@ struct URLResponse {
 // Sends the request and blocks the calling thread until it ends. Each call uses a
 // fresh session that keeps no cookies, caches or credentials. Returns the body (also
 // for HTTP error statuses), or no value with `error` set when the transfer failed.
-// `indicateNetworkUse` has no effect. Meant for background work and short requests.
+// `indicateNetworkUse` has no effect. Meant for background work and short requests;
+// on the main thread, events other than user input keep being delivered while it waits.
 std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                  platform::Error* error, bool indicateNetworkUse = false);
