@@ -1,5 +1,6 @@
 #include "framework/common/AppPreferences.h"
 
+#include "framework/common/DateAdditions.h"
 #include "framework/common/LocalizedNameMap.h"
 #include "platform/UserDefaults.h"
 
@@ -56,7 +57,12 @@ QVariantMap AppPreferencesDefaultValues()
 AppPreferences& AppPreferences::sharedPreferences()
 {
     // Function-local statics are created once, safely against concurrent first use.
-    static AppPreferences* shared = new AppPreferences(platform::UserDefaults::standard());
+    static AppPreferences* shared = [] {
+        auto* preferences = new AppPreferences(platform::UserDefaults::standard());
+        // Calendars take the first weekday once per launch; later changes wait for a relaunch.
+        setCustomFirstWeekDay(static_cast<int>(preferences->firstWeekDay()));
+        return preferences;
+    }();
     return *shared;
 }
 
