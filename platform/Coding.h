@@ -22,6 +22,14 @@ public:
     virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
 };
 
+// Archived objects that could run code when used (predicates) come out of an
+// archive with that switched off; the reader switches it on after checking the class.
+class EvaluationGuarded {
+public:
+    virtual ~EvaluationGuarded() = default;
+    virtual void allowEvaluation() = 0;
+};
+
 // How one archive class is read and, for value classes, written.
 struct CodingClass {
     QString name;

@@ -106,6 +106,9 @@ void KeyedUnarchiver::fail(const QString& reason) const
 
 void KeyedUnarchiver::setClass(const QString& className, const QString& archivedClassName)
 {
+    const auto current = m_substitutions.constFind(archivedClassName);
+    if (current != m_substitutions.cend() && *current == className)
+        return;
     m_substitutions.insert(archivedClassName, className);
     m_classes.clear(); // resolved class references may now differ
 }
