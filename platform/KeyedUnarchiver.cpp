@@ -3,6 +3,7 @@
 #include "platform/ArchiveFormat.h"
 #include "platform/Coding.h"
 #include "platform/Exception.h"
+#include "platform/PropertyList.h"
 
 #include <limits>
 
@@ -55,7 +56,17 @@ struct StandardClass {
 KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data, bool requiresSecureCoding) : Coder(requiresSecureCoding)
 {
     QString why;
-    if (!m_plist.open(data, &why))
+    bool opened = false;
+    if (BinaryPlistReader::hasBinaryHeader(data)) {
+        opened = m_plist.open(data, &why);
+    } else {
+        // Archives in the XML form are read through their binary equivalent.
+        Error error;
+        const QVariant root = PropertyList::read(data, &error);
+        why = error.localizedDescription();
+        opened = root.isValid() && m_plist.open(PropertyList::toBinary(root), &why);
+    }
+    if (!opened)
         fail(why);
     const Object root = m_plist.object(m_plist.topObject());
     if (root.type != Type::Dictionary)

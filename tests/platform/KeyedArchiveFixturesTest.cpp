@@ -128,3 +128,13 @@ TEST(KeyedArchiveFixtures, DamagedArchivesRaiseDecodingErrors)
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << name;
     }
 }
+
+TEST(KeyedArchiveFixtures, ReadsTheXmlForm)
+{
+    const CodedValue root = KeyedUnarchiver::unarchivedObjectOfClasses(
+        {ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number, ArchiveClass::Date}, fixture("xml.archive"));
+    ASSERT_EQ(root.items().size(), 3);
+    EXPECT_EQ(root.items()[0].toString(), QStringLiteral("xml"));
+    EXPECT_EQ(root.items()[1].scalar(), QVariant(qint64(7)));
+    EXPECT_EQ(root.items()[2].toDate(), Date(86400.0));
+}
