@@ -121,7 +121,11 @@ void KeyedUnarchiver::setClass(const QString& className, const QString& archived
     if (current != m_substitutions.cend() && *current == className)
         return;
     m_substitutions.insert(archivedClassName, className);
-    m_classes.clear(); // resolved class references may now differ
+    // Resolved class references may now differ. Objects read so far keep pointing
+    // at their class descriptions, so those stay alive.
+    for (auto& [uid, info] : m_classes)
+        m_retiredClasses.push_back(std::move(info));
+    m_classes.clear();
 }
 
 QString KeyedUnarchiver::classForClassName(const QString& archivedClassName) const

@@ -138,3 +138,15 @@ TEST(KeyedArchiveFixtures, ReadsTheXmlForm)
     EXPECT_EQ(root.items()[1].scalar(), QVariant(qint64(7)));
     EXPECT_EQ(root.items()[2].toDate(), Date(86400.0));
 }
+
+TEST(KeyedArchiveFixtures, ObjectsReadBeforeASubstitutionStayValid)
+{
+    KeyedUnarchiver coder(fixture("collections.archive"));
+    const QStringList strings{ArchiveClass::Array, ArchiveClass::String};
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings, QStringLiteral("array")).items().size(), 2);
+    coder.setClass(ArchiveClass::MutableArray, ArchiveClass::Array);
+    // The cached array is checked again against its own class description.
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings, QStringLiteral("array")).className(), ArchiveClass::Array);
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings + QStringList{ArchiveClass::Null}, QStringLiteral("arrayWithNull")).className(),
+              ArchiveClass::MutableArray);
+}
