@@ -13,7 +13,13 @@ class KeyedArchiver;
 class KeyedUnarchiver;
 
 // An object that keyed archives can hold. Its class registers a decoder under the
-// same class name (see registerCodingClass).
+// same class name, once, before archives are read:
+//
+//   registerCodingClass<Lap>(QStringLiteral("Lap"), QStringLiteral("NSObject"),
+//                            [](KeyedUnarchiver& coder) { return Lap::decode(coder); });
+//
+// encodeWithCoder writes the keys; the decoder reads them back and may return null
+// to refuse the object (it then reads as nil).
 class Coding {
 public:
     virtual ~Coding() = default;
