@@ -99,7 +99,7 @@ bool BinaryPlistWriter::sameBytes(const Object& object, Kind kind, const char* b
     if (object.kind != kind)
         return false;
     const std::size_t storedSize = kind == Kind::Utf16 ? std::size_t(object.count) * 2 : object.count;
-    return storedSize == size && std::memcmp(m_bytes.data() + object.payload, bytes, size) == 0;
+    return storedSize == size && (size == 0 || std::memcmp(m_bytes.data() + object.payload, bytes, size) == 0);
 }
 
 BinaryPlistWriter::Ref BinaryPlistWriter::addBytes(Kind kind, const char* bytes, std::size_t size, std::uint32_t count,
@@ -286,6 +286,8 @@ struct Output {
     }
     void bytes(const char* source, std::size_t size)
     {
+        if (size == 0)
+            return; // the source may be null then
         std::memcpy(p, source, size);
         p += size;
     }

@@ -66,6 +66,8 @@ public:
     CodedValue(quint64 value);
     CodedValue(double value);
     CodedValue(const QString& text);
+    // UTF-8 text; without this a literal would turn into a boolean.
+    CodedValue(const char* text) : CodedValue(QString::fromUtf8(text)) {}
     CodedValue(const QByteArray& bytes);
     CodedValue(platform::Date date);
     CodedValue(const QUuid& uuid);

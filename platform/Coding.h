@@ -13,13 +13,27 @@ class KeyedArchiver;
 class KeyedUnarchiver;
 
 // An object that keyed archives can hold. Its class registers a decoder under the
-// same class name (see registerCodingClass).
+// same class name, once, before archives are read:
+//
+//   registerCodingClass<Lap>(QStringLiteral("Lap"), QStringLiteral("NSObject"),
+//                            [](KeyedUnarchiver& coder) { return Lap::decode(coder); });
+//
+// encodeWithCoder writes the keys; the decoder reads them back and may return null
+// to refuse the object (it then reads as nil).
 class Coding {
 public:
     virtual ~Coding() = default;
     // The class name written into archives.
     virtual QString codingClassName() const = 0;
     virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
+};
+
+// Archived objects that could run code when used (predicates) come out of an
+// archive with that switched off; the reader switches it on after checking the class.
+class EvaluationGuarded {
+public:
+    virtual ~EvaluationGuarded() = default;
+    virtual void allowEvaluation() = 0;
 };
 
 // How one archive class is read and, for value classes, written.

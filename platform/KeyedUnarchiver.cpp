@@ -3,6 +3,7 @@
 #include "platform/ArchiveFormat.h"
 #include "platform/Coding.h"
 #include "platform/Exception.h"
+#include "platform/PropertyList.h"
 
 #include <limits>
 
@@ -55,7 +56,17 @@ struct StandardClass {
 KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data, bool requiresSecureCoding) : Coder(requiresSecureCoding)
 {
     QString why;
-    if (!m_plist.open(data, &why))
+    bool opened = false;
+    if (BinaryPlistReader::hasBinaryHeader(data)) {
+        opened = m_plist.open(data, &why);
+    } else {
+        // Archives in the XML form are read through their binary equivalent.
+        Error error;
+        const QVariant root = PropertyList::read(data, &error);
+        why = error.localizedDescription();
+        opened = root.isValid() && m_plist.open(PropertyList::toBinary(root), &why);
+    }
+    if (!opened)
         fail(why);
     const Object root = m_plist.object(m_plist.topObject());
     if (root.type != Type::Dictionary)
@@ -106,8 +117,15 @@ void KeyedUnarchiver::fail(const QString& reason) const
 
 void KeyedUnarchiver::setClass(const QString& className, const QString& archivedClassName)
 {
+    const auto current = m_substitutions.constFind(archivedClassName);
+    if (current != m_substitutions.cend() && *current == className)
+        return;
     m_substitutions.insert(archivedClassName, className);
-    m_classes.clear(); // resolved class references may now differ
+    // Resolved class references may now differ. Objects read so far keep pointing
+    // at their class descriptions, so those stay alive.
+    for (auto& [uid, info] : m_classes)
+        m_retiredClasses.push_back(std::move(info));
+    m_classes.clear();
 }
 
 QString KeyedUnarchiver::classForClassName(const QString& archivedClassName) const

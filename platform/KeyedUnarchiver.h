@@ -92,6 +92,7 @@ private:
     std::vector<const QStringList*> m_decodedChain;
     std::vector<quint8> m_state; // 0 not read, 1 being read, 2 read
     std::unordered_map<std::uint64_t, std::unique_ptr<ClassInfo>> m_classes;
+    std::vector<std::unique_ptr<ClassInfo>> m_retiredClasses;
     QHash<QString, QString> m_substitutions;
     struct KeyCacheEntry {
         QString key;

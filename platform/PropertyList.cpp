@@ -6,6 +6,7 @@
 #include "platform/PropertyListXml.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -51,10 +52,17 @@ public:
         case Type::Unsigned: out = QVariant(object.unsignedInteger); return true;
         case Type::Real: out = QVariant(object.real); return true;
         case Type::Date: out = QVariant::fromValue(Date(object.real)); return true;
-        case Type::Data: out = QVariant(m_reader.data(object)); return true;
+        case Type::Data:
         case Type::AsciiString:
         case Type::Utf16String:
-        case Type::Utf8String: out = QVariant(m_reader.string(object)); return true;
+        case Type::Utf8String: {
+            // Shared text and data stay shared, so repeated references cost no copies.
+            QVariant& cached = m_leaves[ref];
+            if (!cached.isValid())
+                cached = object.type == Type::Data ? QVariant(m_reader.data(object)) : QVariant(m_reader.string(object));
+            out = cached;
+            return true;
+        }
         case Type::Uid: out = QVariant::fromValue(PlistUID{object.unsignedInteger}); return true;
         case Type::Array:
         case Type::OrderedSet:
@@ -96,6 +104,7 @@ private:
     const BinaryPlistReader& m_reader;
     std::uint64_t m_budget;
     QString m_error;
+    QHash<std::uint64_t, QVariant> m_leaves;
 };
 
 class VariantToBinary {

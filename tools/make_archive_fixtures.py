@@ -10,6 +10,17 @@ import uuid
 from plistlib import UID
 
 
+def as_xml_references(value):
+    """plistlib writes no UIDs in XML; keyed archives spell them {"CF$UID": n} there."""
+    if isinstance(value, UID):
+        return {"CF$UID": value.data}
+    if isinstance(value, dict):
+        return {k: as_xml_references(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [as_xml_references(v) for v in value]
+    return value
+
+
 class Archive:
     """Builds the object table of a keyed archive by hand."""
 
@@ -42,10 +53,12 @@ class Archive:
     def dictionary(self, pairs, chain=("NSDictionary", "NSObject")):
         return self.obj(chain, **{"NS.keys": [k for k, _ in pairs], "NS.objects": [v for _, v in pairs]})
 
-    def write(self, path, top):
+    def write(self, path, top, fmt=plistlib.FMT_BINARY):
         archive = {"$archiver": "NSKeyedArchiver", "$version": 100000, "$top": top, "$objects": self.objects}
+        if fmt == plistlib.FMT_XML:
+            archive = as_xml_references(archive)
         with open(path, "wb") as out:
-            plistlib.dump(archive, out, fmt=plistlib.FMT_BINARY, sort_keys=True)
+            plistlib.dump(archive, out, fmt=fmt, sort_keys=True)
 
 
 def values_archive(path):
@@ -100,6 +113,14 @@ def collections_archive(path):
     a.write(path, top)
 
 
+def xml_archive(path):
+    """The XML form of a keyed archive (references as CF$UID dictionaries)."""
+    a = Archive()
+    s = a.add
+    root = a.array([s("xml"), s(7), a.obj(("NSDate", "NSObject"), **{"NS.time": 86400.0})])
+    a.write(path, {"root": root}, plistlib.FMT_XML)
+
+
 def custom_archive(path):
     """Two track points, the second referring to the first, under a class chain."""
     a = Archive()
@@ -149,6 +170,7 @@ def main():
     values_archive(os.path.join(folder, "values.archive"))
     collections_archive(os.path.join(folder, "collections.archive"))
     custom_archive(os.path.join(folder, "custom.archive"))
+    xml_archive(os.path.join(folder, "xml.archive"))
     damaged_archives(folder)
 
 

@@ -128,3 +128,25 @@ TEST(KeyedArchiveFixtures, DamagedArchivesRaiseDecodingErrors)
         EXPECT_FALSE(error.localizedDescription().isEmpty()) << name;
     }
 }
+
+TEST(KeyedArchiveFixtures, ReadsTheXmlForm)
+{
+    const CodedValue root = KeyedUnarchiver::unarchivedObjectOfClasses(
+        {ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number, ArchiveClass::Date}, fixture("xml.archive"));
+    ASSERT_EQ(root.items().size(), 3);
+    EXPECT_EQ(root.items()[0].toString(), QStringLiteral("xml"));
+    EXPECT_EQ(root.items()[1].scalar(), QVariant(qint64(7)));
+    EXPECT_EQ(root.items()[2].toDate(), Date(86400.0));
+}
+
+TEST(KeyedArchiveFixtures, ObjectsReadBeforeASubstitutionStayValid)
+{
+    KeyedUnarchiver coder(fixture("collections.archive"));
+    const QStringList strings{ArchiveClass::Array, ArchiveClass::String};
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings, QStringLiteral("array")).items().size(), 2);
+    coder.setClass(ArchiveClass::MutableArray, ArchiveClass::Array);
+    // The cached array is checked again against its own class description.
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings, QStringLiteral("array")).className(), ArchiveClass::Array);
+    EXPECT_EQ(coder.decodeObjectOfClasses(strings + QStringList{ArchiveClass::Null}, QStringLiteral("arrayWithNull")).className(),
+              ArchiveClass::MutableArray);
+}

@@ -61,7 +61,7 @@ QByteArray archive(const CodedValue& value, const QString& key = QStringLiteral(
 
 TEST(KeyedArchiver, WritesThePlatformLayout)
 {
-    const QVariantMap plist = PropertyList::read(archive(QStringLiteral("hi"), QStringLiteral("core"))).toMap();
+    const QVariantMap plist = PropertyList::read(archive("hi", QStringLiteral("core"))).toMap(); // a literal is text
     EXPECT_EQ(plist.value(QStringLiteral("$archiver")), QVariant(QStringLiteral("NSKeyedArchiver")));
     EXPECT_EQ(plist.value(QStringLiteral("$version")), QVariant(qint64(100000)));
     const QVariantList objects = plist.value(QStringLiteral("$objects")).toList();

@@ -1,6 +1,7 @@
 #include "platform/BinaryPlistReader.h"
 #include "platform/Date.h"
 #include "platform/PropertyList.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +186,22 @@ TEST(PropertyList, PythonReadsWhatWeWrite)
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
               QStringLiteral("[('b', 'bool', True), ('d', 'bytes', b'ab'), ('i', 'int', -3), ('r', 'float', 1.0), "
                              "('s', 'str', 'Zürich'), ('u', 'int', 18446744073709551615), ('uid', 'UID', 2)]"));
+}
+
+// Written by Python's plistlib (tools/make_archive_fixtures.py).
+TEST(PropertyList, ReadsWhatPythonWrote)
+{
+    QFile file(tarvik::test::fixturePath(QStringLiteral("archive/values.archive")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QVariantMap root = PropertyList::read(file.readAll()).toMap();
+    EXPECT_EQ(root.value(QStringLiteral("$version")), QVariant(qint64(100000)));
+    const QVariantMap top = root.value(QStringLiteral("$top")).toMap();
+    EXPECT_EQ(top.value(QStringLiteral("count")), QVariant(qint64(3)));
+    EXPECT_EQ(top.value(QStringLiteral("ratio")), QVariant(0.5));
+    EXPECT_EQ(top.value(QStringLiteral("enabled")), QVariant(false));
+    EXPECT_EQ(top.value(QStringLiteral("nothing")).value<PlistUID>(), PlistUID{0});
+    const QVariantList objects = root.value(QStringLiteral("$objects")).toList();
+    EXPECT_TRUE(objects.contains(QVariant(QStringLiteral("Zürich – 東京"))));
+    EXPECT_TRUE(objects.contains(QVariant(std::numeric_limits<quint64>::max())));
+    EXPECT_TRUE(objects.contains(QVariant(qint64(5000000000))));
 }
