@@ -106,27 +106,8 @@ void renderSublayer(QPainter& painter, Layer& layer)
 // Draws the subtree at full opacity into an offscreen image and composites that once.
 void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
 {
-    QPaintDevice* device = painter.device();
-    const double dpr = device->devicePixelRatioF();
-    // Device extent in logical units, generous where the device reports pixels.
-    const QRectF limit(0, 0, device->width(), device->height());
-    const QRect area = painter.combinedTransform().mapRect(subtreeDrawingRect(layer)).intersected(limit).toAlignedRect();
-    if (area.isEmpty())
-        return;
-    QImage offscreen((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    offscreen.setDevicePixelRatio(dpr);
-    offscreen.fill(Qt::transparent);
-    {
-        QPainter inner(&offscreen);
-        inner.setRenderHints(painter.renderHints());
-        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-area.x(), -area.y()));
-        renderInOwnSpace(inner, layer, p, false);
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.setOpacity(painter.opacity() * p.opacity);
-    painter.drawImage(area.topLeft(), offscreen);
-    painter.restore();
+    drawTransparencyGroup(painter, subtreeDrawingRect(layer), p.opacity,
+                          [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); });
 }
 
 void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
@@ -196,6 +177,31 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
 }
 
 } // namespace
+
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw)
+{
+    QPaintDevice* device = painter.device();
+    const double dpr = device->devicePixelRatioF();
+    // Device extent in logical units, generous where the device reports pixels.
+    const QRectF limit(0, 0, device->width(), device->height());
+    const QRect deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
+    if (deviceArea.isEmpty() || opacity <= 0.0)
+        return;
+    QImage offscreen((QSizeF(deviceArea.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    offscreen.setDevicePixelRatio(dpr);
+    offscreen.fill(Qt::transparent);
+    {
+        QPainter inner(&offscreen);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
+        draw(inner);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(deviceArea.topLeft(), offscreen);
+    painter.restore();
+}
 
 QRectF subtreeDrawingRect(const Layer& layer)
 {
