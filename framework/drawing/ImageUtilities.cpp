@@ -1,5 +1,6 @@
 #include "framework/drawing/ImageUtilities.h"
 
+#include "framework/common/GeometryFunctions.h"
 #include "platform/BezierPath.h"
 #include "platform/Log.h"
 
@@ -14,35 +15,6 @@ using platform::Image;
 using platform::ImageInterpolation;
 
 namespace {
-
-// Fits a rectangle of the aspect's proportions into the bounds, whole points, centred.
-QRectF integralAspectFitRect(const QRectF& bounds, QSizeF aspect)
-{
-    if (bounds.height() == 0.0 || aspect.height() == 0.0)
-        return bounds;
-    const double rb = aspect.width() / aspect.height(), ra = bounds.width() / bounds.height();
-    if (rb > ra) {
-        const double h = std::trunc(bounds.width() / rb);
-        return QRectF(bounds.x(), bounds.y() + std::trunc((bounds.height() - h) / 2), bounds.width(), h);
-    }
-    const double w = std::trunc(bounds.height() * rb);
-    return QRectF(bounds.x() + std::trunc((bounds.width() - w) / 2), bounds.y(), w, bounds.height());
-}
-
-// Scales a rectangle fitted into the bounds up until it fills them.
-QRectF aspectFillRect(const QRectF& fitted, const QRectF& bounds)
-{
-    if (fitted.width() <= 0.0 || fitted.height() <= 0.0)
-        return fitted;
-    const double sx = bounds.width() / fitted.width(), sy = bounds.height() / fitted.height();
-    if (sx > sy)
-        return QRectF(bounds.x(), fitted.y() - std::trunc((sx - 1) * bounds.height() / 2), bounds.width(),
-                      std::round(bounds.height() * sx));
-    if (sy > sx)
-        return QRectF(fitted.x() - std::trunc((sy - 1) * bounds.width() / 2), bounds.y(), std::round(bounds.width() * sy),
-                      bounds.height());
-    return fitted;
-}
 
 bool hasPositiveSize(const Image& image)
 {
@@ -162,7 +134,7 @@ Image imageStackWithImages(const std::vector<Image>& images)
             const QRectF cell(x, y, s, s);
             QRectF target = cell;
             if (image.size().height() != 0.0)
-                target = aspectFillRect(integralAspectFitRect(cell, image.size()), cell);
+                target = QZAspectFillRect(QZIntegralAspectFitRect(cell, QRectF(QPointF(0, 0), image.size())), cell);
             painter.save();
             painter.setClipRect(cell, Qt::IntersectClip);
             image.drawInRect(painter, target, {}, CompositeOperation::SourceOver, 1.0, ImageInterpolation::High);

@@ -1,5 +1,6 @@
 #include "framework/drawing/QZDrawingUtilities.h"
 
+#include "framework/common/GeometryFunctions.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/BezierPath.h"
 #include "platform/Image.h"
@@ -29,7 +30,7 @@ double QZDrawPie(QPainter& painter, const std::vector<std::pair<Color, double>>&
 {
     if (total == 0.0 || slices.empty())
         return 0.0;
-    const QPointF center = rect.center();
+    const QPointF center = QZRectCenter(rect);
     const double radius = std::min(rect.width(), rect.height()) / 2;
     double a = 90.0, b = 90.0;
     painter.save();
@@ -84,7 +85,7 @@ void drawTextOnArcWithRect(QPainter& painter, const QString& text, const std::op
     if (n == 0 || r <= 0.0)
         return;
     const double step = (font->pointSize() / 22.0) * 0.11 * 150.0 / r; // radians between glyph centres
-    const QPointF center = rect.center();
+    const QPointF center = QZRectCenter(rect);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (backgroundColor) {
