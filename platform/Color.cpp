@@ -158,6 +158,8 @@ Color Color::toCalibratedWhite() const
     const Color rgb = toCalibratedRGB();
     if (rgb.isNull())
         return {};
+    if (rgb.m_c[0] == rgb.m_c[1] && rgb.m_c[1] == rgb.m_c[2])
+        return calibratedWhite(rgb.m_c[0], m_alpha); // a grey stays exactly itself
     // Luma weights: perceived brightness, so pure blue reads as dark.
     return calibratedWhite(0.299 * rgb.m_c[0] + 0.587 * rgb.m_c[1] + 0.114 * rgb.m_c[2], m_alpha);
 }

@@ -18,9 +18,35 @@ const QString kTransform = QStringLiteral("transform");
 const QString kOpacity = QStringLiteral("opacity");
 const QString kZPosition = QStringLiteral("zPosition");
 
+enum Property { PositionProperty, BoundsProperty, TransformProperty, OpacityProperty, ZPositionProperty };
+
+int propertyForKey(const QString& key)
+{
+    if (key == kPosition)
+        return PositionProperty;
+    if (key == kBounds)
+        return BoundsProperty;
+    if (key == kTransform)
+        return TransformProperty;
+    if (key == kOpacity)
+        return OpacityProperty;
+    if (key == kZPosition)
+        return ZPositionProperty;
+    return -1;
+}
+
 bool isAnimatable(const QString& key)
 {
-    return key == kPosition || key == kBounds || key == kTransform || key == kOpacity || key == kZPosition;
+    return propertyForKey(key) >= 0;
+}
+
+// Applies one animation to a presented value of its kind; a value of another kind is ignored.
+template <typename T>
+void applyAnimation(const BasicAnimation& animation, double elapsed, T& shown, const T& model)
+{
+    const AnimationValue value = animation.valueAt(elapsed, AnimationValue(shown), AnimationValue(model));
+    if (const T* typed = std::get_if<T>(&value))
+        shown = *typed;
 }
 
 double nowSeconds()
@@ -474,8 +500,12 @@ void Layer::addAnimation(const ActionRef& animation, const QString& key)
         copy->setTimingFunction(Transaction::animationTimingFunction());
     const QString runningKey = key.isEmpty() ? QStringLiteral("animation-%1").arg(++m_nextAnimationKey) : key;
     removeAnimation(runningKey);
-    Running running{runningKey, copy, copy->beginTime() > 0.0 ? copy->beginTime() : nowSeconds(), false,
+    Running running{runningKey, copy, nullptr, -1, copy->beginTime() > 0.0 ? copy->beginTime() : nowSeconds(), false,
                     TransactionGroup::openGroups()};
+    if (const auto* basic = dynamic_cast<const BasicAnimation*>(copy.get())) {
+        running.basic = basic;
+        running.property = propertyForKey(basic->keyPath());
+    }
     for (const auto& group : running.groups)
         group->animationAdded();
     m_animations.push_back(std::move(running));
@@ -573,25 +603,17 @@ AnimationValue Layer::modelValue(const QString& key) const
     return {};
 }
 
-AnimationValue Layer::evaluate(const QString& key, double now, const AnimationValue& model) const
-{
-    AnimationValue value = model;
-    for (const Running& running : m_animations) {
-        const auto* basic = dynamic_cast<const BasicAnimation*>(running.animation.get());
-        if (!basic || basic->keyPath() != key)
-            continue;
-        const double elapsed = now - running.begin;
-        if (elapsed < 0.0 || (elapsed >= basic->activeDuration() && basic->isRemovedOnCompletion()))
-            continue;
-        value = basic->valueAt(elapsed, value, model);
-    }
-    return value;
-}
-
 AnimationValue Layer::presentationValue(const QString& key) const
 {
-    const AnimationValue model = modelValue(key);
-    return m_animations.empty() ? model : evaluate(key, nowSeconds(), model);
+    const LayerPresentation p = presentation();
+    switch (propertyForKey(key)) {
+    case PositionProperty: return p.position;
+    case BoundsProperty: return p.bounds;
+    case TransformProperty: return p.transform;
+    case OpacityProperty: return p.opacity;
+    case ZPositionProperty: return p.zPosition;
+    default: return {};
+    }
 }
 
 LayerPresentation Layer::presentation() const
@@ -600,16 +622,20 @@ LayerPresentation Layer::presentation() const
     if (m_animations.empty())
         return p;
     const double now = nowSeconds();
-    auto get = [&](const QString& key, auto& field) {
-        const AnimationValue value = evaluate(key, now, AnimationValue(field));
-        if (auto* typed = std::get_if<std::decay_t<decltype(field)>>(&value))
-            field = *typed;
-    };
-    get(kPosition, p.position);
-    get(kBounds, p.bounds);
-    get(kTransform, p.transform);
-    get(kOpacity, p.opacity);
-    get(kZPosition, p.zPosition);
+    for (const Running& running : m_animations) {
+        if (!running.basic || running.property < 0)
+            continue;
+        const double elapsed = now - running.begin;
+        if (elapsed < 0.0 || (elapsed >= running.basic->activeDuration() && running.basic->isRemovedOnCompletion()))
+            continue;
+        switch (running.property) {
+        case PositionProperty: applyAnimation(*running.basic, elapsed, p.position, m_position); break;
+        case BoundsProperty: applyAnimation(*running.basic, elapsed, p.bounds, m_bounds); break;
+        case TransformProperty: applyAnimation(*running.basic, elapsed, p.transform, m_transform); break;
+        case OpacityProperty: applyAnimation(*running.basic, elapsed, p.opacity, m_opacity); break;
+        case ZPositionProperty: applyAnimation(*running.basic, elapsed, p.zPosition, m_zPosition); break;
+        }
+    }
     return p;
 }
 

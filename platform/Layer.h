@@ -193,6 +193,8 @@ private:
     struct Running {
         QString key;
         ActionRef animation;
+        const BasicAnimation* basic = nullptr; // the animation, when it animates a property
+        int property = -1;                     // which one
         double begin = 0.0;
         bool finished = false;
         std::vector<std::shared_ptr<TransactionGroup>> groups;
@@ -201,7 +203,7 @@ private:
     void runAction(const QString& key, const AnimationValue& before);
     void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
     void attach(const LayerRef& layer, std::vector<LayerRef>::const_iterator where);
-    AnimationValue evaluate(const QString& key, double now, const AnimationValue& model) const;
+
 
     QRectF m_bounds;
     QPointF m_position;

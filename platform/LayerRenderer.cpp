@@ -87,40 +87,27 @@ void renderSublayer(QPainter& painter, Layer& layer)
     const LayerPresentation p = layer.presentation();
     if (p.opacity <= 0.0)
         return;
-    painter.save();
-    const QPointF anchor = anchorInBounds(layer, p.bounds);
-    painter.translate(p.position);
-    if (!p.transform.isIdentity())
-        painter.setTransform(p.transform, true);
-    painter.translate(-anchor);
+    // A full save and restore only where a clip is set: it is the dearest part of a small layer.
+    const bool clips = layer.masksToBounds();
+    const QTransform saved = painter.transform();
+    const double savedOpacity = painter.opacity();
+    const bool savedAntialiasing = painter.testRenderHint(QPainter::Antialiasing);
+    if (clips)
+        painter.save();
+    painter.setTransform(presentedToSuperlayer(layer, p) * saved);
     renderInOwnSpace(painter, layer, p, true);
-    painter.restore();
+    if (clips)
+        painter.restore();
+    painter.setTransform(saved);
+    painter.setOpacity(savedOpacity);
+    painter.setRenderHint(QPainter::Antialiasing, savedAntialiasing);
 }
 
 // Draws the subtree at full opacity into an offscreen image and composites that once.
 void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
 {
-    QPaintDevice* device = painter.device();
-    const double dpr = device->devicePixelRatioF();
-    // Device extent in logical units, generous where the device reports pixels.
-    const QRectF limit(0, 0, device->width(), device->height());
-    const QRect area = painter.combinedTransform().mapRect(subtreeDrawingRect(layer)).intersected(limit).toAlignedRect();
-    if (area.isEmpty())
-        return;
-    QImage offscreen((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    offscreen.setDevicePixelRatio(dpr);
-    offscreen.fill(Qt::transparent);
-    {
-        QPainter inner(&offscreen);
-        inner.setRenderHints(painter.renderHints());
-        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-area.x(), -area.y()));
-        renderInOwnSpace(inner, layer, p, false);
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.setOpacity(painter.opacity() * p.opacity);
-    painter.drawImage(area.topLeft(), offscreen);
-    painter.restore();
+    drawTransparencyGroup(painter, subtreeDrawingRect(layer), p.opacity,
+                          [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); });
 }
 
 void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
@@ -134,6 +121,10 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         painter.setOpacity(painter.opacity() * p.opacity);
     }
     const QRectF& bounds = p.bounds;
+    // Edges of rectangles kept square to the device need no antialiasing, which costs most
+    // of a frame with many layers; turned or rounded shapes get it.
+    const bool squareToDevice = painter.combinedTransform().type() <= QTransform::TxScale;
+    painter.setRenderHint(QPainter::Antialiasing, !squareToDevice || layer.cornerRadius() > 0.0);
     if (layer.masksToBounds()) {
         if (layer.cornerRadius() > 0.0)
             painter.setClipPath(boundsPath(bounds, layer.cornerRadius()), Qt::IntersectClip);
@@ -153,6 +144,7 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints));
     }
     layer.drawUncached(painter);
+    painter.setRenderHint(QPainter::Antialiasing, !squareToDevice || layer.cornerRadius() > 0.0);
     if (hasSublayers) {
         const bool transformed = !layer.sublayerTransform().isIdentity();
         if (transformed) {
@@ -167,14 +159,49 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
     const Color& border = layer.borderColor();
     if (layer.borderWidth() > 0.0 && border && border.alphaComponent() > 0.0) {
         // The border lies inside the bounds.
-        const double w = layer.borderWidth();
-        const QRectF inset = bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        painter.strokePath(boundsPath(inset, std::max(0.0, layer.cornerRadius() - w / 2)),
-                           QPen(border.toQColor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const double w = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
+        if (layer.cornerRadius() > 0.0) {
+            const QRectF inset = bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+            painter.strokePath(boundsPath(inset, std::max(0.0, layer.cornerRadius() - w / 2)),
+                               QPen(border.toQColor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        } else {
+            // Four bands: much cheaper than stroking a path, and square at the corners.
+            const QColor color = border.toQColor();
+            const double l = bounds.left(), r = bounds.right(), b = bounds.top(), t = bounds.bottom();
+            painter.fillRect(QRectF(l, b, bounds.width(), w), color);
+            painter.fillRect(QRectF(l, t - w, bounds.width(), w), color);
+            painter.fillRect(QRectF(l, b + w, w, bounds.height() - 2 * w), color);
+            painter.fillRect(QRectF(r - w, b + w, w, bounds.height() - 2 * w), color);
+        }
     }
 }
 
 } // namespace
+
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw)
+{
+    QPaintDevice* device = painter.device();
+    const double dpr = device->devicePixelRatioF();
+    // Device extent in logical units, generous where the device reports pixels.
+    const QRectF limit(0, 0, device->width(), device->height());
+    const QRect deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
+    if (deviceArea.isEmpty() || opacity <= 0.0)
+        return;
+    QImage offscreen((QSizeF(deviceArea.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    offscreen.setDevicePixelRatio(dpr);
+    offscreen.fill(Qt::transparent);
+    {
+        QPainter inner(&offscreen);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
+        draw(inner);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(deviceArea.topLeft(), offscreen);
+    painter.restore();
+}
 
 QRectF subtreeDrawingRect(const Layer& layer)
 {
@@ -195,7 +222,7 @@ QRectF subtreeDrawingRect(const Layer& layer)
 void render(QPainter& painter, Layer& root)
 {
     painter.save();
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     renderSublayer(painter, root);
     painter.restore();
 }

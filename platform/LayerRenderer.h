@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 
 class QPainter;
 
@@ -23,6 +24,10 @@ void render(QPainter& painter, Layer& root);
 // Renders `root` into a new image of `size` points at `scale` pixels per point, with
 // y flipped at the root so that (0, 0) is the image's bottom-left corner.
 QImage renderToImage(Layer& root, QSizeF size, double scale = 1.0, const QColor& background = Qt::transparent);
+
+// Draws `draw` as one group: offscreen at full opacity over `area` (painter coordinates),
+// then composited with `opacity`.
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw);
 
 // The rectangle that a layer and its visible sublayers may draw in, in its bounds coordinates.
 QRectF subtreeDrawingRect(const Layer& layer);

@@ -63,6 +63,7 @@ void ShapeLayer::drawUncached(QPainter& context)
 {
     if (m_path.isEmpty())
         return;
+    context.setRenderHint(QPainter::Antialiasing, true);
     if (m_fillColor && m_fillColor.alphaComponent() > 0.0)
         m_path.fill(context, m_fillColor);
     if (m_strokeColor && m_strokeColor.alphaComponent() > 0.0 && m_path.lineWidth() > 0.0)
