@@ -3,6 +3,8 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/UnitFactors.h"
 #include "platform/Format.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/Localization.h"
 #include "platform/NumberParsing.h"
 
@@ -210,6 +212,32 @@ void TimeIntervalValueTransformer::decodeFlags(const std::function<bool(const QS
     m_majorUnitOnly = decodeBool(QStringLiteral("majorUnitOnly"));
     m_spellOutUnits = decodeBool(QStringLiteral("spellOutUnits"));
     m_shortFormatUnits = false;
+}
+
+void TimeIntervalValueTransformer::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    encodeFlags([&](const QString& key, bool value) { coder.encodeBool(value, key); });
+}
+
+namespace {
+
+template <class T>
+void registerTimeIntervalCoding(const QString& name)
+{
+    platform::registerCodingClass<T>(name, platform::ArchiveClass::Object, [](platform::KeyedUnarchiver& coder) {
+        auto transformer = std::make_shared<T>();
+        transformer->decodeFlags([&](const QString& key) { return coder.decodeBool(key); });
+        return transformer;
+    });
+}
+
+} // namespace
+
+void TimeIntervalValueTransformer::registerCodingClasses()
+{
+    registerTimeIntervalCoding<TimeIntervalValueTransformer>(QStringLiteral("TimeIntervalValueTransformer"));
+    registerTimeIntervalCoding<VerboseCompactTimeIntervalValueTransformer>(
+        QStringLiteral("VerboseCompactTimeIntervalValueTransformer"));
 }
 
 // Pace

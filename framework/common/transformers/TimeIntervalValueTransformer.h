@@ -1,13 +1,20 @@
 #pragma once
 
+#include "platform/Coding.h"
 #include "platform/ValueTransformer.h"
 
 #include <functional>
 
 // Seconds as text: "1:02:03", "1 hour 2 minutes 3 seconds", "1 hr 2 min", "14 h"…
 // which form is chosen by the flags; the day part follows the unit options.
-class TimeIntervalValueTransformer : public platform::ValueTransformer {
+class TimeIntervalValueTransformer : public platform::ValueTransformer, public platform::Coding {
 public:
+    // Keyed archives (interface files keep configured transformers): the flags only.
+    QString codingClassName() const override { return QStringLiteral("TimeIntervalValueTransformer"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    // Registers the archive classes of the time-interval transformers.
+    static void registerCodingClasses();
+
     platform::TransformedValueClass transformedValueClass() const override { return platform::TransformedValueClass::String; }
     bool allowsReverseTransformation() const override { return true; }
     // Seconds (anything answering doubleValue) to text; nil and non-finite values give nil.
@@ -56,6 +63,7 @@ public:
         setLongFormat(true);
         setCompactFormat(true);
     }
+    QString codingClassName() const override { return QStringLiteral("VerboseCompactTimeIntervalValueTransformer"); }
 };
 
 // Speed in m/s as the time per kilometre or mile, or per 100 m or 100 yd for swimming.

@@ -10,6 +10,7 @@
 
 void registerCommonValueTransformers()
 {
+    TimeIntervalValueTransformer::registerCodingClasses();
     // Quantities
     TARVIK_REGISTER(TimeIntervalValueTransformer);
     TARVIK_REGISTER(VerboseCompactTimeIntervalValueTransformer);

@@ -1,7 +1,10 @@
 #include "framework/common/transformers/TimeIntervalValueTransformer.h"
 
 #include "TransformerTestSupport.h"
+#include "framework/common/transformers/ValueTransformerRegistration.h"
 #include "platform/Exception.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 
 namespace {
 
@@ -158,4 +161,23 @@ TEST_F(TimeIntervalTest, PaceInBothUnitSystems)
     useUnits(kImperial);
     EXPECT_NEAR(pace.reverseTransformedValue(QStringLiteral("8:00")).toDouble(), 1609.344 / 480.0, 1e-12);
     EXPECT_NEAR(swim.reverseTransformedValue(QStringLiteral("1:40")).toDouble(), 0.9143999986101121, 1e-12);
+}
+
+TEST_F(TimeIntervalTest, KeyedArchiveKeepsTheFlags)
+{
+    registerCommonValueTransformers();
+    auto original = std::make_shared<VerboseCompactTimeIntervalValueTransformer>();
+    original->setStandaloneFormat(true);
+    original->setShortFormatUnits(true);
+    const QByteArray data = platform::KeyedArchiver::archivedData(platform::CodedValue(original));
+    ASSERT_FALSE(data.isEmpty());
+    const auto copy = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
+                          {QStringLiteral("VerboseCompactTimeIntervalValueTransformer")}, data)
+                          .objectAs<VerboseCompactTimeIntervalValueTransformer>();
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->longFormat());
+    EXPECT_TRUE(copy->compactFormat());
+    EXPECT_TRUE(copy->standaloneFormat());
+    EXPECT_FALSE(copy->shortFormatUnits());
+    EXPECT_EQ(copy->transformedValue(3600).toString(), QStringLiteral("1 Hour 0 Seconds"));
 }
