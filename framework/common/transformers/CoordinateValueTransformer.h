@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ValueTransformer.h"
+
+// A coordinate as text: decimal degrees with hemisphere letters, or degrees,
+// minutes and seconds in the classic form. The value is an object with the keys
+// "latitude" and "longitude" (a model object or a dictionary).
+class CoordinateValueTransformer : public platform::ValueTransformer {
+public:
+    platform::TransformedValueClass transformedValueClass() const override { return platform::TransformedValueClass::String; }
+    QVariant transformedValue(const QVariant& value) const override;
+
+    QString stringForCoordinate(double latitude, double longitude) const;
+
+    bool classic() const { return m_classic; }
+    void setClassic(bool value) { m_classic = value; }
+    bool latitudeOnly() const { return m_latitudeOnly; }
+    void setLatitudeOnly(bool value) { m_latitudeOnly = value; }
+    bool longitudeOnly() const { return m_longitudeOnly; }
+    void setLongitudeOnly(bool value) { m_longitudeOnly = value; }
+
+private:
+    bool m_classic = false;
+    bool m_latitudeOnly = false;
+    bool m_longitudeOnly = false;
+};
+
+class ClassicCoordinateValueTransformer : public CoordinateValueTransformer {
+public:
+    ClassicCoordinateValueTransformer() { setClassic(true); }
+};
