@@ -1,8 +1,13 @@
 #include "framework/map/QZMapCountryNames.h"
 
-// The application's string-table lookup joins here once it exists; until then every
-// country shows the table's English name.
-std::optional<QString> QZMapLocalizedCountryName(const QString& /*iso3Code*/)
+#include "platform/Localization.h"
+
+std::optional<QString> QZMapLocalizedCountryName(const QString& iso3Code)
 {
-    return std::nullopt;
+    // A text no table holds tells a missing entry from a translation.
+    static const QString missing = QStringLiteral("\x01");
+    const QString name = platform::localizedString(iso3Code, missing, QStringLiteral("Countries"));
+    if (name == missing)
+        return std::nullopt;
+    return name;
 }

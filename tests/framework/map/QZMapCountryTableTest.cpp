@@ -47,10 +47,13 @@ TEST(QZMapCountryTable, ListColumnsKeepEmptyParts)
     EXPECT_EQ(index.value("US")->otherNames(), QStringList{"United States of America"});
 }
 
-TEST(QZMapCountryTable, DisplayNameFallsBackToTableName)
+TEST(QZMapCountryTable, DisplayNamesComeFromTheCountriesTable)
 {
-    const auto germany = QZMapCountryIndex::countryISOIndex().value("DEU");
-    EXPECT_EQ(germany->localizedName(), "Germany");
+    const auto aland = QZMapCountryIndex::countryISOIndex().value("ALA");
+    EXPECT_EQ(aland->name(), "Aland Islands");
+    EXPECT_EQ(aland->localizedName(), QString::fromUtf8("\u00c5land Islands"));
+    const auto unlisted = QZMapCountryCode::countryWithISOCode("QQ", "QQQ", "Nowhere", "EU", nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(unlisted->localizedName(), "Nowhere");
     const auto sorted = QZMapCountryIndex::countryCodesSortedByLocalizedName();
     EXPECT_EQ(sorted.size(), 251u);
     EXPECT_EQ(sorted.front()->ISOCode(), "AF");
