@@ -105,8 +105,8 @@ std::optional<QZMapPolygonInfos> QZMapCountryIndex::polygonInfoForCountryDivisio
     const QZMapCoordinate& coordinate) const
 {
     QZMapPolygonInfos infos;
-    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it)
-        addPolygonInfoToArray(infos, coordinate, it.key());
+    for (const FlatCountry& country : m_prefilter)
+        addCandidates(infos, country, coordinate.latitude(), coordinate.longitude());
     if (infos.empty())
         return std::nullopt;
     return infos;
@@ -125,18 +125,46 @@ std::optional<QZMapPolygonInfos> QZMapCountryIndex::polygonInfoForCountryDivisio
 void QZMapCountryIndex::addPolygonInfoToArray(QZMapPolygonInfos& infos, const QZMapCoordinate& coordinate,
                                               const QString& countryCode) const
 {
-    const QZMapCountryIndexCountryInfo* country = countryIndexEntryForCode(countryCode);
-    const double latitude = coordinate.latitude(), longitude = coordinate.longitude();
-    if (!country || !country->extents || !country->extents->containsLatitude(latitude, longitude))
+    for (const FlatCountry& country : m_prefilter)
+        if (country.code == countryCode)
+            addCandidates(infos, country, coordinate.latitude(), coordinate.longitude());
+}
+
+void QZMapCountryIndex::addCandidates(QZMapPolygonInfos& infos, const FlatCountry& country, double latitude,
+                                      double longitude) const
+{
+    if (!country.box.contains(latitude, longitude))
         return;
-    for (const auto& entry : country->divisionEntries) {
-        if (!entry.extents || !entry.extents->containsLatitude(latitude, longitude))
+    for (const FlatDivision& division : country.divisions) {
+        if (!division.box.contains(latitude, longitude))
             continue;
-        for (size_t i = 0; i < entry.polygonExtents.size(); ++i) {
-            const auto& box = entry.polygonExtents[i];
-            if (box && box->containsLatitude(latitude, longitude))
-                addPolygonInfoToArray(infos, country->countryCode, entry.name, qint64(i));
+        for (size_t i = 0; i < division.rings.size(); ++i)
+            if (division.rings[i].contains(latitude, longitude))
+                addPolygonInfoToArray(infos, country.code, division.name, qint64(i));
+    }
+}
+
+QZMapCountryIndex::FlatBox QZMapCountryIndex::flatBox(const Ref<QZMapExtents>& extents)
+{
+    if (!extents)
+        return {1, 1, -1, -1}; // holds nothing
+    return {extents->southWestLatitude(), extents->southWestLongitude(), extents->northEastLatitude(),
+            extents->northEastLongitude()};
+}
+
+void QZMapCountryIndex::rebuildPrefilter()
+{
+    m_prefilter.clear();
+    m_prefilter.reserve(size_t(m_index.size()));
+    for (const auto& info : m_index) {
+        FlatCountry country{flatBox(info.extents), info.countryCode, {}};
+        for (const auto& entry : info.divisionEntries) {
+            FlatDivision division{flatBox(entry.extents), entry.name, {}};
+            for (const auto& ring : entry.polygonExtents)
+                division.rings.push_back(flatBox(ring));
+            country.divisions.push_back(std::move(division));
         }
+        m_prefilter.push_back(std::move(country));
     }
 }
 
@@ -260,6 +288,7 @@ void QZMapCountryIndex::addCountry(QZMapCountry& country)
     }
     info.extents = countryExtents.copy();
     m_index.insert(info.countryCode, std::move(info));
+    rebuildPrefilter();
 }
 
 std::vector<Ref<QZMapExtents>> QZMapCountryIndex::extentsForPolygonsInDivision(
@@ -326,6 +355,7 @@ void QZMapCountryIndex::setIndexEntries(std::vector<QZMapCountryIndexCountryInfo
         const QString code = entry.countryCode;
         m_index.insert(code, std::move(entry));
     }
+    rebuildPrefilter();
     m_timezones.clear();
     m_timezonePositions.clear();
     for (const QString& name : timezones) {

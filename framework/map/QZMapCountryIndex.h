@@ -114,7 +114,30 @@ public:
     void setIndexEntries(std::vector<QZMapCountryIndexCountryInfo> entries, QStringList timezones);
 
 private:
+    // The boxes of `m_index` as plain numbers, so the prefilter reads no shared objects.
+    struct FlatBox {
+        double south = 0, west = 0, north = 0, east = 0;
+        bool contains(double latitude, double longitude) const
+        {
+            return south <= latitude && latitude <= north && west <= longitude && longitude <= east;
+        }
+    };
+    struct FlatDivision {
+        FlatBox box;
+        QString name;
+        std::vector<FlatBox> rings;
+    };
+    struct FlatCountry {
+        FlatBox box;
+        QString code;
+        std::vector<FlatDivision> divisions;
+    };
+    static FlatBox flatBox(const Ref<QZMapExtents>& extents);
+    void rebuildPrefilter();
+    void addCandidates(QZMapPolygonInfos& infos, const FlatCountry& country, double latitude, double longitude) const;
+
     QHash<QString, QZMapCountryIndexCountryInfo> m_index;
+    std::vector<FlatCountry> m_prefilter;
     QStringList m_timezones;
     QHash<QString, qint64> m_timezonePositions;
 
