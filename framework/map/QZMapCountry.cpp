@@ -21,6 +21,12 @@ Ref<QZMapCountryDivision> QZMapCountry::divisionWithName(const QString& name) co
     return m_divisionIndex.value(name);
 }
 
+const QZMapCountryDivision* QZMapCountry::divisionNamed(const QString& name) const
+{
+    auto found = m_divisionIndex.constFind(name);
+    return found == m_divisionIndex.constEnd() ? nullptr : found.value().get();
+}
+
 QStringList QZMapCountry::localizedDivisionNames() const
 {
     QStringList names;

@@ -19,6 +19,8 @@ public:
     const std::vector<Ref<QZMapCountryDivision>>& divisions() const { return m_divisions; }
     // Exact, case-sensitive name.
     Ref<QZMapCountryDivision> divisionWithName(const QString& name) const;
+    // The same without sharing ownership, for hot lookups while the country is held.
+    const QZMapCountryDivision* divisionNamed(const QString& name) const;
     QStringList localizedDivisionNames() const;
 
     // Building.

@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 QZMapCountryDivision::QZMapCountryDivision(QString name, std::vector<Ring> polygons)
@@ -85,20 +86,59 @@ Ref<QZMapExtents> QZMapCountryDivision::extentsWithPolygonData(const QByteArray&
     return QZMapExtents::mapExtentsWithValues(minLatitude, minLongitude, maxLatitude, maxLongitude);
 }
 
+namespace {
+
+// A distance no longer than the geodesic one: the great circle on a sphere whose radius is the
+// ellipsoid's smallest radius of curvature, a(1 - e²), less a margin for Vincenty's rounding.
+// Zero where the geodesic distance is zero by definition (a missing position).
+double geodesicLowerBound(const QZMapCoordinate& from, const QZMapCoordinate& to)
+{
+    if (!from.isValid() || !to.isValid())
+        return 0.0;
+    constexpr double radius = 6335439.327;
+    constexpr double degrees = 3.14159265358979323846 / 180.0;
+    const double halfLatitude = std::sin((to.latitude() - from.latitude()) * degrees / 2.0);
+    const double halfLongitude = std::sin((to.longitude() - from.longitude()) * degrees / 2.0);
+    const double h = halfLatitude * halfLatitude + std::cos(from.latitude() * degrees)
+                                                       * std::cos(to.latitude() * degrees) * halfLongitude * halfLongitude;
+    const double arc = 2.0 * radius * std::asin(std::sqrt(std::min(1.0, h)));
+    return arc * (1.0 - 1e-9) - 0.01;
+}
+
+} // namespace
+
 Ref<QZMapCity> QZMapCountryDivision::nearestCity(const QZMapCoordinate& coordinate, double* distance) const
 {
-    Ref<QZMapCity> nearest;
-    double best = std::numeric_limits<double>::max();
-    for (const auto& city : m_cities) {
-        const double d = city->coordinate()->distanceTo(coordinate);
-        if (d < best) {
-            best = d;
-            nearest = city;
+    // The first city at the smallest geodesic distance. The exact distance is costly, so start
+    // from the city with the smallest lower bound and skip cities whose bound is already larger.
+    const size_t count = m_cities.size();
+    size_t best = count;
+    double bestBound = std::numeric_limits<double>::max();
+    for (size_t i = 0; i < count; ++i) {
+        const double bound = geodesicLowerBound(coordinate, *m_cities[i]->coordinate());
+        if (bound < bestBound) {
+            bestBound = bound;
+            best = i;
         }
     }
-    if (nearest && distance)
-        *distance = best;
-    return nearest;
+    if (best == count)
+        return nullptr;
+    double bestDistance = m_cities[best]->coordinate()->distanceTo(coordinate);
+    for (size_t i = 0; i < count; ++i) {
+        if (i == best || geodesicLowerBound(coordinate, *m_cities[i]->coordinate()) > bestDistance)
+            continue;
+        const double d = m_cities[i]->coordinate()->distanceTo(coordinate);
+        if (d < bestDistance || (d == bestDistance && i < best)) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    // A distance that did not converge never counts as nearest.
+    if (bestDistance == std::numeric_limits<double>::max())
+        return nullptr;
+    if (distance)
+        *distance = bestDistance;
+    return m_cities[best];
 }
 
 Ref<QZMapCity> QZMapCountryDivision::cityNamed(const QString& name) const

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 // The system's zone list leaves out backward-compatible names ("Asia/Calcutta") that it
@@ -166,6 +168,9 @@ void QZMapCountryIndex::rebuildPrefilter()
         }
         m_prefilter.push_back(std::move(country));
     }
+    // A fixed country order, so a point in two countries' rings always gets the same answer.
+    std::sort(m_prefilter.begin(), m_prefilter.end(),
+              [](const FlatCountry& a, const FlatCountry& b) { return a.code < b.code; });
 }
 
 void QZMapCountryIndex::addPolygonInfoToArray(QZMapPolygonInfos& infos, const QString& countryCode,
@@ -222,17 +227,37 @@ std::optional<QString> QZMapCountryIndex::timezoneNameWithIndex(qint64 index) co
 
 std::optional<QZMapRegion> QZMapCountryIndex::regionForCoordinate(const QZMapCoordinate& coordinate)
 {
-    auto candidates = polygonInfoForCountryDivisionPolygonsContainingCoordinate(coordinate);
-    if (!candidates)
-        return std::nullopt;
-    qint64 infoIndex = kNoInfoIndex;
-    auto division = divisionContainingCoordinate(coordinate, *candidates, &infoIndex);
-    if (!division)
-        return std::nullopt;
+    // The candidate walk of polygonInfoFor… and divisionContainingCoordinate in one pass, in the
+    // same order, reading each country once instead of once per candidate ring.
+    const double latitude = coordinate.latitude(), longitude = coordinate.longitude();
+    for (const FlatCountry& flat : m_prefilter) {
+        if (!flat.box.contains(latitude, longitude))
+            continue;
+        Ref<QZMapCountry> country;
+        for (const FlatDivision& entry : flat.divisions) {
+            if (!entry.box.contains(latitude, longitude))
+                continue;
+            for (size_t i = 0; i < entry.rings.size(); ++i) {
+                if (!entry.rings[i].contains(latitude, longitude))
+                    continue;
+                if (!country && !(country = countryWithCode(flat.code)))
+                    break;
+                const QZMapCountryDivision* division = country->divisionNamed(entry.name);
+                if (division && division->containsCoordinate(coordinate, qint64(i)))
+                    return regionInDivision(flat.code, *division, coordinate);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QZMapRegion QZMapCountryIndex::regionInDivision(const QString& countryCode, const QZMapCountryDivision& division,
+                                                const QZMapCoordinate& coordinate) const
+{
     QZMapRegion region;
-    region.countryCode = (*candidates)[size_t(infoIndex)].countryCode;
-    region.divisionName = division->name();
-    if (auto city = division->nearestCity(coordinate, &region.cityDistance)) {
+    region.countryCode = countryCode;
+    region.divisionName = division.name();
+    if (auto city = division.nearestCity(coordinate, &region.cityDistance)) {
         region.cityName = city->name();
         region.timezoneName = timezoneNameWithIndex(city->timezoneIndex());
     }

@@ -134,6 +134,8 @@ private:
     };
     static FlatBox flatBox(const Ref<QZMapExtents>& extents);
     void rebuildPrefilter();
+    QZMapRegion regionInDivision(const QString& countryCode, const QZMapCountryDivision& division,
+                                 const QZMapCoordinate& coordinate) const;
     void addCandidates(QZMapPolygonInfos& infos, const FlatCountry& country, double latitude, double longitude) const;
 
     QHash<QString, QZMapCountryIndexCountryInfo> m_index;

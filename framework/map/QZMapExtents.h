@@ -2,6 +2,8 @@
 
 #include "framework/map/QZMapCoordinate.h"
 
+#include "platform/Coding.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -10,8 +12,8 @@
 
 // A latitude/longitude box given by its south-west and north-east corners. It never
 // wraps across the 180° meridian. A box made empty has no corners; queries then read
-// a missing corner as (0, 0, 0).
-class QZMapExtents {
+// a missing corner as (0, 0, 0). Archived as "QZMapExtents" (GeoCoderAdditions.h reads it).
+class QZMapExtents : public platform::Coding {
 public:
     QZMapExtents() = default;
     QZMapExtents(Ref<QZMapCoordinate> southWest, Ref<QZMapCoordinate> northEast);
@@ -71,6 +73,10 @@ public:
     QRectF projectedExtentsRectFromExtents(const QZMapExtents& shown, const QRectF& frame) const;
 
     QString description() const;
+
+    QString codingClassName() const override;
+    // Corner latitudes and longitudes only; altitudes and the centre point are not archived.
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
 
 private:
     Ref<QZMapCoordinate> m_southWest;

@@ -166,7 +166,10 @@ Ref<QZMapCountryDivision> PlaceIndexBuilder::divisionNear(const QZMapCoordinate&
     const double margin = maximumKilometres / 111.32 / std::max(0.1, std::cos(coordinate.latitude() * std::numbers::pi / 180.0));
     Ref<QZMapCountryDivision> nearest;
     double best = maximumKilometres;
-    for (const auto& info : m_worldIndex.index()) {
+    QStringList codes = m_worldIndex.index().keys();
+    codes.sort();
+    for (const QString& code : codes) {
+        const QZMapCountryIndexCountryInfo& info = *m_worldIndex.countryIndexEntryForCode(code);
         if (!info.extents)
             continue;
         const auto reach = QZMapExtents::mapExtentsWithValues(info.extents->southWestLatitude() - margin,

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kPoints = 100000;
-constexpr int kThreads = 8;
 
 double residentMegabytes()
 {
@@ -54,12 +53,13 @@ void BM_RegionLookup(benchmark::State& state)
         return;
     }
     const LandPoints* land = landPoints(*index);
+    const int threadCount = int(state.range(0));
     std::atomic<int> misses = 0;
     for (auto _ : state) {
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([&, t] {
-                for (int i = t; i < kPoints; i += kThreads)
+                for (int i = t; i < kPoints; i += threadCount)
                     if (!index->regionForCoordinate(land->points[size_t(i)]))
                         ++misses;
             });
@@ -73,7 +73,8 @@ void BM_RegionLookup(benchmark::State& state)
     state.counters["index_MB"] = double(index->memoryFootprint()) / (1024.0 * 1024.0);
     state.counters["resident_growth_MB"] = land->residentAfter - land->residentBefore;
 }
-BENCHMARK(BM_RegionLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The target is 8 threads; 1 thread shows how the lookups scale.
+BENCHMARK(BM_RegionLookup)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 using namespace placefixture;
@@ -184,4 +185,35 @@ TEST(QZMapCountryDivision, ContainmentAndMerging)
     EXPECT_EQ(outer->extentsOfPolygonAtIndex(1)->southWestLatitude(), 20);
     EXPECT_FALSE(outer->extentsOfPolygonAtIndex(2));
     EXPECT_FALSE(outer->containsCoordinate(QZMapCoordinate(1, 1), 5));
+}
+
+TEST(QZMapCountryDivision, NearestCityIsTheFirstAtTheSmallestDistance)
+{
+    // Compared with the plain walk over every city, on random cities that include duplicates.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> latitude(-70, 70), longitude(-179, 179);
+    std::vector<Ref<QZMapCity>> cities;
+    for (int i = 0; i < 300; ++i) {
+        auto position = QZMapCoordinate::mapCoordinateWithLatitude(latitude(random), longitude(random));
+        cities.push_back(QZMapCity::cityWithName(QString::number(i), nullptr, position, 0, 0));
+        if (i % 50 == 0)
+            cities.push_back(QZMapCity::cityWithName(QString::number(i) + "b", nullptr, position, 0, 0));
+    }
+    const QZMapCountryDivision division("Many", {}, cities);
+    for (int n = 0; n < 500; ++n) {
+        const QZMapCoordinate point = n < 300 ? QZMapCoordinate(latitude(random), longitude(random))
+                                              : *cities[size_t(n - 300)]->coordinate();
+        Ref<QZMapCity> expected;
+        double best = std::numeric_limits<double>::max();
+        for (const auto& city : cities) {
+            const double d = city->coordinate()->distanceTo(point);
+            if (d < best) {
+                best = d;
+                expected = city;
+            }
+        }
+        double distance = -1;
+        EXPECT_EQ(division.nearestCity(point, &distance), expected) << n;
+        EXPECT_EQ(distance, best) << n;
+    }
 }
