@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QRectF;
+class QZMapExtents;
+
+template <typename T>
+using Ref = std::shared_ptr<T>;
+
+// Geodesic distance in metres on the WGS-84 ellipsoid (Vincenty's inverse formula),
+// rounded to the millimetre. A point at (0, 0) marks a missing position and gives 0.
+double QZMapGeodesicDistance(double latitude1, double longitude1, double latitude2, double longitude2);
+
+// A geographic point in degrees (north and east positive) with an altitude in metres,
+// plus the drawing state the map keeps per point. Held by identity (no value equality).
+class QZMapCoordinate {
+public:
+    // Clamps the latitude to -90…90 (not-a-number becomes 90) and folds the longitude
+    // into -180…180. `noWrap` is accepted for callers and changes nothing.
+    QZMapCoordinate(double latitude, double longitude, double altitude = 0.0, bool noWrap = false);
+
+    static Ref<QZMapCoordinate> mapCoordinateWithLatitude(double latitude, double longitude,
+                                                          double altitude = 0.0, bool noWrap = false);
+    Ref<QZMapCoordinate> mapCoordinateWithOffsetLatitude(double latitude, double longitude,
+                                                         double altitude) const;
+    // Moves this point in place, without clamping or wrapping.
+    void offsetByLatitude(double latitude, double longitude, double altitude);
+
+    // A new point from latitude, longitude and altitude only (no drawing state).
+    Ref<QZMapCoordinate> copy() const;
+
+    double latitude() const { return m_latitude; }
+    void setLatitude(double value) { m_latitude = value; }
+    double longitude() const { return m_longitude; }
+    void setLongitude(double value) { m_longitude = value; }
+    double altitude() const { return m_altitude; }
+    void setAltitude(double value) { m_altitude = value; }
+
+    bool visible() const { return m_visible; }
+    void setVisible(bool value) { m_visible = value; }
+    QPointF mapPoint() const { return m_mapPoint; }
+    void setMapPoint(QPointF value) { m_mapPoint = value; }
+    const std::optional<QColor>& decorationColor() const { return m_decorationColor; }
+    void setDecorationColor(std::optional<QColor> value) { m_decorationColor = value; }
+    double decorationStrength() const { return m_decorationStrength; }
+    void setDecorationStrength(double value) { m_decorationStrength = value; }
+    const std::optional<QColor>& secondaryDecorationColor() const { return m_secondaryDecorationColor; }
+    void setSecondaryDecorationColor(std::optional<QColor> value) { m_secondaryDecorationColor = value; }
+    const std::shared_ptr<void>& representedObject() const { return m_representedObject; }
+    void setRepresentedObject(std::shared_ptr<void> value) { m_representedObject = std::move(value); }
+
+    // (0, 0) is the marker of a missing position.
+    bool isValid() const { return !(m_latitude == 0.0 && m_longitude == 0.0); }
+    bool isEqualToCoordinate(const QZMapCoordinate& other, bool excludingAltitude) const;
+    bool isSouthOf(const QZMapCoordinate& other) const { return m_latitude < other.m_latitude; }
+    bool isNorthOf(const QZMapCoordinate& other) const { return m_latitude > other.m_latitude; }
+    bool isWestOf(const QZMapCoordinate& other) const { return m_longitude < other.m_longitude; }
+    bool isEastOf(const QZMapCoordinate& other) const { return m_longitude > other.m_longitude; }
+    // 1 descending, -1 ascending, 0 same.
+    int compare(const QZMapCoordinate& other) const;
+    double distanceTo(const QZMapCoordinate& other) const;
+
+    Ref<QZMapExtents> pointExtentsWithApproximateLength(double metres) const;
+    Ref<QZMapExtents> fiveHundretMeterPointExtents() const;
+    Ref<QZMapExtents> oneKilometerPointExtents() const;
+
+    // Projects into a view of `scale` pixels for the whole world; y grows northward.
+    QPointF fastSphericalMercatorProjectionWithScale(double scale, const QRectF& bounds,
+                                                     QPointF* mappedPoint = nullptr);
+
+    QString shortDescription() const;
+    QString description() const;
+
+private:
+    double m_latitude;
+    double m_longitude;
+    double m_altitude;
+    bool m_visible = true;
+    QPointF m_mapPoint;
+    std::optional<QColor> m_decorationColor;
+    double m_decorationStrength = 1.0;
+    std::optional<QColor> m_secondaryDecorationColor;
+    std::shared_ptr<void> m_representedObject;
+};
