@@ -1,6 +1,6 @@
-#include "core/model/GeoCoordinate.h"
+#include "src/core/model/GeoCoordinate.h"
 
-#include "core/model/HashableText.h"
+#include "src/core/model/HashableText.h"
 #include "framework/common/NumberFunctions.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"

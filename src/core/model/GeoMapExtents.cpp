@@ -1,6 +1,6 @@
-#include "core/model/GeoMapExtents.h"
+#include "src/core/model/GeoMapExtents.h"
 
-#include "core/model/TrackPoint.h"
+#include "src/core/model/TrackPoint.h"
 #include "platform/Format.h"
 #include "platform/NumberParsing.h"
 

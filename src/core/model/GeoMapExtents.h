@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/GeoCoordinate.h"
+#include "src/core/model/GeoCoordinate.h"
 
 #include <QList>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/model/TrackPoint.h"
+#include "src/core/model/TrackPoint.h"
 
 #include "framework/common/NumberFunctions.h"
 #include "platform/Exception.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/GeoCoordinate.h"
-#include "core/model/TrackPointNumber.h"
+#include "src/core/model/GeoCoordinate.h"
+#include "src/core/model/TrackPointNumber.h"
 #include "platform/Comparison.h"
 #include "platform/Date.h"
 

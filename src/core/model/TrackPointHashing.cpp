@@ -1,6 +1,6 @@
 // What a point contributes to its activity's import hash and track flags.
-#include "core/model/HashableText.h"
-#include "core/model/TrackPoint.h"
+#include "src/core/model/HashableText.h"
+#include "src/core/model/TrackPoint.h"
 
 bool TrackPoint::appendHashableString(std::string& text) const
 {

@@ -1,5 +1,5 @@
 // Key paths of one track point, as the track editor and its observers name them.
-#include "core/model/TrackPoint.h"
+#include "src/core/model/TrackPoint.h"
 
 #include "platform/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/TrackPointMarker.h"
+#include "src/core/model/TrackPointMarker.h"
 
 #include <array>
 

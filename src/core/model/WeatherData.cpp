@@ -1,4 +1,4 @@
-#include "core/model/WeatherData.h"
+#include "src/core/model/WeatherData.h"
 
 #include "platform/Format.h"
 #include "platform/Localization.h"

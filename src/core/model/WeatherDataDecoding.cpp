@@ -1,5 +1,5 @@
 // Weather records from the texts of weather services and activity files.
-#include "core/model/WeatherData.h"
+#include "src/core/model/WeatherData.h"
 
 #include "platform/NumberParsing.h"
 
