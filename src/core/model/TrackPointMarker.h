@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Coding.h"
 #include "platform/Comparison.h"
 #include "platform/Object.h"
 
@@ -8,7 +9,7 @@
 
 // A user's named mark on one point of an activity's track, with switches that
 // choose the values shown beside it.
-class TrackPointMarker : public platform::Object {
+class TrackPointMarker : public platform::Object, public platform::Coding {
     PLATFORM_KEY_TABLE
 public:
     explicit TrackPointMarker(qint64 index = 0);
@@ -16,6 +17,12 @@ public:
     {
         return std::make_shared<TrackPointMarker>(index);
     }
+
+    // Archive class "TrackPointMarker"; register before reading archives that hold markers.
+    static void registerCoding();
+    static platform::Ref<TrackPointMarker> decode(platform::KeyedUnarchiver& coder);
+    QString codingClassName() const override { return QStringLiteral("TrackPointMarker"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
 
     // By index, -1 / 0 / 1.
     platform::ComparisonResult compareIndex(const TrackPointMarker& other) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Coding.h"
 #include "platform/Date.h"
 #include "platform/Object.h"
 
@@ -12,7 +13,7 @@ class Activity;
 // The weather of one activity: observation time, temperature (°C), condition
 // key, wind direction, speed and gusts (m/s), wind angle (degrees) and humidity
 // (percent). Derives the felt temperature and compass names.
-class TarvikWeatherData : public platform::Object {
+class TarvikWeatherData : public platform::Object, public platform::Coding {
     PLATFORM_KEY_TABLE
 public:
     TarvikWeatherData() = default;
@@ -30,6 +31,13 @@ public:
         const QString& date, double timeZoneOffset, const QString& temperature, const QString& condition,
         const QString& windDirection, const QString& windSpeed, bool temperatureInFahrenheit, bool speedInMPH,
         const QString& windGust, const QString& humidity);
+
+    // Archive class "TarvikWeatherData"; register before reading archives that hold records.
+    // The forcing switch and the back pointer are not archived.
+    static void registerCoding();
+    static platform::Ref<TarvikWeatherData> decode(platform::KeyedUnarchiver& coder);
+    QString codingClassName() const override { return QStringLiteral("TarvikWeatherData"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
 
     // "N", "NNE", … "NNW".
     static const QStringList& circularWindDirections();
