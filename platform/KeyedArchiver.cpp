@@ -79,6 +79,12 @@ void KeyedArchiver::encodeDouble(double value, const QString& key)
     addKey(key, m_plist.addReal(value));
 }
 
+void KeyedArchiver::encodeBytes(const QByteArray& bytes, const QString& key)
+{
+    checkOpen();
+    addKey(key, m_plist.addData(bytes));
+}
+
 KeyedArchiver::Ref KeyedArchiver::newUid()
 {
     m_objects.push_back(0);

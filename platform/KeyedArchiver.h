@@ -29,6 +29,8 @@ public:
     void encodeInt64(qint64 value, const QString& key) { encodeInteger(value, key); }
     void encodeDouble(double value, const QString& key);
     void encodeFloat(float value, const QString& key) { encodeDouble(value, key); }
+    // Raw bytes stored inline in the object's keys, not as a data object.
+    void encodeBytes(const QByteArray& bytes, const QString& key);
 
     // Closes the archive; later encoding raises an assertion.
     void finishEncoding();

@@ -464,6 +464,14 @@ QString KeyedUnarchiver::stringValue(const QString& key)
     return decoded.toString();
 }
 
+QByteArray KeyedUnarchiver::decodeBytes(const QString& key)
+{
+    Object value;
+    if (!findInFrame(key, value) || value.type != Type::Data)
+        return {};
+    return m_plist.data(value);
+}
+
 QByteArray KeyedUnarchiver::dataValue(const QString& key)
 {
     Object value;

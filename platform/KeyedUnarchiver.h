@@ -51,6 +51,8 @@ public:
     qint64 decodeInt64(const QString& key) { return decodeInteger(key); }
     double decodeDouble(const QString& key);
     float decodeFloat(const QString& key) { return static_cast<float>(decodeDouble(key)); }
+    // Bytes stored inline under the key (KeyedArchiver::encodeBytes); empty for anything else.
+    QByteArray decodeBytes(const QString& key);
 
     // True also for a key that holds a nil reference.
     bool containsValueForKey(const QString& key);

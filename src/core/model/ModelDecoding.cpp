@@ -1,0 +1,54 @@
+#include "src/core/model/ModelDecoding.h"
+
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/KeyedUnarchiver.h"
+
+platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QString& className,
+                                       const QString& key)
+{
+    platform::CodedValue value = coder.decodeObjectOfClass(className, key);
+    if (!value.isNil() && !value.isNull() && !value.isKindOfClass(className))
+        platform::raiseAssertion(platform::stringWithFormat(
+            QStringLiteral("Failed to decode key %@, supposed to be %@ but is %@"), key, className, value.className()));
+    return value;
+}
+
+std::optional<QString> decodeOptionalString(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::String, key);
+    if (value.kind() != platform::CodedValue::Kind::String || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> decodeOptionalNumber(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Number, key);
+    if (value.kind() != platform::CodedValue::Kind::Number)
+        return std::nullopt;
+    return value.toDouble();
+}
+
+std::optional<platform::Date> decodeOptionalDate(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Date, key);
+    if (value.kind() != platform::CodedValue::Kind::Date)
+        return std::nullopt;
+    return value.toDate();
+}
+
+platform::CodedValue codedOptional(const std::optional<QString>& text)
+{
+    return text ? platform::CodedValue(*text) : platform::CodedValue();
+}
+
+platform::CodedValue codedOptional(const std::optional<double>& number)
+{
+    return number ? platform::CodedValue(*number) : platform::CodedValue();
+}
+
+platform::CodedValue codedOptional(const std::optional<platform::Date>& date)
+{
+    return date ? platform::CodedValue(*date) : platform::CodedValue();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/CodedValue.h"
+#include "platform/Date.h"
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+class KeyedUnarchiver;
+} // namespace platform
+
+// Typed reading of the model's object-valued keys: the coder's class check, then
+// an assertion that the result really is of the expected class ("Failed to decode
+// key %@, supposed to be %@ but is %@"). A key holding nothing gives nil.
+platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QString& className,
+                                       const QString& key);
+
+// Absent for nil and for an empty text, so that a missing text has one form.
+std::optional<QString> decodeOptionalString(platform::KeyedUnarchiver& coder, const QString& key);
+std::optional<double> decodeOptionalNumber(platform::KeyedUnarchiver& coder, const QString& key);
+std::optional<platform::Date> decodeOptionalDate(platform::KeyedUnarchiver& coder, const QString& key);
+
+// The archive objects of optional values: nil when absent.
+platform::CodedValue codedOptional(const std::optional<QString>& text);
+platform::CodedValue codedOptional(const std::optional<double>& number);
+platform::CodedValue codedOptional(const std::optional<platform::Date>& date);

@@ -1,0 +1,219 @@
+#include "src/core/model/TrackPointCoding.h"
+
+#include "src/core/model/GeoCoordinateCoding.h"
+#include "src/core/model/ModelDecoding.h"
+
+#include "platform/Coding.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <mutex>
+
+namespace {
+
+using Channel = TrackPoint::Channel;
+
+struct Keys {
+    const QString coordinate = QStringLiteral("coordinate");
+    const QString timeStamp = QStringLiteral("timeStamp");
+    const QString timeStampOffset = QStringLiteral("timeStampOffset");
+    const QString distance = QStringLiteral("distance");
+    const QString speed = QStringLiteral("speed");
+    const QString temperature = QStringLiteral("temperature");
+    const QString heartrate = QStringLiteral("nheartrate");
+    const QString cadence = QStringLiteral("ncadence");
+    const QString power = QStringLiteral("npower");
+    const QString pointFlags = QStringLiteral("pointFlags");
+    const QString backup = QStringLiteral("backup");
+    const QString verticalOscillation = QStringLiteral("verticalOscillation");
+    const QString stanceTime = QStringLiteral("stanceTime");
+    const QString leftRightBalance = QStringLiteral("leftRightBalance_leftBased");
+    const QString gearInfo = QStringLiteral("gearInfo");
+    // Older forms.
+    const QString legacyHeartrate = QStringLiteral("heartrate");
+    const QString legacyCadence = QStringLiteral("cadence");
+    const QString legacyPower = QStringLiteral("power");
+    const QString legacyStop = QStringLiteral("isStop");
+    const QString legacyForcedStop = QStringLiteral("isForcedStop");
+    const QString legacySplitPoint = QStringLiteral("isSplitPoint");
+    const QString legacyRightBalance = QStringLiteral("leftRightBalance");
+};
+
+const Keys& keys()
+{
+    static const Keys instance;
+    return instance;
+}
+
+void encodeNumber(platform::KeyedArchiver& coder, TrackPointNumber number, const QString& key)
+{
+    if (!number)
+        return;
+    if (number.isInteger())
+        coder.encodeObject(platform::CodedValue(number.integerValue()), key);
+    else
+        coder.encodeObject(platform::CodedValue(number.doubleValue()), key);
+}
+
+TrackPointNumber decodeNumber(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Number, key);
+    if (value.kind() != platform::CodedValue::Kind::Number)
+        return {};
+    return TrackPointNumber::fromVariant(value.scalar());
+}
+
+void encodePoint(const TrackPoint& point, platform::KeyedArchiver& coder)
+{
+    const Keys& k = keys();
+    coder.encodeObject(codedValue(point.coordinate()), k.coordinate);
+    coder.encodeObject(codedOptional(point.timeStamp()), k.timeStamp);
+    if (point.timeStampOffset() != 0.0) // a NaN is written
+        coder.encodeDouble(point.timeStampOffset(), k.timeStampOffset);
+    encodeNumber(coder, point.distance(), k.distance);
+    encodeNumber(coder, point.speed(), k.speed);
+    encodeNumber(coder, point.temperature(), k.temperature);
+    encodeNumber(coder, point.heartrate(), k.heartrate);
+    encodeNumber(coder, point.cadence(), k.cadence);
+    encodeNumber(coder, point.power(), k.power);
+    coder.encodeInteger(point.pointFlags(), k.pointFlags);
+    if (const TrackPoint* backup = point.backup())
+        coder.encodeObject(codedValue(*backup), k.backup);
+    encodeNumber(coder, point.verticalOscillation(), k.verticalOscillation);
+    encodeNumber(coder, point.stanceTime(), k.stanceTime);
+    encodeNumber(coder, point.leftRightBalance(), k.leftRightBalance);
+    if (point.gearInfo() != 0)
+        coder.encodeInteger(point.gearInfo(), k.gearInfo);
+}
+
+// Plain integers, recognised by "heartrate"; implausible values stay absent.
+void decodeLegacyIntegers(platform::KeyedUnarchiver& coder, TrackPoint& point)
+{
+    const Keys& k = keys();
+    const qint64 heartrate = coder.decodeInteger(k.legacyHeartrate);
+    const qint64 cadence = coder.decodeInteger(k.legacyCadence);
+    const qint64 power = coder.decodeInteger(k.legacyPower);
+    if (heartrate >= 20)
+        point.setHeartrate(heartrate);
+    if (cadence >= 0)
+        point.setCadence(cadence);
+    if (power >= 0)
+        point.setPower(power);
+}
+
+TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
+{
+    const Keys& k = keys();
+    TrackPoint point;
+    if (const auto coordinate = decodeGeoCoordinateForKey(coder, k.coordinate))
+        point.coordinate() = *coordinate;
+    point.setTimeStamp(decodeOptionalDate(coder, k.timeStamp));
+    point.setTimeStampOffset(coder.decodeDouble(k.timeStampOffset));
+    point.setDistance(decodeNumber(coder, k.distance));
+    point.setSpeed(decodeNumber(coder, k.speed));
+    point.setTemperature(decodeNumber(coder, k.temperature));
+    if (coder.containsValueForKey(k.legacyHeartrate)) {
+        decodeLegacyIntegers(coder, point);
+    } else {
+        point.setHeartrate(decodeNumber(coder, k.heartrate));
+        point.setCadence(decodeNumber(coder, k.cadence));
+        point.setPower(decodeNumber(coder, k.power));
+    }
+    if (coder.containsValueForKey(k.pointFlags)) {
+        point.setPointFlags(coder.decodeInteger(k.pointFlags));
+    } else {
+        point.setIsStop(coder.decodeBool(k.legacyStop));
+        point.setIsForcedStop(coder.decodeBool(k.legacyForcedStop));
+        point.setIsSplitPoint(coder.decodeBool(k.legacySplitPoint));
+    }
+    if (auto backup = decodeTrackPointForKey(coder, k.backup))
+        point.setBackup(std::make_unique<TrackPoint>(std::move(*backup)));
+    point.setVerticalOscillation(decodeNumber(coder, k.verticalOscillation));
+    point.setStanceTime(decodeNumber(coder, k.stanceTime));
+    if (coder.containsValueForKey(k.legacyRightBalance)) {
+        // Stored as the right side's share.
+        if (const TrackPointNumber right = decodeNumber(coder, k.legacyRightBalance))
+            point.setLeftRightBalance(100 - right.integerValue());
+    } else {
+        point.setLeftRightBalance(decodeNumber(coder, k.leftRightBalance));
+    }
+    point.setGearInfo(coder.decodeInteger(k.gearInfo));
+    return point;
+}
+
+} // namespace
+
+void registerTrackPointCoding()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerGeoDataCoding();
+        platform::registerCodingClass(platform::CodingClass{
+            TrackPointClassName, platform::ArchiveClass::Object,
+            [](platform::KeyedUnarchiver& coder) {
+                return platform::CodedValue::value(TrackPointClassName, QVariant::fromValue(decodePoint(coder)));
+            },
+            [](const QVariant& value, platform::KeyedArchiver& coder) {
+                encodePoint(*static_cast<const TrackPoint*>(value.constData()), coder);
+            }});
+    });
+}
+
+platform::CodedValue codedValue(const TrackPoint& point)
+{
+    registerTrackPointCoding();
+    return platform::CodedValue::value(TrackPointClassName, QVariant::fromValue(point));
+}
+
+platform::CodedValue codedTrack(std::span<const TrackPoint> track)
+{
+    registerTrackPointCoding();
+    QList<platform::CodedValue> items;
+    items.reserve(qsizetype(track.size()));
+    for (const TrackPoint& point : track)
+        items.append(platform::CodedValue::value(TrackPointClassName, QVariant::fromValue(point)));
+    return platform::CodedValue::array(std::move(items));
+}
+
+std::vector<TrackPoint> trackFromCodedValue(const platform::CodedValue& array, const QString& key)
+{
+    std::vector<TrackPoint> track;
+    if (array.isNil() || array.isNull())
+        return track;
+    if (!array.isKindOfClass(platform::ArchiveClass::Array))
+        platform::raiseAssertion(
+            platform::stringWithFormat(QStringLiteral("Failed to decode key %@ collection, supposed to be %@ but is %@"),
+                                       key, platform::ArchiveClass::Array, array.className()));
+    track.reserve(size_t(array.items().size()));
+    for (const platform::CodedValue& item : array.items()) {
+        if (item.isNull())
+            continue;
+        if (item.className() != TrackPointClassName || item.kind() != platform::CodedValue::Kind::Value)
+            platform::raiseAssertion(platform::stringWithFormat(
+                QStringLiteral("Failed to decode key %@ collection items, contains illegal objects of class %@"), key,
+                item.className()));
+        track.push_back(*static_cast<const TrackPoint*>(item.scalar().constData()));
+    }
+    return track;
+}
+
+std::optional<TrackPoint> decodeTrackPointForKey(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    registerTrackPointCoding();
+    const platform::CodedValue value = decodeModelObject(coder, TrackPointClassName, key);
+    if (value.kind() != platform::CodedValue::Kind::Value)
+        return std::nullopt;
+    return *static_cast<const TrackPoint*>(value.scalar().constData());
+}
+
+std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    registerTrackPointCoding();
+    const platform::CodedValue array =
+        coder.decodeObjectOfClasses({platform::ArchiveClass::Array, TrackPointClassName}, key);
+    if (array.isNil() || array.isNull())
+        return std::nullopt;
+    return trackFromCodedValue(array, key);
+}
