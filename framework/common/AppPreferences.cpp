@@ -2,6 +2,7 @@
 
 #include "framework/common/DateAdditions.h"
 #include "framework/common/LocalizedNameMap.h"
+#include "platform/ColorCoding.h"
 #include "platform/UserDefaults.h"
 
 #include <QLocale>
@@ -122,7 +123,7 @@ void AppPreferences::load()
     m_bikeWheelDiameter = d.doubleForKey(kBikeWheelDiameterKey);
     m_knownIPhoneSyncServices = d.stringArrayForKey(kKnownServicesKey);
     m_disallowedIPhoneSyncServices = d.stringArrayForKey(kDisallowedServicesKey);
-    m_effectViewBackgroundColor = d.dataForKey(kEffectViewBackgroundColorKey);
+    m_effectViewBackgroundColor = platform::colorFromArchivedData(d.dataForKey(kEffectViewBackgroundColorKey));
     m_multipeerConnectionPeerID = d.dataForKey(kPeerIDKey);
 
     // A negative stored index reads as a huge unsigned one and is replaced too.
@@ -139,9 +140,9 @@ void AppPreferences::setMaximumNumberOfActivitiesInChartAndTrack(qint64 value)
     setAndNotify(m_maximumNumberOfActivitiesInChartAndTrack, value, kMaximumActivitiesKey);
 }
 
-void AppPreferences::setEffectViewBackgroundColorData(const QByteArray& archive)
+void AppPreferences::setEffectViewBackgroundColor(const platform::Color& color)
 {
-    setAndNotify(m_effectViewBackgroundColor, archive, kEffectViewBackgroundColorKey);
+    setAndNotify(m_effectViewBackgroundColor, color, kEffectViewBackgroundColorKey);
 }
 
 void AppPreferences::setMultipeerConnectionPeerIDData(const QByteArray& archive)
@@ -205,8 +206,13 @@ void AppPreferences::observeValueForKeyPath(const QString& keyPath, platform::Ob
         m_defaults.setInteger(value.toLongLong(), keyPath);
     } else if (context == &kAppPreferencesBoolPropertyChangeContext) {
         m_defaults.setBool(value.toBool(), keyPath);
-    } else if (context == &kAppPreferencesObjectPropertyChangeContext || context == &kAppPreferencesColorPropertyChangeContext
-               || context == &kAppPreferencesMCPeerIDPropertyChangeContext) {
+    } else if (context == &kAppPreferencesColorPropertyChangeContext) {
+        const QByteArray archive = platform::archivedColorData(value.value<platform::Color>());
+        if (archive.isEmpty())
+            m_defaults.removeObjectForKey(keyPath);
+        else
+            m_defaults.setObject(archive, keyPath);
+    } else if (context == &kAppPreferencesObjectPropertyChangeContext || context == &kAppPreferencesMCPeerIDPropertyChangeContext) {
         // A null text and empty lists, dictionaries and data are nil here: they remove the key.
         QVariant stored = value;
         if (value.metaType() == QMetaType::fromType<QStringList>())
@@ -251,8 +257,8 @@ const platform::KeyTable& AppPreferences::staticKeyTable()
                    &AppPreferences::setMapTrackHighlightFocusMode);
         b.readOnly(kKnownServicesKey, &AppPreferences::knownIPhoneSyncServices);
         b.readOnly(kDisallowedServicesKey, &AppPreferences::disallowedIPhoneSyncServices);
-        b.property(kEffectViewBackgroundColorKey, &AppPreferences::effectViewBackgroundColorData,
-                   &AppPreferences::setEffectViewBackgroundColorData);
+        b.property(kEffectViewBackgroundColorKey, &AppPreferences::effectViewBackgroundColor,
+                   &AppPreferences::setEffectViewBackgroundColor);
         b.property(kPeerIDKey, &AppPreferences::multipeerConnectionPeerIDData, &AppPreferences::setMultipeerConnectionPeerIDData);
         addUnitKeys(b);
         addChoiceListKeys(b);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/common/AppPreferencesKeys.h"
+#include "platform/Color.h"
 #include "platform/Object.h"
 
 #include <QByteArray>
@@ -132,10 +133,11 @@ public:
     // Stored by the phone-sync service operations below, not by observation.
     QStringList knownIPhoneSyncServices() const { return m_knownIPhoneSyncServices; }
     QStringList disallowedIPhoneSyncServices() const { return m_disallowedIPhoneSyncServices; }
-    // Colour of visual-effect backgrounds and this computer's phone-sync identity, kept as
-    // archived data (keyed archives); data that does not decode reads as absent.
-    QByteArray effectViewBackgroundColorData() const { return m_effectViewBackgroundColor; }
-    void setEffectViewBackgroundColorData(const QByteArray& archive);
+    // Background of the visual-effect views; stored as an archived colour, and stored data that
+    // does not decode reads as no colour.
+    platform::Color effectViewBackgroundColor() const { return m_effectViewBackgroundColor; }
+    void setEffectViewBackgroundColor(const platform::Color& color);
+    // This computer's phone-sync identity as an archive, read and written by phone sync.
     QByteArray multipeerConnectionPeerIDData() const { return m_multipeerConnectionPeerID; }
     void setMultipeerConnectionPeerIDData(const QByteArray& archive);
 
@@ -308,7 +310,7 @@ private:
     qint32 m_mapTrackHighlightFocusMode = 0;
     QStringList m_knownIPhoneSyncServices;
     QStringList m_disallowedIPhoneSyncServices;
-    QByteArray m_effectViewBackgroundColor;
+    platform::Color m_effectViewBackgroundColor;
     QByteArray m_multipeerConnectionPeerID;
 
     QList<platform::Ref<LocalizedNameMap>> m_weatherDescriptions;

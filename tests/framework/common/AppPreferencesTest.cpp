@@ -135,6 +135,27 @@ TEST_F(AppPreferencesTest, WriteBackStoresChangesAndSkipsUnstoredSettings)
     EXPECT_DOUBLE_EQ(relaunched.bikeWheelDiameter(), 0.7112);
 }
 
+TEST_F(AppPreferencesTest, BackgroundColourIsStoredArchivedAndDamagedDataReadsAsNone)
+{
+    {
+        auto defaults = openDefaults();
+        AppPreferences preferences(*defaults);
+        preferences.setEffectViewBackgroundColor(platform::Color::calibratedRGB(0.25, 0.5, 0.75, 0.5));
+    }
+    {
+        auto defaults = openDefaults();
+        EXPECT_FALSE(defaults->dataForKey(QStringLiteral("effectViewBackgroundColor")).isEmpty());
+        AppPreferences preferences(*defaults);
+        EXPECT_EQ(preferences.effectViewBackgroundColor(), platform::Color::calibratedRGB(0.25, 0.5, 0.75, 0.5));
+        preferences.setEffectViewBackgroundColor(platform::Color());
+        EXPECT_FALSE(defaults->persistentDomain().contains(QStringLiteral("effectViewBackgroundColor")));
+        defaults->setObject(QByteArray("bplist00 damaged"), QStringLiteral("effectViewBackgroundColor"));
+    }
+    auto defaults = openDefaults();
+    AppPreferences preferences(*defaults);
+    EXPECT_TRUE(preferences.effectViewBackgroundColor().isNull());
+}
+
 TEST_F(AppPreferencesTest, ChoiceListsHaveTheirEntriesInOrder)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
