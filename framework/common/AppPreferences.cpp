@@ -3,6 +3,7 @@
 #include "framework/common/DateAdditions.h"
 #include "framework/common/LocalizedNameMap.h"
 #include "platform/ColorCoding.h"
+#include "platform/PeerID.h"
 #include "platform/UserDefaults.h"
 
 #include <QLocale>
@@ -124,7 +125,7 @@ void AppPreferences::load()
     m_knownIPhoneSyncServices = d.stringArrayForKey(kKnownServicesKey);
     m_disallowedIPhoneSyncServices = d.stringArrayForKey(kDisallowedServicesKey);
     m_effectViewBackgroundColor = platform::colorFromArchivedData(d.dataForKey(kEffectViewBackgroundColorKey));
-    m_multipeerConnectionPeerID = d.dataForKey(kPeerIDKey);
+    m_multipeerConnectionPeerID = platform::PeerID::fromArchivedData(d.dataForKey(kPeerIDKey));
 
     // A negative stored index reads as a huge unsigned one and is replaced too.
     if (m_currentActivityJoinThresholdIndex > 12)
@@ -145,9 +146,9 @@ void AppPreferences::setEffectViewBackgroundColor(const platform::Color& color)
     setAndNotify(m_effectViewBackgroundColor, color, kEffectViewBackgroundColorKey);
 }
 
-void AppPreferences::setMultipeerConnectionPeerIDData(const QByteArray& archive)
+void AppPreferences::setMultipeerConnectionPeerID(std::shared_ptr<platform::PeerID> peerID)
 {
-    setAndNotify(m_multipeerConnectionPeerID, archive, kPeerIDKey);
+    setAndNotify(m_multipeerConnectionPeerID, std::move(peerID), kPeerIDKey);
 }
 
 // Every observed key with its write-back context.
@@ -212,7 +213,12 @@ void AppPreferences::observeValueForKeyPath(const QString& keyPath, platform::Ob
             m_defaults.removeObjectForKey(keyPath);
         else
             m_defaults.setObject(archive, keyPath);
-    } else if (context == &kAppPreferencesObjectPropertyChangeContext || context == &kAppPreferencesMCPeerIDPropertyChangeContext) {
+    } else if (context == &kAppPreferencesMCPeerIDPropertyChangeContext) {
+        if (m_multipeerConnectionPeerID)
+            m_defaults.setObject(m_multipeerConnectionPeerID->archivedData(), keyPath);
+        else
+            m_defaults.removeObjectForKey(keyPath);
+    } else if (context == &kAppPreferencesObjectPropertyChangeContext) {
         // A null text and empty lists, dictionaries and data are nil here: they remove the key.
         QVariant stored = value;
         if (value.metaType() == QMetaType::fromType<QStringList>())
@@ -259,7 +265,9 @@ const platform::KeyTable& AppPreferences::staticKeyTable()
         b.readOnly(kDisallowedServicesKey, &AppPreferences::disallowedIPhoneSyncServices);
         b.property(kEffectViewBackgroundColorKey, &AppPreferences::effectViewBackgroundColor,
                    &AppPreferences::setEffectViewBackgroundColor);
-        b.property(kPeerIDKey, &AppPreferences::multipeerConnectionPeerIDData, &AppPreferences::setMultipeerConnectionPeerIDData);
+        b.computed(kPeerIDKey, [](const AppPreferences& p) {
+            return p.m_multipeerConnectionPeerID ? QVariant(p.m_multipeerConnectionPeerID->archivedData()) : QVariant();
+        });
         addUnitKeys(b);
         addChoiceListKeys(b);
         return b.build();

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 namespace platform {
+class PeerID;
 class UserDefaults;
 }
 
@@ -137,9 +138,9 @@ public:
     // does not decode reads as no colour.
     platform::Color effectViewBackgroundColor() const { return m_effectViewBackgroundColor; }
     void setEffectViewBackgroundColor(const platform::Color& color);
-    // This computer's phone-sync identity as an archive, read and written by phone sync.
-    QByteArray multipeerConnectionPeerIDData() const { return m_multipeerConnectionPeerID; }
-    void setMultipeerConnectionPeerIDData(const QByteArray& archive);
+    // This computer's phone-sync identity; stored archived, and damaged data reads as none.
+    std::shared_ptr<platform::PeerID> multipeerConnectionPeerID() const { return m_multipeerConnectionPeerID; }
+    void setMultipeerConnectionPeerID(std::shared_ptr<platform::PeerID> peerID);
 
     // Unit options.
     qint64 unitOptions() const { return m_unitOptions; }
@@ -311,7 +312,7 @@ private:
     QStringList m_knownIPhoneSyncServices;
     QStringList m_disallowedIPhoneSyncServices;
     platform::Color m_effectViewBackgroundColor;
-    QByteArray m_multipeerConnectionPeerID;
+    std::shared_ptr<platform::PeerID> m_multipeerConnectionPeerID;
 
     QList<platform::Ref<LocalizedNameMap>> m_weatherDescriptions;
     QList<QList<platform::Ref<LocalizedNameMap>>> m_weatherCarouselData;

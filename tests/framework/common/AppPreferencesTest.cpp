@@ -1,5 +1,6 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/LocalizedNameMap.h"
+#include "platform/PeerID.h"
 #include "platform/UserDefaults.h"
 
 #include <QFile>
@@ -154,6 +155,27 @@ TEST_F(AppPreferencesTest, BackgroundColourIsStoredArchivedAndDamagedDataReadsAs
     auto defaults = openDefaults();
     AppPreferences preferences(*defaults);
     EXPECT_TRUE(preferences.effectViewBackgroundColor().isNull());
+}
+
+TEST_F(AppPreferencesTest, PeerIdentitySurvivesRestartAndDamagedDataReadsAsNone)
+{
+    const auto peer = std::make_shared<platform::PeerID>(QStringLiteral("Desk"));
+    {
+        auto defaults = openDefaults();
+        AppPreferences preferences(*defaults);
+        EXPECT_EQ(preferences.multipeerConnectionPeerID(), nullptr);
+        preferences.setMultipeerConnectionPeerID(peer);
+    }
+    {
+        auto defaults = openDefaults();
+        AppPreferences preferences(*defaults);
+        ASSERT_NE(preferences.multipeerConnectionPeerID(), nullptr);
+        EXPECT_EQ(*preferences.multipeerConnectionPeerID(), *peer);
+        defaults->setObject(QByteArray(40, 'x'), QStringLiteral("multipeerConnectionPeerID"));
+    }
+    auto defaults = openDefaults();
+    AppPreferences preferences(*defaults);
+    EXPECT_EQ(preferences.multipeerConnectionPeerID(), nullptr);
 }
 
 TEST_F(AppPreferencesTest, ChoiceListsHaveTheirEntriesInOrder)
