@@ -3,6 +3,7 @@
 #include "platform/PeerID.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -279,4 +280,23 @@ TEST_F(AppPreferencesTest, MoveslinkSettingsAreSwitchedOnlyWhenAsked)
     EXPECT_EQ(read(), QByteArray("<Settings removeTemporaryFiles=\"0\" other=\"1\"/>"));
     EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(true, path));
     EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(false, dir.filePath(QStringLiteral("missing.xml"))));
+}
+
+TEST_F(AppPreferencesTest, SystemSoundNamesComeFromTheDesktopSoundFolders)
+{
+    const QString home = dir.filePath(QStringLiteral("data"));
+    QDir().mkpath(home + QStringLiteral("/sounds/theme/stereo"));
+    for (const char* name : {"bell.oga", "Alarm.wav"}) {
+        QFile file(home + QStringLiteral("/sounds/theme/stereo/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    auto defaults = openDefaults();
+    AppPreferences preferences(*defaults);
+    const QStringList names = preferences.systemSoundNames();
+    qputenv("XDG_DATA_HOME", previous);
+    EXPECT_TRUE(names.contains(QStringLiteral("bell")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Alarm")));
+    EXPECT_LT(names.indexOf(QStringLiteral("Alarm")), names.indexOf(QStringLiteral("bell")));
 }
