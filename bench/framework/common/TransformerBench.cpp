@@ -8,25 +8,25 @@
 // A list of activities formats a few texts per row on every redraw.
 namespace {
 
+// Texts of a steadily growing value, so that no two calls format the same number.
+void formatTexts(benchmark::State& state, const platform::ValueTransformer& transformer, double step)
+{
+    double value = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(transformer.transformedValue(value));
+        value += step;
+    }
+}
+
 void BM_TimeIntervalText(benchmark::State& state)
 {
-    TimeIntervalValueTransformer transformer;
-    double seconds = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(transformer.transformedValue(seconds));
-        seconds += 37.3;
-    }
+    formatTexts(state, TimeIntervalValueTransformer(), 37.3);
 }
 BENCHMARK(BM_TimeIntervalText);
 
 void BM_DistanceDisplayText(benchmark::State& state)
 {
-    DistanceDisplayValueTransformer transformer;
-    double metres = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(transformer.transformedValue(metres));
-        metres += 123.4;
-    }
+    formatTexts(state, DistanceDisplayValueTransformer(), 123.4);
 }
 BENCHMARK(BM_DistanceDisplayText);
 
