@@ -1,21 +1,33 @@
 #include "framework/common/transformers/DateValueTransformers.h"
 
+#include "platform/Calendar.h"
 #include "platform/Date.h"
+#include "platform/DateFormatter.h"
 #include "platform/Localization.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace {
 
-// The date in local time; raises for anything that is not a date.
-QDateTime localDateTime(const QVariant& value)
+// Raises for anything that is not a date.
+platform::Date dateValue(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<platform::Date>())
-        return value.value<platform::Date>().toDateTime().toLocalTime();
+        return value.value<platform::Date>();
     if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toLocalTime();
+        return platform::Date::fromDateTime(value.toDateTime());
     platform::transformer::raiseForValue(QStringLiteral("Value (%@) is not an NSDate."), value);
+}
+
+// One formatter for all instances, made on first use and kept.
+const platform::DateFormatter& weekdayFormatter()
+{
+    static const platform::DateFormatter* formatter = [] {
+        auto* made = new platform::DateFormatter;
+        made->setDateFormat(QStringLiteral("cccc"));
+        return made;
+    }();
+    return *formatter;
 }
 
 } // namespace
@@ -39,12 +51,13 @@ QVariant FriendlyTimeOfDayValueTransformer::transformedValue(const QVariant& val
 {
     if (!value.isValid())
         return {};
-    return platform::localized(keyForHour(localDateTime(value).time().hour()));
+    const int hour = platform::Calendar::current().component(platform::CalendarUnitHour, dateValue(value));
+    return platform::localized(keyForHour(hour));
 }
 
 QVariant DayOfWeekValueTransformer::transformedValue(const QVariant& value) const
 {
     if (!value.isValid())
         return {};
-    return QLocale().standaloneDayName(localDateTime(value).date().dayOfWeek(), QLocale::LongFormat);
+    return weekdayFormatter().stringFromDate(dateValue(value));
 }

@@ -2,7 +2,7 @@
 
 #include "platform/ValueTransformer.h"
 
-// A date (platform::Date or QDateTime) as the part of the day in local time:
+// A date (platform::Date or QDateTime) as the part of the day in the user's calendar:
 // morning, late morning, noon, afternoon, evening or night.
 class FriendlyTimeOfDayValueTransformer : public platform::ValueTransformer {
 public:
