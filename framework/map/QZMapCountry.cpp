@@ -1,5 +1,7 @@
 #include "framework/map/QZMapCountry.h"
 
+#include "framework/common/NumberFunctions.h"
+
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -59,7 +61,9 @@ void QZMapCountry::sortDivisionsBySize()
                                 .distanceTo(extents.northEast() ? *extents.northEast() : origin);
         sized.emplace_back(size, division);
     }
-    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) {
+        return QZCompareDoubles(a.first, b.first) == platform::OrderedAscending;
+    });
     m_divisions.clear();
     for (auto& [size, division] : sized)
         m_divisions.push_back(std::move(division));

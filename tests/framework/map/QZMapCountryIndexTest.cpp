@@ -1,6 +1,7 @@
 #include "PlaceFixture.h"
 
 #include "platform/Exception.h"
+#include "platform/Log.h"
 
 #include <QDir>
 
@@ -170,8 +171,12 @@ TEST(QZMapCountryDivision, PackedRings)
 TEST(QZMapCountryDivision, ContainmentAndMerging)
 {
     QZMapCountry country("DEU", {});
+    QStringList logged;
+    platform::setLogSink([&](const QString& line) { logged.append(line); });
     country.addDivision("Outer", {box(0, 0, 10, 10)});
     country.addDivision("Outer", {box(20, 20, 21, 21)});
+    platform::setLogSink({});
+    EXPECT_EQ(logged, QStringList{"Adding new polygons to existing division: Outer"});
     ASSERT_EQ(country.divisions().size(), 1u);
     EXPECT_EQ(country.divisions().front()->polygons()->size(), 2u);
     country.addDivision("Inner", {box(2, 2, 3, 3)});
