@@ -18,7 +18,7 @@ namespace {
 // Widths and precisions beyond this are treated as damaged format text.
 constexpr int kMaximumFieldWidth = 4096;
 
-struct Spec {
+struct Directive {
     QString flags;
     int width = -1;
     int precision = -1;
@@ -30,19 +30,19 @@ struct Spec {
 // printf with the C locale's decimal point, whatever the process locale is, so that
 // rounding matches the C library (half to even on exact binary values).
 template <typename T>
-QString cFormat(const QString& spec, T value)
+QString cFormat(const QString& directive, T value)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    const QByteArray specBytes = spec.toLatin1();
+    const QByteArray directiveBytes = directive.toLatin1();
     const locale_t previous = uselocale(cLocale);
     char buffer[128];
-    const int needed = std::snprintf(buffer, sizeof buffer, specBytes.constData(), value);
+    const int needed = std::snprintf(buffer, sizeof buffer, directiveBytes.constData(), value);
     QByteArray text;
     if (needed >= 0 && size_t(needed) < sizeof buffer) {
         text = QByteArray(buffer, needed);
     } else if (needed >= 0) {
         text.resize(needed + 1);
-        std::snprintf(text.data(), text.size(), specBytes.constData(), value);
+        std::snprintf(text.data(), text.size(), directiveBytes.constData(), value);
         text.chop(1);
     }
     uselocale(previous);
@@ -71,15 +71,15 @@ public:
                 i += 2;
                 continue;
             }
-            Spec spec;
-            const qsizetype end = parseSpec(i + 1, spec);
+            Directive directive;
+            const qsizetype end = parseDirective(i + 1, directive);
             if (end < 0) {
                 // Not a conversion: keep the text as it stands.
                 out += c;
                 ++i;
                 continue;
             }
-            out += convert(spec);
+            out += convert(directive);
             i = end;
         }
         return out;
@@ -115,53 +115,53 @@ private:
     }
 
     // Parses the conversion after '%'; returns the index after it or -1.
-    qsizetype parseSpec(qsizetype i, Spec& spec)
+    qsizetype parseDirective(qsizetype i, Directive& directive)
     {
         qsizetype j = i;
         const int position = readNumber(j);
         if (position > 0 && j < m_format.size() && m_format.at(j) == QLatin1Char('$')) {
-            spec.argumentIndex = position - 1;
+            directive.argumentIndex = position - 1;
             i = j + 1;
         }
         while (i < m_format.size() && QStringLiteral("-+ 0#'").contains(m_format.at(i))) {
-            if (!spec.flags.contains(m_format.at(i)))
-                spec.flags += m_format.at(i);
+            if (!directive.flags.contains(m_format.at(i)))
+                directive.flags += m_format.at(i);
             ++i;
         }
         if (i < m_format.size() && m_format.at(i) == QLatin1Char('*')) {
             ++i;
-            spec.width = readStarArgument(i);
-            if (spec.width < 0) {
-                spec.flags += QLatin1Char('-');
-                spec.width = -spec.width;
+            directive.width = readStarArgument(i);
+            if (directive.width < 0) {
+                directive.flags += QLatin1Char('-');
+                directive.width = -directive.width;
             }
         } else {
-            spec.width = readNumber(i);
+            directive.width = readNumber(i);
         }
         if (i < m_format.size() && m_format.at(i) == QLatin1Char('.')) {
             ++i;
             if (i < m_format.size() && m_format.at(i) == QLatin1Char('*')) {
                 ++i;
-                spec.precision = readStarArgument(i);
+                directive.precision = readStarArgument(i);
             } else {
-                spec.precision = std::max(0, readNumber(i));
+                directive.precision = std::max(0, readNumber(i));
             }
         }
-        if (spec.width > kMaximumFieldWidth || spec.precision > kMaximumFieldWidth)
+        if (directive.width > kMaximumFieldWidth || directive.precision > kMaximumFieldWidth)
             return -1;
         while (i < m_format.size() && QStringLiteral("hlqLztj").contains(m_format.at(i))) {
             const QChar m = m_format.at(i);
             if (m != QLatin1Char('h') && m != QLatin1Char('L'))
-                spec.longLength = true;
+                directive.longLength = true;
             ++i;
         }
         if (i >= m_format.size() || !QStringLiteral("@diuxXocCsSfFeEgGaA").contains(m_format.at(i)))
             return -1;
-        spec.conversion = m_format.at(i);
-        if (spec.argumentIndex < 0)
-            spec.argumentIndex = m_next++;
+        directive.conversion = m_format.at(i);
+        if (directive.argumentIndex < 0)
+            directive.argumentIndex = m_next++;
         else
-            m_next = spec.argumentIndex + 1;
+            m_next = directive.argumentIndex + 1;
         return i + 1;
     }
 
@@ -198,67 +198,67 @@ private:
         return value.toDouble();
     }
 
-    QString cSpec(const Spec& spec, const char* length) const
+    QString cSpec(const Directive& directive, const char* length) const
     {
-        QString s = QStringLiteral("%") + spec.flags;
+        QString s = QStringLiteral("%") + directive.flags;
         s.remove(QLatin1Char('\''));
-        if (spec.width >= 0)
-            s += QString::number(spec.width);
-        if (spec.precision >= 0)
-            s += QLatin1Char('.') + QString::number(spec.precision);
-        return s + QLatin1String(length) + spec.conversion;
+        if (directive.width >= 0)
+            s += QString::number(directive.width);
+        if (directive.precision >= 0)
+            s += QLatin1Char('.') + QString::number(directive.precision);
+        return s + QLatin1String(length) + directive.conversion;
     }
 
-    QString pad(const QString& text, const Spec& spec) const
+    QString pad(const QString& text, const Directive& directive) const
     {
-        if (spec.width <= text.size())
+        if (directive.width <= text.size())
             return text;
-        const QString fill(spec.width - text.size(), QLatin1Char(' '));
-        return spec.flags.contains(QLatin1Char('-')) ? text + fill : fill + text;
+        const QString fill(directive.width - text.size(), QLatin1Char(' '));
+        return directive.flags.contains(QLatin1Char('-')) ? text + fill : fill + text;
     }
 
-    QString convert(const Spec& spec)
+    QString convert(const Directive& directive)
     {
-        const char conversion = spec.conversion.toLatin1();
+        const char conversion = directive.conversion.toLatin1();
         switch (conversion) {
         case '@':
         case 's':
         case 'S': {
-            QString text = conversion == '@' ? description(argument(spec.argumentIndex))
-                                             : argument(spec.argumentIndex).toString();
-            if (spec.precision >= 0 && conversion != '@')
-                text.truncate(spec.precision);
-            return pad(text, spec);
+            QString text = conversion == '@' ? description(argument(directive.argumentIndex))
+                                             : argument(directive.argumentIndex).toString();
+            if (directive.precision >= 0 && conversion != '@')
+                text.truncate(directive.precision);
+            return pad(text, directive);
         }
         case 'c':
         case 'C': {
-            const QVariant value = argument(spec.argumentIndex);
+            const QVariant value = argument(directive.argumentIndex);
             const QString text = value.typeId() == QMetaType::QString
                 ? value.toString().left(1)
-                : QString(QChar(char16_t(integerArgument(spec.argumentIndex))));
-            return pad(text, spec);
+                : QString(QChar(char16_t(integerArgument(directive.argumentIndex))));
+            return pad(text, directive);
         }
         case 'd':
         case 'i': {
-            const QString text = cFormat((cSpec(numberSpec(spec), "ll")),
-                                                   static_cast<long long>(integerArgument(spec.argumentIndex)));
-            return localize(text, spec);
+            const QString text = cFormat((cSpec(numberSpec(directive), "ll")),
+                                                   static_cast<long long>(integerArgument(directive.argumentIndex)));
+            return localize(text, directive);
         }
         case 'u':
         case 'x':
         case 'X':
         case 'o': {
-            qint64 value = integerArgument(spec.argumentIndex);
+            qint64 value = integerArgument(directive.argumentIndex);
             // A negative value under a 32-bit conversion prints as its 32-bit pattern.
-            if (!spec.longLength && value < 0 && value >= std::numeric_limits<qint32>::min())
+            if (!directive.longLength && value < 0 && value >= std::numeric_limits<qint32>::min())
                 value = qint64(quint32(qint32(value)));
-            const QString text = cFormat((cSpec(conversion == 'u' ? numberSpec(spec) : spec, "ll")),
+            const QString text = cFormat((cSpec(conversion == 'u' ? numberSpec(directive) : directive, "ll")),
                                                    static_cast<unsigned long long>(value));
-            return conversion == 'u' ? localize(text, spec) : text;
+            return conversion == 'u' ? localize(text, directive) : text;
         }
         default: {
-            const QString text = cFormat((cSpec(numberSpec(spec), "")), doubleArgument(spec.argumentIndex));
-            return localize(text, spec);
+            const QString text = cFormat((cSpec(numberSpec(directive), "")), doubleArgument(directive.argumentIndex));
+            return localize(text, directive);
         }
         }
     }
@@ -273,21 +273,21 @@ private:
 
     // Localised numbers are formatted unpadded and padded after grouping, unless
     // zero-padded (which is never grouped).
-    Spec numberSpec(const Spec& spec) const
+    Directive numberSpec(const Directive& directive) const
     {
-        Spec unpadded = spec;
-        if (m_locale && !spec.flags.contains(QLatin1Char('0')))
+        Directive unpadded = directive;
+        if (m_locale && !directive.flags.contains(QLatin1Char('0')))
             unpadded.width = -1;
         return unpadded;
     }
 
     // Applies the locale's decimal point and grouping to a formatted number.
-    QString localize(const QString& text, const Spec& spec) const
+    QString localize(const QString& text, const Directive& directive) const
     {
         if (!m_locale)
             return text;
-        const char conversion = spec.conversion.toLatin1();
-        const bool zeroPadded = spec.flags.contains(QLatin1Char('0'));
+        const char conversion = directive.conversion.toLatin1();
+        const bool zeroPadded = directive.flags.contains(QLatin1Char('0'));
         const bool canGroup = !zeroPadded && !(m_locale->numberOptions() & QLocale::OmitGroupSeparator)
             && (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'f' || conversion == 'F');
         QString body = text;
@@ -305,7 +305,7 @@ private:
             for (qsizetype at = endDigits - 3; at > firstDigit; at -= 3)
                 body.insert(at, separator);
         }
-        return zeroPadded ? body : pad(body, spec);
+        return zeroPadded ? body : pad(body, directive);
     }
 
     const QString& m_format;
