@@ -67,6 +67,9 @@ Layer::Layer() = default;
 Layer::~Layer()
 {
     AnimationFrames::shared().remove(this);
+    // Animations end with their layer, so the transactions waiting for them still complete.
+    for (Running& running : m_animations)
+        endAnimation(running, false, false);
     for (const LayerRef& sublayer : m_sublayers)
         sublayer->m_superlayer = nullptr;
 }
