@@ -34,6 +34,8 @@ void flipToYUp(QPainter& painter, double height)
 
 Image::Image(QSizeF size, double scale) : m_size(size)
 {
+    if (!std::isfinite(size.width() * scale) || !std::isfinite(size.height() * scale) || scale <= 0.0)
+        return; // no pixels for a size that is not a number
     const QSize pixels(std::max(0, static_cast<int>(std::ceil(size.width() * scale - 1e-9))),
                        std::max(0, static_cast<int>(std::ceil(size.height() * scale - 1e-9))));
     if (pixels.isEmpty())
