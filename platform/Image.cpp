@@ -34,6 +34,8 @@ void flipToYUp(QPainter& painter, double height)
 
 Image::Image(QSizeF size, double scale) : m_size(size)
 {
+    if (!std::isfinite(size.width() * scale) || !std::isfinite(size.height() * scale) || scale <= 0.0)
+        return; // no pixels for a size that is not a number
     const QSize pixels(std::max(0, static_cast<int>(std::ceil(size.width() * scale - 1e-9))),
                        std::max(0, static_cast<int>(std::ceil(size.height() * scale - 1e-9))));
     if (pixels.isEmpty())
@@ -118,11 +120,16 @@ void Image::drawInRect(QPainter& painter, const QRectF& destination, const QRect
     painter.save();
     painter.setCompositionMode(compositionMode(operation));
     painter.setOpacity(painter.opacity() * std::clamp(fraction, 0.0, 1.0));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, interpolation != ImageInterpolation::None);
     if (isYUp(painter)) {
         painter.translate(0.0, destination.top() + destination.bottom());
         painter.scale(1.0, -1.0);
     }
+    // Pixels that land one to one on device pixels are copied, not filtered: crisp and much faster.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool oneToOne = painter.combinedTransform().type() <= QTransform::TxTranslate
+                          && std::abs(destination.width() * dpr - pixels.width()) < 1e-6
+                          && std::abs(destination.height() * dpr - pixels.height()) < 1e-6;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, interpolation != ImageInterpolation::None && !oneToOne);
     painter.drawImage(destination, m_bitmap, pixels);
     painter.restore();
 }

@@ -67,6 +67,9 @@ Layer::Layer() = default;
 Layer::~Layer()
 {
     AnimationFrames::shared().remove(this);
+    // Animations end with their layer, so the transactions waiting for them still complete.
+    for (Running& running : m_animations)
+        endAnimation(running, false, false);
     for (const LayerRef& sublayer : m_sublayers)
         sublayer->m_superlayer = nullptr;
 }
@@ -341,14 +344,14 @@ std::vector<Layer*> Layer::sublayersInDrawingOrder() const
     bool sorted = true;
     double lastZ = -std::numeric_limits<double>::infinity();
     for (const LayerRef& layer : m_sublayers) {
-        const double z = layer->hasAnimations() ? layer->presentation().zPosition : layer->m_zPosition;
+        const double z = layer->presentedZPosition();
         sorted = sorted && z >= lastZ;
         lastZ = z;
         order.push_back(layer.get());
     }
     if (!sorted)
         std::stable_sort(order.begin(), order.end(), [](Layer* a, Layer* b) {
-            return a->presentation().zPosition < b->presentation().zPosition;
+            return a->presentedZPosition() < b->presentedZPosition();
         });
     return order;
 }
@@ -614,6 +617,13 @@ AnimationValue Layer::presentationValue(const QString& key) const
     case ZPositionProperty: return p.zPosition;
     default: return {};
     }
+}
+
+double Layer::presentedZPosition() const
+{
+    const bool animated = std::any_of(m_animations.begin(), m_animations.end(),
+                                      [](const Running& r) { return r.property == ZPositionProperty; });
+    return animated ? presentation().zPosition : m_zPosition;
 }
 
 LayerPresentation Layer::presentation() const

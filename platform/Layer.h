@@ -175,6 +175,8 @@ public:
 
     // The values shown now (Clock::current()).
     LayerPresentation presentation() const;
+    // The shown z position alone: what ordering siblings needs, without the rest.
+    double presentedZPosition() const;
     AnimationValue modelValue(const QString& key) const;
     AnimationValue presentationValue(const QString& key) const;
 

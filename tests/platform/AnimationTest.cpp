@@ -223,6 +223,22 @@ TEST(AnimationTest, RotationAnimatesAsARotationAndRetargetingStartsFromTheShownV
     EXPECT_NEAR(shownPosition(*layer).x(), 25, 1e-6);
 }
 
+TEST(AnimationTest, DestroyingAnAnimatingLayerStillCompletesItsTransaction)
+{
+    ScopedManualClock clock;
+    LayerRef layer = placedLayer();
+    int completions = 0;
+    {
+        ScopedTransaction transaction;
+        Transaction::setCompletionBlock([&] { ++completions; });
+        layer->setOpacity(0.0);
+    }
+    layer.reset();
+    clock.advance(1.0);
+    MainQueue::drain();
+    EXPECT_EQ(completions, 1);
+}
+
 TEST(AnimationTest, CompletionWithoutAnimationsRunsAtTheNextTurn)
 {
     ScopedManualClock clock;

@@ -281,3 +281,20 @@ TEST(LayerRenderTest, HostWidgetFlipsAtItsRootAndRedrawsOnChange)
     QImage grabbed = widget.grab().toImage();
     EXPECT_EQ(grabbed.pixelColor(5, 45), QColor(Qt::red));
 }
+
+TEST(LayerRenderTest, ContentsScaleIsInheritedWhereDelegatesAgree)
+{
+    class Refuser : public LayerDelegate {
+    public:
+        bool shouldInheritContentsScale(Layer&, double) override { return false; }
+    } refuser;
+    LayerRef root = Layer::make(), child = Layer::make(), own = Layer::make(), below = Layer::make();
+    own->setDelegate(&refuser);
+    own->addSublayer(below);
+    root->addSublayer(child);
+    root->addSublayer(own);
+    inheritContentsScale(*root, 2.0);
+    EXPECT_EQ(child->contentsScale(), 2.0);
+    EXPECT_EQ(own->contentsScale(), 1.0);
+    EXPECT_EQ(below->contentsScale(), 2.0); // its own delegate decides for each layer
+}
