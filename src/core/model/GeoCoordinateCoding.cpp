@@ -147,7 +147,8 @@ platform::CodedValue codedValue(const GeoMapExtents& extents)
 std::optional<GeoCoordinate> decodeGeoCoordinateForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerGeoDataCoding();
-    const platform::CodedValue value = decodeModelObject(coder, GeoCoordinateClassName, key);
+    static const QStringList coordinateClassList{GeoCoordinateClassName};
+    const platform::CodedValue value = decodeModelObject(coder, coordinateClassList, key);
     if (value.isNil() || value.isNull())
         return std::nullopt;
     return value.scalar().value<GeoCoordinate>();
@@ -156,7 +157,8 @@ std::optional<GeoCoordinate> decodeGeoCoordinateForKey(platform::KeyedUnarchiver
 std::optional<GeoMapExtents> decodeGeoMapExtentsForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerGeoDataCoding();
-    const platform::CodedValue value = decodeModelObject(coder, GeoMapExtentsClassName, key);
+    static const QStringList extentsClassList{GeoMapExtentsClassName};
+    const platform::CodedValue value = decodeModelObject(coder, extentsClassList, key);
     if (value.isNil() || value.isNull())
         return std::nullopt;
     return value.scalar().value<GeoMapExtents>();

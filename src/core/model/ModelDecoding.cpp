@@ -4,19 +4,38 @@
 #include "platform/Format.h"
 #include "platform/KeyedUnarchiver.h"
 
-platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QString& className,
+platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QStringList& classList,
                                        const QString& key)
 {
-    platform::CodedValue value = coder.decodeObjectOfClass(className, key);
+    const QString& className = classList.constFirst();
+    platform::CodedValue value = coder.decodeObjectOfClasses(classList, key);
     if (!value.isNil() && !value.isNull() && !value.isKindOfClass(className))
         platform::raiseAssertion(platform::stringWithFormat(
             QStringLiteral("Failed to decode key %@, supposed to be %@ but is %@"), key, className, value.className()));
     return value;
 }
 
+const QStringList& numberClassList()
+{
+    static const QStringList list{platform::ArchiveClass::Number};
+    return list;
+}
+
+const QStringList& stringClassList()
+{
+    static const QStringList list{platform::ArchiveClass::String};
+    return list;
+}
+
+const QStringList& dateClassList()
+{
+    static const QStringList list{platform::ArchiveClass::Date};
+    return list;
+}
+
 std::optional<QString> decodeOptionalString(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::String, key);
+    const platform::CodedValue value = decodeModelObject(coder, stringClassList(), key);
     if (value.kind() != platform::CodedValue::Kind::String || value.toString().isEmpty())
         return std::nullopt;
     return value.toString();
@@ -24,7 +43,7 @@ std::optional<QString> decodeOptionalString(platform::KeyedUnarchiver& coder, co
 
 std::optional<double> decodeOptionalNumber(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Number, key);
+    const platform::CodedValue value = decodeModelObject(coder, numberClassList(), key);
     if (value.kind() != platform::CodedValue::Kind::Number)
         return std::nullopt;
     return value.toDouble();
@@ -32,7 +51,7 @@ std::optional<double> decodeOptionalNumber(platform::KeyedUnarchiver& coder, con
 
 std::optional<platform::Date> decodeOptionalDate(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Date, key);
+    const platform::CodedValue value = decodeModelObject(coder, dateClassList(), key);
     if (value.kind() != platform::CodedValue::Kind::Date)
         return std::nullopt;
     return value.toDate();

@@ -4,6 +4,7 @@
 #include "platform/Date.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -13,8 +14,15 @@ class KeyedUnarchiver;
 // Typed reading of the model's object-valued keys: the coder's class check, then
 // an assertion that the result really is of the expected class ("Failed to decode
 // key %@, supposed to be %@ but is %@"). A key holding nothing gives nil.
-platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QString& className,
+// `classList` holds the one expected class; readers keep it in a static so that
+// reading a long track does not build a list per key.
+platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QStringList& classList,
                                        const QString& key);
+
+// One-class lists of the standard classes the model reads.
+const QStringList& numberClassList();
+const QStringList& stringClassList();
+const QStringList& dateClassList();
 
 // Absent for nil and for an empty text, so that a missing text has one form.
 std::optional<QString> decodeOptionalString(platform::KeyedUnarchiver& coder, const QString& key);

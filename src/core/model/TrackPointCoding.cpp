@@ -59,7 +59,7 @@ void encodeNumber(platform::KeyedArchiver& coder, TrackPointNumber number, const
 
 TrackPointNumber decodeNumber(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const platform::CodedValue value = decodeModelObject(coder, platform::ArchiveClass::Number, key);
+    const platform::CodedValue value = decodeModelObject(coder, numberClassList(), key);
     if (value.kind() != platform::CodedValue::Kind::Number)
         return {};
     return TrackPointNumber::fromVariant(value.scalar());
@@ -202,7 +202,8 @@ std::vector<TrackPoint> trackFromCodedValue(const platform::CodedValue& array, c
 std::optional<TrackPoint> decodeTrackPointForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerTrackPointCoding();
-    const platform::CodedValue value = decodeModelObject(coder, TrackPointClassName, key);
+    static const QStringList pointClassList{TrackPointClassName};
+    const platform::CodedValue value = decodeModelObject(coder, pointClassList, key);
     if (value.kind() != platform::CodedValue::Kind::Value)
         return std::nullopt;
     return *static_cast<const TrackPoint*>(value.scalar().constData());
@@ -211,8 +212,8 @@ std::optional<TrackPoint> decodeTrackPointForKey(platform::KeyedUnarchiver& code
 std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerTrackPointCoding();
-    const platform::CodedValue array =
-        coder.decodeObjectOfClasses({platform::ArchiveClass::Array, TrackPointClassName}, key);
+    static const QStringList arrayClassList{platform::ArchiveClass::Array, TrackPointClassName};
+    const platform::CodedValue array = coder.decodeObjectOfClasses(arrayClassList, key);
     if (array.isNil() || array.isNull())
         return std::nullopt;
     return trackFromCodedValue(array, key);
