@@ -2,9 +2,8 @@
 
 #include "src/core/model/ModelDecoding.h"
 
+#include "framework/common/CoderAdditions.h"
 #include "platform/Coding.h"
-#include "platform/Exception.h"
-#include "platform/Format.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -85,25 +84,14 @@ std::optional<QList<T>> decodeArrayOf(platform::KeyedUnarchiver& coder, const QS
                                       const QString& key)
 {
     registerGeoDataCoding();
-    const platform::CodedValue array =
-        coder.decodeObjectOfClasses({platform::ArchiveClass::Array, className}, key);
-    if (array.isNil() || array.isNull())
+    const platform::CodedValue array = decodeArrayOfObjectsOfClass(coder, className, key);
+    if (array.kind() != platform::CodedValue::Kind::Array)
         return std::nullopt;
-    if (!array.isKindOfClass(platform::ArchiveClass::Array))
-        platform::raiseAssertion(platform::stringWithFormat(
-            QStringLiteral("Failed to decode key %@ collection, supposed to be %@ but is %@"), key,
-            platform::ArchiveClass::Array, array.className()));
     QList<T> items;
     items.reserve(array.items().size());
-    for (const platform::CodedValue& item : array.items()) {
-        if (item.isNull())
-            continue;
-        if (item.className() != className)
-            platform::raiseAssertion(platform::stringWithFormat(
-                QStringLiteral("Failed to decode key %@ collection items, contains illegal objects of class %@"), key,
-                item.className()));
-        items.append(item.scalar().value<T>());
-    }
+    for (const platform::CodedValue& item : array.items())
+        if (!item.isNull())
+            items.append(item.scalar().value<T>());
     return items;
 }
 

@@ -1,17 +1,13 @@
 #include "src/core/model/ModelDecoding.h"
 
-#include "platform/Exception.h"
-#include "platform/Format.h"
+#include "framework/common/CoderAdditions.h"
 #include "platform/KeyedUnarchiver.h"
 
 platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QStringList& classList,
                                        const QString& key)
 {
-    const QString& className = classList.constFirst();
     platform::CodedValue value = coder.decodeObjectOfClasses(classList, key);
-    if (!value.isNil() && !value.isNull() && !value.isKindOfClass(className))
-        platform::raiseAssertion(platform::stringWithFormat(
-            QStringLiteral("Failed to decode key %@, supposed to be %@ but is %@"), key, className, value.className()));
+    QZAssertDecodedObject(value, classList.constFirst(), key);
     return value;
 }
 

@@ -11,11 +11,9 @@ namespace platform {
 class KeyedUnarchiver;
 } // namespace platform
 
-// Typed reading of the model's object-valued keys: the coder's class check, then
-// an assertion that the result really is of the expected class ("Failed to decode
-// key %@, supposed to be %@ but is %@"). A key holding nothing gives nil.
-// `classList` holds the one expected class; readers keep it in a static so that
-// reading a long track does not build a list per key.
+// The typed single-object decoding of framework/common/CoderAdditions.h for the
+// model's hot paths: `classList` holds the one expected class and readers keep it
+// in a static, so that reading a long track does not build a list per key.
 platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QStringList& classList,
                                        const QString& key);
 

@@ -3,9 +3,8 @@
 #include "src/core/model/GeoCoordinateCoding.h"
 #include "src/core/model/ModelDecoding.h"
 
+#include "framework/common/CoderAdditions.h"
 #include "platform/Coding.h"
-#include "platform/Exception.h"
-#include "platform/Format.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -143,6 +142,14 @@ TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
     return point;
 }
 
+// The point a decoded value holds, or null.
+const TrackPoint* pointIn(const platform::CodedValue& value)
+{
+    if (value.kind() != platform::CodedValue::Kind::Value || value.scalar().metaType() != QMetaType::fromType<TrackPoint>())
+        return nullptr;
+    return static_cast<const TrackPoint*>(value.scalar().constData());
+}
+
 } // namespace
 
 void registerTrackPointCoding()
@@ -179,23 +186,15 @@ platform::CodedValue codedTrack(std::span<const TrackPoint> track)
 
 std::vector<TrackPoint> trackFromCodedValue(const platform::CodedValue& array, const QString& key)
 {
+    static const QStringList pointClassList{TrackPointClassName};
+    QZAssertDecodedCollection(array, platform::ArchiveClass::Array, pointClassList, key);
     std::vector<TrackPoint> track;
-    if (array.isNil() || array.isNull())
+    if (array.kind() != platform::CodedValue::Kind::Array)
         return track;
-    if (!array.isKindOfClass(platform::ArchiveClass::Array))
-        platform::raiseAssertion(
-            platform::stringWithFormat(QStringLiteral("Failed to decode key %@ collection, supposed to be %@ but is %@"),
-                                       key, platform::ArchiveClass::Array, array.className()));
     track.reserve(size_t(array.items().size()));
-    for (const platform::CodedValue& item : array.items()) {
-        if (item.isNull())
-            continue;
-        if (item.className() != TrackPointClassName || item.kind() != platform::CodedValue::Kind::Value)
-            platform::raiseAssertion(platform::stringWithFormat(
-                QStringLiteral("Failed to decode key %@ collection items, contains illegal objects of class %@"), key,
-                item.className()));
-        track.push_back(*static_cast<const TrackPoint*>(item.scalar().constData()));
-    }
+    for (const platform::CodedValue& item : array.items())
+        if (const TrackPoint* point = pointIn(item))
+            track.push_back(*point);
     return track;
 }
 
@@ -204,9 +203,9 @@ std::optional<TrackPoint> decodeTrackPointForKey(platform::KeyedUnarchiver& code
     registerTrackPointCoding();
     static const QStringList pointClassList{TrackPointClassName};
     const platform::CodedValue value = decodeModelObject(coder, pointClassList, key);
-    if (value.kind() != platform::CodedValue::Kind::Value)
-        return std::nullopt;
-    return *static_cast<const TrackPoint*>(value.scalar().constData());
+    if (const TrackPoint* point = pointIn(value))
+        return *point;
+    return std::nullopt;
 }
 
 std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiver& coder, const QString& key)

@@ -3,31 +3,11 @@
 
 #include "platform/NumberParsing.h"
 
-#if __has_include("framework/common/DateParsing.h")
 #include "framework/common/DateParsing.h"
-#define TARVIK_HAS_GPS_TIME_STAMPS 1
-#else
-#include <QDateTime>
-#endif
 
 namespace {
 
 constexpr double kKilometresPerMile = 1.0 / 0.621371192237334;
-
-std::optional<platform::Date> observationTime(const QString& text)
-{
-#ifdef TARVIK_HAS_GPS_TIME_STAMPS
-    return dateWithGPSTimeStamp(text);
-#else
-    // ISO-8601 stamps, read as UTC unless they name an offset.
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    if (time.timeSpec() == Qt::LocalTime)
-        time.setTimeSpec(Qt::UTC);
-    return platform::Date::fromDateTime(time);
-#endif
-}
 
 std::optional<double> number(const QString& text)
 {
@@ -58,7 +38,7 @@ platform::Ref<TarvikWeatherData> TarvikWeatherData::weatherDataDecodedWithDate(
     const QString& windDirection, const QString& windSpeed, bool temperatureInFahrenheit, bool speedInMPH,
     const QString& windGust, const QString& humidity)
 {
-    std::optional<platform::Date> observed = date.isEmpty() ? std::nullopt : observationTime(date);
+    std::optional<platform::Date> observed = date.isEmpty() ? std::nullopt : dateWithGPSTimeStamp(date);
     if (observed)
         observed = observed->addingTimeInterval(-timeZoneOffset);
 
