@@ -1,5 +1,9 @@
+#include "src/core/model/GeoCoordinateMapConversion.h"
 #include "src/core/model/GeoMapExtents.h"
 #include "src/core/model/TrackPoint.h"
+
+#include "framework/map/QZMapCoordinate.h"
+#include "framework/map/QZMapExtents.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -75,4 +79,22 @@ TEST(GeoMapExtents, OverlapIntersectionAndAreaRelation)
     EXPECT_EQ(box(47.0, 8.0, 47.1, 8.1).compare(box(46.0, 7.0, 46.1, 7.1)), 3);
     EXPECT_EQ(box(47.0, 8.0, 47.1, 8.1).compare(GeoMapExtents()), 3);
     EXPECT_TRUE(box(47.0, 8.0, 48.0, 9.0).containsExtents(box(47.0, 8.5, 47.5, 9.0)));
+}
+
+TEST(GeoMapConversion, OnlyValidCoordinatesAndBoxesReachTheMap)
+{
+    EXPECT_EQ(mapCoordinate(GeoCoordinate(0.0, 8.0, 0, 0)), nullptr);
+    const auto point = mapCoordinate(GeoCoordinate(47.5, 8.25, 400.0, 410.0));
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->altitude(), 410.0); // the corrected altitude
+    EXPECT_EQ(geoCoordinate(*point), GeoCoordinate(47.5, 8.25, 410.0, 410.0));
+
+    // One valid corner makes a valid box, but not a map box.
+    const GeoMapExtents half(GeoCoordinate(47.0, 8.0, 0, 0), GeoCoordinate());
+    EXPECT_TRUE(half.isValid());
+    EXPECT_EQ(mapExtents(half), nullptr);
+    const auto box = mapExtents(GeoMapExtents(GeoCoordinate(47.0, 8.0, 0, 0), GeoCoordinate(48.0, 9.0, 0, 0)));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(geoMapExtents(*box), GeoMapExtents(GeoCoordinate(47.0, 8.0, 0, 0), GeoCoordinate(48.0, 9.0, 0, 0)));
+    EXPECT_FALSE(geoMapExtents(QZMapExtents()).isValid());
 }
