@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+constexpr std::uint64_t kNoKeyRef = std::numeric_limits<std::uint64_t>::max();
+
 // Deeper object graphs are refused; no document nests anywhere near this.
 constexpr std::size_t kMaxDepth = 200;
 
@@ -148,23 +150,46 @@ bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object&
     // Writers store each key string once, so the reference that matched this key
     // before usually matches again: compare references before any text. Keys are
     // mostly read in the order they were written: start after the last hit.
+    // Two ways per set, so that two keys of one object that hash alike do not
+    // keep evicting each other.
     const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
-    KeyCacheEntry& entry = m_keyCache[(address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)];
-    const bool cached = entry.key.constData() == key.constData() && entry.key.size() == key.size() && !key.isNull();
-    if (cached) {
-        for (std::uint64_t n = 0; n < count; ++n) {
-            const std::uint64_t i = start + n < count ? start + n : start + n - count;
-            if (m_plist.memberRef(dictionary, i) == entry.ref)
-                return hit(i);
-        }
+    const std::size_t set = ((address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)) & ~std::size_t(1);
+    const auto holds = [&](const KeyCacheEntry& candidate) {
+        return candidate.key.constData() == key.constData() && candidate.key.size() == key.size();
+    };
+    KeyCacheEntry* entryPointer = holds(m_keyCache[set]) ? &m_keyCache[set] : &m_keyCache[set + 1];
+    if (!holds(*entryPointer) && !key.isNull()) {
+        // Replace the way used less recently; the entry keeps the text alive, so its
+        // address cannot come back as another key.
+        entryPointer = m_keyCacheRecent[set / 2] ? &m_keyCache[set] : &m_keyCache[set + 1];
+        *entryPointer = KeyCacheEntry{};
+        entryPointer->key = key;
+    }
+    m_keyCacheRecent[set / 2] = entryPointer != &m_keyCache[set];
+    KeyCacheEntry& entry = *entryPointer;
+    const auto knownOther = [&](std::uint64_t keyRef) {
+        for (std::uint8_t n = 0; n < entry.otherCount; ++n)
+            if (entry.others[n] == keyRef)
+                return true;
+        return false;
+    };
+    for (std::uint64_t n = 0; n < count && entry.ref != kNoKeyRef; ++n) {
+        const std::uint64_t i = start + n < count ? start + n : start + n - count;
+        if (m_plist.memberRef(dictionary, i) == entry.ref)
+            return hit(i);
     }
     for (std::uint64_t n = 0; n < count; ++n) {
         const std::uint64_t i = start + n < count ? start + n : start + n - count;
         const std::uint64_t keyRef = m_plist.memberRef(dictionary, i);
-        if (!m_plist.stringEquals(m_plist.object(keyRef), key))
+        if (!key.isNull() && (keyRef == entry.ref || knownOther(keyRef)))
             continue;
-        entry.key = key;
-        entry.ref = keyRef;
+        if (!m_plist.stringEquals(m_plist.object(keyRef), key)) {
+            if (!key.isNull() && entry.otherCount < entry.others.size() && keyRef <= UINT32_MAX)
+                entry.others[entry.otherCount++] = std::uint32_t(keyRef);
+            continue;
+        }
+        if (!key.isNull())
+            entry.ref = keyRef;
         return hit(i);
     }
     return false;
@@ -402,7 +427,9 @@ CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Obje
                                                    const QStringList* allowed, const QString& key)
 {
     Object classReference;
-    if (!find(dictionary, ArchiveKey::classKey, classReference))
+    // Archivers write "$class" after the object's own keys: look there first.
+    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
+    if (!find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
         fail(QStringLiteral("object %1 has no class").arg(uid));
     const ClassInfo& info = classInfo(classReference);
     // Refuse before anything of the object is read.

@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QStringList>
+#include <array>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -98,10 +100,15 @@ private:
     QHash<QString, QString> m_substitutions;
     struct KeyCacheEntry {
         QString key;
-        std::uint64_t ref = 0;
+        std::uint64_t ref = std::numeric_limits<std::uint64_t>::max(); // the key string's reference, once seen
+        // References of other key strings, known not to spell this key, so that a
+        // key absent from many objects (an optional value) costs no text compares.
+        std::array<std::uint32_t, 12> others{};
+        std::uint8_t otherCount = 0;
     };
-    static constexpr int kKeyCacheBits = 8;
+    static constexpr int kKeyCacheBits = 10;
     KeyCacheEntry m_keyCache[std::size_t(1) << kKeyCacheBits];
+    bool m_keyCacheRecent[std::size_t(1) << (kKeyCacheBits - 1)] = {}; // per set: the second way was used last
 };
 
 } // namespace platform
