@@ -2,76 +2,17 @@
 
 #include "src/core/model/HashableText.h"
 #include "framework/common/NumberFunctions.h"
+#include "framework/map/QZMapCoordinate.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace {
 
-// WGS-84 ellipsoid, as the stored distances were computed.
-constexpr double kPolarRadius = 6356752.3142;
-constexpr double kFlattening = 0.0033528106647474805;
-constexpr double kOneMinusFlattening = 0.9966471893352525;
-constexpr double kSquaredRadiiDifference = 272331606681.9453;
-constexpr double kSquaredPolarRadius = 40408299984087.055;
-constexpr int kMaximumIterations = 19;
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-
-// Vincenty's inverse formula; the largest float when the iteration does not settle.
-double vincentyDistance(double latitude1, double longitude1, double latitude2, double longitude2)
-{
-    const double lambdaStart = (longitude2 - longitude1) * kRadiansPerDegree;
-    if (lambdaStart == 0.0 && (latitude2 - latitude1) * kRadiansPerDegree == 0.0)
-        return 0.0;
-    const double u1 = std::atan(kOneMinusFlattening * std::tan(latitude1 * kRadiansPerDegree));
-    const double u2 = std::atan(kOneMinusFlattening * std::tan(latitude2 * kRadiansPerDegree));
-    const double sinU1 = std::sin(u1), cosU1 = std::cos(u1);
-    const double sinU2 = std::sin(u2), cosU2 = std::cos(u2);
-
-    double lambda = lambdaStart;
-    double sinSigma = 0, cosSigma = 0, sigma = 0, cosSquaredAlpha = 0, cos2SigmaM = 0;
-    bool converged = false;
-    for (int iteration = 0; iteration < kMaximumIterations; ++iteration) {
-        const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
-        const double a = cosU2 * sinLambda;
-        const double b = cosU1 * sinU2 - sinU1 * cosU2 * cosLambda;
-        sinSigma = std::sqrt(a * a + b * b);
-        if (sinSigma == 0.0)
-            return 0.0; // coincident points
-        cosSigma = sinU1 * sinU2 + cosU1 * cosU2 * cosLambda;
-        sigma = std::atan2(sinSigma, cosSigma);
-        const double sinAlpha = cosU1 * cosU2 * sinLambda / sinSigma;
-        cosSquaredAlpha = 1.0 - sinAlpha * sinAlpha;
-        cos2SigmaM = cosSigma - 2.0 * sinU1 * sinU2 / cosSquaredAlpha;
-        if (std::isnan(cos2SigmaM))
-            cos2SigmaM = 0.0; // equatorial line
-        const double c = kFlattening / 16.0 * cosSquaredAlpha * (4.0 + kFlattening * (4.0 - 3.0 * cosSquaredAlpha));
-        const double previous = lambda;
-        lambda = lambdaStart + (1.0 - c) * kFlattening * sinAlpha
-                                   * (sigma + c * sinSigma * (cos2SigmaM + c * cosSigma * (-1.0 + 2.0 * cos2SigmaM * cos2SigmaM)));
-        if (std::fabs(lambda - previous) <= 1e-12) {
-            converged = true;
-            break;
-        }
-    }
-    if (!converged)
-        return double(std::numeric_limits<float>::max());
-
-    const double uSquared = cosSquaredAlpha * kSquaredRadiiDifference / kSquaredPolarRadius;
-    const double a = 1.0 + uSquared / 16384.0 * (4096.0 + uSquared * (-768.0 + uSquared * (320.0 - 175.0 * uSquared)));
-    const double b = uSquared / 1024.0 * (256.0 + uSquared * (-128.0 + uSquared * (74.0 - 47.0 * uSquared)));
-    const double deltaSigma =
-        b * sinSigma
-        * (cos2SigmaM
-           + b / 4.0
-                 * (cosSigma * (-1.0 + 2.0 * cos2SigmaM * cos2SigmaM)
-                    - b / 6.0 * cos2SigmaM * (-3.0 + 4.0 * sinSigma * sinSigma) * (-3.0 + 4.0 * cos2SigmaM * cos2SigmaM)));
-    const double s = kPolarRadius * a * (sigma - deltaSigma);
-    return std::round(s * 1000.0) / 1000.0;
-}
+// What the model reports when Vincenty's iteration does not settle (nearly antipodal points).
+constexpr double kUnsettledDistance = double(std::numeric_limits<float>::max());
 
 } // namespace
 
@@ -94,7 +35,8 @@ double GeoCoordinate::distanceTo(const GeoCoordinate& other) const
 {
     if (!isValid() || !other.isValid())
         return 0.0;
-    return vincentyDistance(m_latitude, m_longitude, other.m_latitude, other.m_longitude);
+    const double distance = QZMapGeodesicDistance(m_latitude, m_longitude, other.m_latitude, other.m_longitude);
+    return distance == std::numeric_limits<double>::max() ? kUnsettledDistance : distance;
 }
 
 double GeoCoordinate::distanceDegreesTo(const GeoCoordinate& other) const
