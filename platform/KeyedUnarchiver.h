@@ -107,8 +107,9 @@ private:
         std::uint8_t otherCount = 0;
     };
     static constexpr int kKeyCacheBits = 10;
-    KeyCacheEntry m_keyCache[std::size_t(1) << kKeyCacheBits];
-    bool m_keyCacheRecent[std::size_t(1) << (kKeyCacheBits - 1)] = {}; // per set: the second way was used last
+    // On the heap: unarchivers live on the stacks of worker threads too.
+    std::vector<KeyCacheEntry> m_keyCache = std::vector<KeyCacheEntry>(std::size_t(1) << kKeyCacheBits);
+    std::vector<quint8> m_keyCacheRecent = std::vector<quint8>(std::size_t(1) << (kKeyCacheBits - 1)); // per set: the second way was used last
 };
 
 } // namespace platform
