@@ -1,0 +1,424 @@
+// The keyed archive of an activity: the writer's key order, the reader's legacy
+// keys and upgrades.
+#include "src/core/model/Activity.h"
+
+#include "src/core/model/ActivitySegment.h"
+#include "src/core/model/GeoCoordinateCoding.h"
+#include "src/core/model/LapMetrics.h"
+#include "src/core/model/ModelDecoding.h"
+#include "src/core/model/TrackPointCoding.h"
+#include "src/core/model/TrackPointMarker.h"
+#include "src/core/model/WeatherData.h"
+
+#include "framework/common/CoderAdditions.h"
+
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <QTimeZone>
+#include <QUuid>
+#include <cmath>
+#include <mutex>
+
+using platform::CodedValue;
+
+namespace {
+
+template <class List>
+CodedValue codedObjects(const List& objects)
+{
+    if (objects.isEmpty())
+        return {};
+    QList<CodedValue> items;
+    items.reserve(objects.size());
+    for (const auto& object : objects)
+        items.append(CodedValue(object));
+    return CodedValue::array(std::move(items));
+}
+
+CodedValue codedStrings(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return {};
+    QList<CodedValue> items;
+    for (const QString& text : texts)
+        items.append(CodedValue(text));
+    return CodedValue::array(std::move(items));
+}
+
+CodedValue codedIntegers(const std::optional<QList<qint64>>& numbers)
+{
+    if (!numbers)
+        return {};
+    QList<CodedValue> items;
+    for (qint64 number : *numbers)
+        items.append(CodedValue(number));
+    return CodedValue::array(std::move(items), true);
+}
+
+// Imported lap records: maps of numbers, strings and dates.
+CodedValue codedPlainValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QList<CodedValue> keys;
+        QList<CodedValue> values;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            keys.append(CodedValue(it.key()));
+            values.append(codedPlainValue(it.value()));
+        }
+        return CodedValue::dictionary(std::move(keys), std::move(values));
+    }
+    case QMetaType::QVariantList: {
+        QList<CodedValue> items;
+        for (const QVariant& item : value.toList())
+            items.append(codedPlainValue(item));
+        return CodedValue::array(std::move(items));
+    }
+    case QMetaType::QString:
+        return CodedValue(value.toString());
+    case QMetaType::Bool:
+        return CodedValue(value.toBool());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return CodedValue(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return CodedValue(value.toLongLong());
+    default:
+        if (value.canConvert<platform::Date>() && value.typeId() == qMetaTypeId<platform::Date>())
+            return CodedValue(value.value<platform::Date>());
+        return CodedValue::null();
+    }
+}
+
+CodedValue codedOriginalLapData(const QVariantList& records)
+{
+    return records.isEmpty() ? CodedValue() : codedPlainValue(records);
+}
+
+std::optional<QList<qint64>> integersOf(const CodedValue& array)
+{
+    if (array.kind() != CodedValue::Kind::Array)
+        return std::nullopt;
+    QList<qint64> numbers;
+    for (const CodedValue& item : array.items())
+        numbers.append(item.toInteger());
+    return numbers;
+}
+
+QStringList stringsOf(const CodedValue& array)
+{
+    QStringList texts;
+    if (array.kind() == CodedValue::Kind::Array)
+        for (const CodedValue& item : array.items())
+            texts.append(item.toString());
+    return texts;
+}
+
+template <class T>
+QList<platform::Ref<T>> objectsOf(const CodedValue& array)
+{
+    QList<platform::Ref<T>> objects;
+    if (array.kind() == CodedValue::Kind::Array)
+        for (const CodedValue& item : array.items())
+            if (auto object = item.objectAs<T>())
+                objects.append(object);
+    return objects;
+}
+
+void encodeThumbnail(platform::KeyedArchiver& coder, const std::optional<QByteArray>& png, const QString& key)
+{
+    if (png)
+        coder.encodeObject(CodedValue(*png), key);
+}
+
+// Keys of the plain-named metrics of old archives, read only when the modern field is absent.
+const char* const kLegacyIntegerMetrics[] = {"averageHeartrate", "minHeartrate", "maxHeartrate", "calories",
+                                            "averageCadence",   "minCadence",   "maxCadence",   "averagePower",
+                                            "minPower",         "maxPower"};
+const char* const kLegacyDoubleMetrics[] = {"rawDuration", "duration", "rawDistance", "distance", "minSpeed",
+                                           "maxSpeed",    "averageSpeed", "ascent",   "descent"};
+
+} // namespace
+
+void Activity::registerCoding()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerGeoDataCoding();
+        registerTrackPointCoding();
+        TrackPointMarker::registerCoding();
+        TarvikWeatherData::registerCoding();
+        TarvikActivitySegment::registerCoding();
+        LapMetrics::registerCoding();
+        platform::registerCodingClass<Activity>(QStringLiteral("Activity"), platform::ArchiveClass::Object,
+                                                &Activity::decode);
+    });
+}
+
+void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
+{
+    if (encodeForNetworkSyncing(coder))
+        // The phone form carries the track itself, loaded for the time of writing.
+        const_cast<Activity*>(this)->encodeTrackWithCoder(coder);
+    else
+        coder.encodeBool(true, QStringLiteral("usesTrackWrappers"));
+    coder.encodeInteger(m_numberOfTrackPoints, QStringLiteral("numberOfTrackPoints"));
+    coder.encodeInteger(qint64(m_trackFlags), QStringLiteral("trackFlags"));
+
+    coder.encodeObject(codedIntegers(m_trackPeakIndexes), QStringLiteral("trackPeakIndexes"));
+    coder.encodeObject(codedObjects(m_laps), QStringLiteral("laps"));
+    coder.encodeObject(codedObjects(m_markers), QStringLiteral("markers"));
+    coder.encodeObject(codedValue(m_extents), QStringLiteral("extents"));
+    coder.encodeObject(m_startLocation ? codedValue(*m_startLocation) : CodedValue(), QStringLiteral("startLocation"));
+    coder.encodeObject(m_endLocation ? codedValue(*m_endLocation) : CodedValue(), QStringLiteral("endLocation"));
+    coder.encodeObject(codedOptional(m_date), QStringLiteral("date"));
+    coder.encodeObject(CodedValue(m_timeZoneName), QStringLiteral("timeZoneName"));
+    coder.encodeObject(codedOptional(m_location), QStringLiteral("location"));
+    coder.encodeObject(codedOptional(m_route), QStringLiteral("route"));
+    coder.encodeObject(codedOptional(m_activityTypeId), QStringLiteral("activityTypeId"));
+    coder.encodeObject(codedOptional(m_mood), QStringLiteral("mood"));
+    coder.encodeObject(codedOptional(m_constitution), QStringLiteral("constitution"));
+    coder.encodeObject(codedOptional(m_intensity), QStringLiteral("intensity"));
+    coder.encodeObject(codedStrings(m_equipmentIds), QStringLiteral("equipmentIds"));
+    coder.encodeObject(codedOptional(m_notes), QStringLiteral("plainNotes"));
+    coder.encodeObject(codedStrings(m_tags), QStringLiteral("tags"));
+    coder.encodeObject(CodedValue(m_weatherData), QStringLiteral("weatherData"));
+    const std::pair<const char*, const std::optional<double>*> metrics[] = {
+        {"naverageHeartrate", &m_averageHeartrate},
+        {"nminHeartrate", &m_minHeartrate},
+        {"nmaxHeartrate", &m_maxHeartrate},
+        {"ncalories", &m_calories},
+        {"naverageCadence", &m_averageCadence},
+        {"nminCadence", &m_minCadence},
+        {"nmaxCadence", &m_maxCadence},
+        {"naveragePower", &m_averagePower},
+        {"nminPower", &m_minPower},
+        {"nmaxPower", &m_maxPower},
+        {"totalEnergy", &m_totalEnergy},
+        {"trainingIntensity", &m_trainingIntensity},
+        {"trainingStressLevel", &m_trainingStressLevel},
+        {"trimp", &m_trimp},
+        {"effectivePower", &m_effectivePower},
+    };
+    for (const auto& [key, value] : metrics)
+        coder.encodeObject(codedOptional(*value), QString::fromLatin1(key));
+    coder.encodeObject(codedOriginalLapData(m_originalLapData), QStringLiteral("originalLapData"));
+    const std::pair<const char*, const std::optional<double>*> totals[] = {
+        {"nrawDuration", &m_rawDuration}, {"nduration", &m_duration},         {"nrawDistance", &m_rawDistance},
+        {"ndistance", &m_distance},       {"nminSpeed", &m_minSpeed},         {"nmaxSpeed", &m_maxSpeed},
+        {"naverageSpeed", &m_averageSpeed}, {"nascent", &m_ascent},           {"ndescent", &m_descent},
+    };
+    for (const auto& [key, value] : totals)
+        coder.encodeObject(codedOptional(*value), QString::fromLatin1(key));
+    coder.encodeObject(codedObjects(m_bestSegments), QStringLiteral("bestSegments"));
+
+    coder.encodeBool(m_editable, QStringLiteral("editable"));
+    coder.encodeObject(codedOptional(rating()), QStringLiteral("nrating"));
+    coder.encodeInteger(qint64(m_flags), QStringLiteral("flags"));
+    coder.encodeObject(CodedValue(m_uniqueId), QStringLiteral("uniqueId"));
+    coder.encodeObject(codedOptional(m_importHash), QStringLiteral("importHash"));
+    coder.encodeObject(codedOptional(m_modifiedDate), QStringLiteral("modifiedDate"));
+
+    encodeThumbnail(coder, m_trackThumbnailPhonePng, QStringLiteral("trackThumbnailPhone_png"));
+    encodeThumbnail(coder, m_trackThumbnailPadPng, QStringLiteral("trackThumbnailPad_png"));
+    const std::pair<const char*, const std::optional<QString>*> regions[] = {
+        {"regionInfoCountryCode", &m_regionInfoCountryCode},
+        {"regionInfoDivision", &m_regionInfoDivision},
+        {"regionInfoCity", &m_regionInfoCity},
+    };
+    for (const auto& [key, value] : regions)
+        if (*value)
+            coder.encodeObject(CodedValue(**value), QString::fromLatin1(key));
+    if (m_heartrateVariability)
+        coder.encodeObject(CodedValue(*m_heartrateVariability), QStringLiteral("heartrateVariability"));
+    if (m_compressedRRData)
+        coder.encodeObject(CodedValue(*m_compressedRRData), QStringLiteral("compressedRRData"));
+    if (m_stravaSegmentIds)
+        coder.encodeObject(codedIntegers(m_stravaSegmentIds), QStringLiteral("stravaSegmentIds"));
+    if (m_importFileHashes) {
+        QList<CodedValue> hashes;
+        for (const QByteArray& hash : *m_importFileHashes)
+            hashes.append(CodedValue(hash));
+        coder.encodeObject(CodedValue::set(std::move(hashes), true), QStringLiteral("importFileHashes"));
+    }
+}
+
+platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
+{
+    platform::Ref<Activity> activity(new Activity(Uninitialized{}));
+    Activity& a = *activity;
+
+    a.m_numberOfTrackPoints = coder.decodeInteger(QStringLiteral("numberOfTrackPoints"));
+    if (!coder.decodeBool(QStringLiteral("usesTrackWrappers")))
+        a.decodeTrackWithCoder(coder);
+    if (coder.containsValueForKey(QStringLiteral("trackFlags")))
+        a.m_trackFlags = quint64(coder.decodeInteger(QStringLiteral("trackFlags")));
+    a.m_trackPeakIndexes = integersOf(decodeArrayOfNumbersForKey(coder, QStringLiteral("trackPeakIndexes")));
+    a.m_laps = objectsOf<LapMetrics>(decodeArrayOfObjectsOfClass(coder, QStringLiteral("LapMetrics"), QStringLiteral("laps")));
+    for (const auto& lap : std::as_const(a.m_laps))
+        lap->setActivity(&a);
+    a.m_markers = objectsOf<TrackPointMarker>(
+        decodeMutableArrayOfObjectsOfClass(coder, QStringLiteral("TrackPointMarker"), QStringLiteral("markers")));
+    a.m_extents = decodeGeoMapExtentsForKey(coder, QStringLiteral("extents")).value_or(GeoMapExtents());
+    a.m_startLocation = decodeGeoCoordinateForKey(coder, QStringLiteral("startLocation"));
+    a.m_endLocation = decodeGeoCoordinateForKey(coder, QStringLiteral("endLocation"));
+    a.m_date = decodeOptionalDate(coder, QStringLiteral("date"));
+    a.m_timeZoneName = decodeOptionalString(coder, QStringLiteral("timeZoneName"))
+                           .value_or(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+
+    a.m_location = decodeOptionalString(coder, QStringLiteral("location"));
+    a.m_route = decodeOptionalString(coder, QStringLiteral("route"));
+    a.m_activityTypeId = decodeOptionalString(coder, QStringLiteral("activityTypeId"));
+    if (!a.m_activityTypeId)
+        a.m_activityTypeId = decodeOptionalString(coder, QStringLiteral("activityType"));
+    a.m_mood = decodeOptionalString(coder, QStringLiteral("mood"));
+    a.m_constitution = decodeOptionalString(coder, QStringLiteral("constitution"));
+    a.m_intensity = decodeOptionalString(coder, QStringLiteral("intensity"));
+    a.m_equipmentOld = decodeOptionalString(coder, QStringLiteral("equipment"));
+    a.m_equipmentIds = stringsOf(decodeArrayOfStringsForKey(coder, QStringLiteral("equipmentIds")));
+
+    if (coder.containsValueForKey(QStringLiteral("plainNotes"))) {
+        a.m_notes = decodeOptionalString(coder, QStringLiteral("plainNotes"));
+    } else if (coder.containsValueForKey(QStringLiteral("notes"))) {
+        const CodedValue notes = decodeAttributedStringForKey(coder, QStringLiteral("notes"));
+        if (notes.kind() == CodedValue::Kind::AttributedString || notes.kind() == CodedValue::Kind::String)
+            a.m_notes = notes.toString();
+    }
+    a.m_tags = stringsOf(decodeArrayOfStringsForKey(coder, QStringLiteral("tags")));
+
+    auto weather = decodeModelObject(coder, QStringLiteral("TarvikWeatherData"), QStringLiteral("weatherData"))
+                       .objectAs<TarvikWeatherData>();
+    a.adoptWeatherData(weather ? weather : std::make_shared<TarvikWeatherData>());
+    if (!weather)
+        a.upgradeOldWeatherDataCondition(decodeOptionalString(coder, QStringLiteral("weather")),
+                                         coder.decodeDouble(QStringLiteral("temperature")));
+
+    const std::pair<const char*, std::optional<double>*> numbers[] = {
+        {"naverageHeartrate", &a.m_averageHeartrate},
+        {"nminHeartrate", &a.m_minHeartrate},
+        {"nmaxHeartrate", &a.m_maxHeartrate},
+        {"ncalories", &a.m_calories},
+        {"naverageCadence", &a.m_averageCadence},
+        {"nminCadence", &a.m_minCadence},
+        {"nmaxCadence", &a.m_maxCadence},
+        {"naveragePower", &a.m_averagePower},
+        {"nminPower", &a.m_minPower},
+        {"nmaxPower", &a.m_maxPower},
+        {"totalEnergy", &a.m_totalEnergy},
+        {"trainingIntensity", &a.m_trainingIntensity},
+        {"trainingStressLevel", &a.m_trainingStressLevel},
+        {"trimp", &a.m_trimp},
+        {"effectivePower", &a.m_effectivePower},
+        {"nrawDuration", &a.m_rawDuration},
+        {"nduration", &a.m_duration},
+        {"nrawDistance", &a.m_rawDistance},
+        {"ndistance", &a.m_distance},
+        {"nminSpeed", &a.m_minSpeed},
+        {"nmaxSpeed", &a.m_maxSpeed},
+        {"naverageSpeed", &a.m_averageSpeed},
+        {"nascent", &a.m_ascent},
+        {"ndescent", &a.m_descent},
+    };
+    for (const auto& [key, field] : numbers)
+        *field = decodeOptionalNumber(coder, QString::fromLatin1(key));
+    if (a.m_trimp && !std::isfinite(*a.m_trimp))
+        a.m_trimp.reset();
+    if (a.m_descent && *a.m_descent > 0.0)
+        a.m_descent = -*a.m_descent;
+    a.m_originalLapData =
+        decodeArrayOfObjectsOfClasses(coder,
+                                      {platform::ArchiveClass::Dictionary, platform::ArchiveClass::Number,
+                                       platform::ArchiveClass::String, platform::ArchiveClass::Date},
+                                      QStringLiteral("originalLapData"))
+            .toVariant()
+            .toList();
+
+    std::optional<double>* const legacyIntegerFields[] = {
+        &a.m_averageHeartrate, &a.m_minHeartrate, &a.m_maxHeartrate, &a.m_calories, &a.m_averageCadence,
+        &a.m_minCadence,       &a.m_maxCadence,   &a.m_averagePower, &a.m_minPower, &a.m_maxPower};
+    for (size_t i = 0; i < std::size(kLegacyIntegerMetrics); ++i) {
+        const QString key = QString::fromLatin1(kLegacyIntegerMetrics[i]);
+        if (!*legacyIntegerFields[i] && coder.containsValueForKey(key))
+            *legacyIntegerFields[i] = double(coder.decodeInteger(key));
+    }
+    std::optional<double>* const legacyDoubleFields[] = {&a.m_rawDuration, &a.m_duration, &a.m_rawDistance,
+                                                         &a.m_distance,    &a.m_minSpeed, &a.m_maxSpeed,
+                                                         &a.m_averageSpeed, &a.m_ascent,  &a.m_descent};
+    for (size_t i = 0; i < std::size(kLegacyDoubleMetrics); ++i) {
+        const QString key = QString::fromLatin1(kLegacyDoubleMetrics[i]);
+        if (!*legacyDoubleFields[i] && coder.containsValueForKey(key))
+            *legacyDoubleFields[i] = coder.decodeDouble(key);
+    }
+
+    a.m_editable = coder.decodeBool(QStringLiteral("editable"));
+    a.m_rating = decodeOptionalNumber(coder, QStringLiteral("nrating"));
+    a.m_flags = quint64(coder.decodeInteger(QStringLiteral("flags")));
+    const QString segmentsKey = coder.containsValueForKey(QStringLiteral("segments")) ? QStringLiteral("segments")
+                                                                                      : QStringLiteral("bestSegments");
+    a.m_bestSegments = objectsOf<TarvikActivitySegment>(
+        decodeArrayOfObjectsOfClass(coder, QStringLiteral("TarvikActivitySegment"), segmentsKey));
+
+    a.m_uniqueId = decodeOptionalString(coder, QStringLiteral("uniqueId"))
+                       .value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    a.m_importHash = decodeOptionalString(coder, QStringLiteral("importHash"));
+    a.m_modifiedDate = decodeOptionalDate(coder, QStringLiteral("modifiedDate"));
+
+    a.cleanStrings();
+    a.m_selectionOrderIndex = kNotSelected;
+
+    const auto optionalData = [&coder](const QString& key) -> std::optional<QByteArray> {
+        const CodedValue data = decodeDataForKey(coder, key);
+        return data.kind() == CodedValue::Kind::Data ? std::optional(data.toData()) : std::nullopt;
+    };
+    a.m_trackThumbnailPhonePng = optionalData(QStringLiteral("trackThumbnailPhone_png"));
+    a.m_trackThumbnailPadPng = optionalData(QStringLiteral("trackThumbnailPad_png"));
+    a.m_regionInfoCountryCode = decodeOptionalString(coder, QStringLiteral("regionInfoCountryCode"));
+    a.m_regionInfoDivision = decodeOptionalString(coder, QStringLiteral("regionInfoDivision"));
+    a.m_regionInfoCity = decodeOptionalString(coder, QStringLiteral("regionInfoCity"));
+    a.m_heartrateVariability = decodeOptionalNumber(coder, QStringLiteral("heartrateVariability"));
+    a.m_compressedRRData = optionalData(QStringLiteral("compressedRRData"));
+    a.m_stravaSegmentIds = integersOf(decodeArrayOfNumbersForKey(coder, QStringLiteral("stravaSegmentIds")));
+    const CodedValue hashes =
+        decodeMutableSetOfObjectsOfClass(coder, platform::ArchiveClass::Data, QStringLiteral("importFileHashes"));
+    if (hashes.kind() == CodedValue::Kind::Set) {
+        QSet<QByteArray> set;
+        for (const CodedValue& hash : hashes.items())
+            set.insert(hash.toData());
+        a.m_importFileHashes = std::move(set);
+    }
+    return activity;
+}
+
+void Activity::upgradeOldWeatherDataCondition(const std::optional<QString>& condition, double temperature)
+{
+    const bool noCondition = !condition || condition->isEmpty();
+    if (temperature == 0.0 && noCondition)
+        return;
+    m_weatherData->setTemperature(temperature);
+    if (noCondition)
+        return;
+    QString text = *condition;
+    text.remove(QStringLiteral("Chance of "));
+    if (text.isEmpty())
+        return;
+    static const QHash<QString, QString> conditionKeys = {
+        {QStringLiteral("Cloudy"), QStringLiteral("overcast")},
+        {QStringLiteral("Fine"), QStringLiteral("clear")},
+        {QStringLiteral("Sunny"), QStringLiteral("clear")},
+        {QStringLiteral("Showers"), QStringLiteral("showers rain")},
+    };
+    m_weatherData->setCondition(conditionKeys.value(text, text));
+}
+
+void Activity::cleanStrings()
+{
+    for (std::optional<QString>* text :
+         {&m_location, &m_route, &m_activityTypeId, &m_mood, &m_constitution, &m_intensity, &m_notes})
+        if (*text && (*text)->isEmpty())
+            text->reset();
+}

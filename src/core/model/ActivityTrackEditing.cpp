@@ -1,0 +1,359 @@
+// Undoable track editing: single and listed point changes with backups, cuts and
+// their inverse attachments, restoring imported values, and the recalculations
+// that an option change needs.
+#include "src/core/model/ActivityTrackEditing.h"
+
+#include "src/core/model/Activity.h"
+
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/UndoManager.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kBackupKeyPath = QStringLiteral("backup");
+const QString kChangeTrackActionName = QStringLiteral("UNDO:Change Track");
+const QString kTrimTrackActionName = QStringLiteral("UNDO:Trim Track");
+const QString kRestoreTrackActionName = QStringLiteral("UNDO:Restore Track");
+
+// The values a restore compares with the backup, in the order restored.
+const QStringList& restoredKeyPaths()
+{
+    static const QStringList keyPaths = {
+        QStringLiteral("coordinate.isIgnored"), QStringLiteral("coordinate.latitude"),
+        QStringLiteral("coordinate.longitude"), QStringLiteral("coordinate.altitudeRaw"),
+        QStringLiteral("coordinate.altitude"),  QStringLiteral("heartrate"),
+        QStringLiteral("cadence"),              QStringLiteral("power"),
+        QStringLiteral("distance"),             QStringLiteral("speed"),
+        QStringLiteral("temperature"),          QStringLiteral("verticalOscillation"),
+        QStringLiteral("stanceTime"),           QStringLiteral("leftRightBalance"),
+        QStringLiteral("isForcedStop"),         QStringLiteral("isSplitPoint"),
+    };
+    return keyPaths;
+}
+
+bool isNumber(const QVariant& value)
+{
+    return QMetaType::canConvert(value.metaType(), QMetaType::fromType<double>())
+           && value.typeId() != QMetaType::QString;
+}
+
+bool sameValue(const QVariant& first, const QVariant& second)
+{
+    if (!first.isValid() || !second.isValid())
+        return first.isValid() == second.isValid();
+    if (isNumber(first) && isNumber(second))
+        return first.toDouble() == second.toDouble();
+    return first == second;
+}
+
+qint64 pointIndexOf(const QVariant& object)
+{
+    return object.canConvert<TrackPointReference>() ? object.value<TrackPointReference>().index : -1;
+}
+
+// Replaying a list runs it in order, so the inverse of a list is its inverse
+// descriptions in reverse: a point changed twice gets its first old value back.
+QVariantList reversed(QVariantList list)
+{
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& keyPath, const QVariant& value)
+{
+    return {
+        {kTarvikDataActivityTrackPointChangeDescriptionTrackPointKey,
+         QVariant::fromValue(TrackPointReference{pointIndex})},
+        {kTarvikDataActivityTrackPointChangeDescriptionKeyPathKey, keyPath},
+        {kTarvikDataActivityTrackPointChangeDescriptionValueKey, value},
+    };
+}
+
+void Activity::nameUndoAction(const QString& name)
+{
+    // Inside a larger group the outer operation's name stands.
+    if (m_undoManager && m_undoManager->groupingLevel() <= 1)
+        m_undoManager->setActionName(name);
+}
+
+void Activity::registerUndoOperation(const QString& operation, const QVariant& keyPath, const QVariant& object,
+                                     const QVariant& value)
+{
+    if (!m_undoManager)
+        return;
+    m_undoManager->registerUndo(this, &Activity::executeUndo,
+                                makeUndoDictionaryForObject(object, operation, keyPath, value));
+}
+
+QVariantMap Activity::makeUndoDictionaryForObject(const QVariant& object, const QString& operation,
+                                                  const QVariant& keyPath, const QVariant& value)
+{
+    return {
+        {kTarvikDataUndoObjectKey, object},
+        {kTarvikDataUndoOperationKey, operation},
+        {kTarvikDataUndoKeyPathKey, keyPath},
+        {kTarvikDataUndoValueKey, value},
+    };
+}
+
+// ---- point values ----
+
+void Activity::modifyTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value)
+{
+    prepareForTrackEditing();
+    const bool replaying = m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing());
+    TrackPoint* point = trackPointWithIndex(pointIndex);
+    if (point && !replaying && point->needsBackup())
+        // Undoing the edit also drops the backup it made.
+        undoableModificationOfTrackPoint(pointIndex, kBackupKeyPath, QVariant::fromValue(point->makeBackup()));
+    undoableModificationOfTrackPoint(pointIndex, keyPath, value);
+    nameUndoAction(kChangeTrackActionName);
+    finalizeTrackEdits();
+    if (keyPath == u"isSplitPoint") {
+        if (usesOriginalLapData())
+            updateWithOriginalLapData(true);
+        prepareLapsWithAthlete(m_tarvikData ? m_tarvikData->athlete() : nullptr);
+    }
+}
+
+void Activity::undoableModificationOfTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value)
+{
+    TrackPoint* point = trackPointWithIndex(pointIndex);
+    if (!point)
+        return;
+    const QVariant oldValue = point->valueForKeyPath(keyPath);
+    registerUndoOperation(kTarvikDataUndoTrackPointModifiedContext, keyPath,
+                          QVariant::fromValue(TrackPointReference{pointIndex}), oldValue);
+    point->setValueForKeyPath(value, keyPath);
+    if (keyPath.startsWith(u"coordinate."))
+        recalculateExtentsAndStartEndLocation();
+    trackDidChange({pointIndex});
+}
+
+void Activity::modifyTrackPointsWithChanges(const QVariantList& changes, const QString& undoActionName)
+{
+    prepareForTrackEditing();
+    undoableModificationOfTrackPointsWithChanges(changes);
+    nameUndoAction(undoActionName);
+    finalizeTrackEdits();
+}
+
+void Activity::undoableModificationOfTrackPointsWithChanges(const QVariantList& changes)
+{
+    const bool replaying = m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing());
+    QVariantList inverse;
+    QList<qint64> changed;
+    for (const QVariant& change : changes) {
+        const QVariantMap description = change.toMap();
+        const qint64 index =
+            pointIndexOf(description.value(kTarvikDataActivityTrackPointChangeDescriptionTrackPointKey));
+        const QString keyPath = description.value(kTarvikDataActivityTrackPointChangeDescriptionKeyPathKey).toString();
+        TrackPoint* point = trackPointWithIndex(index);
+        if (!point)
+            continue;
+        const QVariant oldValue = point->valueForKeyPath(keyPath);
+        if (!replaying && point->needsBackup()) {
+            inverse.append(makeTrackPointChangeDescription(index, kBackupKeyPath, QVariant()));
+            point->setBackup(std::make_unique<TrackPoint>(point->makeBackup()));
+        }
+        inverse.append(makeTrackPointChangeDescription(index, keyPath, oldValue));
+        point->setValueForKeyPath(description.value(kTarvikDataActivityTrackPointChangeDescriptionValueKey), keyPath);
+        changed.append(index);
+    }
+    registerUndoOperation(kTarvikDataUndoMultipleTrackPointsModifiedContext, QStringLiteral("*"),
+                          QVariant::fromValue(ActivityTrackReference{}), reversed(inverse));
+    trackDidChange(changed);
+}
+
+// ---- cutting and attaching ----
+
+void Activity::trimTrackBefore(qint64 index)
+{
+    trimTrackAt(index, kTarvikDataUndoTrackPointsCutFromBeginningContext);
+}
+
+void Activity::trimTrackAfter(qint64 index)
+{
+    trimTrackAt(index, kTarvikDataUndoTrackPointsCutFromEndContext);
+}
+
+void Activity::trimTrackAt(qint64 index, const QString& operation)
+{
+    prepareForTrackEditing();
+    const TrackRef points = track();
+    const bool fromBeginning = operation == kTarvikDataUndoTrackPointsCutFromBeginningContext;
+    const bool fromEnd = operation == kTarvikDataUndoTrackPointsCutFromEndContext;
+    if (!points || (!fromBeginning && !fromEnd)) {
+        finalizeTrackEdits();
+        return;
+    }
+    const qint64 count = qint64(points->size());
+    // Cutting from the beginning removes the points before the index, from the end those after it.
+    const qint64 split = fromBeginning ? std::clamp<qint64>(index, 0, count) : std::clamp<qint64>(index + 1, 0, count);
+    Track head(points->begin(), points->begin() + split);
+    Track tail(points->begin() + split, points->end());
+    Track& removed = fromBeginning ? head : tail;
+    Track& kept = fromBeginning ? tail : head;
+    registerUndoOperation(fromBeginning ? kTarvikDataUndoTrackPointsAttachToBeginningContext
+                                        : kTarvikDataUndoTrackPointsAttachToEndContext,
+                          QVariant(), QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())),
+                          QVariant::fromValue(removed));
+    nameUndoAction(kTrimTrackActionName);
+    setNewTrack(std::make_shared<Track>(std::move(kept)), true);
+    trackDidChange();
+    finalizeTrackEdits();
+}
+
+void Activity::attachToTrack(const QVariant& points, const QString& operation)
+{
+    if (points.metaType() != QMetaType::fromType<Track>())
+        platform::raiseAssertion(platform::stringWithFormat(
+            QStringLiteral("Track needs to be mutable but is of class %@"), QString::fromLatin1(points.typeName())));
+    const bool toBeginning = operation == kTarvikDataUndoTrackPointsAttachToBeginningContext;
+    if (!toBeginning && operation != kTarvikDataUndoTrackPointsAttachToEndContext)
+        return;
+    const Track attached = points.value<Track>();
+    const TrackRef current = track();
+    Track joined;
+    joined.reserve(attached.size() + (current ? current->size() : 0));
+    if (toBeginning)
+        joined.insert(joined.end(), attached.begin(), attached.end());
+    if (current)
+        joined.insert(joined.end(), current->begin(), current->end());
+    if (!toBeginning)
+        joined.insert(joined.end(), attached.begin(), attached.end());
+    const qint64 inverseValue = toBeginning ? qint64(attached.size()) : qint64(current ? current->size() : 0) - 1;
+    registerUndoOperation(toBeginning ? kTarvikDataUndoTrackPointsCutFromBeginningContext
+                                      : kTarvikDataUndoTrackPointsCutFromEndContext,
+                          QVariant(), QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())), inverseValue);
+    nameUndoAction(kTrimTrackActionName);
+    setNewTrack(std::make_shared<Track>(std::move(joined)), true);
+    trackDidChange();
+}
+
+void Activity::setNewTrack(TrackRef newTrack, bool calculateProperties)
+{
+    setTrack(std::move(newTrack));
+    const TrackRef points = track();
+    setNumberOfTrackPoints(points ? qint64(points->size()) : 0);
+    recalculateExtentsAndStartEndLocation();
+    if (calculateProperties)
+        ActivityServices::calculations().calculateSimplifiedPropertiesUsingTrackData(
+            *this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
+            m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
+    m_trackIsDirty = true;
+}
+
+// ---- restoring imported values ----
+
+void Activity::restoreTrackPoints(const QList<qint64>& pointIndexes)
+{
+    prepareForTrackEditing();
+    QVariantList inverse;
+    for (qint64 index : pointIndexes)
+        restoreTrackPoint(index, inverse);
+    recalculateExtentsAndStartEndLocation();
+    registerUndoOperation(kTarvikDataUndoMultipleTrackPointsModifiedContext, QStringLiteral("*"),
+                          QVariant::fromValue(ActivityTrackReference{}), reversed(inverse));
+    nameUndoAction(kRestoreTrackActionName);
+    trackDidChange(pointIndexes);
+    finalizeTrackEdits();
+}
+
+void Activity::restoreTrackPoint(qint64 pointIndex, QVariantList& changeDescriptions)
+{
+    TrackPoint* point = trackPointWithIndex(pointIndex);
+    if (!point || !point->backupAvailable())
+        return;
+    const TrackPoint backup = *point->backup();
+    for (const QString& keyPath : restoredKeyPaths())
+        conditionallyRestoreTrackPoint(pointIndex, backup, keyPath, changeDescriptions);
+    changeDescriptions.append(makeTrackPointChangeDescription(pointIndex, kBackupKeyPath, QVariant::fromValue(backup)));
+    point->setBackup(nullptr);
+}
+
+void Activity::conditionallyRestoreTrackPoint(qint64 pointIndex, const TrackPoint& backup, const QString& keyPath,
+                                              QVariantList& changeDescriptions)
+{
+    TrackPoint* point = trackPointWithIndex(pointIndex);
+    if (!point)
+        return;
+    const QVariant current = point->valueForKeyPath(keyPath);
+    const QVariant saved = backup.valueForKeyPath(keyPath);
+    if (sameValue(current, saved))
+        return;
+    changeDescriptions.append(makeTrackPointChangeDescription(pointIndex, keyPath, current));
+    point->setValueForKeyPath(saved, keyPath);
+}
+
+// ---- replay ----
+
+void Activity::executeUndo(const QVariantMap& record)
+{
+    const QVariant object = record.value(kTarvikDataUndoObjectKey);
+    const QString operation = record.value(kTarvikDataUndoOperationKey).toString();
+    const QVariant keyPath = record.value(kTarvikDataUndoKeyPathKey);
+    const QVariant value = record.value(kTarvikDataUndoValueKey);
+
+    if (operation == kTarvikDataUndoMultipleTrackPointsModifiedContext) {
+        undoableModificationOfTrackPointsWithChanges(value.toList());
+    } else if (object.canConvert<TrackPointReference>()) {
+        modifyTrackPoint(pointIndexOf(object), keyPath.toString(), value);
+    } else if (platform::kvc::toObject(object).get() == this) {
+        if (operation == kTarvikDataUndoTrackPointsCutFromBeginningContext
+            || operation == kTarvikDataUndoTrackPointsCutFromEndContext)
+            trimTrackAt(value.toLongLong(), operation);
+        else if (operation == kTarvikDataUndoTrackPointsAttachToBeginningContext
+                 || operation == kTarvikDataUndoTrackPointsAttachToEndContext)
+            attachToTrack(value, operation);
+    }
+}
+
+// ---- option recalculations ----
+
+void Activity::updateWithStopDetection(bool)
+{
+    prepareForTrackEditing();
+    ActivityServices::calculations().calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
+                                                         m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
+    trackDidChange();
+    finalizeTrackEdits();
+}
+
+void Activity::updateWithElevationCorrection(bool unused)
+{
+    updateWithStopDetection(unused);
+}
+
+void Activity::updateWithOriginalLapData(bool)
+{
+    prepareForTrackEditing();
+    ActivityServices::calculations().calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
+                                                         m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
+    finalizeTrackEdits();
+}
+
+void Activity::updateWithEstimatedTrackPower(bool on)
+{
+    const bool hasPower = hasPowerTrackInformation();
+    // Measured power is never replaced by an estimate.
+    if ((hasPower && !powerInformationIsEstimated()) || on == hasPower)
+        return;
+    prepareForTrackEditing();
+    ActivityCalculations& calculations = ActivityServices::calculations();
+    if (on) {
+        setPowerInformationIsEstimated(true);
+        calculations.calculatePower(*this);
+        calculations.addPowerSegments(*this);
+    } else {
+        setPowerInformationIsEstimated(false);
+        calculations.removePowerSegments(*this);
+        calculations.resetPower(*this);
+    }
+    finalizeTrackEdits();
+}

@@ -1,0 +1,337 @@
+// Holding, handing over and storing an activity's track; thumbnails; the track
+// change notification and its coalesced counter.
+#include "src/core/model/Activity.h"
+
+#include "src/core/model/LapMetrics.h"
+#include "src/core/model/TrackPointCoding.h"
+
+#include "framework/common/CoderAdditions.h"
+#include "framework/common/DataCompression.h"
+
+#include "platform/Exception.h"
+#include "platform/FileWrapper.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+
+#include <atomic>
+
+namespace {
+
+const QString kTrackKey = QStringLiteral("track");
+const QString kTrackFileKey = QStringLiteral("compressedTrackCache");
+const QString kTrackCompressedKey = QStringLiteral("trackCompressed");
+const QString kCompressedTrackDataKey = QStringLiteral("compressedTrackData");
+constexpr double kTrackChangeCounterDelay = 0.020;
+
+// Numbers the requests to bump trackChangeCounter, shared by all activities: of a
+// burst of changes only the last request is carried out.
+std::atomic<qint64> trackChangeSequence{0};
+
+std::optional<QByteArray> inflated(const QByteArray& data)
+{
+    return hasGzipHeader(data) ? gzipInflate(data) : zlibInflate(data);
+}
+
+} // namespace
+
+// ---- holding the track ----
+
+TrackRef Activity::track() const
+{
+    std::lock_guard lock(m_trackLock);
+    return m_track;
+}
+
+void Activity::setTrack(TrackRef track)
+{
+    sendTrackChangeNotification(true);
+    willChangeValueForKey(QStringLiteral("track"));
+    {
+        std::lock_guard lock(m_trackLock);
+        if (m_track != track)
+            m_track.swap(track);
+    }
+    // The old array (now in `track`) is released outside the lock.
+    track.reset();
+    didChangeValueForKey(QStringLiteral("track"));
+    sendTrackChangeNotification(false);
+    // Once loaded, the points are the truth; the next save writes a fresh track file.
+    if (this->track() && m_compressedTrackCache)
+        deleteCompressedTrackCache();
+}
+
+void Activity::sendTrackChangeNotification(bool willChange)
+{
+    for (const auto& lap : std::as_const(m_laps)) {
+        if (willChange)
+            lap->willChangeValueForKey(QStringLiteral("startDate"));
+        else
+            lap->didChangeValueForKey(QStringLiteral("startDate"));
+    }
+}
+
+void Activity::setNumberOfTrackPoints(qint64 count)
+{
+    setAndNotify(m_numberOfTrackPoints, count, QStringLiteral("numberOfTrackPoints"));
+}
+
+bool Activity::didLoadTrack() const
+{
+    return track() && m_numberOfTrackPoints > 0;
+}
+
+bool Activity::hasTrackAvailableForLoading() const
+{
+    return !track() && m_numberOfTrackPoints > 0;
+}
+
+bool Activity::makeTrackAvailable()
+{
+    if (!hasTrackAvailableForLoading())
+        return false;
+    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+        loader->makeTrackAvailableForActivity(*this);
+    return true;
+}
+
+bool Activity::makeTrackAvailableImmediately()
+{
+    if (!hasTrackAvailableForLoading())
+        return false;
+    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+        loader->makeTrackAvailableForActivityImmediately(*this);
+    return true;
+}
+
+TrackRef Activity::trackOrLoadedTrackData()
+{
+    if (TrackRef loaded = track())
+        return std::make_shared<Track>(*loaded);
+    if (m_numberOfTrackPoints <= 0)
+        return nullptr;
+    ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr;
+    return loader ? loader->loadTrackForActivityImmediately(*this) : nullptr;
+}
+
+bool Activity::relinquishTrack()
+{
+    if (track())
+        return false;
+    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+        loader->relinquishTrackForActivity(*this);
+    return true;
+}
+
+// ---- compressed track ----
+
+std::optional<QByteArray> Activity::compressedTrackData() const
+{
+    const TrackRef points = track();
+    platform::KeyedArchiver archiver;
+    if (points)
+        archiver.reserve(points->size() * 3, points->size() * 20);
+    archiver.encodeObject(points ? codedTrack(*points) : platform::CodedValue(), kTrackKey);
+    archiver.finishEncoding();
+    return zlibDeflate(archiver.encodedData());
+}
+
+void Activity::compressTrack()
+{
+    if (auto data = compressedTrackData()) {
+        willChangeValueForKey(QStringLiteral("compressedTrackCache"));
+        m_compressedTrackCache = std::move(data);
+        didChangeValueForKey(QStringLiteral("compressedTrackCache"));
+    }
+}
+
+TrackRef Activity::trackFromCompressedData(const QByteArray& data)
+{
+    const std::optional<QByteArray> archive = inflated(data);
+    if (!archive)
+        return nullptr;
+    registerTrackPointCoding();
+    auto coder = platform::KeyedUnarchiver::create(*archive);
+    if (!coder)
+        return nullptr;
+    std::optional<Track> points = decodeTrackForKey(*coder, kTrackKey);
+    return points ? std::make_shared<Track>(std::move(*points)) : nullptr;
+}
+
+TrackRef Activity::trackFromCompressedCache() const
+{
+    return m_compressedTrackCache ? trackFromCompressedData(*m_compressedTrackCache) : nullptr;
+}
+
+void Activity::deleteCompressedTrackCache()
+{
+    willChangeValueForKey(QStringLiteral("compressedTrackCache"));
+    m_compressedTrackCache.reset();
+    didChangeValueForKey(QStringLiteral("compressedTrackCache"));
+}
+
+std::shared_ptr<platform::FileWrapper> Activity::makeTrackFileWrapper()
+{
+    if (m_numberOfTrackPoints < 1)
+        return nullptr;
+    if (!m_compressedTrackCache)
+        compressTrack();
+    if (!m_compressedTrackCache)
+        return nullptr;
+    const QByteArray contents =
+        platform::KeyedArchiver::archivedData(platform::CodedValue(*m_compressedTrackCache), kTrackFileKey);
+    return platform::FileWrapper::regularFile(contents, m_uniqueId);
+}
+
+TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const QString& fileName)
+{
+    try {
+        platform::Error error;
+        const platform::CodedValue data = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
+            {platform::ArchiveClass::Data}, contents, kTrackFileKey, &error);
+        if (data.kind() != platform::CodedValue::Kind::Data) {
+            platform::logLine(QStringLiteral("Track file %1 holds no track").arg(fileName));
+            return nullptr;
+        }
+        TrackRef points = trackFromCompressedData(data.toData());
+        if (!points)
+            platform::logLine(QStringLiteral("Track file %1 is damaged and could not be read").arg(fileName));
+        return points;
+    } catch (const platform::Exception& exception) {
+        platform::logLine(QStringLiteral("Exception while reading track file %1\n%2").arg(fileName, exception.reason()));
+        return nullptr;
+    }
+}
+
+// ---- the track inside a phone archive ----
+
+void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
+{
+    makeTrackAvailableImmediately();
+    coder.encodeBool(true, kTrackCompressedKey);
+    const std::optional<QByteArray> data = compressedTrackData();
+    coder.encodeObject(data ? platform::CodedValue(*data) : platform::CodedValue(), kCompressedTrackDataKey);
+    if (encodeShouldGenerateThumbnails(coder))
+        updateTrackThumbnailsWithPhoneSize(kPhoneThumbnailSize, kPadThumbnailSize, false);
+    relinquishTrack();
+}
+
+void Activity::decodeTrackWithCoder(platform::KeyedUnarchiver& coder)
+{
+    if (coder.decodeBool(kTrackCompressedKey)) {
+        const platform::CodedValue data = decodeDataForKey(coder, kCompressedTrackDataKey);
+        if (data.kind() == platform::CodedValue::Kind::Data)
+            m_compressedTrackCache = data.toData();
+        m_numberOfTrackPoints = coder.decodeInteger(QStringLiteral("numberOfTrackPoints"));
+        return;
+    }
+    registerTrackPointCoding();
+    std::optional<Track> points = decodeTrackForKey(coder, kTrackKey);
+    m_track = points ? std::make_shared<Track>(std::move(*points)) : nullptr;
+    m_numberOfTrackPoints = m_track ? qint64(m_track->size()) : 0;
+}
+
+// ---- thumbnails ----
+
+std::optional<QByteArray> Activity::trackThumbnailPNGData(int slot) const
+{
+    switch (slot) {
+    case PhoneThumbnail:
+        return m_trackThumbnailPhonePng;
+    case PadThumbnail:
+        return m_trackThumbnailPadPng;
+    default:
+        return std::nullopt;
+    }
+}
+
+void Activity::setTrackThumbnail(const platform::Image& image, int slot)
+{
+    std::optional<QByteArray> png;
+    if (!image.isNull())
+        png = image.pngData();
+    if (slot == PhoneThumbnail)
+        m_trackThumbnailPhonePng = std::move(png);
+    else if (slot == PadThumbnail)
+        m_trackThumbnailPadPng = std::move(png);
+}
+
+platform::Image Activity::trackThumbnailFromPng(const std::optional<QByteArray>& data)
+{
+    return data ? platform::Image::fromData(*data) : platform::Image();
+}
+
+platform::Image Activity::loadTrackThumbnail(int slot)
+{
+    ++m_trackThumbnailUsageCounter;
+    if (m_trackThumbnail.isNull())
+        m_trackThumbnail = trackThumbnailFromPng(trackThumbnailPNGData(slot));
+    return m_trackThumbnail;
+}
+
+void Activity::unloadTrackThumbnail()
+{
+    --m_trackThumbnailUsageCounter;
+    if (m_trackThumbnailUsageCounter <= 0 && !m_trackThumbnail.isNull())
+        m_trackThumbnail = platform::Image();
+}
+
+void Activity::copyTrackThumbnailFrom(const Activity& other)
+{
+    m_trackThumbnail = other.m_trackThumbnail;
+    m_trackThumbnailPhonePng = other.m_trackThumbnailPhonePng;
+    m_trackThumbnailPadPng = other.m_trackThumbnailPadPng;
+}
+
+void Activity::updateThumbnails()
+{
+    ActivityThumbnailRenderer* renderer = ActivityServices::thumbnailRenderer();
+    const TrackRef points = track();
+    if (!renderer || !points)
+        return;
+    setTrackThumbnail(renderer->thumbnailWithTrack(*points, kPhoneThumbnailSize), PhoneThumbnail);
+    setTrackThumbnail(renderer->thumbnailWithTrack(*points, kPadThumbnailSize), PadThumbnail);
+    m_trackThumbnail = platform::Image();
+}
+
+void Activity::updateTrackThumbnailsWithPhoneSize(QSizeF phoneSize, QSizeF padSize, bool forced)
+{
+    ActivityThumbnailRenderer* renderer = ActivityServices::thumbnailRenderer();
+    const TrackRef points = track();
+    if (!renderer || !points)
+        return;
+    if (forced || !m_trackThumbnailPhonePng)
+        setTrackThumbnail(renderer->thumbnailWithTrack(*points, phoneSize), PhoneThumbnail);
+    if (forced || !m_trackThumbnailPadPng)
+        setTrackThumbnail(renderer->thumbnailWithTrack(*points, padSize), PadThumbnail);
+}
+
+// ---- change notification ----
+
+void Activity::trackDidChange(const QList<qint64>& changedPointIndexes)
+{
+    updateTrackFlags();
+    updateTrackChangedCounterWithDelay();
+    QVariantMap userInfo;
+    if (!changedPointIndexes.isEmpty())
+        userInfo.insert(kTarvikDataActivityTrackNotificationPointsKey, QVariant::fromValue(changedPointIndexes));
+    platform::NotificationCenter::defaultCenter().post(kTarvikDataActivityTrackChangeNotificationName, this, userInfo);
+    m_trackIsDirty = true;
+}
+
+void Activity::updateTrackChangedCounterWithDelay()
+{
+    const qint64 request = ++trackChangeSequence;
+    // The task keeps the activity alive until it has run.
+    auto self = std::static_pointer_cast<Activity>(weak_from_this().lock());
+    if (!self)
+        return;
+    platform::MainQueue::after(kTrackChangeCounterDelay, [self, request] {
+        if (trackChangeSequence.load() != request)
+            return;
+        self->setAndNotify(self->m_trackChangeCounter, self->m_trackChangeCounter + 1,
+                           QStringLiteral("trackChangeCounter"));
+    });
+}

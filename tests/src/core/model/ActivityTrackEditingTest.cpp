@@ -1,0 +1,228 @@
+// Undoable track edits: point values, lists, cuts, restores and option changes.
+#include "ActivityTestDoubles.h"
+
+#include "src/core/model/ActivityTrackEditing.h"
+
+#include "platform/Exception.h"
+#include "platform/UndoManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrackEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        undo.setGroupsByEvent(false);
+        activity->setUndoManager(&undo);
+        activity->setTarvikData(&document);
+    }
+
+    // One user action: a top-level undo group around `edit`.
+    template <class Edit>
+    void act(Edit edit)
+    {
+        undo.beginUndoGrouping();
+        edit();
+        undo.endUndoGrouping();
+    }
+
+    std::vector<double> times() const
+    {
+        std::vector<double> result;
+        for (const TrackPoint& point : *activity->track())
+            result.push_back(point.timeStamp()->timeIntervalSinceReferenceDate());
+        return result;
+    }
+
+    ScopedCalculations calculations;
+    FakeDocument document;
+    platform::UndoManager undo;
+    platform::Ref<Activity> activity = Activity::activityWithTrack(lineTrack(10));
+};
+
+TEST_F(TrackEditingTest, PointChangeUndoesWithItsBackupAndRedoesWithoutASecond)
+{
+    act([&] { activity->modifyTrackPoint(2, QStringLiteral("heartrate"), 99); });
+    EXPECT_EQ(activity->trackPointWithIndex(2)->heartrate().integerValue(), 99);
+    ASSERT_TRUE(activity->trackPointWithIndex(2)->backupAvailable());
+    EXPECT_EQ(activity->trackPointWithIndex(2)->backup()->heartrate().integerValue(), 122);
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Change Track"));
+    EXPECT_TRUE(activity->trackIsDirty());
+
+    undo.undo();
+    EXPECT_EQ(activity->trackPointWithIndex(2)->heartrate().integerValue(), 122);
+    EXPECT_FALSE(activity->trackPointWithIndex(2)->backupAvailable());
+
+    undo.redo();
+    EXPECT_EQ(activity->trackPointWithIndex(2)->heartrate().integerValue(), 99);
+    ASSERT_TRUE(activity->trackPointWithIndex(2)->backupAvailable());
+    EXPECT_EQ(activity->trackPointWithIndex(2)->backup()->heartrate().integerValue(), 122);
+    undo.undo();
+    EXPECT_FALSE(activity->trackPointWithIndex(2)->backupAvailable());
+}
+
+TEST_F(TrackEditingTest, TrimBeforeUndoRedo)
+{
+    const std::vector<double> before = times();
+    act([&] { activity->trimTrackBefore(3); });
+    EXPECT_EQ(activity->numberOfTrackPoints(), 7);
+    EXPECT_EQ(times(), std::vector<double>(before.begin() + 3, before.end()));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Trim Track"));
+    EXPECT_TRUE(calculations.calculations->calls.contains(QStringLiteral("calculateSimplified")));
+
+    undo.undo();
+    EXPECT_EQ(activity->numberOfTrackPoints(), 10);
+    EXPECT_EQ(times(), before);
+    undo.redo();
+    EXPECT_EQ(times(), std::vector<double>(before.begin() + 3, before.end()));
+    undo.undo();
+    EXPECT_EQ(times(), before);
+}
+
+TEST_F(TrackEditingTest, TrimAfterKeepsTheIndexAndUndoes)
+{
+    const std::vector<double> before = times();
+    act([&] { activity->trimTrackAfter(3); });
+    EXPECT_EQ(times(), std::vector<double>(before.begin(), before.begin() + 4));
+    EXPECT_EQ(activity->endLocation()->latitude(), activity->trackPointWithIndex(3)->coordinate().latitude());
+    undo.undo();
+    EXPECT_EQ(times(), before);
+    EXPECT_EQ(activity->numberOfTrackPoints(), 10);
+    undo.redo();
+    EXPECT_EQ(activity->numberOfTrackPoints(), 4);
+}
+
+TEST_F(TrackEditingTest, CoordinateEditsMoveTheExtentsOtherEditsDoNot)
+{
+    activity->recalculateExtentsAndStartEndLocation();
+    const GeoMapExtents before = activity->extents();
+    act([&] { activity->modifyTrackPoint(4, QStringLiteral("heartrate"), 180); });
+    EXPECT_EQ(activity->extents(), before);
+    act([&] { activity->modifyTrackPoint(4, QStringLiteral("coordinate.latitude"), 50.0); });
+    EXPECT_EQ(activity->extents().northEast().latitude(), 50.0);
+    undo.undo();
+    EXPECT_EQ(activity->extents(), before);
+}
+
+TEST_F(TrackEditingTest, ListedChangesUndoInOneStepEvenWhenAPointRepeats)
+{
+    const QVariantList changes = {
+        makeTrackPointChangeDescription(1, QStringLiteral("power"), 200),
+        makeTrackPointChangeDescription(1, QStringLiteral("power"), 210),
+        makeTrackPointChangeDescription(2, QStringLiteral("power"), 220),
+    };
+    act([&] { activity->modifyTrackPointsWithChanges(changes, QStringLiteral("UNDO:Estimate Power")); });
+    EXPECT_EQ(activity->trackPointWithIndex(1)->power().integerValue(), 210);
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Estimate Power"));
+    undo.undo();
+    EXPECT_FALSE(activity->trackPointWithIndex(1)->power());
+    EXPECT_FALSE(activity->trackPointWithIndex(2)->power());
+    EXPECT_FALSE(activity->trackPointWithIndex(1)->backupAvailable());
+    undo.redo();
+    EXPECT_EQ(activity->trackPointWithIndex(1)->power().integerValue(), 210);
+    EXPECT_EQ(activity->trackPointWithIndex(2)->power().integerValue(), 220);
+}
+
+TEST_F(TrackEditingTest, RestoringAPointRecordsOnlyWhatChanged)
+{
+    act([&] { activity->modifyTrackPoint(5, QStringLiteral("power"), 300); });
+    QVariantList descriptions;
+    activity->restoreTrackPoint(5, descriptions);
+    ASSERT_EQ(descriptions.size(), 2);
+    EXPECT_EQ(descriptions[0].toMap().value(kTarvikDataActivityTrackPointChangeDescriptionKeyPathKey),
+              QStringLiteral("power"));
+    EXPECT_EQ(descriptions[1].toMap().value(kTarvikDataActivityTrackPointChangeDescriptionKeyPathKey),
+              QStringLiteral("backup"));
+    EXPECT_FALSE(activity->trackPointWithIndex(5)->power());
+    EXPECT_FALSE(activity->trackPointWithIndex(5)->backupAvailable());
+}
+
+TEST_F(TrackEditingTest, RestoreIsUndoable)
+{
+    act([&] { activity->modifyTrackPoint(5, QStringLiteral("heartrate"), 60); });
+    act([&] { activity->restoreTrackPoints({5}); });
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Restore Track"));
+    EXPECT_EQ(activity->trackPointWithIndex(5)->heartrate().integerValue(), 125);
+    undo.undo();
+    EXPECT_EQ(activity->trackPointWithIndex(5)->heartrate().integerValue(), 60);
+    EXPECT_TRUE(activity->trackPointWithIndex(5)->backupAvailable());
+}
+
+TEST_F(TrackEditingTest, SplittingInsideALapAddsALap)
+{
+    activity->prepareLapsWithAthlete(nullptr);
+    ASSERT_EQ(activity->laps().size(), 1);
+    act([&] { activity->modifyTrackPoint(5, QStringLiteral("isSplitPoint"), true); });
+    EXPECT_EQ(activity->laps().size(), 2);
+    undo.undo();
+    EXPECT_EQ(activity->laps().size(), 1);
+}
+
+TEST_F(TrackEditingTest, AnEditInsideALargerGroupKeepsItsName)
+{
+    undo.beginUndoGrouping();
+    undo.setActionName(QStringLiteral("UNDO:Sync"));
+    undo.beginUndoGrouping();
+    activity->modifyTrackPoint(1, QStringLiteral("cadence"), 90);
+    activity->trimTrackBefore(2);
+    undo.endUndoGrouping();
+    undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Sync"));
+    undo.undo();
+    EXPECT_EQ(activity->numberOfTrackPoints(), 10);
+    EXPECT_FALSE(activity->trackPointWithIndex(1)->cadence());
+}
+
+TEST_F(TrackEditingTest, WithoutAnUndoManagerChangesStillApply)
+{
+    activity->setUndoManager(nullptr);
+    activity->trimTrackBefore(3);
+    activity->modifyTrackPoint(0, QStringLiteral("heartrate"), 100);
+    EXPECT_EQ(activity->numberOfTrackPoints(), 7);
+    EXPECT_EQ(activity->trackPointWithIndex(0)->heartrate().integerValue(), 100);
+    EXPECT_FALSE(undo.canUndo());
+}
+
+TEST_F(TrackEditingTest, AttachingSomethingOtherThanATrackIsAProgrammingError)
+{
+    EXPECT_THROW(activity->attachToTrack(QVariant(5), kTarvikDataUndoTrackPointsAttachToEndContext),
+                 platform::Exception);
+}
+
+TEST_F(TrackEditingTest, EstimatedPowerNeverReplacesMeasuredPower)
+{
+    for (qint64 i = 0; i < 10; ++i)
+        activity->trackPointWithIndex(i)->setPower(qint64(200));
+    activity->updateTrackFlags();
+    activity->setUsesEstimatedPowerInformation(true);
+    EXPECT_TRUE(calculations.calculations->calls.isEmpty());
+    EXPECT_FALSE(activity->powerInformationIsEstimated());
+}
+
+TEST_F(TrackEditingTest, EstimatedPowerSwitchesOnAndOff)
+{
+    activity->updateTrackFlags();
+    activity->setUsesEstimatedPowerInformation(true);
+    EXPECT_TRUE(activity->powerInformationIsEstimated());
+    EXPECT_EQ(calculations.calculations->calls, (QStringList{"calculatePower", "addPowerSegments"}));
+    // The calculations' estimate shows in the track flags.
+    for (qint64 i = 0; i < 10; ++i)
+        activity->trackPointWithIndex(i)->setPower(qint64(150));
+    activity->updateTrackFlags();
+    calculations.calculations->calls.clear();
+    activity->setUsesEstimatedPowerInformation(false);
+    EXPECT_FALSE(activity->powerInformationIsEstimated());
+    EXPECT_EQ(calculations.calculations->calls, (QStringList{"removePowerSegments", "resetPower"}));
+}
+
+TEST_F(TrackEditingTest, OptionChangesRecalculate)
+{
+    activity->setUsesStopDetection(false);
+    activity->updateWithStopDetection(false);
+    activity->updateWithOriginalLapData(true);
+    EXPECT_EQ(calculations.calculations->calls, (QStringList{"calculateProperties", "calculateProperties"}));
+}
+
+} // namespace

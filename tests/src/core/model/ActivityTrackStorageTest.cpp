@@ -1,0 +1,245 @@
+// Track files, lazy loading, thumbnails and the track change notification.
+#include "ActivityTestDoubles.h"
+
+#include "framework/common/DataCompression.h"
+
+#include "platform/Clock.h"
+#include "platform/FileWrapper.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/Log.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray trackFileOf(Activity& activity)
+{
+    const auto wrapper = activity.makeTrackFileWrapper();
+    EXPECT_TRUE(wrapper);
+    return wrapper ? wrapper->regularFileContents().value_or(QByteArray()) : QByteArray();
+}
+
+class LogCapture {
+public:
+    LogCapture() { platform::setLogSink([this](const QString& line) { lines << line; }); }
+    ~LogCapture() { platform::setLogSink({}); }
+    QStringList lines;
+};
+
+TEST(ActivityTrackStorage, TrackFileRoundTripsThePoints)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(50));
+    const auto wrapper = activity->makeTrackFileWrapper();
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(wrapper->preferredFilename(), activity->uniqueId());
+    EXPECT_TRUE(activity->hasLegacyCompressedTrackCache()); // the cache stays for the next save
+
+    const TrackRef track = Activity::trackFromTrackFileContents(*wrapper->regularFileContents(), QStringLiteral("t"));
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(sameTrack(*track, *activity->track()));
+}
+
+TEST(ActivityTrackStorage, TrackFileInGzipFormReads)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(20));
+    const auto deflated = activity->compressedTrackData();
+    ASSERT_TRUE(deflated);
+    const QByteArray archive = *zlibInflate(*deflated);
+    const QByteArray gzipFile = platform::KeyedArchiver::archivedData(platform::CodedValue(*gzipDeflate(archive)),
+                                                                      QStringLiteral("compressedTrackCache"));
+    const TrackRef track = Activity::trackFromTrackFileContents(gzipFile, QStringLiteral("gz"));
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(sameTrack(*track, *activity->track()));
+}
+
+TEST(ActivityTrackStorage, DamagedTrackFilesGiveNoTrackAndALogLine)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(20));
+    const QByteArray good = trackFileOf(*activity);
+    QByteArray truncatedStream = *activity->compressedTrackCache();
+    truncatedStream.chop(truncatedStream.size() / 2);
+    QByteArray flipped = *activity->compressedTrackCache();
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
+    const QByteArray notATrack = platform::KeyedArchiver::archivedData(
+        platform::CodedValue(*zlibDeflate(platform::KeyedArchiver::archivedData(platform::CodedValue("text"),
+                                                                                QStringLiteral("track")))),
+        QStringLiteral("compressedTrackCache"));
+    const auto wrap = [](const QByteArray& stream) {
+        return platform::KeyedArchiver::archivedData(platform::CodedValue(stream), QStringLiteral("compressedTrackCache"));
+    };
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"not an archive", QByteArray("garbage")},
+        {"cut archive", good.left(good.size() / 2)},
+        {"cut stream", wrap(truncatedStream)},
+        {"damaged stream", wrap(flipped)},
+        {"uncompressed", wrap(QByteArray("plain bytes, no zlib"))},
+        {"wrong class under track", notATrack},
+    };
+    for (const auto& [name, contents] : cases) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_FALSE(Activity::trackFromTrackFileContents(contents, QStringLiteral("broken")));
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines.first().contains(QStringLiteral("broken")));
+    }
+}
+
+TEST(ActivityTrackStorage, CompressedDataThatIsNotCompressedGivesNothing)
+{
+    EXPECT_FALSE(Activity::trackFromCompressedData(QByteArray("not compressed at all")));
+}
+
+TEST(ActivityTrackStorage, NoPointsMeansNoTrackFile)
+{
+    Activity activity;
+    activity.track()->push_back(lineTrack(1).front()); // present in the array but not counted
+    EXPECT_FALSE(activity.hasTrackFileWrapper());
+    EXPECT_FALSE(activity.makeTrackFileWrapper());
+}
+
+TEST(ActivityTrackStorage, LazyStatesAskTheDocumentsLoader)
+{
+    const auto original = Activity::activityWithTrack(lineTrack(8));
+    FakeDocument document;
+    document.loader.trackFiles.insert(original->uniqueId(), trackFileOf(*original));
+    const auto activity = packageRoundTrip(original);
+    activity->setTarvikData(&document);
+
+    EXPECT_TRUE(activity->hasTrackAvailableForLoading());
+    EXPECT_FALSE(activity->didLoadTrack());
+    EXPECT_TRUE(activity->makeTrackAvailable());
+    EXPECT_FALSE(activity->track()); // arrives later from the background
+
+    const TrackRef copy = activity->trackOrLoadedTrackData();
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(sameTrack(*copy, *original->track()));
+    EXPECT_FALSE(activity->track()); // not kept
+    EXPECT_TRUE(activity->relinquishTrack());
+
+    EXPECT_TRUE(activity->makeTrackAvailableImmediately());
+    ASSERT_TRUE(activity->didLoadTrack());
+    EXPECT_TRUE(sameTrack(*activity->track(), *original->track()));
+    EXPECT_FALSE(activity->relinquishTrack()); // a loaded track stays
+    EXPECT_TRUE(activity->track());
+    EXPECT_FALSE(activity->makeTrackAvailable());
+    EXPECT_EQ(document.loader.requests, (QStringList{"background", "copy", "relinquish", "immediately"}));
+
+    const TrackRef loadedCopy = activity->trackOrLoadedTrackData();
+    EXPECT_NE(loadedCopy, activity->track());
+    EXPECT_TRUE(sameTrack(*loadedCopy, *activity->track()));
+}
+
+TEST(ActivityTrackStorage, WithoutADocumentNothingLoads)
+{
+    const auto activity = packageRoundTrip(Activity::activityWithTrack(lineTrack(3)));
+    EXPECT_TRUE(activity->makeTrackAvailableImmediately());
+    EXPECT_FALSE(activity->track());
+    EXPECT_FALSE(activity->trackOrLoadedTrackData());
+}
+
+class SquareRenderer : public ActivityThumbnailRenderer {
+public:
+    int renders = 0;
+    platform::Image thumbnailWithTrack(const Track& track, QSizeF size) override
+    {
+        ++renders;
+        if (track.empty())
+            return {};
+        return platform::Image::drawn(size, 1.0, [](QPainter& painter) { painter.fillRect(0, 0, 10, 10, Qt::red); });
+    }
+};
+
+TEST(ActivityTrackStorage, ThumbnailsLiveInTheirSlots)
+{
+    auto renderer = std::make_shared<SquareRenderer>();
+    ActivityServices::installThumbnailRenderer(renderer);
+    const auto activity = Activity::activityWithTrack(lineTrack(4));
+    activity->updateTrackThumbnailsWithPhoneSize(Activity::kPhoneThumbnailSize, Activity::kPadThumbnailSize, false);
+    EXPECT_EQ(renderer->renders, 2);
+    activity->updateTrackThumbnailsWithPhoneSize(Activity::kPhoneThumbnailSize, Activity::kPadThumbnailSize, false);
+    EXPECT_EQ(renderer->renders, 2); // slots already filled
+    ASSERT_TRUE(activity->trackThumbnailPNGData(Activity::PhoneThumbnail));
+    EXPECT_EQ(Activity::trackThumbnailFromPng(activity->trackThumbnailPNGData(Activity::PadThumbnail)).size(),
+              Activity::kPadThumbnailSize);
+    EXPECT_FALSE(activity->trackThumbnailPNGData(2));
+    activity->setTrackThumbnail({}, 2);
+    EXPECT_TRUE(activity->trackThumbnailPNGData(Activity::PhoneThumbnail));
+
+    EXPECT_FALSE(activity->loadTrackThumbnail(Activity::PhoneThumbnail).isNull());
+    activity->loadTrackThumbnail(Activity::PhoneThumbnail);
+    activity->unloadTrackThumbnail();
+    EXPECT_FALSE(activity->trackThumbnail().isNull()); // one user left
+    activity->unloadTrackThumbnail();
+    EXPECT_TRUE(activity->trackThumbnail().isNull());
+
+    const auto copy = packageRoundTrip(activity);
+    EXPECT_EQ(copy->trackThumbnailPNGData(Activity::PadThumbnail), activity->trackThumbnailPNGData(Activity::PadThumbnail));
+    activity->setTrackThumbnail({}, Activity::PhoneThumbnail);
+    EXPECT_FALSE(activity->trackThumbnailPNGData(Activity::PhoneThumbnail));
+    ActivityServices::installThumbnailRenderer(nullptr);
+}
+
+class TrackChangeTest : public ::testing::Test {
+protected:
+    platform::ScopedManualClock clock;
+    QList<std::pair<const void*, QVariantMap>> notifications;
+    platform::NotificationObservation observation = platform::NotificationCenter::defaultCenter().observe(
+        kTarvikDataActivityTrackChangeNotificationName, nullptr,
+        [this](const platform::Notification& notification) {
+            notifications.append({notification.object, notification.userInfo});
+        });
+};
+
+TEST_F(TrackChangeTest, ChangesWithin20msBumpTheCounterOnceAndNotifyEachTime)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(5));
+    activity->trackDidChange({2});
+    clock.advance(0.005);
+    activity->trackDidChange();
+    EXPECT_EQ(notifications.size(), 2);
+    EXPECT_EQ(notifications[0].second.value(kTarvikDataActivityTrackNotificationPointsKey).value<QList<qint64>>(),
+              QList<qint64>{2});
+    EXPECT_TRUE(notifications[1].second.isEmpty());
+    EXPECT_TRUE(activity->trackIsDirty());
+    EXPECT_TRUE(activity->hasTrackFlags());
+
+    clock.advance(0.019);
+    EXPECT_EQ(activity->trackChangeCounter(), 0);
+    clock.advance(0.002);
+    EXPECT_EQ(activity->trackChangeCounter(), 1);
+    clock.advance(1.0);
+    EXPECT_EQ(activity->trackChangeCounter(), 1);
+}
+
+TEST_F(TrackChangeTest, OnlyTheLastActivityOfABurstIsBumped)
+{
+    const auto first = Activity::activityWithTrack(lineTrack(3));
+    const auto second = Activity::activityWithTrack(lineTrack(3));
+    first->trackDidChange();
+    clock.advance(0.005);
+    second->trackDidChange();
+    clock.advance(0.1);
+    EXPECT_EQ(first->trackChangeCounter(), 0);
+    EXPECT_EQ(second->trackChangeCounter(), 1);
+    EXPECT_EQ(notifications.size(), 2);
+    EXPECT_EQ(notifications[0].first, first.get());
+}
+
+TEST(ActivityTrackStorage, ReplacingTheTrackTellsTheLapsTheirStartMayMove)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(10));
+    activity->prepareLapsWithAthlete(nullptr);
+    ASSERT_EQ(activity->laps().size(), 1);
+    int changes = 0;
+    const auto observation = activity->laps().first()->observe(
+        QStringLiteral("startDate"), 0, [&changes](const platform::KeyValueChange&) { ++changes; });
+    activity->setTrack(std::make_shared<Track>(lineTrack(10, 800000000.0)));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(activity->laps().first()->startDate(), platform::Date(800000000.0));
+}
+
+} // namespace
