@@ -127,13 +127,16 @@ bool Activity::relinquishTrack()
 
 // ---- compressed track ----
 
+// Nothing while the track is not loaded: an archive without points would replace
+// the stored track by an empty one.
 std::optional<QByteArray> Activity::compressedTrackData() const
 {
     const TrackRef points = track();
+    if (!points)
+        return std::nullopt;
     platform::KeyedArchiver archiver;
-    if (points)
-        archiver.reserve(points->size() * 3, points->size() * 20);
-    archiver.encodeObject(points ? codedTrack(*points) : platform::CodedValue(), kTrackKey);
+    archiver.reserve(points->size() * 3, points->size() * 20);
+    archiver.encodeObject(codedTrack(*points), kTrackKey);
     archiver.finishEncoding();
     return zlibDeflate(archiver.encodedData());
 }
@@ -211,7 +214,8 @@ void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
 {
     makeTrackAvailableImmediately();
     coder.encodeBool(true, kTrackCompressedKey);
-    const std::optional<QByteArray> data = compressedTrackData();
+    // Without a loader the cached form is still the whole track.
+    const std::optional<QByteArray> data = track() ? compressedTrackData() : m_compressedTrackCache;
     coder.encodeObject(data ? platform::CodedValue(*data) : platform::CodedValue(), kCompressedTrackDataKey);
     if (encodeShouldGenerateThumbnails(coder))
         updateTrackThumbnailsWithPhoneSize(kPhoneThumbnailSize, kPadThumbnailSize, false);

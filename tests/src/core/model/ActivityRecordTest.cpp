@@ -71,7 +71,7 @@ TEST(ActivityRecord, TagListSplitsTrimsAndDropsEmptyPieces)
     Activity activity;
     activity.setTagList(QStringLiteral(" hills ,  , long run,\ttempo\n"));
     EXPECT_EQ(activity.tags(), (QStringList{"hills", "long run", "tempo"}));
-    EXPECT_TRUE(activity.tagList()->startsWith(QStringLiteral("hills")));
+    EXPECT_EQ(activity.tagList(), QStringLiteral("hills, long run, tempo"));
     activity.setTagList(QStringLiteral(" , ,  "));
     EXPECT_TRUE(activity.tags().isEmpty());
     EXPECT_FALSE(activity.tagList());

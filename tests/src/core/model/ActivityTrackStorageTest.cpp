@@ -1,11 +1,13 @@
 // Track files, lazy loading, thumbnails and the track change notification.
 #include "ActivityTestDoubles.h"
 
+#include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
 
 #include "platform/Clock.h"
 #include "platform/FileWrapper.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
@@ -99,6 +101,39 @@ TEST(ActivityTrackStorage, NoPointsMeansNoTrackFile)
     activity.track()->push_back(lineTrack(1).front()); // present in the array but not counted
     EXPECT_FALSE(activity.hasTrackFileWrapper());
     EXPECT_FALSE(activity.makeTrackFileWrapper());
+}
+
+TEST(ActivityTrackStorage, AnUnloadedTrackIsNeverWrittenEmpty)
+{
+    const auto activity = packageRoundTrip(Activity::activityWithTrack(lineTrack(6)));
+    ASSERT_TRUE(activity->hasTrackFileWrapper());
+    EXPECT_FALSE(activity->compressedTrackData());
+    EXPECT_FALSE(activity->makeTrackFileWrapper());
+}
+
+TEST(ActivityTrackStorage, ACachedTrackTravelsOnWithoutBeingLoaded)
+{
+    const auto original = Activity::activityWithTrack(lineTrack(6));
+    Activity::registerCoding();
+    const auto forPhone = [](const platform::Ref<Activity>& activity) {
+        platform::KeyedArchiver archiver;
+        setEncodeForNetworkSyncing(archiver, true);
+        archiver.encodeObject(platform::CodedValue(activity), QStringLiteral("root"));
+        archiver.finishEncoding();
+        return platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("Activity")},
+                                                                    archiver.encodedData())
+            .objectAs<Activity>();
+    };
+    const auto received = forPhone(original);
+    ASSERT_TRUE(received->hasLegacyCompressedTrackCache());
+    const auto forwarded = forPhone(received);
+    const TrackRef track = forwarded->trackFromCompressedCache();
+    ASSERT_TRUE(track);
+    EXPECT_TRUE(sameTrack(*track, *original->track()));
+    // The package form writes the cache as the track file.
+    const auto wrapper = received->makeTrackFileWrapper();
+    ASSERT_TRUE(wrapper);
+    EXPECT_TRUE(sameTrack(*Activity::trackFromTrackFileContents(*wrapper->regularFileContents(), {}), *original->track()));
 }
 
 TEST(ActivityTrackStorage, LazyStatesAskTheDocumentsLoader)
