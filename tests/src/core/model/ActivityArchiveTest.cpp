@@ -10,7 +10,7 @@
 
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/BinaryPlistReader.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -44,13 +44,30 @@ platform::Ref<Activity> unarchive(const QByteArray& data)
     return value.objectAs<Activity>();
 }
 
-// The keys that the archive's root object holds.
+// The keys of the archive's root object in the order written, without "$class".
 QStringList rootObjectKeys(const QByteArray& data)
 {
-    const QVariantMap plist = platform::PropertyList::read(data).toMap();
-    const QVariantList objects = plist.value(QStringLiteral("$objects")).toList();
-    const auto uid = plist.value(QStringLiteral("$top")).toMap().value(kRootKey).value<platform::PlistUID>();
-    return objects.at(qsizetype(uid.value)).toMap().keys();
+    using Reader = platform::BinaryPlistReader;
+    Reader reader;
+    if (!reader.open(data))
+        return {};
+    const auto valueOf = [&reader](const Reader::Object& dictionary, QStringView key) {
+        for (std::uint64_t i = 0; i < dictionary.count; ++i)
+            if (reader.stringEquals(reader.object(reader.memberRef(dictionary, i)), key))
+                return reader.object(reader.memberRef(dictionary, dictionary.count + i));
+        return Reader::Object();
+    };
+    const Reader::Object top = reader.object(reader.topObject());
+    const Reader::Object rootUid = valueOf(valueOf(top, u"$top"), u"root");
+    const Reader::Object objects = valueOf(top, u"$objects");
+    const Reader::Object root = reader.object(reader.memberRef(objects, rootUid.unsignedInteger));
+    QStringList keys;
+    for (std::uint64_t i = 0; i < root.count; ++i) {
+        const QString key = reader.string(reader.object(reader.memberRef(root, i)));
+        if (!key.startsWith(u'$'))
+            keys.append(key);
+    }
+    return keys;
 }
 
 // An "Activity" archive with exactly the keys that `write` puts there, as old documents hold them.
@@ -141,6 +158,21 @@ TEST(ActivityArchive, PackageFormRoundTripsTheSummaryWithoutTheTrack)
     EXPECT_EQ(copy->importFileHashes(), original->importFileHashes());
     EXPECT_EQ(copy->modifiedDate(), platform::Date(5000.0));
     EXPECT_EQ(copy->selectionOrderIndex(), Activity::kNotSelected);
+}
+
+TEST(ActivityArchive, WriterKeepsItsKeyOrder)
+{
+    const QStringList written = rootObjectKeys(archive(richActivity()));
+    const QStringList expected = {
+        "usesTrackWrappers", "numberOfTrackPoints", "trackFlags", "trackPeakIndexes", "laps", "markers", "extents",
+        "startLocation", "endLocation", "date", "timeZoneName", "location", "route", "activityTypeId", "mood",
+        "constitution", "intensity", "equipmentIds", "plainNotes", "tags", "weatherData", "naverageHeartrate",
+        "nminHeartrate", "nmaxHeartrate", "ncalories", "naverageCadence", "nminCadence", "nmaxCadence",
+        "naveragePower", "nminPower", "nmaxPower", "totalEnergy", "trainingIntensity", "trainingStressLevel", "trimp",
+        "effectivePower", "originalLapData", "nrawDuration", "nduration", "nrawDistance", "ndistance", "nminSpeed",
+        "nmaxSpeed", "naverageSpeed", "nascent", "ndescent", "bestSegments", "editable", "nrating", "flags",
+        "uniqueId", "importHash", "modifiedDate", "regionInfoCountryCode", "stravaSegmentIds", "importFileHashes"};
+    EXPECT_EQ(written, expected);
 }
 
 TEST(ActivityArchive, PhoneFormEmbedsTheCompressedTrack)

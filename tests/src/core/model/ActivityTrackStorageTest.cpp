@@ -13,6 +13,8 @@
 #include "platform/NotificationCenter.h"
 
 #include <QPainter>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +277,29 @@ TEST(ActivityTrackStorage, ReplacingTheTrackTellsTheLapsTheirStartMayMove)
     activity->setTrack(std::make_shared<Track>(lineTrack(10, 800000000.0)));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(activity->laps().first()->startDate(), platform::Date(800000000.0));
+}
+
+TEST(ActivityTrackStorage, TrackExchangesFromSeveralThreadsDoNotInterleave)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(3));
+    std::atomic<int> running{2};
+    const auto exchange = [&] {
+        for (int i = 0; i < 2000; ++i)
+            activity->setTrack(std::make_shared<Track>(lineTrack(i % 4)));
+        --running;
+    };
+    std::thread first(exchange);
+    std::thread second(exchange);
+    size_t seen = 0;
+    do {
+        if (const TrackRef track = activity->track())
+            seen += track->size() < 4 ? 1 : 0;
+    } while (running > 0);
+    first.join();
+    second.join();
+    EXPECT_GT(seen, 0u);
+    ASSERT_TRUE(activity->track());
+    EXPECT_LT(activity->track()->size(), 4u);
 }
 
 } // namespace
