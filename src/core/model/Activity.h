@@ -2,7 +2,9 @@
 
 #include "src/core/model/ActivityServices.h"
 #include "src/core/model/GeoMapExtents.h"
+#include "src/core/model/SummaryNumbers.h"
 #include "src/core/model/TrackPoint.h"
+#include "src/core/model/TrackPointObservers.h"
 
 #include "platform/Coding.h"
 #include "platform/Date.h"
@@ -38,30 +40,11 @@ inline const QString kTarvikDataActivityTrackNotificationPointsKey =
     QStringLiteral("kTarvikDataActivityTrackNotificationPointsKey");
 
 // The summary numbers, absent when there is no value; (name, Name).
-#define TARVIK_ACTIVITY_SUMMARY_NUMBERS(X)                                                                     \
-    X(rawDuration, RawDuration)                                                                                \
-    X(duration, Duration)                                                                                      \
-    X(rawDistance, RawDistance)                                                                                \
-    X(distance, Distance)                                                                                      \
-    X(minSpeed, MinSpeed)                                                                                      \
-    X(maxSpeed, MaxSpeed)                                                                                      \
-    X(averageSpeed, AverageSpeed)                                                                              \
-    X(ascent, Ascent)                                                                                          \
-    X(descent, Descent)                                                                                        \
-    X(averageHeartrate, AverageHeartrate)                                                                      \
-    X(minHeartrate, MinHeartrate)                                                                              \
-    X(maxHeartrate, MaxHeartrate)                                                                              \
-    X(calories, Calories)                                                                                      \
-    X(averageCadence, AverageCadence)                                                                          \
-    X(minCadence, MinCadence)                                                                                  \
-    X(maxCadence, MaxCadence)                                                                                  \
-    X(averagePower, AveragePower)                                                                              \
-    X(minPower, MinPower)                                                                                      \
-    X(maxPower, MaxPower)                                                                                      \
-    X(totalEnergy, TotalEnergy)                                                                                \
-    X(trainingIntensity, TrainingIntensity)                                                                    \
-    X(trainingStressLevel, TrainingStressLevel)                                                                \
-    X(trimp, Trimp)                                                                                            \
+#define TARVIK_ACTIVITY_SUMMARY_NUMBERS(X)                                                                    \
+    TARVIK_TRACK_SUMMARY_NUMBERS(X)                                                                           \
+    X(trainingIntensity, TrainingIntensity)                                                                   \
+    X(trainingStressLevel, TrainingStressLevel)                                                               \
+    X(trimp, Trimp)                                                                                           \
     X(effectivePower, EffectivePower)
 
 // The user's and importers' texts, absent when empty; (name, Name).
@@ -384,6 +367,8 @@ public:
     void mergeOriginalLapDataFromActivity(const Activity& other);
 
     // ---- track editing and undo ----
+    // Observers of single points; every edit below reports through them.
+    TrackPointObservers& trackPointObservers() { return m_trackPointObservers; }
     void modifyTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value);
     void modifyTrackPointsWithChanges(const QVariantList& changes, const QString& undoActionName);
     void undoableModificationOfTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value);
@@ -409,12 +394,23 @@ public:
 
 private:
     struct Uninitialized {};
+    struct ArchivedNumber {
+        const char* key;
+        std::optional<double> Activity::*field;
+    };
+    // Archive keys of the summary numbers, written before and after "originalLapData".
+    static const std::vector<ArchivedNumber>& archivedMetrics();
+    static const std::vector<ArchivedNumber>& archivedTotals();
+    // Plain-named keys of old archives; the first ten hold integers.
+    static const std::vector<ArchivedNumber>& legacyNumbers();
     explicit Activity(Uninitialized);
     bool hasOption(OptionFlag flag) const { return m_flags & flag; }
     void setOption(OptionFlag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint64(flag)); }
     void adoptWeatherData(platform::Ref<TarvikWeatherData> weather);
     void setNumberOfTrackPoints(qint64 count);
     void nameUndoAction(const QString& name);
+    // Sets one value of one point and tells the point's observers.
+    void setTrackPointValue(qint64 pointIndex, const QVariant& value, const QString& keyPath);
     void appendTrackPoint(TrackPoint point);
 
     ActivityDocument* m_tarvikData = nullptr;
@@ -467,4 +463,5 @@ private:
     std::optional<QByteArray> m_compressedRRData;
     std::optional<QList<qint64>> m_stravaSegmentIds;
     std::optional<QSet<QByteArray>> m_importFileHashes;
+    TrackPointObservers m_trackPointObservers;
 };

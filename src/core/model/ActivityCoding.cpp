@@ -136,14 +136,67 @@ void encodeThumbnail(platform::KeyedArchiver& coder, const std::optional<QByteAr
         coder.encodeObject(CodedValue(*png), key);
 }
 
-// Keys of the plain-named metrics of old archives, read only when the modern field is absent.
-const char* const kLegacyIntegerMetrics[] = {"averageHeartrate", "minHeartrate", "maxHeartrate", "calories",
-                                            "averageCadence",   "minCadence",   "maxCadence",   "averagePower",
-                                            "minPower",         "maxPower"};
-const char* const kLegacyDoubleMetrics[] = {"rawDuration", "duration", "rawDistance", "distance", "minSpeed",
-                                           "maxSpeed",    "averageSpeed", "ascent",   "descent"};
-
 } // namespace
+
+const std::vector<Activity::ArchivedNumber>& Activity::archivedMetrics()
+{
+    static const std::vector<ArchivedNumber> numbers = {
+        {"naverageHeartrate", &Activity::m_averageHeartrate},
+        {"nminHeartrate", &Activity::m_minHeartrate},
+        {"nmaxHeartrate", &Activity::m_maxHeartrate},
+        {"ncalories", &Activity::m_calories},
+        {"naverageCadence", &Activity::m_averageCadence},
+        {"nminCadence", &Activity::m_minCadence},
+        {"nmaxCadence", &Activity::m_maxCadence},
+        {"naveragePower", &Activity::m_averagePower},
+        {"nminPower", &Activity::m_minPower},
+        {"nmaxPower", &Activity::m_maxPower},
+        {"totalEnergy", &Activity::m_totalEnergy},
+        {"trainingIntensity", &Activity::m_trainingIntensity},
+        {"trainingStressLevel", &Activity::m_trainingStressLevel},
+        {"trimp", &Activity::m_trimp},
+        {"effectivePower", &Activity::m_effectivePower},
+    };
+    return numbers;
+}
+
+const std::vector<Activity::ArchivedNumber>& Activity::archivedTotals()
+{
+    static const std::vector<ArchivedNumber> numbers = {
+        {"nrawDuration", &Activity::m_rawDuration},   {"nduration", &Activity::m_duration},
+        {"nrawDistance", &Activity::m_rawDistance},   {"ndistance", &Activity::m_distance},
+        {"nminSpeed", &Activity::m_minSpeed},         {"nmaxSpeed", &Activity::m_maxSpeed},
+        {"naverageSpeed", &Activity::m_averageSpeed}, {"nascent", &Activity::m_ascent},
+        {"ndescent", &Activity::m_descent},
+    };
+    return numbers;
+}
+
+const std::vector<Activity::ArchivedNumber>& Activity::legacyNumbers()
+{
+    static const std::vector<ArchivedNumber> numbers = {
+        {"averageHeartrate", &Activity::m_averageHeartrate},
+        {"minHeartrate", &Activity::m_minHeartrate},
+        {"maxHeartrate", &Activity::m_maxHeartrate},
+        {"calories", &Activity::m_calories},
+        {"averageCadence", &Activity::m_averageCadence},
+        {"minCadence", &Activity::m_minCadence},
+        {"maxCadence", &Activity::m_maxCadence},
+        {"averagePower", &Activity::m_averagePower},
+        {"minPower", &Activity::m_minPower},
+        {"maxPower", &Activity::m_maxPower},
+        {"rawDuration", &Activity::m_rawDuration},
+        {"duration", &Activity::m_duration},
+        {"rawDistance", &Activity::m_rawDistance},
+        {"distance", &Activity::m_distance},
+        {"minSpeed", &Activity::m_minSpeed},
+        {"maxSpeed", &Activity::m_maxSpeed},
+        {"averageSpeed", &Activity::m_averageSpeed},
+        {"ascent", &Activity::m_ascent},
+        {"descent", &Activity::m_descent},
+    };
+    return numbers;
+}
 
 void Activity::registerCoding()
 {
@@ -188,33 +241,11 @@ void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeObject(codedOptional(m_notes), QStringLiteral("plainNotes"));
     coder.encodeObject(codedStrings(m_tags), QStringLiteral("tags"));
     coder.encodeObject(CodedValue(m_weatherData), QStringLiteral("weatherData"));
-    const std::pair<const char*, const std::optional<double>*> metrics[] = {
-        {"naverageHeartrate", &m_averageHeartrate},
-        {"nminHeartrate", &m_minHeartrate},
-        {"nmaxHeartrate", &m_maxHeartrate},
-        {"ncalories", &m_calories},
-        {"naverageCadence", &m_averageCadence},
-        {"nminCadence", &m_minCadence},
-        {"nmaxCadence", &m_maxCadence},
-        {"naveragePower", &m_averagePower},
-        {"nminPower", &m_minPower},
-        {"nmaxPower", &m_maxPower},
-        {"totalEnergy", &m_totalEnergy},
-        {"trainingIntensity", &m_trainingIntensity},
-        {"trainingStressLevel", &m_trainingStressLevel},
-        {"trimp", &m_trimp},
-        {"effectivePower", &m_effectivePower},
-    };
-    for (const auto& [key, value] : metrics)
-        coder.encodeObject(codedOptional(*value), QString::fromLatin1(key));
+    for (const ArchivedNumber& number : archivedMetrics())
+        coder.encodeObject(codedOptional(this->*number.field), QString::fromLatin1(number.key));
     coder.encodeObject(codedOriginalLapData(m_originalLapData), QStringLiteral("originalLapData"));
-    const std::pair<const char*, const std::optional<double>*> totals[] = {
-        {"nrawDuration", &m_rawDuration}, {"nduration", &m_duration},         {"nrawDistance", &m_rawDistance},
-        {"ndistance", &m_distance},       {"nminSpeed", &m_minSpeed},         {"nmaxSpeed", &m_maxSpeed},
-        {"naverageSpeed", &m_averageSpeed}, {"nascent", &m_ascent},           {"ndescent", &m_descent},
-    };
-    for (const auto& [key, value] : totals)
-        coder.encodeObject(codedOptional(*value), QString::fromLatin1(key));
+    for (const ArchivedNumber& number : archivedTotals())
+        coder.encodeObject(codedOptional(this->*number.field), QString::fromLatin1(number.key));
     coder.encodeObject(codedObjects(m_bestSegments), QStringLiteral("bestSegments"));
 
     coder.encodeBool(m_editable, QStringLiteral("editable"));
@@ -291,41 +322,16 @@ platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
     }
     a.m_tags = stringsOf(decodeArrayOfStringsForKey(coder, QStringLiteral("tags")));
 
-    auto weather = decodeModelObject(coder, QStringLiteral("TarvikWeatherData"), QStringLiteral("weatherData"))
-                       .objectAs<TarvikWeatherData>();
+    static const QStringList weatherClass = {QStringLiteral("TarvikWeatherData")};
+    auto weather = decodeModelObject(coder, weatherClass, QStringLiteral("weatherData")).objectAs<TarvikWeatherData>();
     a.adoptWeatherData(weather ? weather : std::make_shared<TarvikWeatherData>());
     if (!weather)
         a.upgradeOldWeatherDataCondition(decodeOptionalString(coder, QStringLiteral("weather")),
                                          coder.decodeDouble(QStringLiteral("temperature")));
 
-    const std::pair<const char*, std::optional<double>*> numbers[] = {
-        {"naverageHeartrate", &a.m_averageHeartrate},
-        {"nminHeartrate", &a.m_minHeartrate},
-        {"nmaxHeartrate", &a.m_maxHeartrate},
-        {"ncalories", &a.m_calories},
-        {"naverageCadence", &a.m_averageCadence},
-        {"nminCadence", &a.m_minCadence},
-        {"nmaxCadence", &a.m_maxCadence},
-        {"naveragePower", &a.m_averagePower},
-        {"nminPower", &a.m_minPower},
-        {"nmaxPower", &a.m_maxPower},
-        {"totalEnergy", &a.m_totalEnergy},
-        {"trainingIntensity", &a.m_trainingIntensity},
-        {"trainingStressLevel", &a.m_trainingStressLevel},
-        {"trimp", &a.m_trimp},
-        {"effectivePower", &a.m_effectivePower},
-        {"nrawDuration", &a.m_rawDuration},
-        {"nduration", &a.m_duration},
-        {"nrawDistance", &a.m_rawDistance},
-        {"ndistance", &a.m_distance},
-        {"nminSpeed", &a.m_minSpeed},
-        {"nmaxSpeed", &a.m_maxSpeed},
-        {"naverageSpeed", &a.m_averageSpeed},
-        {"nascent", &a.m_ascent},
-        {"ndescent", &a.m_descent},
-    };
-    for (const auto& [key, field] : numbers)
-        *field = decodeOptionalNumber(coder, QString::fromLatin1(key));
+    for (const auto* numbers : {&archivedMetrics(), &archivedTotals()})
+        for (const ArchivedNumber& number : *numbers)
+            a.*number.field = decodeOptionalNumber(coder, QString::fromLatin1(number.key));
     if (a.m_trimp && !std::isfinite(*a.m_trimp))
         a.m_trimp.reset();
     if (a.m_descent && *a.m_descent > 0.0)
@@ -338,21 +344,13 @@ platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
             .toVariant()
             .toList();
 
-    std::optional<double>* const legacyIntegerFields[] = {
-        &a.m_averageHeartrate, &a.m_minHeartrate, &a.m_maxHeartrate, &a.m_calories, &a.m_averageCadence,
-        &a.m_minCadence,       &a.m_maxCadence,   &a.m_averagePower, &a.m_minPower, &a.m_maxPower};
-    for (size_t i = 0; i < std::size(kLegacyIntegerMetrics); ++i) {
-        const QString key = QString::fromLatin1(kLegacyIntegerMetrics[i]);
-        if (!*legacyIntegerFields[i] && coder.containsValueForKey(key))
-            *legacyIntegerFields[i] = double(coder.decodeInteger(key));
-    }
-    std::optional<double>* const legacyDoubleFields[] = {&a.m_rawDuration, &a.m_duration, &a.m_rawDistance,
-                                                         &a.m_distance,    &a.m_minSpeed, &a.m_maxSpeed,
-                                                         &a.m_averageSpeed, &a.m_ascent,  &a.m_descent};
-    for (size_t i = 0; i < std::size(kLegacyDoubleMetrics); ++i) {
-        const QString key = QString::fromLatin1(kLegacyDoubleMetrics[i]);
-        if (!*legacyDoubleFields[i] && coder.containsValueForKey(key))
-            *legacyDoubleFields[i] = coder.decodeDouble(key);
+    // Only where the modern field is absent; descents of this form keep their sign.
+    const std::vector<ArchivedNumber>& legacy = legacyNumbers();
+    for (size_t i = 0; i < legacy.size(); ++i) {
+        const QString key = QString::fromLatin1(legacy[i].key);
+        if (a.*legacy[i].field || !coder.containsValueForKey(key))
+            continue;
+        a.*legacy[i].field = i < 10 ? double(coder.decodeInteger(key)) : coder.decodeDouble(key);
     }
 
     a.m_editable = coder.decodeBool(QStringLiteral("editable"));

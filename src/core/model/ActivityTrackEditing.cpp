@@ -81,6 +81,12 @@ void Activity::nameUndoAction(const QString& name)
         m_undoManager->setActionName(name);
 }
 
+void Activity::setTrackPointValue(qint64 pointIndex, const QVariant& value, const QString& keyPath)
+{
+    if (const TrackRef points = track())
+        m_trackPointObservers.setValueForKeyPath(*points, pointIndex, value, keyPath);
+}
+
 void Activity::registerUndoOperation(const QString& operation, const QVariant& keyPath, const QVariant& object,
                                      const QVariant& value)
 {
@@ -129,7 +135,7 @@ void Activity::undoableModificationOfTrackPoint(qint64 pointIndex, const QString
     const QVariant oldValue = point->valueForKeyPath(keyPath);
     registerUndoOperation(kTarvikDataUndoTrackPointModifiedContext, keyPath,
                           QVariant::fromValue(TrackPointReference{pointIndex}), oldValue);
-    point->setValueForKeyPath(value, keyPath);
+    setTrackPointValue(pointIndex, value, keyPath);
     if (keyPath.startsWith(u"coordinate."))
         recalculateExtentsAndStartEndLocation();
     trackDidChange({pointIndex});
@@ -159,10 +165,10 @@ void Activity::undoableModificationOfTrackPointsWithChanges(const QVariantList& 
         const QVariant oldValue = point->valueForKeyPath(keyPath);
         if (!replaying && point->needsBackup()) {
             inverse.append(makeTrackPointChangeDescription(index, kBackupKeyPath, QVariant()));
-            point->setBackup(std::make_unique<TrackPoint>(point->makeBackup()));
+            setTrackPointValue(index, QVariant::fromValue(point->makeBackup()), kBackupKeyPath);
         }
         inverse.append(makeTrackPointChangeDescription(index, keyPath, oldValue));
-        point->setValueForKeyPath(description.value(kTarvikDataActivityTrackPointChangeDescriptionValueKey), keyPath);
+        setTrackPointValue(index, description.value(kTarvikDataActivityTrackPointChangeDescriptionValueKey), keyPath);
         changed.append(index);
     }
     registerUndoOperation(kTarvikDataUndoMultipleTrackPointsModifiedContext, QStringLiteral("*"),
@@ -274,7 +280,7 @@ void Activity::restoreTrackPoint(qint64 pointIndex, QVariantList& changeDescript
     for (const QString& keyPath : restoredKeyPaths())
         conditionallyRestoreTrackPoint(pointIndex, backup, keyPath, changeDescriptions);
     changeDescriptions.append(makeTrackPointChangeDescription(pointIndex, kBackupKeyPath, QVariant::fromValue(backup)));
-    point->setBackup(nullptr);
+    setTrackPointValue(pointIndex, QVariant(), kBackupKeyPath);
 }
 
 void Activity::conditionallyRestoreTrackPoint(qint64 pointIndex, const TrackPoint& backup, const QString& keyPath,
@@ -288,7 +294,7 @@ void Activity::conditionallyRestoreTrackPoint(qint64 pointIndex, const TrackPoin
     if (sameValue(current, saved))
         return;
     changeDescriptions.append(makeTrackPointChangeDescription(pointIndex, keyPath, current));
-    point->setValueForKeyPath(saved, keyPath);
+    setTrackPointValue(pointIndex, saved, keyPath);
 }
 
 // ---- replay ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/core/model/GeoMapExtents.h"
+#include "src/core/model/SummaryNumbers.h"
 
 #include "platform/Coding.h"
 #include "platform/Date.h"
@@ -13,30 +14,11 @@
 class Activity;
 
 // The metric numbers of a lap, absent when there is no value; (name, Name).
-#define TARVIK_LAP_NUMBERS(X)                                                                                  \
-    X(rawDuration, RawDuration)                                                                                \
-    X(duration, Duration)                                                                                      \
-    X(rawDistance, RawDistance)                                                                                \
-    X(distance, Distance)                                                                                      \
-    X(minSpeed, MinSpeed)                                                                                      \
-    X(maxSpeed, MaxSpeed)                                                                                      \
-    X(averageSpeed, AverageSpeed)                                                                              \
-    X(ascent, Ascent)                                                                                          \
-    X(descent, Descent)                                                                                        \
-    X(averageHeartrate, AverageHeartrate)                                                                      \
-    X(minHeartrate, MinHeartrate)                                                                              \
-    X(maxHeartrate, MaxHeartrate)                                                                              \
-    X(calories, Calories)                                                                                      \
-    X(averageCadence, AverageCadence)                                                                          \
-    X(minCadence, MinCadence)                                                                                  \
-    X(maxCadence, MaxCadence)                                                                                  \
-    X(averagePower, AveragePower)                                                                              \
-    X(minPower, MinPower)                                                                                      \
-    X(maxPower, MaxPower)                                                                                      \
-    X(totalEnergy, TotalEnergy)                                                                                \
-    X(effectivePower, EffectivePower)                                                                          \
-    X(exerciseGroup, ExerciseGroup)                                                                            \
-    X(isActiveExercise, IsActiveExercise)                                                                      \
+#define TARVIK_LAP_NUMBERS(X)                                                                                 \
+    TARVIK_TRACK_SUMMARY_NUMBERS(X)                                                                           \
+    X(effectivePower, EffectivePower)                                                                         \
+    X(exerciseGroup, ExerciseGroup)                                                                           \
+    X(isActiveExercise, IsActiveExercise)                                                                     \
     X(numberOfExerciseUnits, NumberOfExerciseUnits)
 
 // One lap of an activity: a range of its track indexes (or none, for a lap made from

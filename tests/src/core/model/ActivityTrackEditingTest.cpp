@@ -63,6 +63,20 @@ TEST_F(TrackEditingTest, PointChangeUndoesWithItsBackupAndRedoesWithoutASecond)
     EXPECT_FALSE(activity->trackPointWithIndex(2)->backupAvailable());
 }
 
+TEST_F(TrackEditingTest, PointObserversSeeEditsAndTheirUndo)
+{
+    QStringList seen;
+    const quint64 token = activity->trackPointObservers().addObserver(
+        2, {QStringLiteral("heartrate"), QStringLiteral("backupAvailable")},
+        [&seen](qsizetype, const QString& keyPath, const QVariant& value) {
+            seen << QStringLiteral("%1=%2").arg(keyPath, value.toString());
+        });
+    act([&] { activity->modifyTrackPoint(2, QStringLiteral("heartrate"), 99); });
+    undo.undo();
+    EXPECT_EQ(seen, (QStringList{"backupAvailable=true", "heartrate=99", "heartrate=122", "backupAvailable=false"}));
+    activity->trackPointObservers().removeObserver(token);
+}
+
 TEST_F(TrackEditingTest, TrimBeforeUndoRedo)
 {
     const std::vector<double> before = times();
