@@ -408,6 +408,8 @@ private:
     void setOption(OptionFlag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint64(flag)); }
     void adoptWeatherData(platform::Ref<TarvikWeatherData> weather);
     void setNumberOfTrackPoints(qint64 count);
+    // The document's loader; none without a document.
+    ActivityTrackLoader* trackLoader() const;
     void nameUndoAction(const QString& name);
     // Sets one value of one point and tells the point's observers.
     void setTrackPointValue(qint64 pointIndex, const QVariant& value, const QString& keyPath);

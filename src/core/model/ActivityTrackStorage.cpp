@@ -88,11 +88,16 @@ bool Activity::hasTrackAvailableForLoading() const
     return !track() && m_numberOfTrackPoints > 0;
 }
 
+ActivityTrackLoader* Activity::trackLoader() const
+{
+    return m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr;
+}
+
 bool Activity::makeTrackAvailable()
 {
     if (!hasTrackAvailableForLoading())
         return false;
-    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+    if (ActivityTrackLoader* loader = trackLoader())
         loader->makeTrackAvailableForActivity(*this);
     return true;
 }
@@ -101,7 +106,7 @@ bool Activity::makeTrackAvailableImmediately()
 {
     if (!hasTrackAvailableForLoading())
         return false;
-    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+    if (ActivityTrackLoader* loader = trackLoader())
         loader->makeTrackAvailableForActivityImmediately(*this);
     return true;
 }
@@ -112,7 +117,7 @@ TrackRef Activity::trackOrLoadedTrackData()
         return std::make_shared<Track>(*loaded);
     if (m_numberOfTrackPoints <= 0)
         return nullptr;
-    ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr;
+    ActivityTrackLoader* loader = trackLoader();
     return loader ? loader->loadTrackForActivityImmediately(*this) : nullptr;
 }
 
@@ -120,7 +125,7 @@ bool Activity::relinquishTrack()
 {
     if (track())
         return false;
-    if (ActivityTrackLoader* loader = m_tarvikData ? m_tarvikData->trackCoordinator() : nullptr)
+    if (ActivityTrackLoader* loader = trackLoader())
         loader->relinquishTrackForActivity(*this);
     return true;
 }
