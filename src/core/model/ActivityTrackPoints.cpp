@@ -138,6 +138,8 @@ void Activity::appendTrackPoint(TrackPoint point)
     }
     points->push_back(std::move(point));
     m_numberOfTrackPoints = qint64(points->size());
+    if (m_compressedTrackCache)
+        deleteCompressedTrackCache();
 }
 
 bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStamp, double offset, double latitude,

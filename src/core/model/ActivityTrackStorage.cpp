@@ -321,6 +321,9 @@ void Activity::updateTrackThumbnailsWithPhoneSize(QSizeF phoneSize, QSizeF padSi
 
 void Activity::trackDidChange(const QList<qint64>& changedPointIndexes)
 {
+    // A cache written before the change would bring the old points back at the next save.
+    if (m_compressedTrackCache && track())
+        deleteCompressedTrackCache();
     updateTrackFlags();
     updateTrackChangedCounterWithDelay();
     QVariantMap userInfo;

@@ -4,6 +4,7 @@
 #include "src/core/model/ActivityTrackEditing.h"
 
 #include "platform/Exception.h"
+#include "platform/FileWrapper.h"
 #include "platform/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ TEST_F(TrackEditingTest, PointObserversSeeEditsAndTheirUndo)
     undo.undo();
     EXPECT_EQ(seen, (QStringList{"backupAvailable=true", "heartrate=99", "heartrate=122", "backupAvailable=false"}));
     activity->trackPointObservers().removeObserver(token);
+}
+
+TEST_F(TrackEditingTest, AnEditAfterASaveReachesTheNextTrackFile)
+{
+    ASSERT_TRUE(activity->makeTrackFileWrapper()); // the save leaves its cache behind
+    act([&] { activity->modifyTrackPoint(2, QStringLiteral("heartrate"), 99); });
+    const auto file = activity->makeTrackFileWrapper();
+    const TrackRef saved = Activity::trackFromTrackFileContents(*file->regularFileContents(), {});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)[2].heartrate().integerValue(), 99);
 }
 
 TEST_F(TrackEditingTest, TrimBeforeUndoRedo)
