@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/core/model/TrackPoint.h"
+#include "src/core/model/Track.h"
 
 #include <QSizeF>
 #include <QStringList>
@@ -21,9 +21,6 @@ namespace platform {
 class Image;
 } // namespace platform
 
-using Track = std::vector<TrackPoint>;
-using TrackRef = std::shared_ptr<Track>;
-Q_DECLARE_METATYPE(TrackRef)
 
 // Lazy track loading of one document (its own serial queue).
 class ActivityTrackLoader {

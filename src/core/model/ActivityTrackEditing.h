@@ -44,6 +44,5 @@ struct ActivityTrackReference {};
 
 Q_DECLARE_METATYPE(TrackPointReference)
 Q_DECLARE_METATYPE(ActivityTrackReference)
-Q_DECLARE_METATYPE(Track)
 
 QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& keyPath, const QVariant& value);
