@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <limits>
 #include <mutex>
 #include <optional>
 

@@ -32,10 +32,10 @@ Registry& registry()
 
 } // namespace
 
-ActivityCalculations& ActivityServices::calculations()
+std::shared_ptr<ActivityCalculations> ActivityServices::calculations()
 {
     std::lock_guard lock(registry().mutex);
-    return *registry().calculations;
+    return registry().calculations;
 }
 
 void ActivityServices::installCalculations(std::shared_ptr<ActivityCalculations> calculations)
@@ -44,10 +44,10 @@ void ActivityServices::installCalculations(std::shared_ptr<ActivityCalculations>
     registry().calculations = calculations ? std::move(calculations) : std::make_shared<NoCalculations>();
 }
 
-ActivityThumbnailRenderer* ActivityServices::thumbnailRenderer()
+std::shared_ptr<ActivityThumbnailRenderer> ActivityServices::thumbnailRenderer()
 {
     std::lock_guard lock(registry().mutex);
-    return registry().renderer.get();
+    return registry().renderer;
 }
 
 void ActivityServices::installThumbnailRenderer(std::shared_ptr<ActivityThumbnailRenderer> renderer)

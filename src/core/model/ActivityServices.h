@@ -86,8 +86,9 @@ public:
 // cannot come from the document. Until installed, the calculations do nothing
 // and thumbnails are not drawn.
 namespace ActivityServices {
-ActivityCalculations& calculations();
+// Shared, so that an installation on another thread cannot pull it away from a caller.
+std::shared_ptr<ActivityCalculations> calculations();
 void installCalculations(std::shared_ptr<ActivityCalculations> calculations);
-ActivityThumbnailRenderer* thumbnailRenderer();
+std::shared_ptr<ActivityThumbnailRenderer> thumbnailRenderer();
 void installThumbnailRenderer(std::shared_ptr<ActivityThumbnailRenderer> renderer);
 } // namespace ActivityServices

@@ -249,7 +249,7 @@ void Activity::setNewTrack(TrackRef newTrack, bool calculateProperties)
     setNumberOfTrackPoints(points ? qint64(points->size()) : 0);
     recalculateExtentsAndStartEndLocation();
     if (calculateProperties)
-        ActivityServices::calculations().calculateSimplifiedPropertiesUsingTrackData(
+        ActivityServices::calculations()->calculateSimplifiedPropertiesUsingTrackData(
             *this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
             m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
     m_trackIsDirty = true;
@@ -325,7 +325,7 @@ void Activity::executeUndo(const QVariantMap& record)
 void Activity::updateWithStopDetection(bool)
 {
     prepareForTrackEditing();
-    ActivityServices::calculations().calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
+    ActivityServices::calculations()->calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
                                                          m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
     trackDidChange();
     finalizeTrackEdits();
@@ -339,7 +339,7 @@ void Activity::updateWithElevationCorrection(bool unused)
 void Activity::updateWithOriginalLapData(bool)
 {
     prepareForTrackEditing();
-    ActivityServices::calculations().calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
+    ActivityServices::calculations()->calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
                                                          m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
     finalizeTrackEdits();
 }
@@ -351,15 +351,15 @@ void Activity::updateWithEstimatedTrackPower(bool on)
     if ((hasPower && !powerInformationIsEstimated()) || on == hasPower)
         return;
     prepareForTrackEditing();
-    ActivityCalculations& calculations = ActivityServices::calculations();
+    const auto calculations = ActivityServices::calculations();
     if (on) {
         setPowerInformationIsEstimated(true);
-        calculations.calculatePower(*this);
-        calculations.addPowerSegments(*this);
+        calculations->calculatePower(*this);
+        calculations->addPowerSegments(*this);
     } else {
         setPowerInformationIsEstimated(false);
-        calculations.removePowerSegments(*this);
-        calculations.resetPower(*this);
+        calculations->removePowerSegments(*this);
+        calculations->resetPower(*this);
     }
     finalizeTrackEdits();
 }

@@ -361,19 +361,19 @@ QList<platform::Ref<LapMetrics>> Activity::lapsWithAthlete(TarvikAthlete* athlet
     }
     if (start < last)
         laps.append(LapMetrics::lapMetricsWithActivity(this, start, last, laps.size() + 1));
-    ActivityCalculations& calculations = ActivityServices::calculations();
+    const auto calculations = ActivityServices::calculations();
     for (const auto& lap : std::as_const(laps))
-        calculations.updatePropertiesForLap(*this, *lap, athlete);
+        calculations->updatePropertiesForLap(*this, *lap, athlete);
     return laps;
 }
 
 QList<platform::Ref<LapMetrics>> Activity::trackLessLapsWithAthlete(TarvikAthlete* athlete)
 {
     QList<platform::Ref<LapMetrics>> laps;
-    ActivityCalculations& calculations = ActivityServices::calculations();
+    const auto calculations = ActivityServices::calculations();
     for (qsizetype i = 0; i < m_originalLapData.size(); ++i) {
         auto lap = LapMetrics::lapMetricsWithActivity(this, -1, -1, i + 1);
-        calculations.updatePropertiesForLap(*this, *lap, athlete);
+        calculations->updatePropertiesForLap(*this, *lap, athlete);
         laps.append(lap);
     }
     return laps;

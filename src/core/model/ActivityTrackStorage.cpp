@@ -296,7 +296,7 @@ void Activity::copyTrackThumbnailFrom(const Activity& other)
 
 void Activity::updateThumbnails()
 {
-    ActivityThumbnailRenderer* renderer = ActivityServices::thumbnailRenderer();
+    const auto renderer = ActivityServices::thumbnailRenderer();
     const TrackRef points = track();
     if (!renderer || !points)
         return;
@@ -307,7 +307,7 @@ void Activity::updateThumbnails()
 
 void Activity::updateTrackThumbnailsWithPhoneSize(QSizeF phoneSize, QSizeF padSize, bool forced)
 {
-    ActivityThumbnailRenderer* renderer = ActivityServices::thumbnailRenderer();
+    const auto renderer = ActivityServices::thumbnailRenderer();
     const TrackRef points = track();
     if (!renderer || !points)
         return;
