@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,31 @@ TEST(ActivityTrackStorage, DamagedTrackFilesGiveNoTrackAndALogLine)
         EXPECT_FALSE(Activity::trackFromTrackFileContents(contents, QStringLiteral("broken")));
         ASSERT_EQ(log.lines.size(), 1);
         EXPECT_TRUE(log.lines.first().contains(QStringLiteral("broken")));
+    }
+}
+
+TEST(ActivityTrackStorage, RandomDamageNeverEscapesTheReader)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(30));
+    const QByteArray good = trackFileOf(*activity);
+    const QByteArray stream = *activity->compressedTrackCache();
+    const QByteArray archive = *zlibInflate(stream);
+    LogCapture log;
+    std::mt19937 random(12);
+    const auto damaged = [&random](QByteArray bytes) {
+        for (int flips = 1 + int(random() % 4); flips > 0; --flips)
+            bytes[qsizetype(random() % quint32(bytes.size()))] = char(random());
+        return bytes;
+    };
+    const auto wrap = [](const QByteArray& compressed) {
+        return platform::KeyedArchiver::archivedData(platform::CodedValue(compressed),
+                                                     QStringLiteral("compressedTrackCache"));
+    };
+    for (int round = 0; round < 300; ++round) {
+        // Damage at each layer: the file, the zlib stream, the archive inside.
+        EXPECT_NO_THROW(Activity::trackFromTrackFileContents(damaged(good), QStringLiteral("f")));
+        EXPECT_NO_THROW(Activity::trackFromTrackFileContents(wrap(damaged(stream)), QStringLiteral("s")));
+        EXPECT_NO_THROW(Activity::trackFromTrackFileContents(wrap(*zlibDeflate(damaged(archive))), QStringLiteral("a")));
     }
 }
 
