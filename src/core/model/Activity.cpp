@@ -350,6 +350,7 @@ const platform::KeyTable& Activity::staticKeyTable()
             .dependsOn(QStringLiteral("plainNotes"), {QStringLiteral("notes")})
             .dependsOn(QStringLiteral("tagList"), {QStringLiteral("tags")})
             .dependsOn(QStringLiteral("startDate"), {QStringLiteral("date")});
+        addDerivedPropertyKeys(builder);
         return builder.build();
     }();
     return table;

@@ -21,12 +21,17 @@
 #include <mutex>
 #include <optional>
 
+class ActivityTypeInfo;
 class LapMetrics;
+class QZMapCountryDivision;
+class QZMapCountryIndex;
+struct QZMapPolygonInfo;
 class TarvikActivitySegment;
 class TarvikWeatherData;
 class TrackPointMarker;
 
 namespace platform {
+class Calendar;
 class KeyedArchiver;
 class KeyedUnarchiver;
 class FileWrapper;
@@ -393,6 +398,88 @@ public:
     void updateWithOriginalLapData(bool unused);
     void updateWithEstimatedTrackPower(bool on);
 
+    // ---- derived properties, import hashes ----
+    // The short time of day in the activity's zone (the local zone when it has no known one).
+    QString timeOfDayStringInTimezoneWithDate(platform::Date date) const;
+    std::optional<QString> timeOfDayString() const;
+    // Only hour, minute and second of `date` in the user's calendar, for sorting by time of day.
+    std::optional<platform::Date> timeOfDay() const;
+    // Moved by the activity zone's current offset minus the local zone's, so local-time
+    // displays show the activity's wall-clock time.
+    platform::Date dateOffsetByTimezoneDifferenceWithDate(platform::Date date) const;
+
+    std::optional<QString> regionPathWithSeparator(const QString& separator, bool includeCity, bool includeLocation,
+                                                   bool includeRoute, bool reverse, bool longCountry) const;
+    std::optional<QString> regionInfoCountryCodeDivisionPath() const;
+    std::optional<QString> regionInfoCountryCodeDivisionCityPath() const;
+    std::optional<QString> regionInfoCountryCodeDivisionCityLocationPath() const;
+    std::optional<QString> regionInfoCountryCodeDivisionCityLocationRoutePath() const;
+    bool hasRegionInformation() const;
+    bool hasFullRegionInformation() const;
+    bool hasCountryDivisionRegionInformation() const;
+    bool version4RegionInfoRequiresUpdate() const;
+    // The kActivityRegionInfoDictionary… keys of the fields that are set; none when none is.
+    std::optional<QVariantMap> regionInfoDictionary() const;
+    void copyRegionInformationFromInfoDictionary(const QVariantMap& info);
+    // Fills country, division and city from the place index, trying start, end, then `track`.
+    void updateRegionInformation(bool force, const Track* track, bool updateTimezone);
+    static std::shared_ptr<QZMapCountryDivision> mapCountryDivisionUsingTrack(
+        const Track& track, QZMapCountryIndex& index, const std::vector<QZMapPolygonInfo>& candidates,
+        qint64* infoIndex);
+    void autoSetStartEndLocationToCityCoordinate();
+
+    std::optional<QString> trimmedLocation() const;
+    std::optional<QString> trimmedRoute() const;
+    std::optional<QString> locationAndRoute() const;
+    std::optional<QString> trimmedLocationAndRoute() const;
+
+    // Seconds per kilometre; 0 without speed.
+    double minPace() const;
+    double maxPace() const;
+    double averagePace() const;
+    // Seconds per km or mile, per 100 m or 100 yd for swimming types; 0 without speed.
+    double paceOrSwimPaceForSpeed(std::optional<double> speed) const;
+    double averagePaceOrSwimPace() const { return paceOrSwimPaceForSpeed(m_averageSpeed); }
+    double minPaceOrSwimPace() const { return paceOrSwimPaceForSpeed(m_minSpeed); }
+    double maxPaceOrSwimPace() const { return paceOrSwimPaceForSpeed(m_maxSpeed); }
+
+    std::shared_ptr<ActivityTypeInfo> activityType() const;
+    std::optional<QString> localizedActivityType() const;
+    std::optional<QString> localizedWeather() const;
+    // None for a single lap: outlines show lap rows from two laps on.
+    std::optional<QList<platform::Ref<LapMetrics>>> lapsForOutline() const;
+    std::optional<double> peakAltitude() const;
+
+    // Year × 100 + month; 0 without calendar or date.
+    qint64 dateGroupWithCalendar(const platform::Calendar* calendar) const;
+    qint64 dateGroup() const;
+    qint64 durationGroup() const;
+    qint64 distanceGroup() const;
+
+    std::optional<QString> importHashFromTrack() const;
+    std::optional<QString> importHashFromDate() const;
+    // Sets importHash once: from the track when there are points, else from the date.
+    void makeImportHash();
+    void addImportFileHash(const std::optional<QByteArray>& hash);
+    void addImportFileHashes(const QList<QByteArray>& hashes);
+
+    // ---- comparison and update ----
+    platform::ComparisonResult dateCompare(const Activity& other) const;
+    platform::ComparisonResult dateCompareReverse(const Activity& other) const;
+    platform::ComparisonResult trackPointCountAndDateCompare(const Activity& other) const;
+    // Import hashes decide when both have one, then the points, then the start dates.
+    bool isSameActivity(const Activity& other, bool compareTimestampsOnly, bool ignoreImportHashes);
+    bool isSinglePointActivity() const;
+    bool isActivityInSameArea(const Activity& other) const;
+    double proximityOfLocationComparedToActivity(const Activity& other) const;
+    bool isActivityWithSameRoute(const Activity& other) const;
+    // Adds what this activity lacks as one undoable step; true when something was added.
+    bool updateActivityUsingDataFromActivity(const Activity& other);
+    // Units 0 matches any units.
+    platform::Ref<TarvikActivitySegment> segmentOfType(qint32 type, double units) const;
+
+    static void addDerivedPropertyKeys(platform::KeyTableBuilder<Activity>& builder);
+
 private:
     struct Uninitialized {};
     struct ArchivedNumber {
@@ -468,3 +555,14 @@ private:
     std::optional<QSet<QByteArray>> m_importFileHashes;
     TrackPointObservers m_trackPointObservers;
 };
+
+// ---- region information dictionary keys ----
+inline const QString kActivityRegionInfoDictionaryStartLocationKey =
+    QStringLiteral("kActivityRegionInfoDictionaryStartLocationKey");
+inline const QString kActivityRegionInfoDictionaryEndLocationKey =
+    QStringLiteral("kActivityRegionInfoDictionaryEndLocationKey");
+inline const QString kActivityRegionInfoDictionaryCountryCodeKey =
+    QStringLiteral("kActivityRegionInfoDictionaryCountryCodeKey");
+inline const QString kActivityRegionInfoDictionaryDivisionKey =
+    QStringLiteral("kActivityRegionInfoDictionaryDivisionKey");
+inline const QString kActivityRegionInfoDictionaryCityKey = QStringLiteral("kActivityRegionInfoDictionaryCityKey");

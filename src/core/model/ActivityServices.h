@@ -13,6 +13,7 @@
 // and the views implement them and install or inject them.
 
 class Activity;
+class ActivityTypeDirectory; // ActivityTypeInfo.h
 class LapMetrics;
 class TarvikAthlete;              // library model; passed through unchanged
 class TarvikDocumentPreferences;  // library model; passed through unchanged
@@ -55,6 +56,7 @@ public:
     virtual TarvikDocumentPreferences* preferences() const = 0;
     // Whether the latest import added the activity with this id.
     virtual bool isLatestImportActivityId(const QString& uniqueId) const = 0;
+    virtual const ActivityTypeDirectory* activityTypes() const { return nullptr; }
 };
 
 // The calculations that fill an activity's summary, laps and power.

@@ -1,0 +1,287 @@
+// Read-only values that lists, tiles, the calendar and the groups sidebar read
+// through key paths: time of day, location and route texts, paces, type, laps and groups.
+#include "src/core/model/Activity.h"
+
+#include "src/core/model/ActivityGroupType.h"
+#include "src/core/model/ActivityTypeInfo.h"
+#include "src/core/model/LapMetrics.h"
+#include "src/core/model/WeatherData.h"
+
+#include "framework/common/AppPreferences.h"
+#include "framework/common/NumberFunctions.h"
+
+#include "platform/Calendar.h"
+#include "platform/DateFormatter.h"
+#include "platform/Localization.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+
+// Paces per 100 yd use the yard as the preferences store it, in single precision.
+constexpr double kSwimYardFactor = 0.9143999986101121;
+constexpr double kMileLength = 1.609344;
+
+// A zone the system knows, or none.
+std::optional<QTimeZone> knownTimeZone(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    QTimeZone zone(name.toUtf8());
+    if (!zone.isValid())
+        return std::nullopt;
+    return zone;
+}
+
+platform::DateFormatter& timeOfDayFormatter()
+{
+    static platform::DateFormatter* formatter = [] {
+        auto* made = new platform::DateFormatter;
+        // The locale's short time form ("h:mm a", "HH:mm", …).
+        made->setDateFormat(platform::DateFormatter::dateFormatFromTemplate(
+            QStringLiteral("jmm"), platform::DateFormatter::currentLocaleIdentifier()));
+        return made;
+    }();
+    return *formatter;
+}
+
+std::optional<QString> trimmed(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->trimmed();
+}
+
+bool isEmpty(const std::optional<QString>& text)
+{
+    return !text || text->isEmpty();
+}
+
+std::optional<QString> joinedLocationAndRoute(const std::optional<QString>& location,
+                                              const std::optional<QString>& route)
+{
+    if (!isEmpty(location) && !isEmpty(route))
+        return platform::localizedFormat(QStringLiteral("METR_LOC:%@, %@"), *location, *route);
+    if (!isEmpty(location))
+        return location;
+    if (!isEmpty(route))
+        return route;
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- time of day ----
+
+QString Activity::timeOfDayStringInTimezoneWithDate(platform::Date date) const
+{
+    platform::DateFormatter& formatter = timeOfDayFormatter();
+    // Every call sets the zone: a zone left over from another activity would show a wrong time.
+    formatter.setTimeZone(knownTimeZone(m_timeZoneName).value_or(QTimeZone::systemTimeZone()));
+    return formatter.stringFromDate(date);
+}
+
+std::optional<QString> Activity::timeOfDayString() const
+{
+    if (!m_date)
+        return std::nullopt;
+    return timeOfDayStringInTimezoneWithDate(*m_date);
+}
+
+std::optional<platform::Date> Activity::timeOfDay() const
+{
+    if (!m_date)
+        return std::nullopt;
+    const platform::Calendar calendar = platform::Calendar::current();
+    const platform::DateComponents parts = calendar.components(*m_date);
+    platform::DateComponents time;
+    time.hour = parts.hour;
+    time.minute = parts.minute;
+    time.second = parts.second;
+    return calendar.dateFromComponents(time);
+}
+
+platform::Date Activity::dateOffsetByTimezoneDifferenceWithDate(platform::Date date) const
+{
+    const std::optional<QTimeZone> zone = knownTimeZone(m_timeZoneName);
+    if (!zone)
+        return date;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int difference = zone->offsetFromUtc(now) - QTimeZone::systemTimeZone().offsetFromUtc(now);
+    return difference == 0 ? date : date.addingTimeInterval(difference);
+}
+
+// ---- location and route ----
+
+std::optional<QString> Activity::trimmedLocation() const
+{
+    return trimmed(m_location);
+}
+
+std::optional<QString> Activity::trimmedRoute() const
+{
+    return trimmed(m_route);
+}
+
+std::optional<QString> Activity::locationAndRoute() const
+{
+    return joinedLocationAndRoute(m_location, m_route);
+}
+
+std::optional<QString> Activity::trimmedLocationAndRoute() const
+{
+    return joinedLocationAndRoute(trimmedLocation(), trimmedRoute());
+}
+
+// ---- paces ----
+
+double Activity::minPace() const
+{
+    return QZPaceFromSpeed(m_minSpeed.value_or(0.0));
+}
+
+double Activity::maxPace() const
+{
+    return QZPaceFromSpeed(m_maxSpeed.value_or(0.0));
+}
+
+double Activity::averagePace() const
+{
+    return QZPaceFromSpeed(m_averageSpeed.value_or(0.0));
+}
+
+double Activity::paceOrSwimPaceForSpeed(std::optional<double> speed) const
+{
+    if (speed.value_or(0.0) == 0.0)
+        return 0.0;
+    const double secondsPerMetre = 1.0 / *speed;
+    const AppPreferences& preferences = AppPreferences::sharedPreferences();
+    const std::shared_ptr<ActivityTypeInfo> type = activityType();
+    if (type && type->isSwimmingActivity()) {
+        const double per100Metres = secondsPerMetre * 100.0;
+        return preferences.metricUnitsForSwimDistance() ? per100Metres : per100Metres * kSwimYardFactor;
+    }
+    const double perKilometre = secondsPerMetre * 1000.0;
+    return preferences.metricUnitsForSpeed() ? perKilometre : perKilometre * kMileLength;
+}
+
+// ---- type, weather, laps, peak ----
+
+std::shared_ptr<ActivityTypeInfo> Activity::activityType() const
+{
+    const ActivityTypeDirectory* types = m_tarvikData ? m_tarvikData->activityTypes() : nullptr;
+    if (!types || !m_activityTypeId)
+        return nullptr;
+    return types->activityTypeForId(*m_activityTypeId);
+}
+
+std::optional<QString> Activity::localizedActivityType() const
+{
+    const std::shared_ptr<ActivityTypeInfo> type = activityType();
+    if (!type)
+        return std::nullopt;
+    return type->localizedName();
+}
+
+std::optional<QString> Activity::localizedWeather() const
+{
+    return m_weatherData ? m_weatherData->localizedCondition() : std::nullopt;
+}
+
+std::optional<QList<platform::Ref<LapMetrics>>> Activity::lapsForOutline() const
+{
+    if (m_laps.size() == 1)
+        return std::nullopt;
+    return m_laps;
+}
+
+std::optional<double> Activity::peakAltitude() const
+{
+    if (!m_trackPeakIndexes || m_trackPeakIndexes->isEmpty())
+        return std::nullopt;
+    const TrackRef loaded = track();
+    const qint64 index = m_trackPeakIndexes->first();
+    if (!loaded || index < 0 || index >= qint64(loaded->size()))
+        return std::nullopt;
+    return (*loaded)[size_t(index)].coordinate().altitude();
+}
+
+// ---- groups ----
+
+qint64 Activity::dateGroupWithCalendar(const platform::Calendar* calendar) const
+{
+    if (!calendar || !m_date)
+        return 0;
+    const platform::DateComponents parts = calendar->components(*m_date);
+    return qint64(parts.year.value_or(0)) * 100 + parts.month.value_or(0);
+}
+
+qint64 Activity::dateGroup() const
+{
+    const platform::Calendar calendar = platform::Calendar::current();
+    return dateGroupWithCalendar(&calendar);
+}
+
+qint64 Activity::durationGroup() const
+{
+    double width = 0.0;
+    const long index = TarvikDurationGroupBand(&width, nullptr, nullptr, m_duration.value_or(0.0), 1.0);
+    return qint64(double(index) * width);
+}
+
+qint64 Activity::distanceGroup() const
+{
+    const double unitLength = AppPreferences::sharedPreferences().metricUnitsForDistance() ? 1.0 : kMileLength;
+    double width = 0.0;
+    const long index = TarvikDistanceGroupBand(&width, nullptr, m_distance.value_or(0.0), unitLength, 1.0);
+    return qint64(double(index) * width);
+}
+
+// ---- keys ----
+
+void Activity::addDerivedPropertyKeys(platform::KeyTableBuilder<Activity>& builder)
+{
+    using A = Activity;
+    builder.readOnly(QStringLiteral("timeOfDayString"), &A::timeOfDayString)
+        .readOnly(QStringLiteral("timeOfDay"), &A::timeOfDay)
+        .readOnly(QStringLiteral("regionInfoCountryCodeDivisionPath"), &A::regionInfoCountryCodeDivisionPath)
+        .readOnly(QStringLiteral("regionInfoCountryCodeDivisionCityPath"), &A::regionInfoCountryCodeDivisionCityPath)
+        .readOnly(QStringLiteral("regionInfoCountryCodeDivisionCityLocationPath"),
+                  &A::regionInfoCountryCodeDivisionCityLocationPath)
+        .readOnly(QStringLiteral("regionInfoCountryCodeDivisionCityLocationRoutePath"),
+                  &A::regionInfoCountryCodeDivisionCityLocationRoutePath)
+        .readOnly(QStringLiteral("hasRegionInformation"), &A::hasRegionInformation)
+        .readOnly(QStringLiteral("trimmedLocation"), &A::trimmedLocation)
+        .readOnly(QStringLiteral("trimmedRoute"), &A::trimmedRoute)
+        .readOnly(QStringLiteral("locationAndRoute"), &A::locationAndRoute)
+        .readOnly(QStringLiteral("trimmedLocationAndRoute"), &A::trimmedLocationAndRoute)
+        .readOnly(QStringLiteral("minPace"), &A::minPace)
+        .readOnly(QStringLiteral("maxPace"), &A::maxPace)
+        .readOnly(QStringLiteral("averagePace"), &A::averagePace)
+        .readOnly(QStringLiteral("averagePaceOrSwimPace"), &A::averagePaceOrSwimPace)
+        .readOnly(QStringLiteral("minPaceOrSwimPace"), &A::minPaceOrSwimPace)
+        .readOnly(QStringLiteral("maxPaceOrSwimPace"), &A::maxPaceOrSwimPace)
+        .computed(QStringLiteral("activityType"),
+                  [](const A& a) {
+                      // The library model's type class is an Object; a bare stand-in reads as nil.
+                      return platform::kvc::toVariant(std::dynamic_pointer_cast<platform::Object>(a.activityType()));
+                  })
+        .readOnly(QStringLiteral("localizedActivityType"), &A::localizedActivityType)
+        .readOnly(QStringLiteral("localizedWeather"), &A::localizedWeather)
+        .readOnly(QStringLiteral("lapsForOutline"), &A::lapsForOutline)
+        .readOnly(QStringLiteral("peakAltitude"), &A::peakAltitude)
+        .readOnly(QStringLiteral("dateGroup"), &A::dateGroup)
+        .readOnly(QStringLiteral("durationGroup"), &A::durationGroup)
+        .readOnly(QStringLiteral("distanceGroup"), &A::distanceGroup)
+        .dependsOn(QStringLiteral("timeOfDayString"), {QStringLiteral("date"), QStringLiteral("timeZoneName")})
+        .dependsOn(QStringLiteral("timeOfDay"), {QStringLiteral("date"), QStringLiteral("timeZoneName")})
+        .dependsOn(QStringLiteral("locationAndRoute"), {QStringLiteral("location"), QStringLiteral("route")})
+        .dependsOn(QStringLiteral("activityType"), {QStringLiteral("activityTypeId")})
+        .dependsOn(QStringLiteral("localizedActivityType"), {QStringLiteral("activityTypeId")})
+        .dependsOn(QStringLiteral("lapsForOutline"), {QStringLiteral("laps")})
+        .dependsOn(QStringLiteral("dateGroup"), {QStringLiteral("date")})
+        .dependsOn(QStringLiteral("durationGroup"), {QStringLiteral("duration")})
+        .dependsOn(QStringLiteral("distanceGroup"), {QStringLiteral("distance")});
+}
