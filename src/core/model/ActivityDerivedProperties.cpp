@@ -244,6 +244,11 @@ qint64 Activity::distanceGroup() const
 void Activity::addDerivedPropertyKeys(platform::KeyTableBuilder<Activity>& builder)
 {
     using A = Activity;
+    // What an update from another activity sets: the document data records these by key for undo.
+    builder.property(QStringLiteral("originalLapData"), &A::originalLapData, &A::setOriginalLapData)
+        .property(QStringLiteral("compressedRRData"), &A::compressedRRData, &A::setCompressedRRData)
+        .property(QStringLiteral("stravaSegmentIds"), &A::stravaSegmentIds, &A::setStravaSegmentIds)
+        .property(QStringLiteral("importFileHashes"), &A::importFileHashes, &A::setImportFileHashes);
     builder.readOnly(QStringLiteral("timeOfDayString"), &A::timeOfDayString)
         .readOnly(QStringLiteral("timeOfDay"), &A::timeOfDay)
         .readOnly(QStringLiteral("regionInfoCountryCodeDivisionPath"), &A::regionInfoCountryCodeDivisionPath)
