@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTimeZone>
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -17,19 +19,7 @@ namespace {
 
 const Date kExpected = Date::fromDateTime(QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7), Qt::UTC));
 
-// Collects log lines for the life of the object.
-struct LogCapture {
-    QMutex mutex;
-    QStringList lines;
-    LogCapture()
-    {
-        platform::setLogSink([this](const QString& line) {
-            QMutexLocker lock(&mutex);
-            lines.append(line);
-        });
-    }
-    ~LogCapture() { platform::setLogSink({}); }
-};
+using tarvik::test::LogCapture;
 
 const char* const kUtcStamps[] = {
     "2012-03-04T05:06:07Z",

@@ -5,16 +5,13 @@
 
 #include "platform/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class CapturedLog {
-public:
-    CapturedLog() { platform::setLogSink([this](const QString& line) { lines << line; }); }
-    ~CapturedLog() { platform::setLogSink({}); }
-    QStringList lines;
-};
+using CapturedLog = tarvik::test::LogCapture;
 
 platform::Ref<Activity> activityStartingAt(double latitude, double longitude)
 {

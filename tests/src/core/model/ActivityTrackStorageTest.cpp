@@ -16,6 +16,8 @@
 #include <atomic>
 #include <random>
 #include <thread>
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,12 +29,7 @@ QByteArray trackFileOf(Activity& activity)
     return wrapper ? wrapper->regularFileContents().value_or(QByteArray()) : QByteArray();
 }
 
-class LogCapture {
-public:
-    LogCapture() { platform::setLogSink([this](const QString& line) { lines << line; }); }
-    ~LogCapture() { platform::setLogSink({}); }
-    QStringList lines;
-};
+using tarvik::test::LogCapture;
 
 TEST(ActivityTrackStorage, TrackFileRoundTripsThePoints)
 {
