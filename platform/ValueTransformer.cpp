@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMetaType>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -15,6 +16,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     QHash<QString, ValueTransformer::Factory> factories;
+    std::unordered_map<std::type_index, QString> names;
 };
 
 Registry& registry()
@@ -35,6 +37,22 @@ void ValueTransformer::registerClass(const QString& className, Factory factory)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.factories.insert(className, std::move(factory));
+}
+
+void ValueTransformer::registerClass(const QString& className, Factory factory, std::type_index type)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.factories.insert(className, std::move(factory));
+    r.names.insert_or_assign(type, className);
+}
+
+QString ValueTransformer::className(const QString& fallback) const
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto found = r.names.find(std::type_index(typeid(*this)));
+    return found != r.names.end() ? found->second : fallback;
 }
 
 std::unique_ptr<ValueTransformer> ValueTransformer::create(const QString& className)

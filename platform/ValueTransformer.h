@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeindex>
 
 namespace platform {
 
@@ -28,15 +29,20 @@ public:
     using Factory = std::function<std::unique_ptr<ValueTransformer>()>;
 
     static void registerClass(const QString& className, Factory factory);
+    // Also remembers the name of T, so that its objects can tell it (className()).
+    static void registerClass(const QString& className, Factory factory, std::type_index type);
     template <class T>
     static void registerClass(const QString& className)
     {
-        registerClass(className, [] { return std::make_unique<T>(); });
+        registerClass(className, [] { return std::make_unique<T>(); }, typeid(T));
     }
     // A new instance of the named class, or null when no such class is registered.
     static std::unique_ptr<ValueTransformer> create(const QString& className);
     static bool isRegistered(const QString& className);
     static QStringList registeredClassNames();
+
+    // The name this object's own class is registered under; `fallback` when it is not.
+    QString className(const QString& fallback = {}) const;
 };
 
 // Helpers for the input rules of number transformers.

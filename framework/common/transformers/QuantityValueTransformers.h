@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Coding.h"
 #include "platform/ValueTransformer.h"
 
 // Number transformers: a model value in its SI unit to the number shown under the
@@ -74,9 +75,14 @@ private:
     bool m_usesNauticalUnits = false;
 };
 
-// A fraction as a percentage.
-class PercentValueTransformer : public NumberValueTransformer {
+// A fraction as a percentage. Archives keep only the class: every flag comes from
+// the class's own constructor.
+class PercentValueTransformer : public NumberValueTransformer, public platform::Coding {
 public:
+    QString codingClassName() const override { return className(QStringLiteral("PercentValueTransformer")); }
+    void encodeWithCoder(platform::KeyedArchiver&) const override {}
+    void decodeWithCoder(platform::KeyedUnarchiver&) {}
+
     double displayValue(double fraction) const override;
     double modelValue(double percent) const override;
 

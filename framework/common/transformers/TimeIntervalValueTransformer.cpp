@@ -219,25 +219,9 @@ void TimeIntervalValueTransformer::encodeWithCoder(platform::KeyedArchiver& code
     encodeFlags([&](const QString& key, bool value) { coder.encodeBool(value, key); });
 }
 
-namespace {
-
-template <class T>
-void registerTimeIntervalCoding(const QString& name)
+void TimeIntervalValueTransformer::decodeWithCoder(platform::KeyedUnarchiver& coder)
 {
-    platform::registerCodingClass<T>(name, platform::ArchiveClass::Object, [](platform::KeyedUnarchiver& coder) {
-        auto transformer = std::make_shared<T>();
-        transformer->decodeFlags([&](const QString& key) { return coder.decodeBool(key); });
-        return transformer;
-    });
-}
-
-} // namespace
-
-void TimeIntervalValueTransformer::registerCodingClasses()
-{
-    registerTimeIntervalCoding<TimeIntervalValueTransformer>(QStringLiteral("TimeIntervalValueTransformer"));
-    registerTimeIntervalCoding<VerboseCompactTimeIntervalValueTransformer>(
-        QStringLiteral("VerboseCompactTimeIntervalValueTransformer"));
+    decodeFlags([&](const QString& key) { return coder.decodeBool(key); });
 }
 
 // Pace

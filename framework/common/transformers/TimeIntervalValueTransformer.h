@@ -9,11 +9,13 @@
 // which form is chosen by the flags; the day part follows the unit options.
 class TimeIntervalValueTransformer : public platform::ValueTransformer, public platform::Coding {
 public:
-    // Keyed archives (interface files keep configured transformers): the flags only.
-    QString codingClassName() const override { return QStringLiteral("TimeIntervalValueTransformer"); }
+    // Keyed archives (interface files keep configured transformers): the flags only,
+    // under the object's own registered class name, so that a pace transformer comes
+    // back as one.
+    QString codingClassName() const override { return className(QStringLiteral("TimeIntervalValueTransformer")); }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
-    // Registers the archive classes of the time-interval transformers.
-    static void registerCodingClasses();
+    // Reads the archived flags into a newly made object.
+    void decodeWithCoder(platform::KeyedUnarchiver& coder);
 
     platform::TransformedValueClass transformedValueClass() const override { return platform::TransformedValueClass::String; }
     bool allowsReverseTransformation() const override { return true; }
@@ -63,7 +65,6 @@ public:
         setLongFormat(true);
         setCompactFormat(true);
     }
-    QString codingClassName() const override { return QStringLiteral("VerboseCompactTimeIntervalValueTransformer"); }
 };
 
 // Speed in m/s as the time per kilometre or mile, or per 100 m or 100 yd for swimming.

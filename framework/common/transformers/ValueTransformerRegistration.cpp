@@ -6,23 +6,56 @@
 #include "framework/common/transformers/StandaloneDisplayValueTransformers.h"
 #include "framework/common/transformers/ZoneValueTransformers.h"
 
+#include "platform/CodedValue.h"
+#include "platform/KeyedUnarchiver.h"
+
+namespace {
+
+// Interface files may also hold archived transformers of these classes.
+template <class T>
+void registerArchivable(const QString& className, const QString& superclass)
+{
+    platform::ValueTransformer::registerClass<T>(className);
+    platform::registerCodingClass<T>(className, superclass, [](platform::KeyedUnarchiver& coder) {
+        auto transformer = std::make_shared<T>();
+        transformer->decodeWithCoder(coder);
+        return transformer;
+    });
+}
+
+} // namespace
+
 #define TARVIK_REGISTER(Class) platform::ValueTransformer::registerClass<Class>(QStringLiteral(#Class))
+#define TARVIK_REGISTER_ARCHIVABLE(Class, Superclass) registerArchivable<Class>(QStringLiteral(#Class), Superclass)
 
 void registerCommonValueTransformers()
 {
-    TimeIntervalValueTransformer::registerCodingClasses();
+    const QString root = platform::ArchiveClass::Object;
+    // Archivable families, each class under its superclass
+    TARVIK_REGISTER_ARCHIVABLE(TimeIntervalValueTransformer, root);
+    TARVIK_REGISTER_ARCHIVABLE(VerboseCompactTimeIntervalValueTransformer, QStringLiteral("TimeIntervalValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(PaceValueTransformer, QStringLiteral("TimeIntervalValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(SwimPaceValueTransformer, QStringLiteral("PaceValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(PaceDisplayValueTransformer, QStringLiteral("PaceValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(TimeIntervalDisplayValueTransformer, QStringLiteral("TimeIntervalValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(ZonesPaceValueTransformer, QStringLiteral("TimeIntervalValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(PercentValueTransformer, root);
+    TARVIK_REGISTER_ARCHIVABLE(GradientValueTransformer, QStringLiteral("PercentValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(RoundingPercentValueTransformer, QStringLiteral("PercentValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(GradientDisplayValueTransformer, QStringLiteral("GradientValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(RoundingPercentDisplayValueTransformer, QStringLiteral("RoundingPercentValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(RoundingIntegerPercentDisplayValueTransformer,
+                               QStringLiteral("RoundingPercentDisplayValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(IntegerPercentageDisplayValueTransformer,
+                               QStringLiteral("RoundingPercentDisplayValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(ZonesGradientValueTransformer, QStringLiteral("GradientDisplayValueTransformer"));
+    TARVIK_REGISTER_ARCHIVABLE(ZonesHeartratePercentValueTransformer,
+                               QStringLiteral("RoundingPercentDisplayValueTransformer"));
     // Quantities
-    TARVIK_REGISTER(TimeIntervalValueTransformer);
-    TARVIK_REGISTER(VerboseCompactTimeIntervalValueTransformer);
-    TARVIK_REGISTER(PaceValueTransformer);
-    TARVIK_REGISTER(SwimPaceValueTransformer);
     TARVIK_REGISTER(DistanceValueTransformer);
     TARVIK_REGISTER(SmallDistanceValueTransformer);
     TARVIK_REGISTER(BodySizeValueTransformer);
     TARVIK_REGISTER(SpeedValueTransformer);
-    TARVIK_REGISTER(PercentValueTransformer);
-    TARVIK_REGISTER(GradientValueTransformer);
-    TARVIK_REGISTER(RoundingPercentValueTransformer);
     TARVIK_REGISTER(CoordinateValueTransformer);
     TARVIK_REGISTER(ClassicCoordinateValueTransformer);
     TARVIK_REGISTER(WeightValueTransformer);
@@ -37,12 +70,7 @@ void registerCommonValueTransformers()
     // Display texts
     TARVIK_REGISTER(DistanceDisplayValueTransformer);
     TARVIK_REGISTER(SpeedDisplayValueTransformer);
-    TARVIK_REGISTER(PaceDisplayValueTransformer);
-    TARVIK_REGISTER(GradientDisplayValueTransformer);
     TARVIK_REGISTER(SmallDistanceDisplayValueTransformer);
-    TARVIK_REGISTER(RoundingPercentDisplayValueTransformer);
-    TARVIK_REGISTER(RoundingIntegerPercentDisplayValueTransformer);
-    TARVIK_REGISTER(IntegerPercentageDisplayValueTransformer);
     TARVIK_REGISTER(EnergyDisplayValueTransformer);
     TARVIK_REGISTER(WeightDisplayValueTransformer);
     TARVIK_REGISTER(TemperatureDisplayValueTransformer);
@@ -50,7 +78,6 @@ void registerCommonValueTransformers()
     TARVIK_REGISTER(CholesterolTriglycerideDisplayValueTransformer);
     TARVIK_REGISTER(BloodSugarDisplayValueTransformer);
     TARVIK_REGISTER(BodySizeDisplayValueTransformer);
-    TARVIK_REGISTER(TimeIntervalDisplayValueTransformer);
     TARVIK_REGISTER(TarvikLeftRightBalanceDisplayValueTransformer);
     TARVIK_REGISTER(HeartrateDisplayAbsoluteValueTransformer);
     TARVIK_REGISTER(CadenceDisplayValueTransformer);
@@ -70,9 +97,6 @@ void registerCommonValueTransformers()
     TARVIK_REGISTER(HemoglobinA1CDisplayValueTransformer);
     // Zones
     TARVIK_REGISTER(ZonesSpeedValueTransformer);
-    TARVIK_REGISTER(ZonesPaceValueTransformer);
-    TARVIK_REGISTER(ZonesGradientValueTransformer);
     TARVIK_REGISTER(ZonesElevationValueTransformer);
-    TARVIK_REGISTER(ZonesHeartratePercentValueTransformer);
     TARVIK_REGISTER(ZonesHeartrateAbsoluteValueTransformer);
 }

@@ -181,3 +181,35 @@ TEST_F(TimeIntervalTest, KeyedArchiveKeepsTheFlags)
     EXPECT_FALSE(copy->shortFormatUnits());
     EXPECT_EQ(copy->transformedValue(3600).toString(), QStringLiteral("1 Hour 0 Seconds"));
 }
+
+TEST_F(TimeIntervalTest, ArchivedSubclassesComeBackAsThemselves)
+{
+    registerCommonValueTransformers();
+    useUnits(kMetric);
+    struct ArchiveCase {
+        const char* className;
+        const char* allowedClass;
+        double value;
+        const char* expected;
+    };
+    // Bindings that allow a superclass accept its subclasses too.
+    for (const ArchiveCase& c : {ArchiveCase{"SwimPaceValueTransformer", "TimeIntervalValueTransformer", 1, "1:40"},
+                                 ArchiveCase{"PaceDisplayValueTransformer", "PaceValueTransformer", 3.333, "5:00\u200Am/km"},
+                                 ArchiveCase{"ZonesPaceValueTransformer", "ZonesPaceValueTransformer", 300, "5:00\u200Am/km"},
+                                 ArchiveCase{"RoundingPercentValueTransformer", "PercentValueTransformer", 0.856, "86"},
+                                 ArchiveCase{"IntegerPercentageDisplayValueTransformer", "PercentValueTransformer", 85,
+                                             "85\u200A%"}}) {
+        const QString name = QString::fromLatin1(c.className);
+        const std::shared_ptr<platform::ValueTransformer> original = platform::ValueTransformer::create(name);
+        ASSERT_TRUE(original) << c.className;
+        const auto coding = std::dynamic_pointer_cast<platform::Coding>(original);
+        ASSERT_TRUE(coding) << c.className;
+        EXPECT_EQ(coding->codingClassName(), name);
+        const QByteArray data = platform::KeyedArchiver::archivedData(platform::CodedValue(coding));
+        const auto copy = platform::KeyedUnarchiver::unarchivedObjectOfClasses({QString::fromLatin1(c.allowedClass)}, data)
+                              .objectAs<platform::ValueTransformer>();
+        ASSERT_TRUE(copy) << c.className;
+        EXPECT_EQ(copy->className(), name);
+        EXPECT_EQ(copy->transformedValue(c.value).toString(), QString::fromUtf8(c.expected)) << c.className;
+    }
+}
