@@ -3,15 +3,42 @@
 #include "platform/Localization.h"
 #include "platform/Object.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <mutex>
 
 using platform::localized;
 using platform::localizedFormat;
 
 namespace {
 
+struct CoordinateTypes {
+    std::mutex mutex;
+    QHash<int, CoordinateValueTransformer::CoordinateReader> readers;
+};
+
+CoordinateTypes& coordinateTypes()
+{
+    static CoordinateTypes types;
+    return types;
+}
+
+CoordinateValueTransformer::CoordinateReader readerForType(int typeId)
+{
+    CoordinateTypes& types = coordinateTypes();
+    std::lock_guard lock(types.mutex);
+    return types.readers.value(typeId);
+}
+
 bool readCoordinate(const QVariant& value, double& latitude, double& longitude)
 {
+    if (const auto reader = readerForType(value.typeId())) {
+        const QPointF coordinate = reader(value);
+        latitude = coordinate.x();
+        longitude = coordinate.y();
+        return true;
+    }
     const QString latitudeKey = QStringLiteral("latitude");
     const QString longitudeKey = QStringLiteral("longitude");
     if (value.typeId() == QMetaType::QVariantMap) {
@@ -47,6 +74,13 @@ DegreesMinutesSeconds split(double x)
 }
 
 } // namespace
+
+void CoordinateValueTransformer::registerCoordinateType(QMetaType type, CoordinateReader reader)
+{
+    CoordinateTypes& types = coordinateTypes();
+    std::lock_guard lock(types.mutex);
+    types.readers.insert(type.id(), reader);
+}
 
 QString CoordinateValueTransformer::stringForCoordinate(double latitude, double longitude) const
 {

@@ -14,6 +14,14 @@ namespace {
 
 class QuantityTest : public TransformerTest {};
 
+// A coordinate value type as the model and the map layers have them.
+struct PlainCoordinate {
+    double lat = 0;
+    double lon = 0;
+    double latitude() const { return lat; }
+    double longitude() const { return lon; }
+};
+
 QString exceptionReason(const std::function<void()>& action)
 {
     try {
@@ -140,6 +148,12 @@ TEST_F(QuantityTest, CoordinateTexts)
     const QVariantMap almostOne{{"latitude", 0.99999}, {"longitude", 13.5}};
     EXPECT_EQ(text(classic.transformedValue(almostOne)), QStringLiteral("0°59′59.9″N 13°30′0.0″E"));
     EXPECT_FALSE(classic.transformedValue(QVariant()).isValid());
+
+    // Coordinate value types of higher layers register how they are read.
+    const QVariant plain = QVariant::fromValue(PlainCoordinate{-33.5, 151.25});
+    EXPECT_TRUE(exceptionReason([&] { decimal.transformedValue(plain); }).endsWith(" does not respond to -latitude or -longitude."));
+    CoordinateValueTransformer::registerCoordinateType<PlainCoordinate>();
+    EXPECT_EQ(text(classic.transformedValue(plain)), QStringLiteral("33°30′0.0″S 151°15′0.0″E"));
     EXPECT_EQ(exceptionReason([&] { classic.transformedValue(QVariantMap{{"latitude", 1.0}}); }),
               QStringLiteral("Value (QVariantMap) does not respond to -latitude or -longitude."));
 }
