@@ -142,6 +142,11 @@ class TarvikPrefsPrimaryChartType : public platform::Object {
     PLATFORM_KEY_TABLE
 public:
     TarvikPrefsPrimaryChartType(int type, const QString& name, const QString& verboseName = {});
+    static platform::Ref<TarvikPrefsPrimaryChartType> tarvikPrefsPrimaryChartTypeWithType(int type, const QString& name,
+                                                                                          const QString& verboseName = {})
+    {
+        return std::make_shared<TarvikPrefsPrimaryChartType>(type, name, verboseName);
+    }
 
     int type() const { return m_type; }
     const QString& description() const { return m_description; }
@@ -159,6 +164,10 @@ class TarvikPrefsChartValueType : public platform::Object {
     PLATFORM_KEY_TABLE
 public:
     TarvikPrefsChartValueType(int type, const QString& name) : m_type(type), m_description(name) {}
+    static platform::Ref<TarvikPrefsChartValueType> tarvikPrefsChartValueTypeWithType(int type, const QString& name)
+    {
+        return std::make_shared<TarvikPrefsChartValueType>(type, name);
+    }
 
     int type() const { return m_type; }
     const QString& description() const { return m_description; }
@@ -173,6 +182,10 @@ class TarvikEnumDescriptionMapping : public platform::Object {
     PLATFORM_KEY_TABLE
 public:
     TarvikEnumDescriptionMapping(unsigned value, const QString& name) : m_value(value), m_description(name) {}
+    static platform::Ref<TarvikEnumDescriptionMapping> mappingWithValue(unsigned value, const QString& name)
+    {
+        return std::make_shared<TarvikEnumDescriptionMapping>(value, name);
+    }
 
     unsigned value() const { return m_value; }
     const QString& description() const { return m_description; }
