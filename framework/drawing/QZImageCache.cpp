@@ -84,6 +84,7 @@ QZImageCache::ImageRef QZImageCache::internalTintedImageNamed(const QString& nam
                                                               QSizeF size, bool scaleImage)
 {
     lock();
+    const QSemaphoreReleaser releaser(m_waitLock); // released on every way out, exceptions included
     ImageRef result = cachedTintedImageNamed(name, color, size);
     if (!result) {
         const platform::Image templateImage = imageNamed(name);
@@ -96,7 +97,6 @@ QZImageCache::ImageRef QZImageCache::internalTintedImageNamed(const QString& nam
             result = std::make_shared<const platform::Image>(templateImage);
         }
     }
-    releaseLock();
     return result;
 }
 
