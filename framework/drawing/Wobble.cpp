@@ -35,7 +35,11 @@ QTransform QZWobbleTransform(bool outward, double pixels, double factor, const Q
 void QZWobbleAnimateLayers(const std::vector<LayerRef>& layers, const std::vector<double>& factors, QZWobbleStopBlock stop,
                            QZWobbleDoneBlock done, double duration, double pixelsUp, double pixelsDown, const QTransform& base)
 {
-    QZWobbleLayersStep(layers, factors, 0, std::move(stop), std::move(done), duration, pixelsUp, pixelsDown, base);
+    // Without steps no completion would ever run: the layers return to the base and the wobble is done.
+    const bool noSteps = factors.empty();
+    QZWobbleLayersStep(layers, factors, 0, stop, done, duration, pixelsUp, pixelsDown, base);
+    if (noSteps && done)
+        done();
 }
 
 void QZWobbleAnimateLayer(const LayerRef& layer, const std::vector<double>& factors, QZWobbleStopBlock stop,

@@ -1,5 +1,6 @@
 #include "framework/common/CollectionAdditions.h"
 #include "framework/common/StringAdditions.h"
+#include "platform/Object.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -77,4 +78,49 @@ TEST(CollectionAdditions, DictionaryFromArray)
     EXPECT_FALSE(dictionaryFromArray<int>(QList<Item>{}, [](const Item& item) { return item.day; }).has_value());
     const QList<Item> keyless{{std::nullopt, QStringLiteral("x")}};
     EXPECT_FALSE(dictionaryFromArray<int>(keyless, [](const Item& item) { return item.day; }).has_value());
+}
+
+namespace {
+
+class LogEntry : public platform::Object {
+    PLATFORM_KEY_TABLE
+public:
+    LogEntry(std::optional<qint64> day, QString note) : m_day(day), m_note(std::move(note)) {}
+    std::optional<qint64> day() const { return m_day; }
+    QString note() const { return m_note; }
+
+private:
+    std::optional<qint64> m_day;
+    QString m_note;
+};
+
+const platform::KeyTable& LogEntry::staticKeyTable()
+{
+    static const platform::KeyTable table = platform::KeyTableBuilder<LogEntry>(&platform::Object::staticKeyTable())
+                                                .readOnly(QStringLiteral("day"), &LogEntry::day)
+                                                .readOnly(QStringLiteral("note"), &LogEntry::note)
+                                                .build();
+    return table;
+}
+
+} // namespace
+
+TEST(CollectionAdditions, DictionaryFromArrayByKeyValueCoding)
+{
+    const auto entry = [](std::optional<qint64> day, const char* note) {
+        return std::make_shared<LogEntry>(day, note ? QString::fromUtf8(note) : QString());
+    };
+    const QList<std::shared_ptr<LogEntry>> entries{entry(1, "first"), entry(std::nullopt, "no day"), nullptr,
+                                                   entry(2, nullptr), entry(1, "later")};
+    const auto byDay = dictionaryFromArray<qint64>(entries, QStringLiteral("day"));
+    ASSERT_TRUE(byDay.has_value());
+    EXPECT_EQ(byDay->size(), 2);
+    EXPECT_EQ(byDay->value(1)->note(), QStringLiteral("later"));
+    EXPECT_EQ(byDay->value(2)->note(), QString());
+    // A null text is nil: the entry without a note is left out.
+    const auto byNote = dictionaryFromArray<QString>(entries, QStringLiteral("note"));
+    ASSERT_TRUE(byNote.has_value());
+    EXPECT_EQ(byNote->keys().size(), 3);
+    EXPECT_FALSE(byNote->contains(QString()));
+    EXPECT_FALSE(dictionaryFromArray<qint64>(QList<std::shared_ptr<LogEntry>>{entry(std::nullopt, "x")}, QStringLiteral("day")));
 }

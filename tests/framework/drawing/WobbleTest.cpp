@@ -62,3 +62,15 @@ TEST(WobbleTest, StopBlockEndsAtTheCurrentStep)
     EXPECT_EQ(done, 1);
     EXPECT_EQ(layer->transform(), QZWobbleTransform(true, 16, 1, QTransform(), QSizeF(40, 20)));
 }
+
+TEST(WobbleTest, NoFactorsReturnsToTheBaseAndIsDone)
+{
+    platform::ScopedManualClock clock;
+    LayerRef layer = sized(40, 20);
+    const QTransform base = QTransform::fromScale(2, 2);
+    int done = 0;
+    QZWobbleAnimateLayer(layer, {}, nullptr, [&] { ++done; }, 0.1, 16, 12, base);
+    clock.advance(1.0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(layer->transform(), base);
+}
