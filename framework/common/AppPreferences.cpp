@@ -270,6 +270,7 @@ const platform::KeyTable& AppPreferences::staticKeyTable()
         });
         addUnitKeys(b);
         addChoiceListKeys(b);
+        addHiddenRootNodeKeys(b);
         return b.build();
     }();
     return table;

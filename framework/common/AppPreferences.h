@@ -228,6 +228,12 @@ public:
     bool isHiddenEquipmentGroupRootNode(qint32 flag) const { return (m_equipmentGroupsHiddenRootNodes & flag) == flag; }
     void setActivityGroupRootNode(qint32 flag, bool hidden);
     void setEquipmentGroupRootNode(qint32 flag, bool hidden);
+#define TARVIK_DECLARE_HIDDEN_ROOT_NODE(key, Setter, Tree, flag)                  \
+    bool key() const { return isHidden##Tree##GroupRootNode(flag); }            \
+    void set##Setter(bool hidden) { set##Tree##GroupRootNode(flag, hidden); }
+    TARVIK_HIDDEN_ROOT_NODE_PREFERENCES(TARVIK_DECLARE_HIDDEN_ROOT_NODE)
+#undef TARVIK_DECLARE_HIDDEN_ROOT_NODE
+    bool equipmentGroupsHiddenRootNodesEquipmentUsage() const { return equipmentGroupsHiddenRootNodesUsage(); }
 
     // Athlete log panes.
     bool isCollapsedAthleteLogPane(const QString& title) const { return m_collapsedAthleteLogPanes.contains(title); }
@@ -270,6 +276,7 @@ public:
 private:
     static void addUnitKeys(platform::KeyTableBuilder<AppPreferences>& builder);
     static void addChoiceListKeys(platform::KeyTableBuilder<AppPreferences>& builder);
+    static void addHiddenRootNodeKeys(platform::KeyTableBuilder<AppPreferences>& builder);
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
     void load();

@@ -264,6 +264,26 @@ void AppPreferences::addChoiceListKeys(platform::KeyTableBuilder<AppPreferences>
     b.computed(QStringLiteral("intensityDescriptions"), [](const P& p) { return QVariant(p.intensityDescriptions()); });
     b.computed(QStringLiteral("equipmentDescriptions"), [](const P& p) { return QVariant(p.equipmentDescriptions()); });
     b.computed(QStringLiteral("maintenanceCheckTypeNames"), [](const P& p) { return QVariant(p.maintenanceCheckTypeNames()); });
+    b.computed(QStringLiteral("weatherCarouselData"), [](const P& p) {
+        QVariantList groups;
+        for (const NameMaps& group : p.weatherCarouselData())
+            groups.append(platform::kvc::toVariant(group));
+        return QVariant(groups);
+    });
+    b.computed(QStringLiteral("activityJoinThresholds"), [](const P& p) {
+        QVariantList minutes;
+        for (qint64 value : p.activityJoinThresholds())
+            minutes.append(value);
+        return QVariant(minutes);
+    });
+    b.computed(QStringLiteral("systemSoundNames"), [](const P& p) { return QVariant(p.systemSoundNames()); });
+    b.computed(QStringLiteral("minActivityJoinThresholdIndex"), [](const P&) { return QVariant(minActivityJoinThresholdIndex()); });
+    b.readOnly(QStringLiteral("maxActivityJoinThresholdIndex"), &P::maxActivityJoinThresholdIndex);
+    b.readOnly(QStringLiteral("metabolicCalculationUseCunningham"), &P::metabolicCalculationUseCunningham);
+    b.readOnly(QStringLiteral("metabolicCalculationUseMifflinStJeor"), &P::metabolicCalculationUseMifflinStJeor);
+    b.readOnly(QStringLiteral("metabolicCalculationUseHarrisBenedict"), &P::metabolicCalculationUseHarrisBenedict);
+    b.readOnly(QStringLiteral("socialPostingChartImageSize"), &P::socialPostingChartImageSize);
+    b.readOnly(QStringLiteral("socialPostingMapImageSize"), &P::socialPostingMapImageSize);
     b.readOnly(QStringLiteral("activityJoinThresholdSeconds"), &P::activityJoinThresholdSeconds);
     b.dependsOn(QStringLiteral("activityJoinThresholdSeconds"), {QStringLiteral("currentActivityJoinThresholdIndex")});
     b.readOnly(QStringLiteral("numberOfDaysToShareWithIPhoneSync"), &P::numberOfDaysToShareWithIPhoneSync);

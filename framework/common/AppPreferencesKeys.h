@@ -135,3 +135,23 @@
     X(sessionAthleteItemDetailsTabIndex, SessionAthleteItemDetailsTabIndex)              \
     X(sessionSegmentDetailsTabIndex, SessionSegmentDetailsTabIndex)                      \
     X(selectedTrackConfigurationTabIndex, SelectedTrackConfigurationTabIndex)
+
+// One switch per root node of the sidebar trees over the hidden-root-node bit sets:
+// the key, the setter's name without "set", the tree (Activity or Equipment) and the flag.
+#define TARVIK_HIDDEN_ROOT_NODE_PREFERENCES(X)                                                                                                                   \
+    X(activityGroupsHiddenRootNodesRegion, ActivityGroupsHiddenRootNodesRegion, Activity, ActivityGroupRootNodeRegion)                                           \
+    X(activityGroupsHiddenRootNodesLocation, ActivityGroupsHiddenRootNodesLocation, Activity, ActivityGroupRootNodeLocation)                                     \
+    X(activityGroupsHiddenRootNodesDate, ActivityGroupsHiddenRootNodesDate, Activity, ActivityGroupRootNodeDate)                                                 \
+    X(activityGroupsHiddenRootNodesDistance, ActivityGroupsHiddenRootNodesDistance, Activity, ActivityGroupRootNodeDistance)                                     \
+    X(activityGroupsHiddenRootNodesDuration, ActivityGroupsHiddenRootNodesDuration, Activity, ActivityGroupRootNodeDuration)                                     \
+    X(activityGroupsHiddenRootNodesRating, ActivityGroupsHiddenRootNodesRating, Activity, ActivityGroupRootNodeRating)                                           \
+    X(activityGroupsHiddenRootNodesTag, ActivityGroupsHiddenRootNodesTag, Activity, ActivityGroupRootNodeTag)                                                    \
+    X(activityGroupsHiddenRootNodesEquipment, ActivityGroupsHiddenRootNodesEquipment, Activity, ActivityGroupRootNodeEquipment)                                  \
+    X(equipmentGroupsHiddenRootNodesMileage, EquipmentGroupsHiddenRootNodesMileage, Equipment, EquipmentGroupRootNodeMileage)                                    \
+    X(equipmentGroupsHiddenRootNodesRating, EquipmentGroupsHiddenRootNodesRating, Equipment, EquipmentGroupRootNodeRating)                                       \
+    X(equipmentGroupsHiddenRootNodesTag, EquipmentGroupsHiddenRootNodesTag, Equipment, EquipmentGroupRootNodeTag)                                                \
+    X(equipmentGroupsHiddenRootNodesBrand, EquipmentGroupsHiddenRootNodesBrand, Equipment, EquipmentGroupRootNodeBrand)                                          \
+    X(equipmentGroupsHiddenRootNodesUsage, EquipmentGroupsHiddenRootNodesUsage, Equipment, EquipmentGroupRootNodeUsage)                                          \
+    X(activityGroupsHiddenRootNodesRegionLocation, ActivityGroupsHiddenRootNodesRegionLocation, Activity, ActivityGroupRootNodeRegionLocation)                   \
+    X(activityGroupsHiddenRootNodesRegionRoute, ActivityGroupsHiddenRootNodesRegionRoute, Activity, ActivityGroupRootNodeRegionRoute)                            \
+    X(activityGroupsHiddenRootNodesEquipmentShowRetired, ActivityGroupsHiddenRootNodesEquipmentShowRetired, Activity, ActivityGroupRootNodeEquipmentShowRetired)

@@ -40,6 +40,19 @@ void AppPreferences::setEquipmentGroupRootNode(qint32 flag, bool hidden)
     setHiddenRootNode(m_equipmentGroupsHiddenRootNodes, kEquipmentHiddenRootsKey, flag, hidden);
 }
 
+// The per-node switches change the bit sets, so observers of a switch follow its bit set.
+void AppPreferences::addHiddenRootNodeKeys(platform::KeyTableBuilder<AppPreferences>& b)
+{
+#define TARVIK_HIDDEN_ROOT_NODE_KEY(key, Setter, Tree, flag)                               \
+    b.property(QStringLiteral(#key), &AppPreferences::key, &AppPreferences::set##Setter); \
+    b.dependsOn(QStringLiteral(#key), {k##Tree##HiddenRootsKey});
+    TARVIK_HIDDEN_ROOT_NODE_PREFERENCES(TARVIK_HIDDEN_ROOT_NODE_KEY)
+#undef TARVIK_HIDDEN_ROOT_NODE_KEY
+    b.readOnly(QStringLiteral("equipmentGroupsHiddenRootNodesEquipmentUsage"),
+               &AppPreferences::equipmentGroupsHiddenRootNodesEquipmentUsage);
+    b.dependsOn(QStringLiteral("equipmentGroupsHiddenRootNodesEquipmentUsage"), {kEquipmentHiddenRootsKey});
+}
+
 // ---------------------------------------------------------------------------
 // Athlete log panes and last selection
 

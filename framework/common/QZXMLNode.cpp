@@ -132,13 +132,15 @@ bool QZXMLNode::isElementNodeWithName(QAnyStringView name) const
 
 QZXMLElement QZXMLNode::findNodeWithPath(const QStringList& path, qsizetype index) const
 {
-    if (!m_element || m_kind != KindElement || index >= path.size())
+    if (!m_element || index >= path.size())
         return QZXMLElement();
     QList<QByteArray> names;
     names.reserve(path.size());
     for (const QString& name : path)
         names.append(name.toUtf8());
-    return QZXMLElement(findPath(nodeOf(m_element), names, index).internal_object());
+    // A plain node matches no name itself, but its following siblings are elements.
+    const pugi::xml_node first = m_kind == KindElement ? nodeOf(m_element) : nextSiblingElement(nodeOf(m_element));
+    return QZXMLElement(findPath(first, names, index).internal_object());
 }
 
 QString QZXMLNode::nodeContentForSubNode(QAnyStringView name) const

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,9 +79,25 @@ constexpr std::array<UsageBucket, 10> kUsageBuckets{{
     {1, 10}, {11, 25}, {26, 50}, {51, 75}, {76, 100}, {101, 150}, {151, 200}, {201, 300}, {301, 500}, {501, -1},
 }};
 
+// Truncates toward zero; absurdly large values saturate instead of overflowing.
+long truncatedLong(double value)
+{
+    constexpr double kLimit = double(std::numeric_limits<long>::max());
+    if (std::isnan(value))
+        return 0;
+    if (value >= kLimit)
+        return std::numeric_limits<long>::max();
+    if (value <= -kLimit)
+        return std::numeric_limits<long>::min();
+    return long(std::trunc(value));
+}
+
+// Values that are not a positive finite number fall into band 0.
 long bandIndex(double value, double width)
 {
-    return value > 0.0 ? long(std::trunc(value / width)) : 0;
+    if (!(value > 0.0) || !std::isfinite(value))
+        return 0;
+    return truncatedLong(value / width);
 }
 
 } // namespace
@@ -105,7 +122,7 @@ long TarvikDistanceGroupBand(double* width, long* step, double distance, double 
 {
     double a = distance / scale;
     double decade = 1.0;
-    if (a > 0.0) {
+    if (a > 0.0 && std::isfinite(a)) {
         // The decade is chosen on kilometres whatever the display unit.
         const int exponent = int(std::trunc(std::log10(a / 1000.0)));
         if (exponent >= 2) {
@@ -124,10 +141,10 @@ long TarvikDistanceGroupBand(double* width, long* step, double distance, double 
     }
     if (decade > 1.0) {
         bandWidth *= decade;
-        bandStep = long(std::trunc(double(bandStep) * decade));
+        bandStep = truncatedLong(double(bandStep) * decade);
     }
     bandWidth *= scale;
-    bandStep = long(std::trunc(double(bandStep) * scale));
+    bandStep = truncatedLong(double(bandStep) * scale);
     if (width)
         *width = bandWidth;
     if (step)

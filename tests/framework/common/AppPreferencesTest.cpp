@@ -196,6 +196,12 @@ TEST_F(AppPreferencesTest, ChoiceListsHaveTheirEntriesInOrder)
     EXPECT_EQ(weather[rain + 2]->name(), QStringLiteral("light rain"));
 
     EXPECT_EQ(preferences.weatherCarouselData().size(), 43);
+    // Pop-ups bind the lists by key.
+    const QVariantList carousel = preferences.valueForKey(QStringLiteral("weatherCarouselData")).toList();
+    ASSERT_EQ(carousel.size(), 43);
+    EXPECT_EQ(carousel[5].toList().size(), 3);
+    EXPECT_EQ(preferences.valueForKey(QStringLiteral("activityJoinThresholds")).toList().size(), 13);
+    EXPECT_EQ(preferences.valueForKey(QStringLiteral("maxActivityJoinThresholdIndex")).toLongLong(), 12);
     const auto& wind = preferences.windDirections();
     ASSERT_EQ(wind.size(), 18);
     EXPECT_EQ(wind[16]->name(), QStringLiteral("VARIABLE"));
@@ -226,6 +232,31 @@ TEST_F(AppPreferencesTest, HiddenRootNodesAnnounceTheirChangeInsideTheUpdatingFl
     preferences.setEquipmentGroupRootNode(EquipmentGroupRootNodeUsage, true);
     EXPECT_TRUE(preferences.isHiddenEquipmentGroupRootNode(EquipmentGroupRootNodeUsage));
     EXPECT_EQ(platform::UserDefaults(defaultsPath()).integerForKey(QStringLiteral("equipmentGroupsHiddenRootNodes")), 4096);
+}
+
+TEST_F(AppPreferencesTest, PerNodeSwitchesReadAndSetTheirBit)
+{
+    auto defaults = openDefaults();
+    AppPreferences preferences(*defaults);
+    EXPECT_TRUE(preferences.activityGroupsHiddenRootNodesLocation());
+    EXPECT_FALSE(preferences.activityGroupsHiddenRootNodesRegion());
+    EXPECT_FALSE(preferences.equipmentGroupsHiddenRootNodesUsage());
+
+    int switchNotices = 0;
+    auto token = preferences.observe(QStringLiteral("activityGroupsHiddenRootNodesRegion"), 0,
+                                     [&](const platform::KeyValueChange&) { ++switchNotices; });
+    preferences.setValueForKey(true, QStringLiteral("activityGroupsHiddenRootNodesRegion"));
+    EXPECT_EQ(preferences.activityGroupsHiddenRootNodes(), 3);
+    EXPECT_GE(switchNotices, 1);
+    preferences.setActivityGroupRootNode(ActivityGroupRootNodeRegion, false); // the bit set alone
+    EXPECT_FALSE(preferences.valueForKey(QStringLiteral("activityGroupsHiddenRootNodesRegion")).toBool());
+    EXPECT_GE(switchNotices, 2);
+
+    preferences.setEquipmentGroupsHiddenRootNodesUsage(true);
+    EXPECT_EQ(preferences.equipmentGroupsHiddenRootNodes(), 4096);
+    EXPECT_TRUE(preferences.valueForKey(QStringLiteral("equipmentGroupsHiddenRootNodesEquipmentUsage")).toBool());
+    preferences.setActivityGroupsHiddenRootNodesEquipmentShowRetired(true);
+    EXPECT_EQ(platform::UserDefaults(defaultsPath()).integerForKey(QStringLiteral("activityGroupsHiddenRootNodes")), 32770);
 }
 
 TEST_F(AppPreferencesTest, CompositeSettingOperations)

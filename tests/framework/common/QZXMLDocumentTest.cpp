@@ -68,6 +68,9 @@ TEST(QZXMLDocumentTest, ChildLookups)
     EXPECT_FALSE(plain.isElementNodeWithName("Move"));
     EXPECT_TRUE(plain.attributeWithName("mc:id").isNull());
     EXPECT_TRUE(move.isElementNodeWithName("Move"));
+    // ...but a path search from it goes on with its element siblings.
+    EXPECT_FALSE(plain.findNodeWithPath({"Move"}).isNull());
+    EXPECT_EQ(plain.findNodeWithPath({"Move"}).attributeForName("mc:id"), "8");
 }
 
 TEST(QZXMLDocumentTest, PrefixesStayAsWrittenAndEntitiesAreNotRead)

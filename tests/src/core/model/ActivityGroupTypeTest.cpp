@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(ActivityGroupTypeTest, ValuesArePrefixPlusSuffix)
 {
@@ -97,4 +98,21 @@ TEST(ActivityGroupTypeTest, UsageCountBuckets)
         EXPECT_EQ(lower, c.lower) << c.count;
         EXPECT_EQ(upper, c.upper) << c.count;
     }
+}
+
+TEST(ActivityGroupTypeTest, DamagedValuesFallIntoTheFirstBand)
+{
+    const double damaged[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::infinity()};
+    for (double value : damaged) {
+        double width = 0;
+        long step = 0;
+        QString format;
+        EXPECT_EQ(TarvikDistanceGroupBand(&width, &step, value, 1, 1), 0) << value;
+        EXPECT_EQ(TarvikDurationGroupBand(&width, &step, &format, value, 1), 0) << value;
+    }
+    double width = 0;
+    long step = 0;
+    EXPECT_GT(TarvikDistanceGroupBand(&width, &step, 1e300, 1, 20), 0);
+    EXPECT_GT(step, 0);
 }
