@@ -58,7 +58,16 @@ platform::Ref<Activity> Activity::activityWithTrack(Track track)
     return std::make_shared<Activity>(std::make_shared<Track>(std::move(track)));
 }
 
-Activity::~Activity() = default;
+Activity::~Activity()
+{
+    // Laps and the weather record may outlive the activity in a view: they must not
+    // reach back into a freed object.
+    for (const auto& lap : std::as_const(m_laps))
+        if (lap->activity() == this)
+            lap->setActivity(nullptr);
+    if (m_weatherData && m_weatherData->activity() == this)
+        m_weatherData->setActivity(nullptr);
+}
 
 void Activity::adoptWeatherData(platform::Ref<TarvikWeatherData> weather)
 {

@@ -1,6 +1,8 @@
 // Laps: their own metrics, the activity's answers, and their archive.
 #include "ActivityTestDoubles.h"
 
+#include "src/core/model/WeatherData.h"
+
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -84,6 +86,20 @@ TEST(LapMetrics, LapsTakenOverAnswerForTheirNewActivity)
     second->setLaps(first->laps());
     EXPECT_EQ(second->laps().first()->activity(), second.get());
     EXPECT_EQ(second->laps().first()->startDate(), platform::Date(5000.0));
+}
+
+TEST(LapMetrics, ALapOutlivingItsActivityAnswersWithoutIt)
+{
+    auto activity = Activity::activityWithTrack(lineTrack(4));
+    activity->updateTrackFlags();
+    activity->prepareLapsWithAthlete(nullptr);
+    const platform::Ref<LapMetrics> lap = activity->laps().first();
+    const platform::Ref<TarvikWeatherData> weather = activity->weatherData();
+    activity.reset();
+    EXPECT_EQ(lap->activity(), nullptr);
+    EXPECT_FALSE(lap->startDate());
+    EXPECT_FALSE(lap->hasTrackDataCoordinatesInformation());
+    EXPECT_EQ(weather->activity(), nullptr);
 }
 
 TEST(LapMetrics, ArchiveKeepsEveryFieldAndFixesPositiveDescents)
