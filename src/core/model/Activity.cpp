@@ -58,7 +58,16 @@ platform::Ref<Activity> Activity::activityWithTrack(Track track)
     return std::make_shared<Activity>(std::make_shared<Track>(std::move(track)));
 }
 
-Activity::~Activity() = default;
+Activity::~Activity()
+{
+    // Laps and the weather record may outlive the activity in a view: they must not
+    // reach back into a freed object.
+    for (const auto& lap : std::as_const(m_laps))
+        if (lap->activity() == this)
+            lap->setActivity(nullptr);
+    if (m_weatherData && m_weatherData->activity() == this)
+        m_weatherData->setActivity(nullptr);
+}
 
 void Activity::adoptWeatherData(platform::Ref<TarvikWeatherData> weather)
 {
@@ -80,6 +89,21 @@ void Activity::setRating(std::optional<double> value)
         m_rating = value;
     }
     didChangeValueForKey(QStringLiteral("rating"));
+}
+
+void Activity::setUsesEstimatedPowerInformation(bool value)
+{
+    willChangeValueForKey(QStringLiteral("usesEstimatedPowerInformation"));
+    updateWithEstimatedTrackPower(value);
+    didChangeValueForKey(QStringLiteral("usesEstimatedPowerInformation"));
+}
+
+void Activity::setLaps(const QList<platform::Ref<LapMetrics>>& laps)
+{
+    // Laps taken over from another activity or an archive must answer for this one.
+    for (const auto& lap : laps)
+        lap->setActivity(this);
+    setAndNotify(m_laps, laps, QStringLiteral("laps"));
 }
 
 bool Activity::isNewImport() const
@@ -339,6 +363,26 @@ const platform::KeyTable& Activity::staticKeyTable()
             .readOnly(QStringLiteral("equipment"), &Activity::equipment)
             .readOnly(QStringLiteral("tagList"), &Activity::tagList)
             .readOnly(QStringLiteral("isLap"), &Activity::isLap)
+            .property(QStringLiteral("usesStopDetection"), &Activity::usesStopDetection,
+                      &Activity::setUsesStopDetection)
+            .property(QStringLiteral("usesElevationCorrection"), &Activity::usesElevationCorrection,
+                      &Activity::setUsesElevationCorrection)
+            .property(QStringLiteral("usesOriginalLapData"), &Activity::usesOriginalLapData,
+                      &Activity::setUsesOriginalLapData)
+            .property(QStringLiteral("useForBestsHistory"), &Activity::useForBestsHistory,
+                      &Activity::setUseForBestsHistory)
+            .property(QStringLiteral("usesSpeedSensorDataIfAvailable"), &Activity::usesSpeedSensorDataIfAvailable,
+                      &Activity::setUsesSpeedSensorDataIfAvailable)
+            .property(QStringLiteral("powerInformationIsEstimated"), &Activity::powerInformationIsEstimated,
+                      &Activity::setPowerInformationIsEstimated)
+            .property(QStringLiteral("recordedOnIOSDevice"), &Activity::recordedOnIOSDevice,
+                      &Activity::setRecordedOnIOSDevice)
+            .property(QStringLiteral("usesEstimatedPowerInformation"), &Activity::usesEstimatedPowerInformation,
+                      &Activity::setUsesEstimatedPowerInformation)
+            .property(QStringLiteral("startLocation"), &Activity::startLocation, &Activity::setStartLocation)
+            .property(QStringLiteral("endLocation"), &Activity::endLocation, &Activity::setEndLocation)
+            .readOnly(QStringLiteral("extents"), &Activity::extents)
+            .readOnly(QStringLiteral("trackPeakIndexes"), &Activity::trackPeakIndexes)
             .computed(QStringLiteral("weatherData"),
                       [](const Activity& a) { return platform::kvc::toVariant(a.weatherData()); })
             .computed(QStringLiteral("laps"), [](const Activity& a) { return platform::kvc::toVariant(a.laps()); })
@@ -350,6 +394,13 @@ const platform::KeyTable& Activity::staticKeyTable()
             .dependsOn(QStringLiteral("plainNotes"), {QStringLiteral("notes")})
             .dependsOn(QStringLiteral("tagList"), {QStringLiteral("tags")})
             .dependsOn(QStringLiteral("startDate"), {QStringLiteral("date")});
+#define TARVIK_FLAG_TEST_KEY(name, flag)                                                                       \
+    builder.readOnly(QStringLiteral(#name), &Activity::name).dependsOn(QStringLiteral(#name), {QStringLiteral("trackFlags")});
+        TARVIK_TRACK_FLAG_TESTS(TARVIK_FLAG_TEST_KEY)
+#undef TARVIK_FLAG_TEST_KEY
+#define TARVIK_SUMMARY_TEST_KEY(name) builder.readOnly(QStringLiteral(#name), &Activity::name);
+        TARVIK_SUMMARY_DATA_TESTS(TARVIK_SUMMARY_TEST_KEY)
+#undef TARVIK_SUMMARY_TEST_KEY
         addDerivedPropertyKeys(builder);
         return builder.build();
     }();

@@ -187,23 +187,32 @@ public:
     std::optional<platform::Date> lastModified() const { return m_modifiedDate ? m_modifiedDate : m_date; }
     bool isNewImport() const;
 
-    // Options.
+    // Options; each setter tells the observers of its key (the document data records them for undo).
     bool usesStopDetection() const { return !hasOption(NoStopDetection); }
-    void setUsesStopDetection(bool value) { setOption(NoStopDetection, !value); }
+    void setUsesStopDetection(bool value) { setOption(NoStopDetection, !value, QStringLiteral("usesStopDetection")); }
     bool usesElevationCorrection() const { return !hasOption(NoElevationCorrection); }
-    void setUsesElevationCorrection(bool value) { setOption(NoElevationCorrection, !value); }
+    void setUsesElevationCorrection(bool value)
+    {
+        setOption(NoElevationCorrection, !value, QStringLiteral("usesElevationCorrection"));
+    }
     bool usesOriginalLapData() const { return hasOption(UsesOriginalLapData); }
-    void setUsesOriginalLapData(bool value) { setOption(UsesOriginalLapData, value); }
+    void setUsesOriginalLapData(bool value) { setOption(UsesOriginalLapData, value, QStringLiteral("usesOriginalLapData")); }
     bool useForBestsHistory() const { return !hasOption(NotForBestsHistory); }
-    void setUseForBestsHistory(bool value) { setOption(NotForBestsHistory, !value); }
+    void setUseForBestsHistory(bool value) { setOption(NotForBestsHistory, !value, QStringLiteral("useForBestsHistory")); }
     bool usesSpeedSensorDataIfAvailable() const { return hasOption(UsesSpeedSensorData); }
-    void setUsesSpeedSensorDataIfAvailable(bool value) { setOption(UsesSpeedSensorData, value); }
+    void setUsesSpeedSensorDataIfAvailable(bool value)
+    {
+        setOption(UsesSpeedSensorData, value, QStringLiteral("usesSpeedSensorDataIfAvailable"));
+    }
     bool powerInformationIsEstimated() const { return hasOption(PowerIsEstimated); }
-    void setPowerInformationIsEstimated(bool value) { setOption(PowerIsEstimated, value); }
+    void setPowerInformationIsEstimated(bool value)
+    {
+        setOption(PowerIsEstimated, value, QStringLiteral("powerInformationIsEstimated"));
+    }
     bool recordedOnIOSDevice() const { return hasOption(RecordedOnIOSDevice); }
-    void setRecordedOnIOSDevice(bool value) { setOption(RecordedOnIOSDevice, value); }
+    void setRecordedOnIOSDevice(bool value) { setOption(RecordedOnIOSDevice, value, QStringLiteral("recordedOnIOSDevice")); }
     bool usesEstimatedPowerInformation() const { return powerInformationIsEstimated(); }
-    void setUsesEstimatedPowerInformation(bool value) { updateWithEstimatedTrackPower(value); }
+    void setUsesEstimatedPowerInformation(bool value);
 
     // Equipment and tags.
     std::optional<QString> equipment() const;
@@ -336,24 +345,10 @@ public:
     void updateTrackFlags();
     bool hasTrackFlag(quint64 mask) const { return (m_trackFlags & mask) == mask; }
     bool hasTrackFlags() const { return hasTrackFlag(0x1); }
-    bool hasTrackTimingInformation() const { return hasTrackFlag(TrackFlagTiming); }
-    bool hasTrackDataAndTimingInformation() const { return hasTrackFlag(TrackFlagDataAndTiming); }
-    bool hasTrackDataCoordinatesInformation() const { return hasTrackFlag(TrackFlagCoordinates); }
-    bool hasDistanceAndTimingInformation() const { return hasTrackFlag(TrackFlagDistanceAndTiming); }
-    bool hasSpeedAndTimingInformation() const { return hasTrackFlag(TrackFlagSpeedAndTiming); }
-    bool hasSpeedInformation() const { return hasTrackFlag(TrackFlagSpeed); }
-    bool hasTemperatureInformation() const { return hasTrackFlag(TrackFlagTemperature); }
-    bool hasTrackDataAndElevationInformation() const { return hasTrackFlag(TrackFlagDataAndElevation); }
-    bool hasElevationInformation() const { return hasTrackFlag(TrackFlagElevation); }
-    bool hasPowerAndTimingInformation() const { return hasTrackFlag(TrackFlagPowerAndTiming); }
-    bool hasHeartrateTrackInformation() const { return hasTrackFlag(TrackFlagHeartrate); }
-    bool hasCadenceTrackInformation() const { return hasTrackFlag(TrackFlagCadence); }
-    bool hasPowerTrackInformation() const { return hasTrackFlag(TrackFlagPower); }
-    bool hasVerticalOscillationInformation() const { return hasTrackFlag(TrackFlagVerticalOscillation); }
-    bool hasStanceTimeInformation() const { return hasTrackFlag(TrackFlagStanceTime); }
-    bool hasLeftRightBalanceInformation() const { return hasTrackFlag(TrackFlagLeftRightBalance); }
-    bool hasGearInformation() const { return hasTrackFlag(TrackFlagGear); }
-    bool hasDistanceTrackInformation() const { return hasTrackFlag(TrackFlagDistance); }
+#define TARVIK_DECLARE_TRACK_FLAG_TEST(name, flag) \
+    bool name() const { return hasTrackFlag(flag); }
+    TARVIK_TRACK_FLAG_TESTS(TARVIK_DECLARE_TRACK_FLAG_TEST)
+#undef TARVIK_DECLARE_TRACK_FLAG_TEST
 
     bool hasTrackData() const { return m_numberOfTrackPoints > 0; }
     bool hasDistanceInformation() const { return m_distance.value_or(0.0) > 0.0; }
@@ -364,7 +359,8 @@ public:
     bool hasWeatherInformation() const;
 
     const QList<platform::Ref<LapMetrics>>& laps() const { return m_laps; }
-    void setLaps(const QList<platform::Ref<LapMetrics>>& laps) { setAndNotify(m_laps, laps, QStringLiteral("laps")); }
+    // The activity becomes the laps' back pointer.
+    void setLaps(const QList<platform::Ref<LapMetrics>>& laps);
     QList<platform::Ref<LapMetrics>> lapsWithAthlete(TarvikAthlete* athlete);
     QList<platform::Ref<LapMetrics>> trackLessLapsWithAthlete(TarvikAthlete* athlete);
     void prepareLapsWithAthlete(TarvikAthlete* athlete);
@@ -404,6 +400,8 @@ public:
     std::optional<QString> timeOfDayString() const;
     // Only hour, minute and second of `date` in the user's calendar, for sorting by time of day.
     std::optional<platform::Date> timeOfDay() const;
+    // The same for any date; laps sort with activities by it.
+    static platform::Date timeOfDayWithDate(platform::Date date);
     // Moved by the activity zone's current offset minus the local zone's, so local-time
     // displays show the activity's wall-clock time.
     platform::Date dateOffsetByTimezoneDifferenceWithDate(platform::Date date) const;
@@ -493,7 +491,10 @@ private:
     static const std::vector<ArchivedNumber>& legacyNumbers();
     explicit Activity(Uninitialized);
     bool hasOption(OptionFlag flag) const { return m_flags & flag; }
-    void setOption(OptionFlag flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~quint64(flag)); }
+    void setOption(OptionFlag flag, bool on, const QString& key)
+    {
+        setAndNotify(m_flags, on ? (m_flags | flag) : (m_flags & ~quint64(flag)), key);
+    }
     void adoptWeatherData(platform::Ref<TarvikWeatherData> weather);
     void setNumberOfTrackPoints(qint64 count);
     // The document's loader; none without a document.

@@ -94,8 +94,13 @@ std::optional<platform::Date> Activity::timeOfDay() const
 {
     if (!m_date)
         return std::nullopt;
+    return timeOfDayWithDate(*m_date);
+}
+
+platform::Date Activity::timeOfDayWithDate(platform::Date date)
+{
     const platform::Calendar calendar = platform::Calendar::current();
-    const platform::DateComponents parts = calendar.components(*m_date);
+    const platform::DateComponents parts = calendar.components(date);
     platform::DateComponents time;
     time.hour = parts.hour;
     time.minute = parts.minute;
@@ -192,7 +197,7 @@ std::optional<QString> Activity::localizedWeather() const
 
 std::optional<QList<platform::Ref<LapMetrics>>> Activity::lapsForOutline() const
 {
-    if (m_laps.size() == 1)
+    if (m_laps.size() <= 1)
         return std::nullopt;
     return m_laps;
 }

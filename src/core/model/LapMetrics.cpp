@@ -4,8 +4,6 @@
 
 #include "framework/common/NumberFunctions.h"
 
-#include <QDateTime>
-
 LapMetrics::LapMetrics(Activity* activity, qint64 startIndex, qint64 endIndex, qint64 lapNumber)
     : m_activity(activity), m_trackStartIndex(startIndex), m_trackEndIndex(endIndex), m_lapNumber(lapNumber)
 {
@@ -41,9 +39,15 @@ std::optional<platform::Date> LapMetrics::timeOfDay() const
     const std::optional<platform::Date> start = startDate();
     if (!start)
         return std::nullopt;
-    const QTime time = start->toDateTime().toLocalTime().time();
-    const QTime wholeSeconds(time.hour(), time.minute(), time.second());
-    return platform::Date::fromDateTime(QDateTime(QDate(2001, 1, 1), wholeSeconds));
+    return Activity::timeOfDayWithDate(*start);
+}
+
+std::optional<QString> LapMetrics::timeOfDayString() const
+{
+    const std::optional<platform::Date> start = startDate();
+    if (!start)
+        return std::nullopt;
+    return m_activity->timeOfDayStringInTimezoneWithDate(*start);
 }
 
 namespace {
@@ -58,6 +62,19 @@ double paceOf(const std::optional<double>& speed)
 double LapMetrics::minPace() const { return paceOf(m_minSpeed); }
 double LapMetrics::maxPace() const { return paceOf(m_maxSpeed); }
 double LapMetrics::averagePace() const { return paceOf(m_averageSpeed); }
+
+double LapMetrics::averagePaceOrSwimPace() const
+{
+    return m_activity ? m_activity->paceOrSwimPaceForSpeed(m_averageSpeed) : 0.0;
+}
+double LapMetrics::minPaceOrSwimPace() const
+{
+    return m_activity ? m_activity->paceOrSwimPaceForSpeed(m_minSpeed) : 0.0;
+}
+double LapMetrics::maxPaceOrSwimPace() const
+{
+    return m_activity ? m_activity->paceOrSwimPaceForSpeed(m_maxSpeed) : 0.0;
+}
 
 GeoMapExtents LapMetrics::extents() const { return m_activity ? m_activity->extents() : GeoMapExtents(); }
 std::optional<GeoCoordinate> LapMetrics::startLocation() const
@@ -79,6 +96,10 @@ std::optional<double> LapMetrics::trainingStressLevel() const
     return m_activity ? m_activity->trainingStressLevel() : std::nullopt;
 }
 std::optional<double> LapMetrics::trimp() const { return m_activity ? m_activity->trimp() : std::nullopt; }
+std::optional<double> LapMetrics::peakAltitude() const
+{
+    return m_activity ? m_activity->peakAltitude() : std::nullopt;
+}
 bool LapMetrics::editable() const { return m_activity && m_activity->editable(); }
 void LapMetrics::setEditable(bool value)
 {
@@ -86,13 +107,11 @@ void LapMetrics::setEditable(bool value)
         m_activity->setEditable(value);
 }
 bool LapMetrics::hasTrackFlag(quint64 mask) const { return m_activity && m_activity->hasTrackFlag(mask); }
-bool LapMetrics::hasTrackData() const { return m_activity && m_activity->hasTrackData(); }
-bool LapMetrics::hasDistanceInformation() const { return m_activity && m_activity->hasDistanceInformation(); }
-bool LapMetrics::hasDurationInformation() const { return m_activity && m_activity->hasDurationInformation(); }
-bool LapMetrics::hasHeartrateInformation() const { return m_activity && m_activity->hasHeartrateInformation(); }
-bool LapMetrics::hasCadenceInformation() const { return m_activity && m_activity->hasCadenceInformation(); }
-bool LapMetrics::hasPowerInformation() const { return m_activity && m_activity->hasPowerInformation(); }
-bool LapMetrics::hasWeatherInformation() const { return m_activity && m_activity->hasWeatherInformation(); }
+#define TARVIK_DEFINE_LAP_TEST(name, ...)                                                                      \
+    bool LapMetrics::name() const { return m_activity && m_activity->name(); }
+TARVIK_TRACK_FLAG_TESTS(TARVIK_DEFINE_LAP_TEST)
+TARVIK_SUMMARY_DATA_TESTS(TARVIK_DEFINE_LAP_TEST)
+#undef TARVIK_DEFINE_LAP_TEST
 
 const platform::KeyTable& LapMetrics::staticKeyTable()
 {
@@ -112,6 +131,14 @@ const platform::KeyTable& LapMetrics::staticKeyTable()
             .readOnly(QStringLiteral("minPace"), &LapMetrics::minPace)
             .readOnly(QStringLiteral("maxPace"), &LapMetrics::maxPace)
             .readOnly(QStringLiteral("averagePace"), &LapMetrics::averagePace)
+            .readOnly(QStringLiteral("timeOfDayString"), &LapMetrics::timeOfDayString)
+            .readOnly(QStringLiteral("averagePaceOrSwimPace"), &LapMetrics::averagePaceOrSwimPace)
+            .readOnly(QStringLiteral("minPaceOrSwimPace"), &LapMetrics::minPaceOrSwimPace)
+            .readOnly(QStringLiteral("maxPaceOrSwimPace"), &LapMetrics::maxPaceOrSwimPace)
+            .readOnly(QStringLiteral("peakAltitude"), &LapMetrics::peakAltitude)
+            .readOnly(QStringLiteral("extents"), &LapMetrics::extents)
+            .readOnly(QStringLiteral("startLocation"), &LapMetrics::startLocation)
+            .readOnly(QStringLiteral("endLocation"), &LapMetrics::endLocation)
             .readOnly(QStringLiteral("date"), &LapMetrics::date)
             .readOnly(QStringLiteral("timeZoneName"), &LapMetrics::timeZoneName)
             .readOnly(QStringLiteral("trainingIntensity"), &LapMetrics::trainingIntensity)
@@ -120,6 +147,11 @@ const platform::KeyTable& LapMetrics::staticKeyTable()
             .readOnly(QStringLiteral("hasNoData"), &LapMetrics::hasNoData)
             .readOnly(QStringLiteral("sticky"), &LapMetrics::sticky)
             .readOnly(QStringLiteral("rating"), &LapMetrics::rating)
+            .dependsOn(QStringLiteral("timeOfDay"), {QStringLiteral("startDate")})
+            .dependsOn(QStringLiteral("timeOfDayString"), {QStringLiteral("startDate")})
+            .dependsOn(QStringLiteral("averagePaceOrSwimPace"), {QStringLiteral("averageSpeed")})
+            .dependsOn(QStringLiteral("minPaceOrSwimPace"), {QStringLiteral("minSpeed")})
+            .dependsOn(QStringLiteral("maxPaceOrSwimPace"), {QStringLiteral("maxSpeed")})
             .dependsOn(QStringLiteral("minPace"), {QStringLiteral("minSpeed")})
             .dependsOn(QStringLiteral("maxPace"), {QStringLiteral("maxSpeed")})
             .dependsOn(QStringLiteral("averagePace"), {QStringLiteral("averageSpeed")});
@@ -133,6 +165,10 @@ const platform::KeyTable& LapMetrics::staticKeyTable()
             "regionInfoCountryCodeDivisionCityLocationRoutePath", "heartrateVariability", "laps", "lapsForOutline"};
         for (const char* key : absentKeys)
             builder.computed(QString::fromLatin1(key), [](const LapMetrics&) { return QVariant(); });
+#define TARVIK_LAP_TEST_KEY(name, ...) builder.readOnly(QStringLiteral(#name), &LapMetrics::name);
+        TARVIK_TRACK_FLAG_TESTS(TARVIK_LAP_TEST_KEY)
+        TARVIK_SUMMARY_DATA_TESTS(TARVIK_LAP_TEST_KEY)
+#undef TARVIK_LAP_TEST_KEY
         return builder.build();
     }();
     return table;

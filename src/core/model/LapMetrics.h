@@ -69,10 +69,16 @@ public:
     std::optional<platform::Date> startDate() const;
     // Only the time of day of startDate, for sorting.
     std::optional<platform::Date> timeOfDay() const;
+    // startDate as a short time in the activity's zone.
+    std::optional<QString> timeOfDayString() const;
     // Seconds per kilometre; 0 without a speed.
     double minPace() const;
     double maxPace() const;
     double averagePace() const;
+    // In the unit the reader uses for the activity's type (per 100 m or yd when swimming).
+    double averagePaceOrSwimPace() const;
+    double minPaceOrSwimPace() const;
+    double maxPaceOrSwimPace() const;
 
     // Taken from the activity.
     GeoMapExtents extents() const;
@@ -83,17 +89,17 @@ public:
     std::optional<double> trainingIntensity() const;
     std::optional<double> trainingStressLevel() const;
     std::optional<double> trimp() const;
+    std::optional<double> peakAltitude() const;
     bool editable() const;
     void setEditable(bool value);
-    // Track-data tests of the activity by their flag (the activity's hasTrackFlag).
+    // The activity's data tests; NO without an activity.
     bool hasTrackFlag(quint64 mask) const;
-    bool hasTrackData() const;
-    bool hasDistanceInformation() const;
-    bool hasDurationInformation() const;
-    bool hasHeartrateInformation() const;
-    bool hasCadenceInformation() const;
-    bool hasPowerInformation() const;
-    bool hasWeatherInformation() const;
+#define TARVIK_DECLARE_LAP_FLAG_TEST(name, flag) bool name() const;
+    TARVIK_TRACK_FLAG_TESTS(TARVIK_DECLARE_LAP_FLAG_TEST)
+#undef TARVIK_DECLARE_LAP_FLAG_TEST
+#define TARVIK_DECLARE_LAP_SUMMARY_TEST(name) bool name() const;
+    TARVIK_SUMMARY_DATA_TESTS(TARVIK_DECLARE_LAP_SUMMARY_TEST)
+#undef TARVIK_DECLARE_LAP_SUMMARY_TEST
     bool sticky() const { return false; }
     double rating() const { return 0.0; }
 

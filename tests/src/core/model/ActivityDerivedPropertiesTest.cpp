@@ -258,6 +258,32 @@ TEST_F(ActivityDerivedProperties, PacesInTheReadersUnit)
     EXPECT_TRUE(platform::kvc::toObject(activity.valueForKey(QStringLiteral("activityType"))));
 }
 
+// Lists show laps with the activity's columns: these answers come from the activity.
+TEST_F(ActivityDerivedProperties, LapsAnswerWithTheirActivitysUnitsZoneAndPeak)
+{
+    useUnits(kMetricUnitOptions & ~UnitOptionSwimDistance);
+    DocumentWithTypes document;
+    const auto activity = Activity::activityWithTrack(lineTrack(5, 700000000.0));
+    activity->setTarvikData(&document);
+    activity->setActivityTypeId(QStringLiteral("Swimming"));
+    activity->setTimeZoneName(QStringLiteral("Asia/Tokyo"));
+    activity->setDate(platform::Date(700000000.0));
+    activity->setTrackPeakIndexes(QList<qint64>{2});
+    LapMetrics lap(activity.get(), 3, 4, 2);
+    lap.setAverageSpeed(1.0);
+
+    EXPECT_DOUBLE_EQ(lap.averagePaceOrSwimPace(), 91.43999986101121);
+    EXPECT_DOUBLE_EQ(lap.valueForKey(QStringLiteral("averagePaceOrSwimPace")).toDouble(), 91.43999986101121);
+    EXPECT_EQ(lap.minPaceOrSwimPace(), 0.0) << "no minimum speed";
+    EXPECT_EQ(lap.timeOfDayString(), activity->timeOfDayStringInTimezoneWithDate(platform::Date(700000003.0)));
+    EXPECT_EQ(lap.valueForKey(QStringLiteral("peakAltitude")).toDouble(), 402.0);
+
+    // Laps and activities sort together by time of day.
+    LapMetrics firstLap(activity.get(), 0, 2, 1);
+    EXPECT_EQ(firstLap.timeOfDay(), activity->timeOfDay());
+    EXPECT_EQ(LapMetrics(nullptr, 0, 1, 1).averagePaceOrSwimPace(), 0.0);
+}
+
 TEST_F(ActivityDerivedProperties, LapsPeakAndGroups)
 {
     auto activity = Activity::activityWithTrack(lineTrack(5));

@@ -66,6 +66,28 @@ TEST(ActivityRecord, OptionAccessorsMapToTheirBits)
     }
 }
 
+// The document data records option changes for undo by observing these keys.
+TEST(ActivityRecord, OptionKeysAreObservedAndSettable)
+{
+    const char* const keys[] = {"usesStopDetection", "usesElevationCorrection", "usesOriginalLapData",
+                                "useForBestsHistory", "usesSpeedSensorDataIfAvailable",
+                                "powerInformationIsEstimated", "recordedOnIOSDevice"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        const QString name = QString::fromLatin1(key);
+        Activity activity;
+        QList<QVariant> oldValues;
+        const auto observation = activity.observe(name, platform::ObservingOptionOld,
+                                                  [&](const platform::KeyValueChange& change) { oldValues << change.oldValue; });
+        const bool before = activity.valueForKey(name).toBool();
+        activity.setValueForKey(!before, name);
+        EXPECT_EQ(activity.valueForKey(name).toBool(), !before);
+        ASSERT_EQ(oldValues.size(), 1);
+        EXPECT_EQ(oldValues.first().toBool(), before);
+        EXPECT_NE(activity.flags(), 0u);
+    }
+}
+
 TEST(ActivityRecord, TagListSplitsTrimsAndDropsEmptyPieces)
 {
     Activity activity;

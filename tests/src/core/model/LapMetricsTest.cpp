@@ -1,6 +1,8 @@
 // Laps: their own metrics, the activity's answers, and their archive.
 #include "ActivityTestDoubles.h"
 
+#include "src/core/model/WeatherData.h"
+
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
@@ -51,6 +53,53 @@ TEST(LapMetrics, AnswersLikeItsActivity)
     EXPECT_FALSE(lap.valueForKey(QStringLiteral("laps")).isValid());
     lap.setEditable(true);
     EXPECT_TRUE(activity->editable());
+}
+
+TEST(LapMetrics, DataTestsByKeyAreTheActivitys)
+{
+    const auto activity = Activity::activityWithTrack(lineTrack(4));
+    activity->setAverageHeartrate(140.0);
+    activity->updateTrackFlags();
+    const LapMetrics lap(activity.get(), 0, 3, 1);
+    const LapMetrics orphan(nullptr, 0, 3, 1);
+    const char* const keys[] = {
+        "hasTrackData", "hasHeartrateInformation", "hasDistanceInformation", "hasWeatherInformation",
+        "hasTrackDataCoordinatesInformation", "hasTrackTimingInformation", "hasHeartrateTrackInformation",
+        "hasPowerTrackInformation", "hasGearInformation", "hasTrackDataAndElevationInformation",
+    };
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        EXPECT_EQ(lap.valueForKey(name), activity->valueForKey(name)) << key;
+        EXPECT_FALSE(orphan.valueForKey(name).toBool()) << key;
+    }
+    EXPECT_TRUE(lap.hasTrackDataCoordinatesInformation());
+    EXPECT_TRUE(lap.hasHeartrateInformation());
+    EXPECT_FALSE(lap.hasPowerTrackInformation());
+}
+
+TEST(LapMetrics, LapsTakenOverAnswerForTheirNewActivity)
+{
+    const auto first = Activity::activityWithTrack(lineTrack(4));
+    const auto second = Activity::activityWithTrack(lineTrack(4, 5000.0));
+    first->prepareLapsWithAthlete(nullptr);
+    ASSERT_EQ(first->laps().size(), 1);
+    second->setLaps(first->laps());
+    EXPECT_EQ(second->laps().first()->activity(), second.get());
+    EXPECT_EQ(second->laps().first()->startDate(), platform::Date(5000.0));
+}
+
+TEST(LapMetrics, ALapOutlivingItsActivityAnswersWithoutIt)
+{
+    auto activity = Activity::activityWithTrack(lineTrack(4));
+    activity->updateTrackFlags();
+    activity->prepareLapsWithAthlete(nullptr);
+    const platform::Ref<LapMetrics> lap = activity->laps().first();
+    const platform::Ref<TarvikWeatherData> weather = activity->weatherData();
+    activity.reset();
+    EXPECT_EQ(lap->activity(), nullptr);
+    EXPECT_FALSE(lap->startDate());
+    EXPECT_FALSE(lap->hasTrackDataCoordinatesInformation());
+    EXPECT_EQ(weather->activity(), nullptr);
 }
 
 TEST(LapMetrics, ArchiveKeepsEveryFieldAndFixesPositiveDescents)
