@@ -3,10 +3,10 @@
 #include "framework/map/QZMapCity.h"
 #include "framework/map/QZMapCountryIndex.h"
 
+#include "platform/NumberParsing.h"
+
 #include <QFile>
 #include <QStringList>
-
-#include <cstdlib>
 
 namespace {
 
@@ -19,12 +19,6 @@ QString trimmedLine(QStringView line)
     while (end > start && blank(line[end - 1]))
         --end;
     return line.mid(start, end - start).toString();
-}
-
-double decimal(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::strtod(bytes.constData(), nullptr);
 }
 
 } // namespace
@@ -58,8 +52,9 @@ bool QZMapCityIndex::addCityWithGeonameTableRecord(const QString& record, const 
         return false;
     const std::int64_t identifier = fields[0].toLongLong();
     QString name = fields[1];
-    const double latitude = decimal(fields[4]);
-    const double longitude = decimal(fields[5]);
+    // GeoNames writes "." whatever the locale the builder runs in.
+    const double latitude = platform::NumberParsing::doubleValue(fields[4]);
+    const double longitude = platform::NumberParsing::doubleValue(fields[5]);
     const QZMapCountryCodeRef country = isoIndex.value(fields[8]);
     // Zones of rejected rows are listed too, as the rows are read.
     const std::int64_t timezoneIndex = fields.size() >= 18 ? mapCountryIndex.addTimezoneName(fields[17])

@@ -38,6 +38,17 @@ std::shared_ptr<QZMapCountryCode> QZMapCountryCode::countryWithISOCode(
                                               splitList(languages), geonameId, splitList(neighbors));
 }
 
+std::shared_ptr<QZMapCountryCode> QZMapCountryCode::countryWithISOCode(
+    const QString& isoCode, const QString& iso3Code, const QString& name, const QStringList& otherNames,
+    const QString& continent, const char* currencyCode, const char* languages, std::int64_t geonameId,
+    const char* neighbors)
+{
+    auto country = countryWithISOCode(isoCode, iso3Code, name, continent, currencyCode, languages, geonameId,
+                                      neighbors);
+    country->setOtherNames(otherNames);
+    return country;
+}
+
 std::optional<QStringList> QZMapCountryCode::otherNames() const
 {
     std::lock_guard lock(m_mutex);

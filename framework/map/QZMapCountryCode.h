@@ -22,6 +22,11 @@ public:
     static std::shared_ptr<QZMapCountryCode> countryWithISOCode(
         const QString& isoCode, const QString& iso3Code, const QString& name, const QString& continent,
         const char* currencyCode, const char* languages, std::int64_t geonameId, const char* neighbors);
+    // The same, with further English names.
+    static std::shared_ptr<QZMapCountryCode> countryWithISOCode(
+        const QString& isoCode, const QString& iso3Code, const QString& name, const QStringList& otherNames,
+        const QString& continent, const char* currencyCode, const char* languages, std::int64_t geonameId,
+        const char* neighbors);
 
     const QString& ISOCode() const { return m_isoCode; }
     const QString& ISO3Code() const { return m_iso3Code; }

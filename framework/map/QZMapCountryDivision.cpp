@@ -243,7 +243,11 @@ QZMapExtents QZMapCountryDivision::fullExtents() const
 
 bool QZMapCountryDivision::containsDivision(QZMapCountryDivision& other) const
 {
-    other.restorePolygons();
+    // Rings the other division already holds (while it is built) are used and kept as they
+    // are; only rings restored for this test are dropped again.
+    const bool restored = !other.m_polygons.has_value();
+    if (restored)
+        other.restorePolygons();
     bool contained = false;
     for (const auto& data : m_polygonsData) {
         for (const auto& ring : *other.m_polygons) {
@@ -256,7 +260,8 @@ bool QZMapCountryDivision::containsDivision(QZMapCountryDivision& other) const
         if (contained)
             break;
     }
-    other.purgePolygons();
+    if (restored)
+        other.m_polygons.reset();
     return contained;
 }
 

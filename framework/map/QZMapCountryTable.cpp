@@ -8,12 +8,18 @@ QZMapCountryCodes QZMapCountryIndex::makeCountryCodes()
     QZMapCountryCodes codes;
     codes.reserve(QZMapCountryTable::rows.size());
     for (const auto& row : QZMapCountryTable::rows) {
-        auto code = QZMapCountryCode::countryWithISOCode(
-            QString::fromLatin1(row.isoCode), QString::fromLatin1(row.iso3Code), QString::fromLatin1(row.name),
-            QString::fromLatin1(row.continent), row.currencyCode, row.languages, row.geonameId, row.neighbors);
-        if (code->ISOCode() == QLatin1String("US"))
-            code->setOtherNames(QStringList{QStringLiteral("United States of America")});
-        codes.push_back(std::move(code));
+        const QString isoCode = QString::fromLatin1(row.isoCode);
+        const QString iso3Code = QString::fromLatin1(row.iso3Code);
+        const QString name = QString::fromLatin1(row.name);
+        const QString continent = QString::fromLatin1(row.continent);
+        // The only row with further names.
+        if (isoCode == QLatin1String("US"))
+            codes.push_back(QZMapCountryCode::countryWithISOCode(
+                isoCode, iso3Code, name, QStringList{QStringLiteral("United States of America")}, continent,
+                row.currencyCode, row.languages, row.geonameId, row.neighbors));
+        else
+            codes.push_back(QZMapCountryCode::countryWithISOCode(isoCode, iso3Code, name, continent, row.currencyCode,
+                                                                 row.languages, row.geonameId, row.neighbors));
     }
     return codes;
 }

@@ -1,11 +1,11 @@
 #include "framework/map/QZMapExtents.h"
 
 #include "platform/Log.h"
+#include "platform/NumberParsing.h"
 
 #include <QStringList>
 
 #include <cmath>
-#include <cstdlib>
 
 void QZMapExtentsAddCoordinate(const QZMapCoordinate* coordinate, Ref<QZMapCoordinate>& southWest,
                                Ref<QZMapCoordinate>& northEast)
@@ -101,13 +101,10 @@ Ref<QZMapExtents> QZMapExtents::mapExtentsWithText(const QString& text)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
         return nullptr;
-    double values[4];
-    for (int i = 0; i < 4; ++i) {
-        // A decimal prefix after leading spaces; unreadable text counts as 0.
-        const QByteArray part = parts[i].toUtf8();
-        values[i] = std::strtod(part.constData(), nullptr);
-    }
-    return mapExtentsWithValues(values[0], values[1], values[2], values[3]);
+    // A decimal prefix after leading spaces, "." whatever the locale; unreadable text counts as 0.
+    using platform::NumberParsing::doubleValue;
+    return mapExtentsWithValues(doubleValue(parts[0]), doubleValue(parts[1]), doubleValue(parts[2]),
+                                doubleValue(parts[3]));
 }
 
 Ref<QZMapExtents> QZMapExtents::mapExtentsWithValues(double southWestLatitude, double southWestLongitude,

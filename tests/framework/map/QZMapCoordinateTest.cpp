@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 TEST(QZMapCoordinate, ClampsLatitudeAndWrapsLongitude)
 {
@@ -116,6 +118,19 @@ TEST(QZMapExtents, ParsesFourNumbers)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->southWestLatitude(), 0);
     EXPECT_EQ(box->southWestLongitude(), 2);
+}
+
+TEST(QZMapExtents, ReadsOnlyPointDecimalsWhateverTheLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // where installed
+    const auto box = QZMapExtents::mapExtentsWithText(" 1.5,2.25,3.75e1,0x10");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->southWestLatitude(), 1.5);
+    EXPECT_EQ(box->southWestLongitude(), 2.25);
+    EXPECT_EQ(box->northEastLatitude(), 37.5);
+    EXPECT_EQ(box->northEastLongitude(), 0); // a decimal prefix only, no hexadecimal
 }
 
 TEST(QZMapExtents, EmptyBoxGrowsAndReadsMissingCornersAsZero)

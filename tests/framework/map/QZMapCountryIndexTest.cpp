@@ -184,9 +184,13 @@ TEST(QZMapCountryDivision, ContainmentAndMerging)
         division->makePolygonsData();
     auto outer = country.divisionWithName("Outer");
     auto inner = country.divisionWithName("Inner");
+    inner->purgePolygons(); // as read from a border file
     EXPECT_TRUE(outer->containsDivision(*inner));
+    EXPECT_FALSE(inner->polygons()); // restored for the test and dropped again
+    // A division still being built keeps its rings: the world index needs them.
     EXPECT_FALSE(inner->containsDivision(*outer));
-    EXPECT_FALSE(inner->polygons()); // dropped again after the test
+    ASSERT_TRUE(outer->polygons());
+    EXPECT_EQ(outer->polygons()->size(), 2u);
     EXPECT_EQ(outer->extentsOfPolygonAtIndex(1)->southWestLatitude(), 20);
     EXPECT_FALSE(outer->extentsOfPolygonAtIndex(2));
     EXPECT_FALSE(outer->containsCoordinate(QZMapCoordinate(1, 1), 5));
