@@ -10,8 +10,21 @@ namespace {
 constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
 
-std::uint64_t readBigEndian(const unsigned char* p, int bytes)
+// References and offsets are mostly 1 to 4 bytes wide: those widths read without a loop.
+inline std::uint64_t readBigEndian(const unsigned char* p, int bytes)
 {
+    switch (bytes) {
+    case 1: return p[0];
+    case 2: return std::uint64_t(p[0]) << 8 | p[1];
+    case 3: return std::uint64_t(p[0]) << 16 | std::uint64_t(p[1]) << 8 | p[2];
+    case 4: return std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
+    case 8: {
+        std::uint64_t raw;
+        std::memcpy(&raw, p, 8);
+        return __builtin_bswap64(raw);
+    }
+    default: break;
+    }
     std::uint64_t value = 0;
     for (int i = 0; i < bytes; ++i)
         value = (value << 8) | p[i];

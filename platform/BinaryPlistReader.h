@@ -33,6 +33,8 @@ public:
 
     std::uint64_t objectCount() const { return m_count; }
     std::uint64_t topObject() const { return m_top; }
+    // Bytes per object reference inside collections.
+    int refSize() const { return m_refSize; }
 
     // The object at `ref`; Invalid when the reference or the object is damaged.
     Object object(std::uint64_t ref) const;

@@ -5,9 +5,29 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/mman.h>
+
 namespace platform {
 
 namespace {
+
+// The tables and the output of a long track are tens of megabytes, written once
+// front to back: huge pages spare most of the page faults of fresh memory.
+void adviseLargeBuffer(void* data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHugePage)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // only advice: failure is harmless
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 int bytesForCount(std::uint64_t value)
 {
@@ -45,7 +65,9 @@ BinaryPlistWriter::BinaryPlistWriter()
 void BinaryPlistWriter::reserveCapacity(std::size_t objects, std::size_t refs)
 {
     m_objects.reserve(objects);
+    adviseLargeBuffer(m_objects.data(), m_objects.capacity() * sizeof(Object));
     m_refs.reserve(refs);
+    adviseLargeBuffer(m_refs.data(), m_refs.capacity() * sizeof(Ref));
     m_uids.reserve(objects);
     std::size_t size = m_index.size();
     while (size < objects / 8)
@@ -86,12 +108,13 @@ void BinaryPlistWriter::growIndex()
     }
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::push(const Object& object)
+
+void BinaryPlistWriter::growObjects()
 {
     if (m_objects.size() >= 0xFFFFFFFEULL)
         throw std::length_error("property list too large");
-    m_objects.push_back(object);
-    return static_cast<Ref>(m_objects.size() - 1);
+    m_objects.reserve(std::max<std::size_t>(1024, m_objects.capacity() * 2));
+    adviseLargeBuffer(m_objects.data(), m_objects.capacity() * sizeof(Object));
 }
 
 bool BinaryPlistWriter::sameBytes(const Object& object, Kind kind, const char* bytes, std::size_t size) const
@@ -206,8 +229,15 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(QStringView text)
 BinaryPlistWriter::Ref BinaryPlistWriter::addCollection(Kind kind, std::span<const Ref> first, std::span<const Ref> second)
 {
     const std::uint64_t offset = m_refs.size();
-    m_refs.insert(m_refs.end(), first.begin(), first.end());
-    m_refs.insert(m_refs.end(), second.begin(), second.end());
+    const std::size_t capacity = m_refs.capacity();
+    m_refs.resize(offset + first.size() + second.size());
+    if (m_refs.capacity() != capacity)
+        adviseLargeBuffer(m_refs.data(), m_refs.capacity() * sizeof(Ref));
+    Ref* out = m_refs.data() + offset;
+    if (!first.empty())
+        std::memcpy(out, first.data(), first.size_bytes());
+    if (!second.empty())
+        std::memcpy(out + first.size(), second.data(), second.size_bytes());
     return push(Object{kind, static_cast<std::uint32_t>(first.size()), offset});
 }
 
@@ -261,17 +291,51 @@ struct Output {
     void byte(unsigned value) { *p++ = static_cast<unsigned char>(value); }
     void bigEndian(std::uint64_t value, int bytes)
     {
-        if (bytes == 8) {
+        // References, offsets and counts of large archives take every one of these
+        // widths millions of times: no loop for the common ones.
+        switch (bytes) {
+        case 1: p[0] = static_cast<unsigned char>(value); break;
+        case 2:
+            p[0] = static_cast<unsigned char>(value >> 8);
+            p[1] = static_cast<unsigned char>(value);
+            break;
+        case 3:
+            p[0] = static_cast<unsigned char>(value >> 16);
+            p[1] = static_cast<unsigned char>(value >> 8);
+            p[2] = static_cast<unsigned char>(value);
+            break;
+        case 4: {
+            const std::uint32_t swapped = __builtin_bswap32(static_cast<std::uint32_t>(value));
+            std::memcpy(p, &swapped, 4);
+            break;
+        }
+        case 8: {
             const std::uint64_t swapped = __builtin_bswap64(value);
             std::memcpy(p, &swapped, 8);
-            p += 8;
-            return;
+            break;
         }
-        for (int i = bytes - 1; i >= 0; --i) {
-            p[i] = static_cast<unsigned char>(value & 0xFF);
-            value >>= 8;
+        default:
+            for (int i = bytes - 1; i >= 0; --i) {
+                p[i] = static_cast<unsigned char>(value & 0xFF);
+                value >>= 8;
+            }
         }
         p += bytes;
+    }
+    template <int Bytes>
+    void refs(const std::uint32_t* member, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            bigEndian(member[i], Bytes);
+    }
+    void refs(const std::uint32_t* member, std::size_t count, int refSize)
+    {
+        switch (refSize) {
+        case 1: refs<1>(member, count); break;
+        case 2: refs<2>(member, count); break;
+        case 3: refs<3>(member, count); break;
+        default: refs<4>(member, count); break; // references are 32-bit
+        }
     }
     void marker(unsigned high, std::uint64_t count)
     {
@@ -331,17 +395,14 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
         throw std::length_error("property list too large");
 
     QByteArray out(qsizetype(total), Qt::Uninitialized);
+    adviseLargeBuffer(out.data(), total);
     auto* begin = reinterpret_cast<unsigned char*>(out.data());
     Output o{begin};
     unsigned char* offsets = begin + tableOffset;
     o.bytes("bplist00", 8);
+    Output table{offsets};
     for (const Object& object : m_objects) {
-        std::uint64_t position = std::uint64_t(o.p - begin);
-        for (int i = offsetSize - 1; i >= 0; --i) {
-            offsets[i] = static_cast<unsigned char>(position & 0xFF);
-            position >>= 8;
-        }
-        offsets += offsetSize;
+        table.bigEndian(std::uint64_t(o.p - begin), offsetSize);
         switch (object.kind) {
         case Kind::Placeholder:
             break;
@@ -377,14 +438,12 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
         case Kind::Dictionary: {
             o.marker(object.kind == Kind::Array ? 0xA0 : object.kind == Kind::Set ? 0xC0 : 0xD0, object.count);
             const std::size_t refs = object.kind == Kind::Dictionary ? std::size_t(object.count) * 2 : object.count;
-            const Ref* member = m_refs.data() + object.payload;
-            for (std::size_t i = 0; i < refs; ++i)
-                o.bigEndian(member[i], refSize);
+            o.refs(m_refs.data() + object.payload, refs, refSize);
             break;
         }
         }
     }
-    o.p = offsets;
+    o.p = table.p;
     for (int i = 0; i < 6; ++i)
         o.byte(0);
     o.byte(unsigned(offsetSize));

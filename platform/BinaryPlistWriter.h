@@ -19,6 +19,11 @@ public:
 
     BinaryPlistWriter();
 
+    // Integers in [kSmallIntMin, kSmallIntMax) are uniqued; reals, dates and other
+    // integers get a new object each time.
+    static constexpr qint64 kSmallIntMin = -256;
+    static constexpr qint64 kSmallIntMax = 4096;
+
     Ref addBool(bool value);
     Ref addInteger(qint64 value);
     Ref addUnsigned(quint64 value); // values above the signed range take 16 bytes
@@ -53,7 +58,14 @@ private:
 
     Ref addBytes(Kind kind, const char* bytes, std::size_t size, std::uint32_t count, std::size_t hash);
     Ref addCollection(Kind kind, std::span<const Ref> first, std::span<const Ref> second);
-    Ref push(const Object& object);
+    Ref push(const Object& object)
+    {
+        if (m_objects.size() == m_objects.capacity())
+            growObjects();
+        m_objects.push_back(object);
+        return static_cast<Ref>(m_objects.size() - 1);
+    }
+    void growObjects();
     std::size_t encodedSize(const Object& object, int refSize) const;
     bool sameBytes(const Object& object, Kind kind, const char* bytes, std::size_t size) const;
     void growIndex();
@@ -71,8 +83,6 @@ private:
     std::vector<Slot> m_index; // open addressing over the uniqued scalars
     std::size_t m_indexed = 0;
     std::vector<char> m_scratch;
-    static constexpr qint64 kSmallIntMin = -256;
-    static constexpr qint64 kSmallIntMax = 4096;
     static constexpr quint64 kMaxCachedUid = 1u << 26;
     std::vector<Ref> m_smallInts; // ref + 1, 0 = not yet written
     std::vector<Ref> m_uids;

@@ -4,6 +4,8 @@
 #include "platform/Coding.h"
 #include "platform/Exception.h"
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -85,6 +87,86 @@ void KeyedArchiver::encodeBytes(const QByteArray& bytes, const QString& key)
     addKey(key, m_plist.addData(bytes));
 }
 
+KeyedArchiver::Ref KeyedArchiver::integerUid(qint64 value)
+{
+    if (value < BinaryPlistWriter::kSmallIntMin || value >= BinaryPlistWriter::kSmallIntMax) {
+        // A new plist object, so a new uid: no table to look in.
+        m_objects.push_back(m_plist.addInteger(value));
+        return static_cast<Ref>(m_objects.size() - 1);
+    }
+    if (m_smallIntegerUids.empty())
+        m_smallIntegerUids.resize(std::size_t(BinaryPlistWriter::kSmallIntMax - BinaryPlistWriter::kSmallIntMin), 0);
+    Ref& slot = m_smallIntegerUids[std::size_t(value - BinaryPlistWriter::kSmallIntMin)];
+    if (slot == 0) {
+        m_objects.push_back(m_plist.addInteger(value));
+        slot = static_cast<Ref>(m_objects.size() - 1);
+    }
+    return slot;
+}
+
+KeyedArchiver::Ref KeyedArchiver::realUid(double value)
+{
+    // Reals are never uniqued by the plist: each is a new object with a new uid.
+    m_objects.push_back(m_plist.addReal(value));
+    return static_cast<Ref>(m_objects.size() - 1);
+}
+
+void KeyedArchiver::encodeNumberObject(qint64 value, const QString& key)
+{
+    checkOpen();
+    addKey(key, m_plist.addUid(integerUid(value)));
+}
+
+void KeyedArchiver::encodeNumberObject(double value, const QString& key)
+{
+    checkOpen();
+    addKey(key, m_plist.addUid(realUid(value)));
+}
+
+void KeyedArchiver::encodeDateObject(Date date, const QString& key)
+{
+    const double time = date.timeIntervalSinceReferenceDate();
+    encodeValueObject(ArchiveClass::Date, key,
+                      [time](KeyedArchiver& coder) { coder.addKey(ArchiveKey::time, coder.m_plist.addReal(time)); });
+}
+
+KeyedArchiver::Ref KeyedArchiver::valueObjectUid(const QString& className, void* context, KeyEncoder encode)
+{
+    const Ref uid = newUid();
+    beginObject();
+    encode(context, *this);
+    endObject(uid, className);
+    return uid;
+}
+
+void KeyedArchiver::encodeInPlace(const QString& className, const QString& key, void* context, KeyEncoder encode)
+{
+    checkOpen();
+    const Ref uid = m_plist.addUid(valueObjectUid(className, context, encode));
+    addKey(key, uid);
+}
+
+void KeyedArchiver::encodeArrayInPlace(const QString& memberClass, std::size_t count, const QString& key,
+                                       void* context, MemberEncoder encode)
+{
+    struct Members {
+        const QString& memberClass;
+        std::size_t count;
+        void* context;
+        MemberEncoder encode;
+    } members{memberClass, count, context, encode};
+    encodeValueObject(ArchiveClass::Array, key, [&members](KeyedArchiver& coder) {
+        std::vector<Ref> refs;
+        refs.reserve(members.count);
+        for (std::size_t i = 0; i < members.count; ++i) {
+            auto member = [&](KeyedArchiver& inner) { members.encode(members.context, i, inner); };
+            refs.push_back(coder.m_plist.addUid(
+                coder.valueObjectUid(members.memberClass, &member, &invoke<decltype(member)>)));
+        }
+        coder.addKey(ArchiveKey::objects, coder.m_plist.addArray(refs));
+    });
+}
+
 KeyedArchiver::Ref KeyedArchiver::newUid()
 {
     m_objects.push_back(0);
@@ -119,9 +201,14 @@ KeyedArchiver::Ref KeyedArchiver::uidFor(const CodedValue& value)
         switch (value.scalar().userType()) {
         case QMetaType::Bool: return uniqueUid(m_plist.addBool(value.toBool()));
         case QMetaType::Double:
-        case QMetaType::Float: return uniqueUid(m_plist.addReal(value.toDouble()));
-        case QMetaType::ULongLong: return uniqueUid(m_plist.addUnsigned(value.scalar().toULongLong()));
-        default: return uniqueUid(m_plist.addInteger(value.toInteger()));
+        case QMetaType::Float: return realUid(value.toDouble());
+        case QMetaType::ULongLong: {
+            const quint64 number = value.scalar().toULongLong();
+            if (number <= quint64(std::numeric_limits<qint64>::max()))
+                return integerUid(static_cast<qint64>(number));
+            return uniqueUid(m_plist.addUnsigned(number));
+        }
+        default: return integerUid(value.toInteger());
         }
     case Kind::String:
         if (value.className() == ArchiveClass::String)
@@ -145,12 +232,16 @@ KeyedArchiver::Ref KeyedArchiver::uidFor(const CodedValue& value)
 
 KeyedArchiver::Ref KeyedArchiver::classUid(const QString& className)
 {
-    if (m_lastClassName.constData() == className.constData() && m_lastClassName.size() == className.size()
-        && !className.isNull())
-        return m_lastClassUid;
-    m_lastClassName = className;
-    m_lastClassUid = lookUpClassUid(className);
-    return m_lastClassUid;
+    // Class names are mostly shared constants: the same character data skips
+    // hashing. The entries hold copies, so the data cannot go away meanwhile.
+    for (const RecentClass& recent : m_recentClasses) {
+        if (recent.name.constData() == className.constData() && recent.name.size() == className.size()
+            && !className.isNull())
+            return recent.uid;
+    }
+    const Ref uid = lookUpClassUid(className);
+    m_recentClasses[m_recentClassNext++ % std::size(m_recentClasses)] = RecentClass{className, uid};
+    return uid;
 }
 
 KeyedArchiver::Ref KeyedArchiver::lookUpClassUid(const QString& className)

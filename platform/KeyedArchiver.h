@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 
 #include <QHash>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,27 @@ public:
     // Raw bytes stored inline in the object's keys, not as a data object.
     void encodeBytes(const QByteArray& bytes, const QString& key);
 
+    // Fast paths for long archives (tracks): each writes what encodeObject writes
+    // for the matching CodedValue, without building one.
+    void encodeNumberObject(qint64 value, const QString& key);
+    void encodeNumberObject(double value, const QString& key);
+    void encodeDateObject(Date date, const QString& key);
+    // An object of a value class whose keys `encodeKeys(coder)` writes, as the
+    // class's encodeValue would.
+    template <class EncodeKeys>
+    void encodeValueObject(const QString& className, const QString& key, EncodeKeys&& encodeKeys)
+    {
+        encodeInPlace(className, key, &encodeKeys, &invoke<std::remove_reference_t<EncodeKeys>>);
+    }
+    // An NSArray of `count` objects of a value class; `encodeMember(index, coder)`
+    // writes the keys of each.
+    template <class EncodeMember>
+    void encodeArrayOfValues(const QString& memberClass, std::size_t count, const QString& key,
+                             EncodeMember&& encodeMember)
+    {
+        encodeArrayInPlace(memberClass, count, key, &encodeMember, &invokeMember<std::remove_reference_t<EncodeMember>>);
+    }
+
     // Closes the archive; later encoding raises an assertion.
     void finishEncoding();
     // The archive, empty until finishEncoding.
@@ -47,6 +69,19 @@ public:
 
 private:
     using Ref = BinaryPlistWriter::Ref;
+    using KeyEncoder = void (*)(void* context, KeyedArchiver& coder);
+    using MemberEncoder = void (*)(void* context, std::size_t index, KeyedArchiver& coder);
+    template <class F>
+    static void invoke(void* context, KeyedArchiver& coder) { (*static_cast<F*>(context))(coder); }
+    template <class F>
+    static void invokeMember(void* context, std::size_t index, KeyedArchiver& coder)
+    {
+        (*static_cast<F*>(context))(index, coder);
+    }
+    void encodeInPlace(const QString& className, const QString& key, void* context, KeyEncoder encode);
+    void encodeArrayInPlace(const QString& memberClass, std::size_t count, const QString& key, void* context,
+                            MemberEncoder encode);
+    Ref valueObjectUid(const QString& className, void* context, KeyEncoder encode);
 
     Ref keyRef(const QString& key);
     void addKey(const QString& key, Ref value);
@@ -54,6 +89,9 @@ private:
     Ref encodeValue(const CodedValue& value);
     Ref uidFor(const CodedValue& value);
     Ref uniqueUid(Ref plistRef);
+    // The uid of a number object; the same for equal small integers, as the plist uniques those.
+    Ref integerUid(qint64 value);
+    Ref realUid(double value);
     Ref objectUid(const CodedValue& value);
     Ref classUid(const QString& className);
     void encodeContent(const CodedValue& value);
@@ -69,7 +107,8 @@ private:
     std::vector<Ref> m_keys;             // keys of the open objects, innermost last
     std::vector<Ref> m_values;
     std::vector<std::size_t> m_frames;   // where each open object's keys start
-    std::vector<Ref> m_uidForPlistRef;   // uniquing of strings, numbers and data in $objects
+    std::vector<Ref> m_uidForPlistRef;   // uniquing of strings, booleans and data in $objects
+    std::vector<Ref> m_smallIntegerUids; // by value from BinaryPlistWriter::kSmallIntMin; 0 = none yet
     QHash<QString, Ref> m_classUids;
     std::unordered_map<const void*, Ref> m_objectUids;
     std::vector<std::shared_ptr<Coding>> m_retained;
@@ -80,8 +119,13 @@ private:
     static constexpr int kKeyCacheBits = 8;
     static constexpr std::size_t kKeyCacheSize = std::size_t(1) << kKeyCacheBits;
     KeyCacheEntry m_keyCache[kKeyCacheSize];
-    QString m_lastClassName;
-    Ref m_lastClassUid = 0;
+    // The classes written last: a track alternates between a few.
+    struct RecentClass {
+        QString name;
+        Ref uid = 0;
+    };
+    RecentClass m_recentClasses[4];
+    std::uint8_t m_recentClassNext = 0;
     Ref m_classKey = 0;
     Ref m_nullUid = 0;
     int m_depth = 0;

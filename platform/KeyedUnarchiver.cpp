@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/PropertyList.h"
 
+#include <cstring>
 #include <limits>
 
 namespace platform {
@@ -12,6 +13,12 @@ namespace platform {
 namespace {
 
 constexpr std::uint64_t kNoKeyRef = std::numeric_limits<std::uint64_t>::max();
+
+// Per-object slots: read objects with a CodedValue hold kCached + their index.
+constexpr std::uint32_t kUnread = 0;
+constexpr std::uint32_t kReading = 1;
+constexpr std::uint32_t kReadInPlace = 2;
+constexpr std::uint32_t kCached = 3;
 
 // Deeper object graphs are refused; no document nests anywhere near this.
 constexpr std::size_t kMaxDepth = 200;
@@ -33,6 +40,16 @@ const QStringList& dataChain()
     static const QStringList chain{ArchiveClass::Data, ArchiveClass::Object};
     return chain;
 }
+const QStringList& numberClasses()
+{
+    static const QStringList classes{ArchiveClass::Number};
+    return classes;
+}
+const QStringList& dateClasses()
+{
+    static const QStringList classes{ArchiveClass::Date};
+    return classes;
+}
 
 } // namespace
 
@@ -44,6 +61,7 @@ struct KeyedUnarchiver::ClassInfo {
     Builtin builtin = Builtin::None;
     CodedValue::Kind kind = CodedValue::Kind::Nil;
     std::shared_ptr<const CodingClass> registered;
+    bool isMutable = false;
 };
 
 namespace {
@@ -80,10 +98,10 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data, bool requiresSecureCodi
         fail(QStringLiteral("archive has no object table"));
     if (!find(root, ArchiveKey::top, top) || top.type != Type::Dictionary)
         fail(QStringLiteral("archive has no top dictionary"));
-    m_frames.push_back(Frame{top, 0});
-    m_decoded.resize(m_objects.count);
-    m_decodedChain.resize(m_objects.count, nullptr);
-    m_state.resize(m_objects.count, 0);
+    if (m_objects.count > std::numeric_limits<std::uint32_t>::max() - kCached)
+        fail(QStringLiteral("archive has too many objects"));
+    pushFrame(top);
+    m_slots.assign(m_objects.count, kUnread);
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
@@ -128,11 +146,56 @@ void KeyedUnarchiver::setClass(const QString& className, const QString& archived
     for (auto& [uid, info] : m_classes)
         m_retiredClasses.push_back(std::move(info));
     m_classes.clear();
+    m_recentClasses = {};
 }
 
 QString KeyedUnarchiver::classForClassName(const QString& archivedClassName) const
 {
     return m_substitutions.value(archivedClassName);
+}
+
+KeyedUnarchiver::KeyCacheEntry& KeyedUnarchiver::keyCacheEntry(const QString& key)
+{
+    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
+    const std::size_t set = ((address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)) & ~std::size_t(1);
+    const auto holds = [&](const KeyCacheEntry& candidate) {
+        return candidate.key.constData() == key.constData() && candidate.key.size() == key.size();
+    };
+    KeyCacheEntry* entry = holds(m_keyCache[set]) ? &m_keyCache[set] : &m_keyCache[set + 1];
+    if (!holds(*entry) && !key.isNull()) {
+        // Replace the way used less recently; the entry keeps the text alive, so its
+        // address cannot come back as another key.
+        entry = m_keyCacheRecent[set / 2] ? &m_keyCache[set] : &m_keyCache[set + 1];
+        *entry = KeyCacheEntry{};
+        entry->key = key;
+    }
+    m_keyCacheRecent[set / 2] = entry != &m_keyCache[set];
+    return *entry;
+}
+
+int KeyedUnarchiver::shapeOf(const Object& dictionary)
+{
+    if (dictionary.count < 2 || dictionary.count > kMaxShapeKeys)
+        return -1;
+    const std::size_t bytes = std::size_t(dictionary.count) * m_plist.refSize();
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        const Shape& shape = m_shapes[i];
+        if (shape.count == dictionary.count && std::memcmp(shape.keys, dictionary.bytes, bytes) == 0)
+            return int(i);
+    }
+    constexpr std::size_t kShapes = 8;
+    const std::size_t index = m_shapes.size() < kShapes ? m_shapes.size() : m_nextShape++ % kShapes;
+    if (index == m_shapes.size())
+        m_shapes.emplace_back();
+    m_shapes[index] = Shape{};
+    m_shapes[index].keys = dictionary.bytes;
+    m_shapes[index].count = dictionary.count;
+    return int(index);
+}
+
+void KeyedUnarchiver::pushFrame(const Object& dictionary)
+{
+    m_frames.push_back(Frame{dictionary, 0, shapeOf(dictionary)});
 }
 
 bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor)
@@ -152,21 +215,7 @@ bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object&
     // mostly read in the order they were written: start after the last hit.
     // Two ways per set, so that two keys of one object that hash alike do not
     // keep evicting each other.
-    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
-    const std::size_t set = ((address * 0x9E3779B97F4A7C15ULL) >> (64 - kKeyCacheBits)) & ~std::size_t(1);
-    const auto holds = [&](const KeyCacheEntry& candidate) {
-        return candidate.key.constData() == key.constData() && candidate.key.size() == key.size();
-    };
-    KeyCacheEntry* entryPointer = holds(m_keyCache[set]) ? &m_keyCache[set] : &m_keyCache[set + 1];
-    if (!holds(*entryPointer) && !key.isNull()) {
-        // Replace the way used less recently; the entry keeps the text alive, so its
-        // address cannot come back as another key.
-        entryPointer = m_keyCacheRecent[set / 2] ? &m_keyCache[set] : &m_keyCache[set + 1];
-        *entryPointer = KeyCacheEntry{};
-        entryPointer->key = key;
-    }
-    m_keyCacheRecent[set / 2] = entryPointer != &m_keyCache[set];
-    KeyCacheEntry& entry = *entryPointer;
+    KeyCacheEntry& entry = keyCacheEntry(key);
     const auto knownOther = [&](std::uint64_t keyRef) {
         for (std::uint8_t n = 0; n < entry.otherCount; ++n)
             if (entry.others[n] == keyRef)
@@ -198,7 +247,35 @@ bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object&
 bool KeyedUnarchiver::findInFrame(const QString& key, Object& value)
 {
     Frame& frame = m_frames.back();
-    return find(frame.dictionary, key, value, &frame.cursor);
+    if (frame.shape < 0 || key.isNull())
+        return find(frame.dictionary, key, value, &frame.cursor);
+    Shape& shape = m_shapes[std::size_t(frame.shape)];
+    constexpr std::size_t kProbes = 8;
+    const std::size_t mask = shape.slots.size() - 1;
+    const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
+    const std::size_t home = (address * 0x9E3779B97F4A7C15ULL) >> 58;
+    Shape::Slot* free = nullptr;
+    for (std::size_t n = 0; n < kProbes; ++n) {
+        Shape::Slot& slot = shape.slots[(home + n) & mask];
+        if (slot.key.constData() == key.constData() && slot.key.size() == key.size() && !slot.key.isNull()) {
+            if (slot.index < 0)
+                return false;
+            const auto index = std::uint64_t(slot.index);
+            value = m_plist.object(m_plist.memberRef(frame.dictionary, frame.dictionary.count + index));
+            if (value.type == Type::Invalid)
+                fail(QStringLiteral("damaged value for key %1").arg(key));
+            frame.cursor = index + 1;
+            return true;
+        }
+        if (slot.key.isNull()) {
+            free = &slot;
+            break;
+        }
+    }
+    const bool found = find(frame.dictionary, key, value, &frame.cursor);
+    if (free)
+        *free = Shape::Slot{key, found ? std::int32_t(frame.cursor - 1) : -1};
+    return found;
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString& key)
@@ -289,11 +366,217 @@ double KeyedUnarchiver::decodeDouble(const QString& key)
     return number(value, key);
 }
 
-CodedValue KeyedUnarchiver::decodeReference(const Object& reference, const QStringList* allowed, const QString& key)
+KeyedUnarchiver::Number KeyedUnarchiver::decodeNumberObject(const QString& key)
+{
+    Number result;
+    Object reference;
+    if (!findInFrame(key, reference))
+        return result;
+    const std::uint64_t uid = referencedUid(reference, key);
+    if (uid == 0)
+        return result;
+    const Object object = m_plist.object(m_plist.memberRef(m_objects, uid));
+    switch (object.type) {
+    case Type::Integer: result.type = Number::Type::Integer; result.integer = object.integer; return result;
+    case Type::Unsigned: result.type = Number::Type::Unsigned; result.unsignedInteger = object.unsignedInteger; return result;
+    case Type::Real: result.type = Number::Type::Real; result.real = object.real; return result;
+    case Type::Bool: result.type = Number::Type::Bool; result.boolean = object.boolean; return result;
+    default: break;
+    }
+    // Decimal numbers and anything that raises.
+    const CodedValue value = decodeUid(uid, &numberClasses(), key);
+    if (value.kind() != CodedValue::Kind::Number)
+        return result;
+    switch (value.scalar().typeId()) {
+    case QMetaType::Bool: result.type = Number::Type::Bool; result.boolean = value.toBool(); break;
+    case QMetaType::Double:
+    case QMetaType::Float: result.type = Number::Type::Real; result.real = value.toDouble(); break;
+    case QMetaType::ULongLong:
+        result.type = Number::Type::Unsigned;
+        result.unsignedInteger = value.scalar().toULongLong();
+        break;
+    default: result.type = Number::Type::Integer; result.integer = value.toInteger(); break;
+    }
+    return result;
+}
+
+std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
+{
+    Object reference;
+    if (!findInFrame(key, reference))
+        return std::nullopt;
+    const std::uint64_t uid = referencedUid(reference, key);
+    if (uid == 0)
+        return std::nullopt;
+    const Object dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
+    Object classReference;
+    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
+    if (dictionary.type == Type::Dictionary && m_slots[uid] < kCached
+        && find(dictionary, ArchiveKey::classKey, classReference, &classCursor)) {
+        const ClassInfo& info = classInfo(classReference);
+        if (!info.registered && info.builtin == Builtin::Date) {
+            checkAllowed(info.chain, &dateClasses(), key);
+            Object time;
+            if (!find(dictionary, ArchiveKey::time, time))
+                return Date(0.0);
+            return Date(time.type == Type::Real ? time.real : number(time, ArchiveKey::time));
+        }
+    }
+    const CodedValue value = decodeUid(uid, &dateClasses(), key);
+    if (value.kind() != CodedValue::Kind::Date)
+        return std::nullopt;
+    return value.toDate();
+}
+
+const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::inPlaceClass(std::uint64_t uid, const QStringList& classNames,
+                                                                Object& dictionary)
+{
+    dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
+    if (dictionary.type != Type::Dictionary)
+        return nullptr;
+    Object classReference;
+    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
+    if (!find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
+        return nullptr;
+    const ClassInfo& info = classInfo(classReference);
+    if (!info.registered)
+        return nullptr;
+    for (const QString& name : info.chain) {
+        if (classNames.contains(name))
+            return &info;
+    }
+    return nullptr;
+}
+
+void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode)
+{
+    const std::uint32_t saved = m_slots[uid];
+    if (saved == kReading)
+        fail(QStringLiteral("object %1 refers to itself").arg(uid));
+    // Nothing read in place is kept: bound how often shared objects are read again.
+    if (saved != kUnread && ++m_repeatedReads > m_objects.count)
+        fail(QStringLiteral("archive refers to its objects too often"));
+    if (m_frames.size() > kMaxDepth)
+        fail(QStringLiteral("objects nested too deeply"));
+    struct Scope {
+        KeyedUnarchiver& self;
+        std::uint64_t uid;
+        std::uint32_t done;
+        ~Scope()
+        {
+            self.m_frames.pop_back();
+            self.m_slots[uid] = done;
+        }
+    };
+    m_slots[uid] = kReading;
+    pushFrame(dictionary);
+    Scope scope{*this, uid, saved == kUnread ? kReadInPlace : saved};
+    decode(context, *this);
+}
+
+bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString& key, void* context,
+                                    InPlaceDecoder decode)
+{
+    Object reference;
+    if (!findInFrame(key, reference))
+        return false;
+    const std::uint64_t uid = referencedUid(reference, key);
+    if (uid == 0)
+        return false;
+    Object dictionary;
+    if (!inPlaceClass(uid, classNames, dictionary)) {
+        // Raises as decodeObjectOfClasses would, or gives an object the caller cannot take.
+        decodeUid(uid, &classNames, key);
+        fail(QStringLiteral("value for key %1 is of no class in (%2)").arg(key, classNames.join(QStringLiteral(", "))));
+    }
+    readInPlace(uid, dictionary, context, decode);
+    return true;
+}
+
+bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
+                                         const QString& key, void* memberContext, InPlaceDecoder decodeMember,
+                                         void* otherContext, OtherMember other)
+{
+    Object reference;
+    if (!findInFrame(key, reference))
+        return false;
+    const std::uint64_t uid = referencedUid(reference, key);
+    if (uid == 0)
+        return false;
+    const Object dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
+    const ClassInfo* info = nullptr;
+    Object classReference;
+    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
+    if (dictionary.type == Type::Dictionary && find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
+        info = &classInfo(classReference);
+    if (!info || info->registered || info->builtin != Builtin::Collection || info->kind != CodedValue::Kind::Array) {
+        decodeUid(uid, &allowed, key);
+        fail(QStringLiteral("value for key %1 is not an array").arg(key));
+    }
+    checkAllowed(info->chain, &allowed, key);
+    // Members of a collection face the same allowed classes under secure coding.
+    const QStringList* memberAllowed = requiresSecureCoding() ? &allowed : nullptr;
+    struct Context {
+        KeyedUnarchiver& self;
+        const QStringList& memberClasses;
+        const QStringList* memberAllowed;
+        const QString& key;
+        void* memberContext;
+        InPlaceDecoder decodeMember;
+        void* otherContext;
+        OtherMember other;
+    } context{*this, memberClasses, memberAllowed, key, memberContext, decodeMember, otherContext, other};
+    // The array itself is read in place too, so that it cannot contain itself.
+    readInPlace(uid, dictionary, &context, [](void* opaque, KeyedUnarchiver& self) {
+        const Context& c = *static_cast<const Context*>(opaque);
+        Object members;
+        if (!self.findInFrame(ArchiveKey::objects, members))
+            return;
+        if (members.type != Type::Array)
+            self.fail(QStringLiteral("%1 is not an array").arg(ArchiveKey::objects));
+        for (std::uint64_t i = 0; i < members.count; ++i) {
+            const std::uint64_t member = self.referencedUid(self.m_plist.object(self.m_plist.memberRef(members, i)), c.key);
+            Object memberDictionary;
+            const ClassInfo* memberInfo = member == 0 ? nullptr : self.inPlaceClass(member, c.memberClasses, memberDictionary);
+            if (memberInfo) {
+                self.checkAllowed(memberInfo->chain, c.memberAllowed, c.key);
+                self.readInPlace(member, memberDictionary, c.memberContext, c.decodeMember);
+            } else {
+                c.other(c.otherContext, self.decodeUid(member, c.memberAllowed, c.key));
+            }
+        }
+    });
+    return true;
+}
+
+std::uint64_t KeyedUnarchiver::referencedUid(const Object& reference, const QString& key) const
 {
     if (reference.type != Type::Uid)
         fail(QStringLiteral("value for key %1 is not an object reference").arg(key));
-    return decodeUid(reference.unsignedInteger, allowed, key);
+    if (reference.unsignedInteger >= m_objects.count)
+        fail(QStringLiteral("object reference %1 for key %2 is out of range").arg(reference.unsignedInteger).arg(key));
+    return reference.unsignedInteger;
+}
+
+CodedValue KeyedUnarchiver::decodeReference(const Object& reference, const QStringList* allowed, const QString& key)
+{
+    return decodeUid(referencedUid(reference, key), allowed, key);
+}
+
+const CodedValue* KeyedUnarchiver::cachedValue(std::uint64_t uid, const QStringList* allowed, const QString& key) const
+{
+    const std::uint32_t slot = m_slots[uid];
+    if (slot < kCached)
+        return nullptr;
+    const Decoded& decoded = m_decoded[slot - kCached];
+    checkAllowed(*decoded.chain, allowed, key);
+    return &decoded.value;
+}
+
+void KeyedUnarchiver::remember(std::uint64_t uid, CodedValue value, const QStringList* chain)
+{
+    m_slots[uid] = kCached + static_cast<std::uint32_t>(m_decoded.size());
+    m_decoded.push_back(Decoded{std::move(value), chain});
 }
 
 void KeyedUnarchiver::checkAllowed(const QStringList& chain, const QStringList* allowed, const QString& key) const
@@ -314,11 +597,9 @@ CodedValue KeyedUnarchiver::decodeUid(std::uint64_t uid, const QStringList* allo
         return {};
     if (uid >= m_objects.count)
         fail(QStringLiteral("object reference %1 for key %2 is out of range").arg(uid).arg(key));
-    if (m_state[uid] == 2) {
-        checkAllowed(*m_decodedChain[uid], allowed, key);
-        return m_decoded[uid];
-    }
-    if (m_state[uid] == 1)
+    if (const CodedValue* cached = cachedValue(uid, allowed, key))
+        return *cached;
+    if (m_slots[uid] == kReading)
         fail(QStringLiteral("object %1 refers to itself").arg(uid));
 
     const Object object = m_plist.object(m_plist.memberRef(m_objects, uid));
@@ -331,13 +612,11 @@ CodedValue KeyedUnarchiver::decodeUid(std::uint64_t uid, const QStringList* allo
         value = CodedValue(m_plist.string(object));
         chain = &stringChain();
         break;
-    case Type::Integer: value = CodedValue(object.integer); chain = &numberChain(); break;
-    case Type::Unsigned:
-        value = CodedValue(object.unsignedInteger);
-        chain = &numberChain();
-        break;
-    case Type::Real: value = CodedValue(object.real); chain = &numberChain(); break;
-    case Type::Bool: value = CodedValue(object.boolean); chain = &numberChain(); break;
+    // Numbers are cheaper to read again than to keep.
+    case Type::Integer: checkAllowed(numberChain(), allowed, key); return CodedValue(object.integer);
+    case Type::Unsigned: checkAllowed(numberChain(), allowed, key); return CodedValue(object.unsignedInteger);
+    case Type::Real: checkAllowed(numberChain(), allowed, key); return CodedValue(object.real);
+    case Type::Bool: checkAllowed(numberChain(), allowed, key); return CodedValue(object.boolean);
     case Type::Data: value = CodedValue(m_plist.data(object)); chain = &dataChain(); break;
     case Type::Dictionary:
         return decodeDictionaryObject(uid, object, allowed, key);
@@ -345,9 +624,7 @@ CodedValue KeyedUnarchiver::decodeUid(std::uint64_t uid, const QStringList* allo
         fail(QStringLiteral("object %1 has an unexpected type").arg(uid));
     }
     checkAllowed(*chain, allowed, key);
-    m_decoded[uid] = value;
-    m_decodedChain[uid] = chain;
-    m_state[uid] = 2;
+    remember(uid, value, chain);
     return value;
 }
 
@@ -356,9 +633,15 @@ const KeyedUnarchiver::ClassInfo& KeyedUnarchiver::classInfo(const Object& class
     if (classReference.type != Type::Uid || classReference.unsignedInteger >= m_objects.count)
         fail(QStringLiteral("damaged class reference"));
     const std::uint64_t uid = classReference.unsignedInteger;
+    for (const RecentClass& recent : m_recentClasses) {
+        if (recent.info && recent.uid == uid)
+            return *recent.info;
+    }
     auto& slot = m_classes[uid];
-    if (slot)
+    if (slot) {
+        m_recentClasses[m_recentClassNext++ % m_recentClasses.size()] = RecentClass{uid, slot.get()};
         return *slot;
+    }
 
     const Object classObject = m_plist.object(m_plist.memberRef(m_objects, uid));
     Object name, superclasses;
@@ -414,10 +697,12 @@ const KeyedUnarchiver::ClassInfo& KeyedUnarchiver::classInfo(const Object& class
             continue;
         }
         info->name = resolved;
+        info->isMutable = resolved.startsWith(QLatin1String("NSMutable"));
         info->chain = classChain(resolved);
         if (info->chain.isEmpty())
             info->chain = QStringList{resolved};
         slot = std::move(info);
+        m_recentClasses[m_recentClassNext++ % m_recentClasses.size()] = RecentClass{uid, slot.get()};
         return *slot;
     }
     fail(QStringLiteral("cannot decode object of class (%1)").arg(candidates.first()));
@@ -440,25 +725,25 @@ CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Obje
     struct Scope {
         KeyedUnarchiver& self;
         std::uint64_t uid;
+        std::uint32_t saved;
         ~Scope()
         {
             self.m_frames.pop_back();
-            if (self.m_state[uid] == 1)
-                self.m_state[uid] = 0;
+            if (self.m_slots[uid] == kReading)
+                self.m_slots[uid] = saved;
         }
     };
-    m_state[uid] = 1;
-    m_frames.push_back(Frame{dictionary, 0});
+    const std::uint32_t saved = m_slots[uid];
+    m_slots[uid] = kReading;
+    pushFrame(dictionary);
     CodedValue value;
     {
-        Scope scope{*this, uid};
+        Scope scope{*this, uid, saved};
         // Members of a collection face the same allowed classes under secure coding.
         const QStringList* memberAllowed = requiresSecureCoding() ? allowed : nullptr;
         value = info.registered ? info.registered->decode(*this) : decodeBuiltin(info, memberAllowed, key);
     }
-    m_decoded[uid] = value;
-    m_decodedChain[uid] = &info.chain;
-    m_state[uid] = 2;
+    remember(uid, value, &info.chain);
     return value;
 }
 
@@ -530,7 +815,7 @@ CodedValue KeyedUnarchiver::decodeColor()
 
 CodedValue KeyedUnarchiver::decodeBuiltin(const ClassInfo& info, const QStringList* allowed, const QString& key)
 {
-    const bool isMutable = info.name.startsWith(QLatin1String("NSMutable"));
+    const bool isMutable = info.isMutable;
     switch (info.builtin) {
     case Builtin::None:
         break;

@@ -68,8 +68,8 @@ GeoCoordinate decodeCoordinate(platform::KeyedUnarchiver& coder)
 
 void encodeExtents(const GeoMapExtents& extents, platform::KeyedArchiver& coder)
 {
-    coder.encodeObject(codedValue(extents.southWest()), kSouthWestKey);
-    coder.encodeObject(codedValue(extents.northEast()), kNorthEastKey);
+    encodeGeoCoordinateForKey(coder, extents.southWest(), kSouthWestKey);
+    encodeGeoCoordinateForKey(coder, extents.northEast(), kNorthEastKey);
 }
 
 // A missing corner reads as an all-zero one: the box is then invalid and empty.
@@ -132,14 +132,21 @@ platform::CodedValue codedValue(const GeoMapExtents& extents)
     return platform::CodedValue::value(GeoMapExtentsClassName, QVariant::fromValue(extents));
 }
 
+void encodeGeoCoordinateForKey(platform::KeyedArchiver& coder, const GeoCoordinate& coordinate, const QString& key)
+{
+    registerGeoDataCoding();
+    coder.encodeValueObject(GeoCoordinateClassName, key,
+                            [&coordinate](platform::KeyedArchiver& inner) { encodeCoordinate(coordinate, inner); });
+}
+
 std::optional<GeoCoordinate> decodeGeoCoordinateForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerGeoDataCoding();
     static const QStringList coordinateClassList{GeoCoordinateClassName};
-    const platform::CodedValue value = decodeModelObject(coder, coordinateClassList, key);
-    if (value.isNil() || value.isNull())
-        return std::nullopt;
-    return value.scalar().value<GeoCoordinate>();
+    std::optional<GeoCoordinate> coordinate;
+    coder.decodeValueOfClasses(coordinateClassList, key,
+                               [&coordinate](platform::KeyedUnarchiver& inner) { coordinate = decodeCoordinate(inner); });
+    return coordinate;
 }
 
 std::optional<GeoMapExtents> decodeGeoMapExtentsForKey(platform::KeyedUnarchiver& coder, const QString& key)

@@ -25,6 +25,9 @@ void registerGeoDataCoding();
 platform::CodedValue codedValue(const GeoCoordinate& coordinate);
 platform::CodedValue codedValue(const GeoMapExtents& extents);
 
+// Writes what encodeObject(codedValue(coordinate), key) writes, without the CodedValue.
+void encodeGeoCoordinateForKey(platform::KeyedArchiver& coder, const GeoCoordinate& coordinate, const QString& key);
+
 // Nothing when the key holds nothing; a value of another class raises.
 std::optional<GeoCoordinate> decodeGeoCoordinateForKey(platform::KeyedUnarchiver& coder, const QString& key);
 std::optional<GeoMapExtents> decodeGeoMapExtentsForKey(platform::KeyedUnarchiver& coder, const QString& key);

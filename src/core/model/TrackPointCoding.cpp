@@ -51,24 +51,33 @@ void encodeNumber(platform::KeyedArchiver& coder, TrackPointNumber number, const
     if (!number)
         return;
     if (number.isInteger())
-        coder.encodeObject(platform::CodedValue(number.integerValue()), key);
+        coder.encodeNumberObject(number.integerValue(), key);
     else
-        coder.encodeObject(platform::CodedValue(number.doubleValue()), key);
+        coder.encodeNumberObject(number.doubleValue(), key);
 }
 
 TrackPointNumber decodeNumber(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const platform::CodedValue value = decodeModelObject(coder, numberClassList(), key);
-    if (value.kind() != platform::CodedValue::Kind::Number)
-        return {};
-    return TrackPointNumber::fromVariant(value.scalar());
+    using Type = platform::KeyedUnarchiver::Number::Type;
+    const platform::KeyedUnarchiver::Number number = coder.decodeNumberObject(key);
+    switch (number.type) {
+    case Type::Absent: return {};
+    case Type::Bool: return TrackPointNumber(qint64(number.boolean));
+    case Type::Integer: return TrackPointNumber(number.integer);
+    case Type::Unsigned: return TrackPointNumber(static_cast<qint64>(number.unsignedInteger));
+    case Type::Real: return TrackPointNumber(number.real);
+    }
+    return {};
 }
 
 void encodePoint(const TrackPoint& point, platform::KeyedArchiver& coder)
 {
     const Keys& k = keys();
-    coder.encodeObject(codedValue(point.coordinate()), k.coordinate);
-    coder.encodeObject(codedOptional(point.timeStamp()), k.timeStamp);
+    encodeGeoCoordinateForKey(coder, point.coordinate(), k.coordinate);
+    if (const auto timeStamp = point.timeStamp())
+        coder.encodeDateObject(*timeStamp, k.timeStamp);
+    else
+        coder.encodeObject(platform::CodedValue(), k.timeStamp);
     if (point.timeStampOffset() != 0.0) // a NaN is written
         coder.encodeDouble(point.timeStampOffset(), k.timeStampOffset);
     encodeNumber(coder, point.distance(), k.distance);
@@ -79,7 +88,8 @@ void encodePoint(const TrackPoint& point, platform::KeyedArchiver& coder)
     encodeNumber(coder, point.power(), k.power);
     coder.encodeInteger(point.pointFlags(), k.pointFlags);
     if (const TrackPoint* backup = point.backup())
-        coder.encodeObject(codedValue(*backup), k.backup);
+        coder.encodeValueObject(TrackPointClassName, k.backup,
+                                [backup](platform::KeyedArchiver& inner) { encodePoint(*backup, inner); });
     encodeNumber(coder, point.verticalOscillation(), k.verticalOscillation);
     encodeNumber(coder, point.stanceTime(), k.stanceTime);
     encodeNumber(coder, point.leftRightBalance(), k.leftRightBalance);
@@ -102,13 +112,19 @@ void decodeLegacyIntegers(platform::KeyedUnarchiver& coder, TrackPoint& point)
         point.setPower(power);
 }
 
+const QStringList& pointClassList()
+{
+    static const QStringList list{TrackPointClassName};
+    return list;
+}
+
 TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
 {
     const Keys& k = keys();
     TrackPoint point;
     if (const auto coordinate = decodeGeoCoordinateForKey(coder, k.coordinate))
         point.coordinate() = *coordinate;
-    point.setTimeStamp(decodeOptionalDate(coder, k.timeStamp));
+    point.setTimeStamp(coder.decodeDateObject(k.timeStamp));
     point.setTimeStampOffset(coder.decodeDouble(k.timeStampOffset));
     point.setDistance(decodeNumber(coder, k.distance));
     point.setSpeed(decodeNumber(coder, k.speed));
@@ -127,8 +143,9 @@ TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
         point.setIsForcedStop(coder.decodeBool(k.legacyForcedStop));
         point.setIsSplitPoint(coder.decodeBool(k.legacySplitPoint));
     }
-    if (auto backup = decodeTrackPointForKey(coder, k.backup))
-        point.setBackup(std::make_unique<TrackPoint>(std::move(*backup)));
+    coder.decodeValueOfClasses(pointClassList(), k.backup, [&point](platform::KeyedUnarchiver& inner) {
+        point.setBackup(std::make_unique<TrackPoint>(decodePoint(inner)));
+    });
     point.setVerticalOscillation(decodeNumber(coder, k.verticalOscillation));
     point.setStanceTime(decodeNumber(coder, k.stanceTime));
     if (coder.containsValueForKey(k.legacyRightBalance)) {
@@ -174,6 +191,13 @@ platform::CodedValue codedValue(const TrackPoint& point)
     return platform::CodedValue::value(TrackPointClassName, QVariant::fromValue(point));
 }
 
+void encodeTrackForKey(platform::KeyedArchiver& coder, std::span<const TrackPoint> track, const QString& key)
+{
+    registerTrackPointCoding();
+    coder.encodeArrayOfValues(TrackPointClassName, track.size(), key,
+                              [track](std::size_t index, platform::KeyedArchiver& inner) { encodePoint(track[index], inner); });
+}
+
 platform::CodedValue codedTrack(std::span<const TrackPoint> track)
 {
     registerTrackPointCoding();
@@ -201,19 +225,28 @@ std::vector<TrackPoint> trackFromCodedValue(const platform::CodedValue& array, c
 std::optional<TrackPoint> decodeTrackPointForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerTrackPointCoding();
-    static const QStringList pointClassList{TrackPointClassName};
-    const platform::CodedValue value = decodeModelObject(coder, pointClassList, key);
-    if (const TrackPoint* point = pointIn(value))
-        return *point;
-    return std::nullopt;
+    std::optional<TrackPoint> point;
+    coder.decodeValueOfClasses(pointClassList(), key, [&point](platform::KeyedUnarchiver& inner) { point = decodePoint(inner); });
+    return point;
 }
 
 std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiver& coder, const QString& key)
 {
     registerTrackPointCoding();
     static const QStringList arrayClassList{platform::ArchiveClass::Array, TrackPointClassName};
-    const platform::CodedValue array = coder.decodeObjectOfClasses(arrayClassList, key);
-    if (array.isNil() || array.isNull())
+    std::vector<TrackPoint> track;
+    const bool present = coder.decodeArrayOfValues(
+        arrayClassList, pointClassList(), key,
+        [&track](platform::KeyedUnarchiver& inner) { track.push_back(decodePoint(inner)); },
+        [&track, &key](const platform::CodedValue& other) {
+            // Nulls are skipped; anything else raises as for a whole decoded array.
+            if (other.isNull())
+                return;
+            QZAssertDecodedCollectionItems(platform::CodedValue::array({other}), pointClassList(), key);
+            if (const TrackPoint* point = pointIn(other))
+                track.push_back(*point);
+        });
+    if (!present)
         return std::nullopt;
-    return trackFromCodedValue(array, key);
+    return track;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace platform {
+class KeyedArchiver;
 class KeyedUnarchiver;
 } // namespace platform
 
@@ -24,6 +25,8 @@ void registerTrackPointCoding();
 platform::CodedValue codedValue(const TrackPoint& point);
 // An array of points.
 platform::CodedValue codedTrack(std::span<const TrackPoint> track);
+// Writes what encodeObject(codedTrack(track), key) writes, without building CodedValues.
+void encodeTrackForKey(platform::KeyedArchiver& coder, std::span<const TrackPoint> track, const QString& key);
 // The points of an array of points; nulls are skipped, anything else raises.
 std::vector<TrackPoint> trackFromCodedValue(const platform::CodedValue& array, const QString& key);
 

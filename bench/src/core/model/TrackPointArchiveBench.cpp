@@ -31,6 +31,16 @@ QByteArray archiveTrack(const std::vector<TrackPoint>& track)
 {
     platform::KeyedArchiver archiver;
     archiver.reserve(track.size() * 3, track.size() * 20);
+    encodeTrackForKey(archiver, track, QStringLiteral("track"));
+    archiver.finishEncoding();
+    return archiver.encodedData();
+}
+
+// The same archive through an array of CodedValues, as generic callers write it.
+QByteArray archiveCodedTrack(const std::vector<TrackPoint>& track)
+{
+    platform::KeyedArchiver archiver;
+    archiver.reserve(track.size() * 3, track.size() * 20);
     archiver.encodeObject(codedTrack(track), QStringLiteral("track"));
     archiver.finishEncoding();
     return archiver.encodedData();
@@ -50,6 +60,15 @@ void BM_ArchiveTrack(benchmark::State& state)
     state.counters["memory_bytes_per_point"] = double(sizeof(TrackPoint));
 }
 BENCHMARK(BM_ArchiveTrack)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveCodedTrack(benchmark::State& state)
+{
+    const auto track = makeTrack();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(archiveCodedTrack(track).data());
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_ArchiveCodedTrack)->Unit(benchmark::kMillisecond);
 
 void BM_UnarchiveTrack(benchmark::State& state)
 {
