@@ -187,6 +187,35 @@ TEST(TrackPointArchive, TrackOfPointsRoundTrips)
         EXPECT_EQ(back->at(index).compare(track[index]), platform::OrderedSame);
 }
 
+TEST(TrackPointArchive, TrackWrittenInPlaceEqualsTheCodedOne)
+{
+    std::vector<TrackPoint> track{fullPoint(), TrackPoint(), fullPoint(), TrackPoint::pointAtCurrentTime()};
+    track[1].setDistance(5.0);
+    track[1].setHeartrate(120);
+    KeyedArchiver coded;
+    coded.encodeObject(codedTrack(track), QStringLiteral("root"));
+    coded.finishEncoding();
+    KeyedArchiver inPlace;
+    encodeTrackForKey(inPlace, track, QStringLiteral("root"));
+    inPlace.finishEncoding();
+    ASSERT_EQ(inPlace.encodedData(), coded.encodedData());
+
+    // The generic reading of whole values agrees with the fast one.
+    auto coder = KeyedUnarchiver::create(inPlace.encodedData());
+    const CodedValue array = coder->decodeObjectOfClasses(
+        {platform::ArchiveClass::Array, TrackPointClassName}, QStringLiteral("root"));
+    const std::vector<TrackPoint> generic = trackFromCodedValue(array, QStringLiteral("root"));
+    const auto fast = decodeTrackForKey(*coder, QStringLiteral("root"));
+    ASSERT_TRUE(fast.has_value());
+    ASSERT_EQ(generic.size(), track.size());
+    ASSERT_EQ(fast->size(), track.size());
+    for (size_t index = 0; index < track.size(); ++index) {
+        EXPECT_EQ(fast->at(index).compare(generic[index]), platform::OrderedSame) << index;
+        EXPECT_EQ(fast->at(index).newHashableString(), generic[index].newHashableString()) << index;
+        EXPECT_EQ(fast->at(index).backupAvailable(), track[index].backupAvailable()) << index;
+    }
+}
+
 TEST(TrackPointMarkerArchive, KeepsEverySwitchAndReadsMissingOnesAsNo)
 {
     TrackPointMarker::registerCoding();
