@@ -36,6 +36,38 @@ const QStringList kAllowed{platform::ArchiveClass::Dictionary, platform::Archive
                            platform::ArchiveClass::Uuid, platform::ArchiveClass::Url, platform::ArchiveClass::Color,
                            platform::ArchiveClass::AttributedString, QStringLiteral("FixtureBase")};
 
+const QStringList kPointClasses{QStringLiteral("FixturePoint")};
+
+// The fast paths that long tracks take, over the same keys.
+void readPointInPlace(platform::KeyedUnarchiver& coder)
+{
+    coder.decodeDouble(QStringLiteral("lat"));
+    coder.decodeNumberObject(QStringLiteral("index"));
+    coder.decodeDateObject(QStringLiteral("when"));
+    coder.decodeValueOfClasses(kPointClasses, QStringLiteral("child"), readPointInPlace);
+}
+
+void decodeInPlace(platform::KeyedUnarchiver& coder, const QString& key)
+{
+    try {
+        coder.decodeNumberObject(key);
+    } catch (const platform::Exception&) {
+    }
+    try {
+        coder.decodeDateObject(key);
+    } catch (const platform::Exception&) {
+    }
+    try {
+        coder.decodeValueOfClasses(kPointClasses, key, readPointInPlace);
+    } catch (const platform::Exception&) {
+    }
+    try {
+        coder.decodeArrayOfValues(kAllowed, kPointClasses, key, readPointInPlace,
+                                  [](const platform::CodedValue& other) { other.toVariant(); });
+    } catch (const platform::Exception&) {
+    }
+}
+
 void decodeEverything(const QByteArray& input, const QStringList& keys, bool secure)
 {
     try {
@@ -48,6 +80,7 @@ void decodeEverything(const QByteArray& input, const QStringList& keys, bool sec
                     coder.decodeObject(key).toVariant();
             } catch (const platform::Exception&) {
             }
+            decodeInPlace(coder, key);
             try {
                 coder.decodeInteger(key);
                 coder.decodeDouble(key);

@@ -40,6 +40,16 @@ const QStringList& dataChain()
     static const QStringList chain{ArchiveClass::Data, ArchiveClass::Object};
     return chain;
 }
+// Class lists hold a handful of names; plain comparisons beat the generic search.
+bool containsName(const QStringList& names, const QString& name)
+{
+    for (const QString& candidate : names) {
+        if (candidate == name)
+            return true;
+    }
+    return false;
+}
+
 const QStringList& numberClasses()
 {
     static const QStringList classes{ArchiveClass::Number};
@@ -442,7 +452,7 @@ const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::inPlaceClass(std::uint64_t ui
     if (!info.registered)
         return nullptr;
     for (const QString& name : info.chain) {
-        if (classNames.contains(name))
+        if (containsName(classNames, name))
             return &info;
     }
     return nullptr;
@@ -584,7 +594,7 @@ void KeyedUnarchiver::checkAllowed(const QStringList& chain, const QStringList* 
     if (!allowed)
         return;
     for (const QString& name : chain) {
-        if (allowed->contains(name))
+        if (containsName(*allowed, name))
             return;
     }
     fail(QStringLiteral("value for key '%1' was of unexpected class '%2'. Allowed classes are '{(%3)}'.")
