@@ -6,7 +6,6 @@
 #include "platform/Error.h"
 
 #include <QHash>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +42,9 @@ public:
     template <class EncodeKeys>
     void encodeValueObject(const QString& className, const QString& key, EncodeKeys&& encodeKeys)
     {
-        encodeInPlace(className, key, &encodeKeys, &invoke<std::remove_reference_t<EncodeKeys>>);
+        // Through a lambda, so that plain functions work too.
+        auto call = [&encodeKeys](KeyedArchiver& coder) { encodeKeys(coder); };
+        encodeInPlace(className, key, &call, &invoke<decltype(call)>);
     }
     // An NSArray of `count` objects of a value class; `encodeMember(index, coder)`
     // writes the keys of each.
@@ -51,7 +52,8 @@ public:
     void encodeArrayOfValues(const QString& memberClass, std::size_t count, const QString& key,
                              EncodeMember&& encodeMember)
     {
-        encodeArrayInPlace(memberClass, count, key, &encodeMember, &invokeMember<std::remove_reference_t<EncodeMember>>);
+        auto call = [&encodeMember](std::size_t index, KeyedArchiver& coder) { encodeMember(index, coder); };
+        encodeArrayInPlace(memberClass, count, key, &call, &invokeMember<decltype(call)>);
     }
 
     // Closes the archive; later encoding raises an assertion.

@@ -376,16 +376,36 @@ double KeyedUnarchiver::decodeDouble(const QString& key)
     return number(value, key);
 }
 
+std::uint64_t KeyedUnarchiver::uidForKey(const QString& key)
+{
+    Object reference;
+    return findInFrame(key, reference) ? referencedUid(reference, key) : 0;
+}
+
+BinaryPlistReader::Object KeyedUnarchiver::objectAt(std::uint64_t uid) const
+{
+    return m_plist.object(m_plist.memberRef(m_objects, uid));
+}
+
+const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::classOf(const Object& dictionary)
+{
+    if (dictionary.type != Type::Dictionary)
+        return nullptr;
+    Object classReference;
+    // Archivers write "$class" after the object's own keys: look there first.
+    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
+    if (!find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
+        return nullptr;
+    return &classInfo(classReference);
+}
+
 KeyedUnarchiver::Number KeyedUnarchiver::decodeNumberObject(const QString& key)
 {
     Number result;
-    Object reference;
-    if (!findInFrame(key, reference))
-        return result;
-    const std::uint64_t uid = referencedUid(reference, key);
+    const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return result;
-    const Object object = m_plist.object(m_plist.memberRef(m_objects, uid));
+    const Object object = objectAt(uid);
     switch (object.type) {
     case Type::Integer: result.type = Number::Type::Integer; result.integer = object.integer; return result;
     case Type::Unsigned: result.type = Number::Type::Unsigned; result.unsignedInteger = object.unsignedInteger; return result;
@@ -412,25 +432,17 @@ KeyedUnarchiver::Number KeyedUnarchiver::decodeNumberObject(const QString& key)
 
 std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
 {
-    Object reference;
-    if (!findInFrame(key, reference))
-        return std::nullopt;
-    const std::uint64_t uid = referencedUid(reference, key);
+    const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return std::nullopt;
-    const Object dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
-    Object classReference;
-    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
-    if (dictionary.type == Type::Dictionary && m_slots[uid] < kCached
-        && find(dictionary, ArchiveKey::classKey, classReference, &classCursor)) {
-        const ClassInfo& info = classInfo(classReference);
-        if (!info.registered && info.builtin == Builtin::Date) {
-            checkAllowed(info.chain, &dateClasses(), key);
-            Object time;
-            if (!find(dictionary, ArchiveKey::time, time))
-                return Date(0.0);
-            return Date(time.type == Type::Real ? time.real : number(time, ArchiveKey::time));
-        }
+    const Object dictionary = objectAt(uid);
+    const ClassInfo* info = m_slots[uid] < kCached ? classOf(dictionary) : nullptr;
+    if (info && !info->registered && info->builtin == Builtin::Date) {
+        checkAllowed(info->chain, &dateClasses(), key);
+        Object time;
+        if (!find(dictionary, ArchiveKey::time, time))
+            return Date(0.0);
+        return Date(time.type == Type::Real ? time.real : number(time, ArchiveKey::time));
     }
     const CodedValue value = decodeUid(uid, &dateClasses(), key);
     if (value.kind() != CodedValue::Kind::Date)
@@ -441,19 +453,13 @@ std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
 const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::inPlaceClass(std::uint64_t uid, const QStringList& classNames,
                                                                 Object& dictionary)
 {
-    dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
-    if (dictionary.type != Type::Dictionary)
+    dictionary = objectAt(uid);
+    const ClassInfo* info = classOf(dictionary);
+    if (!info || !info->registered)
         return nullptr;
-    Object classReference;
-    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
-    if (!find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
-        return nullptr;
-    const ClassInfo& info = classInfo(classReference);
-    if (!info.registered)
-        return nullptr;
-    for (const QString& name : info.chain) {
+    for (const QString& name : info->chain) {
         if (containsName(classNames, name))
-            return &info;
+            return info;
     }
     return nullptr;
 }
@@ -487,10 +493,7 @@ void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, v
 bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString& key, void* context,
                                     InPlaceDecoder decode)
 {
-    Object reference;
-    if (!findInFrame(key, reference))
-        return false;
-    const std::uint64_t uid = referencedUid(reference, key);
+    const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return false;
     Object dictionary;
@@ -507,18 +510,11 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
                                          const QString& key, void* memberContext, InPlaceDecoder decodeMember,
                                          void* otherContext, OtherMember other)
 {
-    Object reference;
-    if (!findInFrame(key, reference))
-        return false;
-    const std::uint64_t uid = referencedUid(reference, key);
+    const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return false;
-    const Object dictionary = m_plist.object(m_plist.memberRef(m_objects, uid));
-    const ClassInfo* info = nullptr;
-    Object classReference;
-    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
-    if (dictionary.type == Type::Dictionary && find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
-        info = &classInfo(classReference);
+    const Object dictionary = objectAt(uid);
+    const ClassInfo* info = classOf(dictionary);
     if (!info || info->registered || info->builtin != Builtin::Collection || info->kind != CodedValue::Kind::Array) {
         decodeUid(uid, &allowed, key);
         fail(QStringLiteral("value for key %1 is not an array").arg(key));
@@ -721,12 +717,10 @@ const KeyedUnarchiver::ClassInfo& KeyedUnarchiver::classInfo(const Object& class
 CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Object& dictionary,
                                                    const QStringList* allowed, const QString& key)
 {
-    Object classReference;
-    // Archivers write "$class" after the object's own keys: look there first.
-    std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
-    if (!find(dictionary, ArchiveKey::classKey, classReference, &classCursor))
+    const ClassInfo* found = classOf(dictionary);
+    if (!found)
         fail(QStringLiteral("object %1 has no class").arg(uid));
-    const ClassInfo& info = classInfo(classReference);
+    const ClassInfo& info = *found;
     // Refuse before anything of the object is read.
     checkAllowed(info.chain, allowed, key);
     if (m_frames.size() > kMaxDepth)

@@ -11,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -90,7 +89,9 @@ public:
     template <class Decode>
     bool decodeValueOfClasses(const QStringList& classNames, const QString& key, Decode&& decode)
     {
-        return decodeInPlace(classNames, key, &decode, &invoke<std::remove_reference_t<Decode>>);
+        // Through a lambda, so that plain functions work too.
+        auto call = [&decode](KeyedUnarchiver& coder) { decode(coder); };
+        return decodeInPlace(classNames, key, &call, &invoke<decltype(call)>);
     }
     // The array under `key` (its class checked against `allowed`, as with
     // decodeObjectOfClasses): members of a registered class in `memberClasses` are
@@ -100,8 +101,10 @@ public:
     bool decodeArrayOfValues(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
                              Member&& decodeMember, Other&& otherMember)
     {
-        return decodeArrayInPlace(allowed, memberClasses, key, &decodeMember, &invoke<std::remove_reference_t<Member>>,
-                                  &otherMember, &invokeOther<std::remove_reference_t<Other>>);
+        auto member = [&decodeMember](KeyedUnarchiver& coder) { decodeMember(coder); };
+        auto other = [&otherMember](const CodedValue& value) { otherMember(value); };
+        return decodeArrayInPlace(allowed, memberClasses, key, &member, &invoke<decltype(member)>, &other,
+                                  &invokeOther<decltype(other)>);
     }
 
     // Objects archived as `archivedClassName` are read as `className` from now on.
@@ -145,6 +148,11 @@ private:
                             void* memberContext, InPlaceDecoder decodeMember, void* otherContext, OtherMember other);
     // The uid of an object reference; 0 for nil. Raises for anything else.
     std::uint64_t referencedUid(const Object& reference, const QString& key) const;
+    // The uid under `key`; 0 when absent or nil.
+    std::uint64_t uidForKey(const QString& key);
+    Object objectAt(std::uint64_t uid) const;
+    // The class of a keyed object; null when `dictionary` is none or has no class.
+    const ClassInfo* classOf(const Object& dictionary);
     // Whether the object `uid` is a dictionary of a registered class that `classNames` allow.
     const ClassInfo* inPlaceClass(std::uint64_t uid, const QStringList& classNames, Object& dictionary);
     void readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode);
