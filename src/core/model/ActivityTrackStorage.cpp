@@ -141,7 +141,7 @@ std::optional<QByteArray> Activity::compressedTrackData() const
         return std::nullopt;
     platform::KeyedArchiver archiver;
     archiver.reserve(points->size() * 3, points->size() * 20);
-    archiver.encodeObject(codedTrack(*points), kTrackKey);
+    encodeTrackForKey(archiver, *points, kTrackKey);
     archiver.finishEncoding();
     return zlibDeflate(archiver.encodedData());
 }
