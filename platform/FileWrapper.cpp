@@ -89,9 +89,23 @@ FileWrapperRef FileWrapper::regularFile(const QByteArray& contents, const QStrin
     return node;
 }
 
+namespace {
+
+// The file at a path as given by a caller (a trailing "/" allowed). The package itself may
+// be reached through a symbolic link: the link stays and its target is read or replaced.
+QFileInfo resolvedTarget(const QString& path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isSymLink() && info.exists())
+        return QFileInfo(info.canonicalFilePath());
+    return info;
+}
+
+} // namespace
+
 FileWrapperRef FileWrapper::fromPath(const QString& path, Error* error)
 {
-    const QFileInfo info(path);
+    const QFileInfo info = resolvedTarget(path);
     FileWrapperRef node = readNode(info.absoluteFilePath(), info.fileName(), error);
     return node;
 }
@@ -312,7 +326,7 @@ bool swapIntoPlace(const QString& staged, const QString& target, const QString& 
 
 bool FileWrapper::writeToPath(const QString& path, Error* error)
 {
-    const QFileInfo targetInfo(path);
+    const QFileInfo targetInfo = resolvedTarget(path);
     const QString target = targetInfo.absoluteFilePath();
     const QString name = targetInfo.fileName();
     if (!isValidFilename(name)) {

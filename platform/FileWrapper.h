@@ -41,7 +41,8 @@ public:
 
     static FileWrapperRef directory(const QMap<QString, FileWrapperRef>& children = {});
     static FileWrapperRef regularFile(const QByteArray& contents, const QString& preferredFilename = {});
-    // Reads the tree at the path (file contents stay on disk). Symbolic links are skipped.
+    // Reads the tree at the path (file contents stay on disk). Symbolic links inside the
+    // tree are skipped; a link at the path itself is followed.
     static FileWrapperRef fromPath(const QString& path, Error* error = nullptr);
 
     ~FileWrapper();
@@ -75,7 +76,8 @@ public:
     // The file this node stands for on disk; empty for a node made in memory.
     QString path() const;
 
-    // Writes the tree to the path by safe replacement (see above). On failure the
+    // Writes the tree to the path by safe replacement (see above); when the path is a
+    // symbolic link, the link stays and its target is replaced. On failure the
     // target is untouched, the nodes keep referring to the old files and the error says why.
     bool writeToPath(const QString& path, Error* error = nullptr);
     // Reads the tree at the path again: nodes of the same name and kind are kept (and

@@ -243,3 +243,46 @@ TEST(FileWrapper, ReReadingKeepsNodesOfTheSameNameAndKind)
     EXPECT_EQ(root->fileWrapperNamed("segments")->regularFileContents(), "new part");
     EXPECT_FALSE(core->readFromPath(moved, &error)); // a folder is not a regular file
 }
+
+TEST(FileWrapper, LinksNeverLeadAWriteOutsideThePackage)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/Doc.tarvik5";
+    const QString outside = dir.path() + "/outside";
+    makePackage(package, 2);
+    writeFile(outside + "/secret", "keep me");
+    ASSERT_TRUE(QFile::link(outside, package + "/tracks/linked"));
+    ASSERT_TRUE(QFile::link(outside + "/secret", package + "/secret"));
+
+    const FileWrapperRef root = FileWrapper::fromPath(package);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->fileWrapperNamed("secret"));
+    EXPECT_FALSE(nodeAt(root, {"tracks", "linked"}));
+    root->addRegularFile("core v2", "core");
+    Error error;
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(readFile(outside + "/secret"), "keep me");
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"secret"});
+
+    // The package reached through a link: read there, replaced there, the link kept.
+    const QString alias = dir.path() + "/Alias.tarvik5";
+    ASSERT_TRUE(QFile::link(package, alias));
+    const FileWrapperRef viaLink = FileWrapper::fromPath(alias + "/");
+    ASSERT_TRUE(viaLink);
+    viaLink->addRegularFile("core v3", "core");
+    ASSERT_TRUE(viaLink->writeToPath(alias, &error)) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(QFileInfo(alias).isSymLink());
+    EXPECT_EQ(readFile(package + "/core"), "core v3");
+}
+
+TEST(FileWrapper, WritingWhereNoFolderIsReportsAnError)
+{
+    QTemporaryDir dir;
+    const FileWrapperRef root = FileWrapper::directory();
+    root->addRegularFile("core", "core");
+    Error error;
+    EXPECT_FALSE(root->writeToPath(dir.path() + "/missing/Doc.tarvik5", &error));
+    EXPECT_TRUE(error.is(CocoaErrorDomain, FileWriteUnknownError));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing"));
+    EXPECT_TRUE(root->fileWrapperNamed("core")->hasUnwrittenContents());
+}
