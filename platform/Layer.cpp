@@ -173,11 +173,13 @@ TARVIK_LAYER_SETTER(setBorderColor, m_borderColor, const Color&)
 TARVIK_LAYER_SETTER(setBorderWidth, m_borderWidth, double)
 TARVIK_LAYER_SETTER(setCornerRadius, m_cornerRadius, double)
 TARVIK_LAYER_SETTER(setContentsGravity, m_contentsGravity, ContentsGravity)
+TARVIK_LAYER_SETTER(setFilters, m_filters, const std::vector<LayerFilter>&)
 #undef TARVIK_LAYER_SETTER
 
 void Layer::setContents(const Image& image)
 {
     m_contents = image;
+    m_contentsFromDisplay = false;
     didChange();
 }
 
@@ -186,8 +188,9 @@ void Layer::setContentsScale(double scale)
     if (scale <= 0.0 || scale == m_contentsScale)
         return;
     m_contentsScale = scale;
-    if (!m_contents.isNull())
-        m_needsDisplay = true; // drawn content must be drawn again at the new scale
+    // Drawn content is drawn again at the new scale; an image set as contents stays.
+    if (m_contentsFromDisplay && !m_contents.isNull())
+        m_needsDisplay = true;
     didChange();
 }
 
@@ -209,8 +212,11 @@ void Layer::displayIfNeeded()
 
 void Layer::display()
 {
-    if (m_delegate && m_delegate->displayLayer(*this))
+    if (m_delegate && m_delegate->displayLayer(*this)) {
+        m_contentsFromDisplay = true;
         return;
+    }
+    m_contentsFromDisplay = true;
     if (m_bounds.isEmpty()) {
         m_contents = Image();
         return;
@@ -469,6 +475,7 @@ ActionRef Layer::actionForKey(const QString& key)
 
 void Layer::changed(const QString& key, const AnimationValue& before)
 {
+    const LayerRef self = keepAlive();
     runAction(key, before);
     didChange();
 }
@@ -496,6 +503,7 @@ void Layer::addAnimation(const ActionRef& animation, const QString& key)
 {
     if (!animation)
         return;
+    const LayerRef self = keepAlive();
     ActionRef copy = animation->copy();
     if (copy->duration() <= 0.0)
         copy->setDuration(Transaction::animationDuration());
@@ -533,6 +541,7 @@ void Layer::removeAnimation(const QString& key)
     auto it = std::find_if(m_animations.begin(), m_animations.end(), [&](const Running& r) { return r.key == key; });
     if (it == m_animations.end())
         return;
+    const LayerRef self = keepAlive();
     Running running = std::move(*it);
     m_animations.erase(it);
     endAnimation(running, false, false);
@@ -541,6 +550,7 @@ void Layer::removeAnimation(const QString& key)
 
 void Layer::removeAllAnimations()
 {
+    const LayerRef self = keepAlive();
     std::vector<Running> removed = std::move(m_animations);
     m_animations.clear();
     for (Running& running : removed)
@@ -568,6 +578,7 @@ QStringList Layer::animationKeys() const
 void Layer::advanceAnimations(double now)
 {
     // Stop handlers and completions may change this layer's animations: collect first, end after.
+    const LayerRef self = keepAlive();
     std::vector<Running> ended;
     bool running = false;
     for (auto it = m_animations.begin(); it != m_animations.end();) {

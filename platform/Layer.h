@@ -3,6 +3,7 @@
 #include "platform/Animation.h"
 #include "platform/Color.h"
 #include "platform/Image.h"
+#include "platform/LayerFilter.h"
 
 #include <QHash>
 #include <QPointF>
@@ -104,6 +105,9 @@ public:
     void setBorderWidth(double width);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
+    // Filters over the layer and its subtree, drawn as one group (not animated).
+    const std::vector<LayerFilter>& filters() const { return m_filters; }
+    void setFilters(const std::vector<LayerFilter>& filters);
 
     // Contents: an image shown in the bounds, or what the layer drew at its last display.
     const Image& contents() const { return m_contents; }
@@ -203,7 +207,9 @@ private:
     };
     void changed(const QString& key, const AnimationValue& before);
     void runAction(const QString& key, const AnimationValue& before);
-    void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
+    static void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
+    // Stop handlers may drop the last owner of this layer; held while this layer's code runs.
+    LayerRef keepAlive() { return weak_from_this().lock(); }
     void attach(const LayerRef& layer, std::vector<LayerRef>::const_iterator where);
 
 
@@ -217,6 +223,7 @@ private:
     bool m_hidden = false;
     bool m_masksToBounds = false;
     bool m_needsDisplay = false;
+    bool m_contentsFromDisplay = false; // drawn by display(), not set as an image
     bool m_needsDisplayOnBoundsChange = false;
     bool m_needsLayout = false;
     QString m_name;
@@ -224,6 +231,7 @@ private:
     Color m_borderColor;
     double m_borderWidth = 0.0;
     double m_cornerRadius = 0.0;
+    std::vector<LayerFilter> m_filters;
     Image m_contents;
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;

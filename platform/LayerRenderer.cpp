@@ -103,11 +103,13 @@ void renderSublayer(QPainter& painter, Layer& layer)
     painter.setRenderHint(QPainter::Antialiasing, savedAntialiasing);
 }
 
-// Draws the subtree at full opacity into an offscreen image and composites that once.
+// Draws the subtree at full opacity into an offscreen image, filters it and composites
+// that once.
 void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
 {
-    drawTransparencyGroup(painter, subtreeDrawingRect(layer), p.opacity,
-                          [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); });
+    drawTransparencyGroup(
+        painter, subtreeDrawingRect(layer), p.opacity, [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); },
+        layer.filters());
 }
 
 void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
@@ -115,11 +117,10 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
     layer.layoutIfNeeded();
     layer.displayIfNeeded();
     const bool hasSublayers = hasVisibleSublayers(layer);
-    if (applyOpacity && p.opacity < 1.0) {
-        if (hasSublayers)
-            return renderGroup(painter, layer, p);
+    if (applyOpacity && ((p.opacity < 1.0 && hasSublayers) || !layer.filters().empty()))
+        return renderGroup(painter, layer, p);
+    if (applyOpacity && p.opacity < 1.0)
         painter.setOpacity(painter.opacity() * p.opacity);
-    }
     const QRectF& bounds = p.bounds;
     // Edges of rectangles kept square to the device need no antialiasing, which costs most
     // of a frame with many layers; turned or rounded shapes get it.
@@ -178,7 +179,8 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
 
 } // namespace
 
-void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw)
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw,
+                           const std::vector<LayerFilter>& filters)
 {
     QPaintDevice* device = painter.device();
     const double dpr = device->devicePixelRatioF();
@@ -196,6 +198,7 @@ void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity
         inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
         draw(inner);
     }
+    applyLayerFilters(offscreen, filters);
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity);

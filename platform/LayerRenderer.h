@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/LayerFilter.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -26,8 +29,9 @@ void render(QPainter& painter, Layer& root);
 QImage renderToImage(Layer& root, QSizeF size, double scale = 1.0, const QColor& background = Qt::transparent);
 
 // Draws `draw` as one group: offscreen at full opacity over `area` (painter coordinates),
-// then composited with `opacity`.
-void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw);
+// passed through `filters`, then composited with `opacity`.
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw,
+                           const std::vector<LayerFilter>& filters = {});
 
 // The rectangle that a layer and its visible sublayers may draw in, in its bounds coordinates.
 QRectF subtreeDrawingRect(const Layer& layer);

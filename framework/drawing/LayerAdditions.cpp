@@ -114,9 +114,9 @@ void renderInContextIgnoringHiddenIgnoringCache(Layer& layer, QPainter& context,
         drawOwnContent(layer, painter, skip);
         renderSublayers(layer, painter, useAnimatedValues, skip);
     };
-    if (layer.opacity() < 1.0)
+    if (layer.opacity() < 1.0 || !layer.filters().empty())
         platform::LayerRenderer::drawTransparencyGroup(context, platform::LayerRenderer::subtreeDrawingRect(layer),
-                                                       layer.opacity(), drawLayer);
+                                                       layer.opacity(), drawLayer, layer.filters());
     else
         drawLayer(context);
     context.restore();

@@ -273,3 +273,38 @@ TEST(AnimationTest, CompletionsChainInClockTime)
     EXPECT_NEAR(finishedAt[2], 0.3, 1.0 / 60 * 3 + 1e-9); // each within a frame of its end
     EXPECT_EQ(shownPosition(*layer), QPointF(30, 0));
 }
+
+TEST(AnimationTest, AStopHandlerMayDropTheLayersLastOwner)
+{
+    ScopedManualClock clock;
+    LayerRef parent = placedLayer();
+    std::weak_ptr<Layer> watched;
+    int stops = 0;
+    auto makeFading = [&] {
+        LayerRef child = placedLayer();
+        auto fade = BasicAnimation::make(QStringLiteral("opacity"));
+        fade->setDuration(1.0);
+        fade->setFromValue(1.0);
+        fade->setToValue(0.0);
+        Layer* raw = child.get();
+        fade->setDidStop([&stops, raw](bool) {
+            ++stops;
+            raw->removeFromSuperlayer(); // the parent held the only reference
+        });
+        child->addAnimation(fade, QStringLiteral("fade"));
+        parent->addSublayer(child);
+        watched = child;
+    };
+    makeFading();
+    parent->sublayers().front()->removeAllAnimations();
+    EXPECT_TRUE(watched.expired());
+    makeFading();
+    parent->sublayers().front()->setPosition(QPointF(5, 5)); // no removal: the layer keeps its fade
+    parent->sublayers().front()->addAnimation(BasicAnimation::make(QStringLiteral("opacity")), QStringLiteral("fade"));
+    EXPECT_TRUE(watched.expired());
+    makeFading();
+    clock.advance(1.1);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(parent->sublayers().empty());
+    EXPECT_EQ(stops, 3);
+}

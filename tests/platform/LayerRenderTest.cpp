@@ -298,3 +298,51 @@ TEST(LayerRenderTest, ContentsScaleIsInheritedWhereDelegatesAgree)
     EXPECT_EQ(own->contentsScale(), 1.0);
     EXPECT_EQ(below->contentsScale(), 2.0); // its own delegate decides for each layer
 }
+
+TEST(LayerRenderTest, MonochromeFilterGreysTheWholeSubtree)
+{
+    ScopedTransaction noAnimation(true);
+    LayerRef root = host();
+    LayerRef dragged = solid(QRectF(0, 0, 60, 100), kRed);
+    dragged->addSublayer(solid(QRectF(10, 10, 20, 20), kBlue));
+    LayerRef other = solid(QRectF(60, 0, 40, 100), kRed);
+    root->addSublayer(dragged);
+    root->addSublayer(other);
+    dragged->setFilters({LayerFilter::PhotoEffectMono});
+    dragged->setOpacity(0.5);
+    const QImage image = LayerRenderer::renderToImage(*root, QSizeF(100, 100));
+    tarvik::test::saveRendered(image, QStringLiteral("layer-mono-filter"));
+    const auto isGrey = [](QColor c) { return c.red() == c.green() && c.green() == c.blue(); };
+    const QColor red = pixelYUp(image, 45, 50), blue = pixelYUp(image, 20, 20);
+    EXPECT_TRUE(isGrey(red)) << red.name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(isGrey(blue)) << blue.name(QColor::HexArgb).toStdString();
+    EXPECT_LT(blue.red(), red.red()); // blue is darker than red in luminance
+    EXPECT_NEAR(red.alpha(), 128, 1); // opacity still applies
+    EXPECT_EQ(pixelYUp(image, 80, 50), QColor(Qt::red)); // siblings keep their colour
+
+    dragged->setFilters({});
+    const QImage cleared = LayerRenderer::renderToImage(*root, QSizeF(100, 100));
+    EXPECT_GT(pixelYUp(cleared, 45, 50).red(), 250);
+    EXPECT_LT(pixelYUp(cleared, 45, 50).green(), 5);
+}
+
+TEST(LayerRenderTest, ANewContentsScaleRedrawsDrawnContentButKeepsAnImage)
+{
+    ScopedTransaction noAnimation(true);
+    LayerRef root = host();
+    LayerRef pictured = solid(QRectF(0, 0, 50, 50), Color());
+    pictured->setContents(Image::drawn(QSizeF(50, 50), 1.0, [](QPainter& p) { p.fillRect(QRectF(0, 0, 50, 50), Qt::blue); }));
+    Filler filler;
+    LayerRef drawn = solid(QRectF(50, 0, 50, 50), Color());
+    drawn->setDelegate(&filler);
+    drawn->setNeedsDisplay();
+    root->addSublayer(pictured);
+    root->addSublayer(drawn);
+    LayerRenderer::renderToImage(*root, QSizeF(100, 100));
+    inheritContentsScale(*root, 2.0);
+    const QImage image = LayerRenderer::renderToImage(*root, QSizeF(100, 100), 2.0);
+    tarvik::test::saveRendered(image, QStringLiteral("layer-contents-scale"));
+    EXPECT_EQ(pixelYUp(image, 50, 50), QColor(Qt::blue)); // the image survives the new scale
+    EXPECT_EQ(filler.draws, 2);                          // drawn content is drawn again, sharper
+    EXPECT_EQ(drawn->contents().pixelSize(), QSize(100, 100));
+}
