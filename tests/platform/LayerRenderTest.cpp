@@ -346,3 +346,37 @@ TEST(LayerRenderTest, ANewContentsScaleRedrawsDrawnContentButKeepsAnImage)
     EXPECT_EQ(filler.draws, 2);                          // drawn content is drawn again, sharper
     EXPECT_EQ(drawn->contents().pixelSize(), QSize(100, 100));
 }
+
+TEST(LayerRenderTest, HitTestingAgreesWithTheRenderedPictureUnderTransforms)
+{
+    ScopedTransaction noAnimation(true);
+    LayerRef root = host();
+    LayerRef frame = solid(QRectF(0, 0, 100, 100), Color());
+    frame->setSublayerTransform(QTransform::fromScale(0.8, 0.9));
+    LayerRef turned = solid(QRectF(30, 30, 40, 30), kRed);
+    turned->setAnchorPoint(QPointF(0.5, 0.5));
+    turned->setPosition(QPointF(50, 45));
+    turned->setTransform(QTransform().rotate(30));
+    LayerRef inner = solid(QRectF(2, 2, 12, 8), kBlue);
+    turned->addSublayer(inner);
+    frame->addSublayer(turned);
+    root->addSublayer(frame);
+    const QImage image = LayerRenderer::renderToImage(*root, QSizeF(100, 100));
+    tarvik::test::saveRendered(image, QStringLiteral("layer-hit-testing"));
+    int checked = 0;
+    for (int y = 0; y < 100; y += 2)
+        for (int x = 0; x < 100; x += 2) {
+            const QColor pixel = pixelYUp(image, x, y);
+            const Layer* hit = root->hitTest(QPointF(x + 0.5, y + 0.5));
+            if (pixel == QColor(Qt::red))
+                EXPECT_EQ(hit, turned.get()) << x << "," << y;
+            else if (pixel == QColor(Qt::blue))
+                EXPECT_EQ(hit, inner.get()) << x << "," << y;
+            else if (pixel.alpha() == 0)
+                EXPECT_TRUE(hit == frame.get() || hit == root.get()) << x << "," << y;
+            else
+                continue; // an antialiased edge
+            ++checked;
+        }
+    EXPECT_GT(checked, 2400);
+}
