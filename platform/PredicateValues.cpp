@@ -68,6 +68,8 @@ bool isNil(const QVariant& value)
 {
     if (!value.isValid() || value.metaType() == QMetaType::fromType<std::nullptr_t>())
         return true;
+    if (value.metaType() == QMetaType::fromType<QDateTime>() && !value.toDateTime().isValid())
+        return true; // an unparsed date is no date: it must not order as the epoch
     return value.metaType() == QMetaType::fromType<ObjectRef>() && !value.value<ObjectRef>();
 }
 
@@ -120,8 +122,13 @@ std::optional<int> compare(const QVariant& left, const QVariant& right, Comparis
         const int result = folded(left.toString(), options).compare(folded(right.toString(), options));
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
-    if (isDate(left) && isDate(right))
-        return sign(secondsOf(left), secondsOf(right));
+    if (isDate(left) && isDate(right) && !isNil(left) && !isNil(right)) {
+        const double a = secondsOf(left);
+        const double b = secondsOf(right);
+        if (std::isnan(a) || std::isnan(b))
+            return std::nullopt;
+        return sign(a, b);
+    }
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/Object.h"
 #include "platform/Predicate.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -113,6 +114,8 @@ TEST(Predicate, ComparisonsOnPresentNilAndMistypedValuesNeverThrow)
         {"dictionary path", cmp("weatherData.temperature", Op::GreaterThan, 15), true, false},
         {"date >=", cmp("date", Op::GreaterThanOrEqualTo, QVariant::fromValue(Date(600000000.0))), true, false},
         {"date vs number", cmp("date", Op::GreaterThan, 5), false, false},
+        {"date > an unparsed date", cmp("date", Op::GreaterThan, QDateTime()), false, false},
+        {"date >= a date of no time", cmp("date", Op::GreaterThanOrEqualTo, QVariant::fromValue(Date(std::nan("")))), false, false},
     };
     const Ref<Workout> full = fullWorkout();
     const Ref<Workout> empty = emptyWorkout();
