@@ -1,9 +1,11 @@
 #include "platform/SortDescriptor.h"
 
+#include "platform/Date.h"
 #include "platform/Predicate.h"
 #include "platform/PredicateValues.h"
 
 #include <QCollator>
+#include <cmath>
 #include <typeinfo>
 
 namespace platform {
@@ -45,6 +47,17 @@ int kindRank(const QVariant& value)
     if (isDate(value))
         return 3;
     return 4;
+}
+
+// A number or date without a value (NaN) compares with nothing; it goes before the other
+// values of its kind so that sorting still sees one consistent order.
+bool isNotANumber(const QVariant& value)
+{
+    if (isNumber(value))
+        return std::isnan(value.toDouble());
+    if (value.metaType() == QMetaType::fromType<Date>())
+        return std::isnan(value.value<Date>().timeIntervalSinceReferenceDate());
+    return false;
 }
 
 // Collators are costly to make and not shareable across threads. The C locale has
@@ -89,9 +102,17 @@ ComparisonResult SortDescriptor::compareValues(const QVariant& first, const QVar
             break;
         }
     }
+    const int firstKind = kindRank(first);
+    const int secondKind = kindRank(second);
+    if (firstKind == secondKind) {
+        const bool firstNaN = isNotANumber(first);
+        const bool secondNaN = isNotANumber(second);
+        if (firstNaN || secondNaN)
+            return resultOf(int(secondNaN) - int(firstNaN));
+    }
     if (const std::optional<int> order = compare(first, second))
         return resultOf(*order);
-    return resultOf(kindRank(first) - kindRank(second));
+    return resultOf(firstKind - secondKind);
 }
 
 ComparisonResult SortDescriptor::compareObject(const QVariant& first, const QVariant& second) const

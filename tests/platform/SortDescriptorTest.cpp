@@ -1,6 +1,7 @@
 #include "platform/Date.h"
 #include "platform/SortDescriptor.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -90,4 +91,17 @@ TEST(SortDescriptor, SubclassesOrderTheirOwnWayAndCompareByClass)
     EXPECT_FALSE(sortDescriptorsEqual({up}, {plain}));
     EXPECT_FALSE(sortDescriptorsEqual({up}, {down}));
     EXPECT_FALSE(sortDescriptorsEqual({up}, {up, plain}));
+}
+
+TEST(SortDescriptor, ValuesWithoutANumberKeepOneConsistentOrder)
+{
+    const double nan = std::nan("");
+    const QVariantList rows = {row("b", 3), row("n1", nan), row("a", 1), row("n2", nan), row("c", 2), row("t", "text"),
+                               row("d", QVariant::fromValue(Date(nan))), row("e", QVariant::fromValue(Date(5.0)))};
+    const auto bySize = std::make_shared<SortDescriptor>(QStringLiteral("size"));
+    EXPECT_EQ(names(sortedUsingDescriptors(rows, {bySize})), QStringList({"n1", "n2", "a", "c", "b", "t", "d", "e"}));
+    const SortDescriptor plain(QStringLiteral("x"));
+    EXPECT_EQ(plain.compareValues(nan, nan), OrderedSame);
+    EXPECT_EQ(plain.compareValues(nan, -1e300), OrderedAscending);
+    EXPECT_EQ(plain.compareValues(1, nan), OrderedDescending);
 }
