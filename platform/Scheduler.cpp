@@ -23,6 +23,7 @@ struct Scheduler::Impl {
     std::map<Id, Date> dueById;
     Id nextId = 1;
     Id running = 0;          // the repeating entry being run, so cancel() inside it sticks
+    const void* runningTarget = nullptr;
     bool runningCancelled = false;
     QTimer* timer = nullptr; // lives on the main thread
 
@@ -48,6 +49,7 @@ struct Scheduler::Impl {
         entries.erase(entries.begin());
         dueById.erase(key.second);
         running = key.second;
+        runningTarget = entry.target;
         runningCancelled = false;
         return true;
     }
@@ -56,6 +58,7 @@ struct Scheduler::Impl {
     {
         QMutexLocker lock(&mutex);
         running = 0;
+        runningTarget = nullptr;
         if (entry.repeatInterval <= 0.0 || runningCancelled)
             return;
         Date next = key.first.addingTimeInterval(entry.repeatInterval);
@@ -146,8 +149,12 @@ void Scheduler::cancel(Id id)
 
 void Scheduler::cancelTarget(const void* target)
 {
+    if (!target)
+        return; // untargeted calls belong to no one
     QMutexLocker lock(&d->mutex);
     std::vector<Id> ids;
+    if (d->running && d->runningTarget == target)
+        ids.push_back(d->running);
     for (const auto& [key, entry] : d->entries)
         if (entry.target == target)
             ids.push_back(key.second);
