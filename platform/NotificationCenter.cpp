@@ -1,11 +1,49 @@
 #include "platform/NotificationCenter.h"
 
 #include <QMutex>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+// Deliveries of one observation under way. Removal waits for those on other threads, so
+// that an observer may be destroyed as soon as it is removed; a handler that removes its
+// own observation does not wait for itself.
+class Deliveries {
+public:
+    bool begin()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_removed)
+            return false;
+        m_active.push_back(std::this_thread::get_id());
+        return true;
+    }
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        m_active.erase(std::find(m_active.begin(), m_active.end(), std::this_thread::get_id()));
+        m_ended.notify_all();
+    }
+    void removeAndWait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_removed = true;
+        const auto self = std::this_thread::get_id();
+        m_ended.wait(lock, [&] { return std::all_of(m_active.begin(), m_active.end(), [&](auto id) { return id == self; }); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::vector<std::thread::id> m_active;
+    bool m_removed = false;
+};
 
 struct Entry {
     quint64 id;
@@ -13,7 +51,7 @@ struct Entry {
     QString name;
     const void* object;
     std::shared_ptr<NotificationCenter::Handler> handler;
-    std::shared_ptr<std::atomic<bool>> removed;
+    std::shared_ptr<Deliveries> deliveries;
 };
 
 } // namespace
@@ -26,13 +64,19 @@ struct NotificationCenter::Impl {
     template <class Match>
     void removeWhere(Match match)
     {
-        QMutexLocker lock(&mutex);
-        std::erase_if(entries, [&](const Entry& entry) {
-            if (!match(entry))
-                return false;
-            entry.removed->store(true);
-            return true;
-        });
+        std::vector<std::shared_ptr<Deliveries>> removed;
+        {
+            QMutexLocker lock(&mutex);
+            std::erase_if(entries, [&](const Entry& entry) {
+                if (!match(entry))
+                    return false;
+                removed.push_back(entry.deliveries);
+                return true;
+            });
+        }
+        // Outside the center's lock: handlers under way may post or remove themselves.
+        for (const auto& deliveries : removed)
+            deliveries->removeAndWait();
     }
 };
 
@@ -50,7 +94,7 @@ quint64 NotificationCenter::addObserver(const void* owner, const QString& name, 
     QMutexLocker lock(&d->mutex);
     const quint64 id = d->nextId++;
     d->entries.push_back({id, owner, name, object, std::make_shared<Handler>(std::move(handler)),
-                          std::make_shared<std::atomic<bool>>(false)});
+                          std::make_shared<Deliveries>()});
     return id;
 }
 
@@ -86,9 +130,15 @@ void NotificationCenter::post(const Notification& notification)
             if ((entry.name.isEmpty() || entry.name == notification.name) && (!entry.object || entry.object == notification.object))
                 matching.push_back(entry);
     }
-    for (const Entry& entry : matching)
-        if (!entry.removed->load())
-            (*entry.handler)(notification);
+    for (const Entry& entry : matching) {
+        if (!entry.deliveries->begin())
+            continue;
+        struct End {
+            Deliveries& deliveries;
+            ~End() { deliveries.end(); }
+        } end{*entry.deliveries};
+        (*entry.handler)(notification);
+    }
 }
 
 void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)

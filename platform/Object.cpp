@@ -302,6 +302,11 @@ struct ObservationInfo {
         return pending.back().second;
     }
 
+    void dropPending(const QString& key)
+    {
+        std::erase_if(pending, [&](const auto& entry) { return entry.first == key; });
+    }
+
     // False while an outer will/did pair of the same key is still open.
     bool takePending(const QString& key, QVariant& oldValue)
     {
@@ -552,8 +557,15 @@ void Object::willChange(ChangeKind kind, const IndexSet* indexes, const QString&
         pending.oldValue = indexes && kind != ChangeKind::Setting ? itemsAt(value, *indexes) : value;
         prior.oldValue = pending.oldValue;
     }
-    if (wanted & ObservingOptionPrior)
+    if (!(wanted & ObservingOptionPrior))
+        return;
+    try {
         info->deliver(key, prior);
+    } catch (...) {
+        // No didChange follows a failed willChange: an open pending change would mute the key.
+        info->dropPending(key);
+        throw;
+    }
 }
 
 void Object::didChange(ChangeKind kind, const IndexSet* indexes, const QString& key)

@@ -1,5 +1,7 @@
 #include "platform/OperationQueue.h"
 
+#include "platform/Log.h"
+
 #include <QThread>
 #include <algorithm>
 #include <condition_variable>
@@ -70,11 +72,24 @@ void Operation::run()
             std::lock_guard lock(d->mutex);
             d->executing = true;
         }
-        if (d->work)
-            d->work(*this);
+        // An exception must not escape a worker thread (that ends the process) nor
+        // leave the operation unfinished for its waiters.
+        try {
+            if (d->work)
+                d->work(*this);
+        } catch (const std::exception& exception) {
+            logLine(QStringLiteral("Operation ended by exception: %1").arg(QString::fromUtf8(exception.what())));
+        } catch (...) {
+            logLine(QStringLiteral("Operation ended by an unknown exception"));
+        }
     }
-    if (d->completion)
-        d->completion();
+    if (d->completion) {
+        try {
+            d->completion();
+        } catch (...) {
+            logLine(QStringLiteral("Operation completion ended by exception"));
+        }
+    }
     std::lock_guard lock(d->mutex);
     d->executing = false;
     d->finished = true;
@@ -133,8 +148,8 @@ OperationRef OperationQueue::addOperation(OperationRef operation)
     {
         std::lock_guard lock(d->mutex);
         d->queued.push_back(operation);
-        const int busyOrIdle = static_cast<int>(d->workers.size());
-        if (d->idleWorkers == 0 && busyOrIdle < d->maxConcurrent)
+        // Idle workers take queued work; spawn only when the queue outgrows them.
+        if (static_cast<int>(d->queued.size()) > d->idleWorkers && static_cast<int>(d->workers.size()) < d->maxConcurrent)
             d->workers.emplace_back([this] { workerLoop(); });
     }
     d->workAvailable.notify_one();
@@ -169,8 +184,8 @@ void OperationQueue::workerLoop()
         std::erase(d->active, operation.get());
         operation.reset();
         --d->running;
-        if (d->running == 0 && d->queued.empty())
-            d->idle.notify_all();
+        if (d->running == 0)
+            d->idle.notify_all(); // waiters also return when a suspended queue goes idle
         if (d->canStart())
             d->workAvailable.notify_one();
     }
@@ -202,6 +217,7 @@ void OperationQueue::setSuspended(bool suspended)
         std::lock_guard lock(d->mutex);
         d->suspended = suspended;
     }
+    d->idle.notify_all();
     if (!suspended)
         d->workAvailable.notify_all();
 }

@@ -6,7 +6,9 @@
 #include <QMutex>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace platform {
 
@@ -22,14 +24,21 @@ struct Scheduler::Impl {
     std::map<Key, Entry> entries;
     std::map<Id, Date> dueById;
     Id nextId = 1;
-    Id running = 0;          // the repeating entry being run, so cancel() inside it sticks
-    bool runningCancelled = false;
+    // Entries being run, innermost last (work may spin a nested event loop that runs more),
+    // so that a cancel from inside one sticks.
+    struct Running {
+        Id id;
+        const void* target;
+        bool cancelled;
+    };
+    std::vector<Running> running;
     QTimer* timer = nullptr; // lives on the main thread
 
     void eraseLocked(Id id)
     {
-        if (id == running)
-            runningCancelled = true;
+        for (Running& run : running)
+            if (run.id == id)
+                run.cancelled = true;
         auto found = dueById.find(id);
         if (found == dueById.end())
             return;
@@ -47,16 +56,18 @@ struct Scheduler::Impl {
         entry = entries.begin()->second;
         entries.erase(entries.begin());
         dueById.erase(key.second);
-        running = key.second;
-        runningCancelled = false;
+        running.push_back({key.second, entry.target, false});
         return true;
     }
 
     void finishRun(const Key& key, const Entry& entry, Date now)
     {
         QMutexLocker lock(&mutex);
-        running = 0;
-        if (entry.repeatInterval <= 0.0 || runningCancelled)
+        auto run = std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.id == key.second; });
+        const bool cancelled = run != running.end() && run->cancelled;
+        if (run != running.end())
+            running.erase(run);
+        if (entry.repeatInterval <= 0.0 || cancelled)
             return;
         Date next = key.first.addingTimeInterval(entry.repeatInterval);
         if (!Clock::current().isManual() && next < now)
@@ -70,6 +81,7 @@ struct Scheduler::Impl {
         Key key;
         Entry entry;
         while (takeDue(now, key, entry)) {
+            rearm(); // a nested event loop inside the work still runs what falls due
             (*entry.work)();
             finishRun(key, entry, now);
         }
@@ -146,8 +158,13 @@ void Scheduler::cancel(Id id)
 
 void Scheduler::cancelTarget(const void* target)
 {
+    if (!target)
+        return; // untargeted calls belong to no one
     QMutexLocker lock(&d->mutex);
     std::vector<Id> ids;
+    for (Impl::Running& run : d->running)
+        if (run.target == target)
+            run.cancelled = true;
     for (const auto& [key, entry] : d->entries)
         if (entry.target == target)
             ids.push_back(key.second);
@@ -158,7 +175,8 @@ void Scheduler::cancelTarget(const void* target)
 bool Scheduler::isScheduled(Id id) const
 {
     QMutexLocker lock(&d->mutex);
-    return d->dueById.contains(id) || (id == d->running && !d->runningCancelled);
+    return d->dueById.contains(id)
+        || std::any_of(d->running.begin(), d->running.end(), [id](const Impl::Running& run) { return run.id == id && !run.cancelled; });
 }
 
 void Scheduler::clockChanged()

@@ -36,10 +36,12 @@ bool Timer::isValid() const
 
 void Timer::fire()
 {
+    // A one-shot timer fired by hand must not fire again when it falls due.
     if (!m_repeats)
-        m_id = 0;
-    if (m_callback)
-        m_callback(*this);
+        invalidate();
+    // The callback may destroy this timer: keep its captures alive while it runs.
+    if (const Callback callback = m_callback)
+        callback(*this);
 }
 
 } // namespace platform

@@ -5,6 +5,21 @@
 #include "platform/NotificationCenter.h"
 
 namespace platform {
+namespace {
+
+// Sets a flag for a scope, also when the scope is left by an exception.
+class Flag {
+public:
+    explicit Flag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Flag() { m_flag = false; }
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
 
 UndoManager::UndoManager() : m_self(std::make_shared<UndoManager*>(this)) {}
 
@@ -142,9 +157,10 @@ void UndoManager::undo()
     if (m_undoStack.empty())
         return;
     NotificationCenter::defaultCenter().post(UndoManagerWillUndoChangeNotification, this);
-    m_undoing = true;
-    replay(m_undoStack, true);
-    m_undoing = false;
+    {
+        Flag undoing(m_undoing);
+        replay(m_undoStack, true);
+    }
     --m_changeCount;
     NotificationCenter::defaultCenter().post(UndoManagerDidUndoChangeNotification, this);
 }
@@ -154,9 +170,10 @@ void UndoManager::redo()
     if (!m_open.empty() || m_redoStack.empty())
         return;
     NotificationCenter::defaultCenter().post(UndoManagerWillRedoChangeNotification, this);
-    m_redoing = true;
-    replay(m_redoStack, false);
-    m_redoing = false;
+    {
+        Flag redoing(m_redoing);
+        replay(m_redoStack, false);
+    }
     ++m_changeCount;
     NotificationCenter::defaultCenter().post(UndoManagerDidRedoChangeNotification, this);
 }
@@ -169,13 +186,28 @@ void UndoManager::replay(std::vector<Group>& from, bool undoing)
     from.pop_back();
     m_open.emplace_back();
     m_open.back().actionName = group.actionName;
-    for (auto it = group.actions.rbegin(); it != group.actions.rend(); ++it)
-        it->action();
+    const size_t replayLevel = m_open.size();
+    try {
+        for (auto it = group.actions.rbegin(); it != group.actions.rend(); ++it)
+            it->action();
+    } catch (...) {
+        // A failing action must not leave the manager inside a group it can never close;
+        // the inverse recorded so far is kept so that what did run can be taken back.
+        while (m_open.size() > replayLevel)
+            endUndoGrouping();
+        closeReplayGroup(undoing, group.actionName);
+        throw;
+    }
+    closeReplayGroup(undoing, group.actionName);
+}
+
+void UndoManager::closeReplayGroup(bool undoing, const QString& actionName)
+{
     Group inverse = std::move(m_open.back());
     m_open.pop_back();
     if (inverse.actions.empty())
         return;
-    inverse.actionName = group.actionName;
+    inverse.actionName = actionName;
     if (undoing) {
         m_redoStack.push_back(std::move(inverse));
         trim(m_redoStack);

@@ -86,6 +86,7 @@ private:
     void endEventGroup();
     void trim(std::vector<Group>& stack) const;
     void replay(std::vector<Group>& from, bool undoing);
+    void closeReplayGroup(bool undoing, const QString& actionName);
 
     std::vector<Group> m_open;
     std::vector<Group> m_undoStack;

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "platform/Scheduler.h"
 #include "platform/Timer.h"
 
 #include <gtest/gtest.h>
@@ -74,5 +75,53 @@ TEST(ClockTest, SystemClockDelayRunsFromEventLoop)
     const auto deadline = Date::now().addingTimeInterval(2.0);
     while (!fired && Date::now() < deadline)
         MainQueue::drain();
+    EXPECT_TRUE(fired);
+}
+
+TEST(ClockTest, TimerMayBeDestroyedOrCancelledFromItsOwnCallback)
+{
+    ScopedManualClock clock;
+    // Destroyed in its own callback: the callback's captures stay alive until it returns.
+    auto probe = std::make_shared<int>(0);
+    std::weak_ptr<int> weakProbe = probe;
+    bool probeAliveAfterReset = false;
+    std::unique_ptr<Timer> timer;
+    timer = Timer::scheduled(1.0, true, [&, probe = std::move(probe)](Timer&) {
+        timer.reset();
+        probeAliveAfterReset = !weakProbe.expired();
+    });
+    clock.advance(5.0);
+    EXPECT_TRUE(probeAliveAfterReset);
+    EXPECT_TRUE(weakProbe.expired());
+
+    // Cancelling by owner from inside a repeating callback stops it.
+    int ticks = 0;
+    const int owner = 0;
+    Scheduler::shared().schedule(1.0, 1.0, &owner, [&] {
+        ++ticks;
+        MainQueue::cancelAll(&owner);
+    });
+    clock.advance(5.0);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(ClockTest, OneShotTimerFiredByHandDoesNotFireAgain)
+{
+    ScopedManualClock clock;
+    int fired = 0;
+    auto timer = Timer::scheduled(1.0, false, [&](Timer&) { ++fired; });
+    timer->fire();
+    EXPECT_FALSE(timer->isValid());
+    clock.advance(2.0);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(ClockTest, CancelAllWithoutOwnerKeepsUnownedCalls)
+{
+    ScopedManualClock clock;
+    bool fired = false;
+    MainQueue::after(1.0, [&] { fired = true; });
+    MainQueue::cancelAll(nullptr);
+    clock.advance(2.0);
     EXPECT_TRUE(fired);
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 using namespace platform;
 
 TEST(NotificationCenterTest, NotificationReachesOnlyObserversOfItsNameAndObject)
@@ -46,4 +51,48 @@ TEST(NotificationCenterTest, RemovedObserversHearNothingEvenDuringDelivery)
     }
     center.post(QStringLiteral("Tick"));
     EXPECT_EQ(tokenCalls, 1);
+}
+
+TEST(NotificationCenterTest, RemovalWaitsForDeliveryUnderWayOnAnotherThread)
+{
+    NotificationCenter center;
+    std::atomic<bool> entered{false}, left{false};
+    auto token = center.observe(QStringLiteral("Progress"), nullptr, [&](const Notification&) {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = true; // stands for touching the observer's own state
+    });
+    std::thread poster([&] { center.post(QStringLiteral("Progress")); });
+    while (!entered)
+        std::this_thread::yield();
+    token.reset(); // after this the observer may be destroyed
+    EXPECT_TRUE(left);
+    poster.join();
+}
+
+TEST(NotificationCenterTest, ConcurrentPostingAndObserverChurn)
+{
+    NotificationCenter center;
+    std::atomic<int> heard{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 3; ++i)
+        posters.emplace_back([&] {
+            while (!stop)
+                center.post(QStringLiteral("Step"));
+        });
+    for (int i = 0; i < 200; ++i) {
+        auto counter = std::make_unique<std::atomic<int>>(0);
+        auto token = center.observe(QStringLiteral("Step"), nullptr, [&heard, raw = counter.get()](const Notification&) {
+            ++*raw;
+            ++heard;
+        });
+        std::this_thread::yield();
+        token.reset();
+        counter.reset(); // destroyed right after removal while posts go on
+    }
+    stop = true;
+    for (std::thread& poster : posters)
+        poster.join();
+    EXPECT_GE(heard.load(), 0);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace platform;
 
 namespace {
@@ -241,4 +243,22 @@ TEST(ObjectTest, TokenOutlivingItsObjectIsHarmless)
     }
     EXPECT_FALSE(token.isActive());
     token.reset();
+}
+
+TEST(ObjectTest, ObserverThrowingBeforeAChangeDoesNotMuteTheKey)
+{
+    auto object = sample(QStringLiteral("a"));
+    bool thrown = false;
+    QStringList heard;
+    auto token = object->observe(QStringLiteral("name"), ObservingOptionPrior | ObservingOptionNew, [&](const KeyValueChange& change) {
+        if (change.isPrior && !thrown) {
+            thrown = true;
+            throw std::runtime_error("refused");
+        }
+        if (!change.isPrior)
+            heard << change.newValue.toString();
+    });
+    EXPECT_THROW(object->setName(QStringLiteral("b")), std::runtime_error);
+    object->setName(QStringLiteral("c"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("c")});
 }

@@ -1,9 +1,11 @@
 #include "platform/OperationQueue.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -101,4 +103,46 @@ TEST(OperationQueueTest, SharedQueueIsOneInstance)
         thread.join();
     for (auto* queue : seen)
         EXPECT_EQ(queue, &sharedOperationQueue());
+}
+
+TEST(OperationQueueTest, ThrowingOperationFinishesAndTheQueueGoesOn)
+{
+    tarvik::test::LogCapture log;
+    OperationQueue queue(QStringLiteral("throwing"), 1);
+    bool completed = false;
+    auto failing = std::make_shared<Operation>([](Operation&) { throw std::runtime_error("broken input"); });
+    failing->setCompletion([&] { completed = true; });
+    queue.addOperation(failing);
+    std::atomic<bool> later{false};
+    queue.addOperationWithBlock([&] { later = true; });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(failing->isFinished());
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(later);
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines.first().contains(QStringLiteral("broken input")));
+}
+
+TEST(OperationQueueTest, WaitReturnsWhenSuspendedQueueHasNothingRunning)
+{
+    OperationQueue queue(QStringLiteral("suspended"), 1);
+    std::atomic<bool> started{false}, release{false};
+    queue.addOperationWithBlock([&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!started)
+        std::this_thread::yield();
+    queue.setSuspended(true);
+    std::atomic<bool> ranQueued{false};
+    queue.addOperationWithBlock([&] { ranQueued = true; });
+    std::thread releaser([&] { release = true; });
+    queue.waitUntilAllOperationsAreFinished();
+    releaser.join();
+    EXPECT_FALSE(ranQueued);
+    EXPECT_EQ(queue.operationCount(), 1);
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(ranQueued);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace platform;
 
 namespace {
@@ -135,4 +137,37 @@ TEST(UndoManagerTest, EventGroupWaitsForExplicitGroupsThatSpanTurns)
     EXPECT_EQ(undo.groupingLevel(), 0);
     undo.undo();
     EXPECT_EQ(counter.value, 0);
+}
+
+TEST(UndoManagerTest, FailingUndoActionLeavesManagerUsable)
+{
+    UndoManager undo;
+    Counter counter{undo};
+    counter.set(5);
+    undo.registerUndo(&counter, [] { throw std::runtime_error("undo failed"); });
+    MainQueue::drain();
+
+    // Actions run last-registered first: the failing one aborts before the counter's.
+    EXPECT_THROW(undo.undo(), std::runtime_error);
+    EXPECT_FALSE(undo.isUndoing());
+    EXPECT_EQ(undo.groupingLevel(), 0);
+
+    counter.set(9);
+    MainQueue::drain();
+    undo.undo();
+    EXPECT_EQ(counter.value, 5);
+    undo.redo();
+    EXPECT_EQ(counter.value, 9);
+}
+
+TEST(UndoManagerTest, ManagerDestroyedWithTurnStillOpenIsNotTouchedLater)
+{
+    int value = 0;
+    {
+        UndoManager undo;
+        undo.registerUndo(&value, [&] { value = 1; });
+        EXPECT_EQ(undo.groupingLevel(), 1);
+    }
+    MainQueue::drain(); // the pending end of the turn finds the manager gone
+    EXPECT_EQ(value, 0);
 }
