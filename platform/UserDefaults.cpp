@@ -248,8 +248,8 @@ bool UserDefaults::setObject(const QVariant& value, const QString& key)
     if (existing != m_persistent.cend() && sameValue(*existing, stored))
         return true;
     m_persistent.insert(key, stored);
-    writeLocked();
-    return true;
+    // The value stays in effect for this run even when the file cannot be written.
+    return writeLocked();
 }
 
 void UserDefaults::setBool(bool value, const QString& key) { setObject(QVariant(value), key); }

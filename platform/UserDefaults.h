@@ -50,7 +50,8 @@ public:
     QByteArray dataForKey(const QString& key) const;
 
     // Stores a value; an invalid (nil) value removes the key. A value that is not a
-    // property-list value is refused (logged, false).
+    // property-list value is refused (logged, false). False also when the file cannot be
+    // written; the value then holds for this run only.
     bool setObject(const QVariant& value, const QString& key);
     void setBool(bool value, const QString& key);
     void setInteger(qint64 value, const QString& key);

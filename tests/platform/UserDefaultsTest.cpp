@@ -136,6 +136,18 @@ TEST_F(UserDefaultsTest, RefusesValuesThatAreNoPropertyListValues)
     EXPECT_EQ(UserDefaults(path()).persistentDomain().keys(), QStringList{QStringLiteral("kept")});
 }
 
+TEST_F(UserDefaultsTest, AFailedWriteIsReportedAndTheValueHoldsForThisRun)
+{
+    // A file where the defaults' folder should be makes every write fail.
+    QFile blocker(m_folder.filePath(QStringLiteral("sub")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserDefaults defaults(path());
+    EXPECT_FALSE(defaults.setObject(QStringLiteral("value"), QStringLiteral("key")));
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("key")), QStringLiteral("value"));
+    EXPECT_FALSE(m_log.isEmpty());
+}
+
 TEST_F(UserDefaultsTest, DamagedFileIsSetAsideAndReplaced)
 {
     QDir().mkpath(QFileInfo(path()).absolutePath());
