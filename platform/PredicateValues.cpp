@@ -1,5 +1,7 @@
 #include "platform/PredicateValues.h"
 
+#include "platform/VariantNumbers.h"
+
 #include "platform/Date.h"
 #include "platform/KeyValueCoding.h"
 
@@ -13,23 +15,7 @@ namespace {
 
 bool isIntegral(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    return value.metaType().id() == QMetaType::Bool || isIntegerVariant(value);
 }
 
 bool isUnsignedAboveSignedRange(const QVariant& value)
@@ -75,10 +61,7 @@ bool isNil(const QVariant& value)
 
 bool isNumber(const QVariant& value)
 {
-    if (isIntegral(value))
-        return true;
-    const int type = value.metaType().id();
-    return type == QMetaType::Double || type == QMetaType::Float;
+    return isIntegral(value) || isFloatingVariant(value);
 }
 
 bool isString(const QVariant& value)

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/VariantNumbers.h"
+
 #include "platform/Date.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -16,33 +18,6 @@
 
 namespace platform {
 namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloating(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
 
 // The value as the file gives it back (e.g. int as qint64, QStringList as a list,
 // QDateTime as Date), or an invalid QVariant when it is no property-list value.
@@ -152,8 +127,8 @@ bool UserDefaults::boolForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value))
-        return isFloating(value) ? value.toDouble() != 0 : value.toLongLong() != 0;
+    if (isNumberVariant(value))
+        return isFloatingVariant(value) ? value.toDouble() != 0 : value.toLongLong() != 0;
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         if (text.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0
@@ -169,11 +144,11 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isFloating(value)) {
+    if (isFloatingVariant(value)) {
         const double d = value.toDouble();
         return std::isnan(d) ? 0 : qint64(std::clamp(d, -9.2e18, 9.2e18));
     }
-    if (isNumber(value))
+    if (isNumberVariant(value))
         return value.toLongLong();
     if (value.typeId() == QMetaType::QString)
         return NumberParsing::longLongValue(value.toString());
@@ -185,7 +160,7 @@ double UserDefaults::doubleForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isNumber(value))
+    if (isNumberVariant(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::QString)
         return NumberParsing::doubleValue(value.toString());
@@ -197,7 +172,7 @@ QString UserDefaults::stringForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::QString)
         return value.toString();
-    if (isNumber(value) || value.typeId() == QMetaType::Bool)
+    if (isNumberVariant(value) || value.typeId() == QMetaType::Bool)
         return formatDescription(value);
     return {};
 }

@@ -1,5 +1,7 @@
 #include "platform/ValueTransformer.h"
 
+#include "platform/VariantNumbers.h"
+
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/NumberParsing.h"
@@ -86,25 +88,8 @@ namespace transformer {
 
 bool isNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    // Booleans are numbers to transformers, as on the platform.
+    return value.typeId() == QMetaType::Bool || isNumberVariant(value);
 }
 
 bool isString(const QVariant& value)
