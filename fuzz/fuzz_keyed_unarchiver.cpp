@@ -1,9 +1,9 @@
 // Keyed unarchiver: damaged or hostile archives must end in a decoding error
 // (platform::Exception), never in a crash, a hang or another exception.
-#include "platform/Coding.h"
-#include "platform/Exception.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/archive/PropertyList.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Property-list reader: any input either reads or fails cleanly; what reads
 // must write back and read again.
-#include "platform/PropertyList.h"
+#include "platform/archive/PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 
 #include "framework/common/DateAdditions.h"
 #include "framework/common/LocalizedNameMap.h"
-#include "platform/ColorCoding.h"
-#include "platform/PeerID.h"
-#include "platform/UserDefaults.h"
+#include "platform/graphics/ColorCoding.h"
+#include "platform/archive/PeerID.h"
+#include "platform/archive/UserDefaults.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/common/AppPreferencesKeys.h"
-#include "platform/Color.h"
-#include "platform/Object.h"
+#include "platform/graphics/Color.h"
+#include "platform/core/Object.h"
 
 #include <QByteArray>
 #include <QSizeF>

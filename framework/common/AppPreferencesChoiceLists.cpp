@@ -1,8 +1,8 @@
 #include "framework/common/AppPreferences.h"
 
 #include "framework/common/LocalizedNameMap.h"
-#include "platform/Format.h"
-#include "platform/Localization.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "framework/common/AppPreferences.h"
 
 #include "framework/common/CollectionAdditions.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/core/Log.h"
+#include "platform/archive/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

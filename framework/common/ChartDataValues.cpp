@@ -1,8 +1,8 @@
 #include "framework/common/ChartDataValues.h"
 
 #include "framework/common/GeometryFunctions.h"
-#include "platform/Exception.h"
-#include "platform/Format.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Color.h"
-#include "platform/Date.h"
-#include "platform/Geometry.h"
+#include "platform/graphics/Color.h"
+#include "platform/core/Date.h"
+#include "platform/core/Geometry.h"
 
 #include <QHash>
 #include <QString>

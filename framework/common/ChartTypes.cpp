@@ -1,8 +1,8 @@
 #include "framework/common/ChartTypes.h"
 
-#include "platform/Exception.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <array>
 #include <initializer_list>

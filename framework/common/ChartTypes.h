@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "framework/common/CoderAdditions.h"
 
 #include "framework/common/SecureUnarchivingSubstitutes.h"
-#include "platform/Coder.h"
-#include "platform/Coding.h"
-#include "platform/Exception.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/Coder.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <algorithm>
 

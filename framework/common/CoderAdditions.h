@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CodedValue.h"
+#include "platform/archive/CodedValue.h"
 
 #include <QString>
 #include <QStringList>

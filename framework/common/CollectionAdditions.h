@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyValueCoding.h"
+#include "platform/core/KeyValueCoding.h"
 
 #include <QHash>
 #include <QList>

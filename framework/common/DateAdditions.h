@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Calendar.h"
+#include "platform/core/Calendar.h"
 
 // Calendar boundaries and arithmetic on dates. Every function that takes a
 // calendar defaults to the user's calendar with the custom first weekday.

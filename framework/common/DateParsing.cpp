@@ -1,7 +1,7 @@
 #include "framework/common/DateParsing.h"
 
-#include "platform/DateFormatter.h"
-#include "platform/Log.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Log.h"
 
 #include <QDateTime>
 #include <QTimeZone>

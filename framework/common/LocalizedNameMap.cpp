@@ -1,6 +1,6 @@
 #include "framework/common/LocalizedNameMap.h"
 
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 namespace {
 

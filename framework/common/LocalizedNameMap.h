@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Comparison.h"
-#include "platform/Object.h"
+#include "platform/core/Comparison.h"
+#include "platform/core/Object.h"
 
 // One entry of a choice list: the stored `name` and the `localizedName` shown for it.
 class LocalizedNameMap : public platform::Object {

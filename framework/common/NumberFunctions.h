@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Comparison.h"
+#include "platform/core/Comparison.h"
 
 #include <QString>
 #include <QtGlobal>

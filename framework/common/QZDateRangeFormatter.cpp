@@ -1,8 +1,8 @@
 #include "framework/common/QZDateRangeFormatter.h"
 
 #include "framework/common/DateAdditions.h"
-#include "platform/DateFormatter.h"
-#include "platform/Localization.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Localization.h"
 
 using platform::Date;
 using platform::DateFormatter;

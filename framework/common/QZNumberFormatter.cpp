@@ -1,6 +1,6 @@
 #include "framework/common/QZNumberFormatter.h"
 
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "framework/common/QZXMLDocument.h"
 
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 
 #include <QFile>
 #include <pugixml.hpp>

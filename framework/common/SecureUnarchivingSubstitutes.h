@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/Geometry.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Geometry.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "framework/common/StringAdditions.h"
 
-#include "platform/Format.h"
+#include "platform/core/Format.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "framework/common/TimeZoneAdditions.h"
 
-#include "platform/Date.h"
+#include "platform/core/Date.h"
 
 #include <QDateTime>
 #include <cmath>

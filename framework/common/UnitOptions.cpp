@@ -1,6 +1,6 @@
 #include "framework/common/AppPreferences.h"
 
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BezierPath.h"
+#include "platform/graphics/BezierPath.h"
 
 #include <QPainterPath>
 #include <optional>

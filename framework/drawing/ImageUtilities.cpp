@@ -1,8 +1,8 @@
 #include "framework/drawing/ImageUtilities.h"
 
 #include "framework/common/GeometryFunctions.h"
-#include "platform/BezierPath.h"
-#include "platform/Log.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 #include <QPainter>

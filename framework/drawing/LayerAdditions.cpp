@@ -1,7 +1,7 @@
 #include "framework/drawing/LayerAdditions.h"
 
-#include "platform/LayerRenderer.h"
-#include "platform/ShapeLayer.h"
+#include "platform/graphics/LayerRenderer.h"
+#include "platform/graphics/ShapeLayer.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Layer.h"
+#include "platform/graphics/Layer.h"
 
 #include <unordered_set>
 

@@ -1,7 +1,7 @@
 #include "framework/drawing/QZColorList.h"
 
-#include "platform/Bundle.h"
-#include "platform/Log.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Color.h"
+#include "platform/graphics/Color.h"
 
 // The framework's fixed palette. Every call builds its colour anew from fixed values,
 // the platform's standard colours or another palette colour; "no colour" is a null Color.

@@ -2,9 +2,9 @@
 
 #include "framework/common/GeometryFunctions.h"
 #include "framework/drawing/QZColors.h"
-#include "platform/BezierPath.h"
-#include "platform/Image.h"
-#include "platform/TextDrawing.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextDrawing.h"
 
 #include <QGlyphRun>
 #include <QPainter>

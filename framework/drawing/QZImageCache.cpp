@@ -1,7 +1,7 @@
 #include "framework/drawing/QZImageCache.h"
 
 #include "framework/drawing/ImageUtilities.h"
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "framework/drawing/StickyColorValueTransformer.h"
 
 #include "framework/drawing/QZColors.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/NumberParsing.h"
 
 namespace tf = platform::transformer;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ValueTransformer.h"
+#include "platform/core/ValueTransformer.h"
 
 // A flag as a text colour: red when set, the ordinary (black) text colour otherwise.
 class StickyColorValueTransformer : public platform::ValueTransformer {

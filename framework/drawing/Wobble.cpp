@@ -1,6 +1,6 @@
 #include "framework/drawing/Wobble.h"
 
-#include "platform/Transaction.h"
+#include "platform/graphics/Transaction.h"
 
 #include <algorithm>
 #include <cmath>

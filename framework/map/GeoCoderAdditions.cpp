@@ -2,8 +2,8 @@
 
 #include "framework/common/CoderAdditions.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 #include "framework/map/QZMapCity.h"
 #include "framework/map/QZMapCountryIndex.h"
 
-#include "platform/NumberParsing.h"
+#include "platform/core/NumberParsing.h"
 
 #include <QFile>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "framework/common/NumberFunctions.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 

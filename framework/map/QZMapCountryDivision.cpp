@@ -3,7 +3,7 @@
 #include "framework/map/QZMapCity.h"
 #include "framework/map/QZMapPackedRing.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "framework/map/QZMapCity.h"
 
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 
 #include <QDir>
 #include <QFileInfo>

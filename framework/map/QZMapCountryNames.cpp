@@ -1,6 +1,6 @@
 #include "framework/map/QZMapCountryNames.h"
 
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 std::optional<QString> QZMapLocalizedCountryName(const QString& iso3Code)
 {

@@ -1,7 +1,7 @@
 #include "framework/map/QZMapExtents.h"
 
-#include "platform/Log.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberParsing.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "framework/map/QZMapCoordinate.h"
 
-#include "platform/Coding.h"
+#include "platform/archive/Coding.h"
 
 #include <QList>
 #include <QPointF>

@@ -6,9 +6,9 @@
 
 #include "framework/common/CoderAdditions.h"
 
-#include "platform/Exception.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 int main(int argc, char** argv)
 {

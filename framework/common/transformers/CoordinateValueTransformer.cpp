@@ -1,7 +1,7 @@
 #include "framework/common/transformers/CoordinateValueTransformer.h"
 
-#include "platform/Localization.h"
-#include "platform/Object.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Object.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "framework/common/transformers/DateValueTransformers.h"
 
-#include "platform/Calendar.h"
-#include "platform/Date.h"
-#include "platform/DateFormatter.h"
-#include "platform/Localization.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Localization.h"
 
 #include <QDateTime>
 

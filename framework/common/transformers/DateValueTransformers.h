@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ValueTransformer.h"
+#include "platform/core/ValueTransformer.h"
 
 // A date (platform::Date or QDateTime) as the part of the day in the user's calendar:
 // morning, late morning, noon, afternoon, evening or night.

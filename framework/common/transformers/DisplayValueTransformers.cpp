@@ -2,7 +2,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/NumberConversion.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 using platform::localizedFormat;
 namespace tf = platform::transformer;

@@ -1,8 +1,8 @@
 #include "framework/common/transformers/LeftRightBalanceValueTransformer.h"
 
-#include "platform/Format.h"
-#include "platform/Localization.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NumberParsing.h"
 
 #include <algorithm>
 #include <cmath>

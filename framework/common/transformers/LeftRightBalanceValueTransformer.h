@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ValueTransformer.h"
+#include "platform/core/ValueTransformer.h"
 
 // A left/right balance (positive: left side dominates) as the dominant side's share
 // with a side prefix: 0.02 is "L 52", -0.02 "R 52", 0 "50".

@@ -2,8 +2,8 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/UnitFactors.h"
-#include "platform/Localization.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NumberParsing.h"
 
 #include <cmath>
 

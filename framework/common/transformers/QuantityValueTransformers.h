@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/ValueTransformer.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/ValueTransformer.h"
 
 // Number transformers: a model value in its SI unit to the number shown under the
 // current unit options, and back. The options are read on every call.

@@ -1,8 +1,8 @@
 #include "framework/common/transformers/SimpleNumberDisplayValueTransformers.h"
 
 #include "framework/common/transformers/NumberConversion.h"
-#include "platform/Format.h"
-#include "platform/Localization.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
 
 using platform::localized;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ValueTransformer.h"
+#include "platform/core/ValueTransformer.h"
 
 // A count or measure with a fixed format and unit: "149 bpm", "42.5 ml/kg/min".
 // Integers are cut toward zero (149.9 beats are 149).

@@ -1,7 +1,7 @@
 #include "framework/common/transformers/StandaloneDisplayValueTransformers.h"
 
-#include "platform/Format.h"
-#include "platform/Localization.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ValueTransformer.h"
+#include "platform/core/ValueTransformer.h"
 
 // A number as money in the user's locale, with at most one decimal.
 class CurrencyDisplayValueTransformer : public platform::ValueTransformer {

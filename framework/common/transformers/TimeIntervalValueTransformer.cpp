@@ -2,11 +2,11 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/UnitFactors.h"
-#include "platform/Format.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Localization.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/Format.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NumberParsing.h"
 
 #include <cmath>
 

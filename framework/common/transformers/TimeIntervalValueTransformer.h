@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/ValueTransformer.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/ValueTransformer.h"
 
 #include <functional>
 

@@ -6,8 +6,8 @@
 #include "framework/common/transformers/StandaloneDisplayValueTransformers.h"
 #include "framework/common/transformers/ZoneValueTransformers.h"
 
-#include "platform/CodedValue.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/CodedValue.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/UnitFactors.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 QVariant ZonesPaceValueTransformer::transformedValue(const QVariant& value) const
 {

@@ -9,8 +9,8 @@
 
 #include "framework/common/DateAdditions.h"
 
-#include "platform/Format.h"
-#include "platform/Localization.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
 
 #include <QTimeZone>
 #include <QUuid>

@@ -6,10 +6,10 @@
 #include "src/core/model/TrackPoint.h"
 #include "src/core/model/TrackPointObservers.h"
 
-#include "platform/Coding.h"
-#include "platform/Date.h"
-#include "platform/Image.h"
-#include "platform/Object.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Date.h"
+#include "platform/graphics/Image.h"
+#include "platform/core/Object.h"
 
 #include <QByteArray>
 #include <QList>

@@ -12,8 +12,8 @@
 
 #include "framework/common/CoderAdditions.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <QTimeZone>
 #include <QUuid>

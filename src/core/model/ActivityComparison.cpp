@@ -4,7 +4,7 @@
 
 #include "src/core/model/ActivitySegment.h"
 
-#include "platform/MainQueue.h"
+#include "platform/core/MainQueue.h"
 
 #include <cmath>
 

@@ -10,9 +10,9 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/NumberFunctions.h"
 
-#include "platform/Calendar.h"
-#include "platform/DateFormatter.h"
-#include "platform/Localization.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Localization.h"
 
 #include <QDateTime>
 #include <QTimeZone>

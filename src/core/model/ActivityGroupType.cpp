@@ -1,7 +1,7 @@
 #include "src/core/model/ActivityGroupType.h"
 
-#include "platform/Exception.h"
-#include "platform/Localization.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Localization.h"
 
 #include <array>
 #include <cmath>

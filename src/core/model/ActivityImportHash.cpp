@@ -6,8 +6,8 @@
 #include "framework/common/DateParsing.h"
 #include "framework/common/QZSHA256HashValue.h"
 
-#include "platform/Format.h"
-#include "platform/Log.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
 
 std::optional<QString> Activity::importHashFromTrack() const
 {

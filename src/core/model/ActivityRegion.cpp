@@ -9,8 +9,8 @@
 #include "framework/map/QZMapCountryDivision.h"
 #include "framework/map/QZMapCountryIndex.h"
 
-#include "platform/Format.h"
-#include "platform/Log.h"
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
 
 namespace {
 

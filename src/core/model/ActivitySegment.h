@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/Object.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <optional>

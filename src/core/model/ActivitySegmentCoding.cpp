@@ -1,8 +1,8 @@
 #include "src/core/model/ActivitySegment.h"
 #include "src/core/model/ModelDecoding.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <mutex>
 

@@ -5,9 +5,9 @@
 
 #include "src/core/model/Activity.h"
 
-#include "platform/Exception.h"
-#include "platform/Format.h"
-#include "platform/UndoManager.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
+#include "platform/core/UndoManager.h"
 
 #include <algorithm>
 

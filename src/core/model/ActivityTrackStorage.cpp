@@ -8,13 +8,13 @@
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
 
-#include "platform/Exception.h"
-#include "platform/FileWrapper.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <atomic>
 

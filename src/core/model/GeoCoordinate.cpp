@@ -3,8 +3,8 @@
 #include "src/core/model/HashableText.h"
 #include "framework/common/NumberFunctions.h"
 #include "framework/map/QZMapCoordinate.h"
-#include "platform/Exception.h"
-#include "platform/Format.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "src/core/model/GeoCoordinate.h"
 #include "src/core/model/GeoMapExtents.h"
 
-#include "platform/CodedValue.h"
+#include "platform/archive/CodedValue.h"
 
 #include <QList>
 #include <optional>

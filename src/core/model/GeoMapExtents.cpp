@@ -1,8 +1,8 @@
 #include "src/core/model/GeoMapExtents.h"
 
 #include "src/core/model/TrackPoint.h"
-#include "platform/Format.h"
-#include "platform/NumberParsing.h"
+#include "platform/core/Format.h"
+#include "platform/core/NumberParsing.h"
 
 #include <QStringList>
 #include <algorithm>

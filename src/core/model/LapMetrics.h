@@ -3,9 +3,9 @@
 #include "src/core/model/GeoMapExtents.h"
 #include "src/core/model/SummaryNumbers.h"
 
-#include "platform/Coding.h"
-#include "platform/Date.h"
-#include "platform/Object.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Date.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <optional>

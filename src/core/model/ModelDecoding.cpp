@@ -1,7 +1,7 @@
 #include "src/core/model/ModelDecoding.h"
 
 #include "framework/common/CoderAdditions.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 platform::CodedValue decodeModelObject(platform::KeyedUnarchiver& coder, const QStringList& classList,
                                        const QString& key)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CodedValue.h"
-#include "platform/Date.h"
+#include "platform/archive/CodedValue.h"
+#include "platform/core/Date.h"
 
 #include <QString>
 #include <QStringList>

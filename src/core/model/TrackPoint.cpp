@@ -1,8 +1,8 @@
 #include "src/core/model/TrackPoint.h"
 
 #include "framework/common/NumberFunctions.h"
-#include "platform/Exception.h"
-#include "platform/Format.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 
 TrackPoint TrackPoint::pointAtCurrentTime()
 {

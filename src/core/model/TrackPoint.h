@@ -2,8 +2,8 @@
 
 #include "src/core/model/GeoCoordinate.h"
 #include "src/core/model/TrackPointNumber.h"
-#include "platform/Comparison.h"
-#include "platform/Date.h"
+#include "platform/core/Comparison.h"
+#include "platform/core/Date.h"
 
 #include <QString>
 #include <QVariant>

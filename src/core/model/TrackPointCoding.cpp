@@ -4,9 +4,9 @@
 #include "src/core/model/ModelDecoding.h"
 
 #include "framework/common/CoderAdditions.h"
-#include "platform/Coding.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/Coding.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <mutex>
 

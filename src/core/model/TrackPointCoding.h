@@ -2,7 +2,7 @@
 
 #include "src/core/model/TrackPoint.h"
 
-#include "platform/CodedValue.h"
+#include "platform/archive/CodedValue.h"
 
 #include <optional>
 #include <span>

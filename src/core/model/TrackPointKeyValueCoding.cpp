@@ -1,7 +1,7 @@
 // Key paths of one track point, as the track editor and its observers name them.
 #include "src/core/model/TrackPoint.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QHash>
 

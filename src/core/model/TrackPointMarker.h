@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/Comparison.h"
-#include "platform/Object.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Comparison.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <optional>

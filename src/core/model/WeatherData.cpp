@@ -1,7 +1,7 @@
 #include "src/core/model/WeatherData.h"
 
-#include "platform/Format.h"
-#include "platform/Localization.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Coding.h"
-#include "platform/Date.h"
-#include "platform/Object.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Date.h"
+#include "platform/core/Object.h"
 
 #include <QString>
 #include <QStringList>

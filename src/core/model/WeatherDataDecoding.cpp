@@ -1,7 +1,7 @@
 // Weather records from the texts of weather services and activity files.
 #include "src/core/model/WeatherData.h"
 
-#include "platform/NumberParsing.h"
+#include "platform/core/NumberParsing.h"
 
 #include "framework/common/DateParsing.h"
 

@@ -1,7 +1,7 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/LocalizedNameMap.h"
-#include "platform/PeerID.h"
-#include "platform/UserDefaults.h"
+#include "platform/archive/PeerID.h"
+#include "platform/archive/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "framework/common/ChartTypes.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "framework/common/CoderAdditions.h"
 
 #include "framework/common/SecureUnarchivingSubstitutes.h"
-#include "platform/Exception.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>

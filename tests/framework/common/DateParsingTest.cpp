@@ -1,6 +1,6 @@
 #include "framework/common/DateParsing.h"
 #include "framework/common/TimeZoneAdditions.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QDateTime>
 #include <QMutex>

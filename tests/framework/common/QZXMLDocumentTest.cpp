@@ -1,5 +1,5 @@
 #include "framework/common/QZXMLDocument.h"
-#include "platform/Error.h"
+#include "platform/core/Error.h"
 #include "support/TestData.h"
 
 #include <QUrl>

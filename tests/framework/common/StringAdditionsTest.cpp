@@ -1,6 +1,6 @@
 #include "framework/common/CollectionAdditions.h"
 #include "framework/common/StringAdditions.h"
-#include "platform/Object.h"
+#include "platform/core/Object.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

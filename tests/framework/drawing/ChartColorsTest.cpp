@@ -2,7 +2,7 @@
 #include "framework/drawing/QZColors.h"
 #include "framework/drawing/StickyColorValueTransformer.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "framework/drawing/ImageUtilities.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

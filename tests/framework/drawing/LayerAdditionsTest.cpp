@@ -1,7 +1,7 @@
 #include "framework/drawing/LayerAdditions.h"
 
-#include "platform/Image.h"
-#include "platform/Transaction.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Transaction.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/drawing/QZColors.h"
 #include "framework/drawing/QZDrawingUtilities.h"
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "framework/drawing/QZImageCache.h"
 #include "framework/drawing/TarvikResources.h"
 
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 
 #include <QDir>
 #include <QTemporaryDir>

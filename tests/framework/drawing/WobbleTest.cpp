@@ -1,7 +1,7 @@
 #include "framework/drawing/Wobble.h"
 
-#include "platform/Clock.h"
-#include "platform/Transaction.h"
+#include "platform/core/Clock.h"
+#include "platform/graphics/Transaction.h"
 
 #include <gtest/gtest.h>
 

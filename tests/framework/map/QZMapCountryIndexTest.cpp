@@ -1,7 +1,7 @@
 #include "PlaceFixture.h"
 
-#include "platform/Exception.h"
-#include "platform/Log.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 
 #include <QDir>
 

@@ -3,9 +3,9 @@
 #include "framework/map/GeoCoderAdditions.h"
 #include "framework/map/QZMapCityIndex.h"
 
-#include "platform/Exception.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "framework/common/DataCompression.h"
 
-#include "platform/FileWrapper.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Archiving and unarchiving a long track: 100,000 points with every channel.
 #include "src/core/model/TrackPointCoding.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "framework/common/transformers/ZoneValueTransformers.h"
 
 #include "TransformerTestSupport.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 namespace {
 

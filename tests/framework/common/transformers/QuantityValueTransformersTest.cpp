@@ -4,8 +4,8 @@
 #include "framework/common/transformers/QuantityValueTransformers.h"
 
 #include "TransformerTestSupport.h"
-#include "platform/Date.h"
-#include "platform/Exception.h"
+#include "platform/core/Date.h"
+#include "platform/core/Exception.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -2,9 +2,9 @@
 
 #include "TransformerTestSupport.h"
 #include "framework/common/transformers/ValueTransformerRegistration.h"
-#include "platform/Exception.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 namespace {
 

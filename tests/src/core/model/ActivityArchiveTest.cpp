@@ -8,9 +8,9 @@
 
 #include "framework/common/CoderAdditions.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/BinaryPlistReader.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/archive/BinaryPlistReader.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "src/core/model/ActivitySegment.h"
 
-#include "platform/FileWrapper.h"
-#include "platform/UndoManager.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/UndoManager.h"
 
 #include <QCoreApplication>
 #include <functional>

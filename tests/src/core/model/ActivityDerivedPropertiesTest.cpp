@@ -7,7 +7,7 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/DateParsing.h"
 
-#include "platform/Calendar.h"
+#include "platform/core/Calendar.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 #include "src/core/model/ActivityGroupType.h"
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 #include <limits>

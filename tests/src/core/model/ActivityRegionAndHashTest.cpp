@@ -3,7 +3,7 @@
 #include "framework/common/DateParsing.h"
 #include "framework/map/QZMapCountryIndex.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include "support/LogCapture.h"
 

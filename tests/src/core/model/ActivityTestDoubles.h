@@ -6,8 +6,8 @@
 #include "src/core/model/Activity.h"
 #include "src/core/model/LapMetrics.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <QHash>
 #include <QSet>

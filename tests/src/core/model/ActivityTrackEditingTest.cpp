@@ -3,9 +3,9 @@
 
 #include "src/core/model/ActivityTrackEditing.h"
 
-#include "platform/Exception.h"
-#include "platform/FileWrapper.h"
-#include "platform/UndoManager.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/UndoManager.h"
 
 #include <gtest/gtest.h>
 

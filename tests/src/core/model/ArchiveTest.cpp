@@ -6,10 +6,10 @@
 #include "src/core/model/WeatherData.h"
 
 #include "support/TestData.h"
-#include "platform/Exception.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/PropertyList.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/archive/PropertyList.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "src/core/model/GeoCoordinate.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

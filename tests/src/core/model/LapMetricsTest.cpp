@@ -3,8 +3,8 @@
 
 #include "src/core/model/WeatherData.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "src/core/model/TrackPoint.h"
 
-#include "platform/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QLocale>
 #include <clocale>

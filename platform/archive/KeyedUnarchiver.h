@@ -1,0 +1,218 @@
+#pragma once
+
+#include "platform/archive/BinaryPlistReader.h"
+#include "platform/archive/Coder.h"
+#include "platform/archive/CodedValue.h"
+#include "platform/core/Error.h"
+
+#include <QHash>
+#include <QStringList>
+#include <array>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct CodingClass;
+
+// Raised for damaged archives and for classes a reader did not allow.
+inline const QString InvalidUnarchiveOperationException = QStringLiteral("InvalidUnarchiveOperationException");
+
+// Reads keyed archives in the platform's layout. Object decoding names the classes
+// it accepts for the key; a class outside that set (or not a subclass of one of
+// them) raises InvalidUnarchiveOperationException, as does damaged input, so a
+// caller catches one exception and treats the archive as unreadable. With secure
+// coding, collection members are checked against the same set.
+class KeyedUnarchiver : public Coder {
+public:
+    // Raises InvalidUnarchiveOperationException when `data` is no keyed archive.
+    explicit KeyedUnarchiver(const QByteArray& data, bool requiresSecureCoding = true);
+    ~KeyedUnarchiver() override;
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // Null with `error` set when `data` is no keyed archive.
+    static std::unique_ptr<KeyedUnarchiver> create(const QByteArray& data, Error* error = nullptr,
+                                                   bool requiresSecureCoding = true);
+    // The object under `key` of a whole archive, or nil with `error` when it is unreadable.
+    static CodedValue unarchivedObjectOfClasses(const QStringList& classNames, const QByteArray& data,
+                                                const QString& key = QStringLiteral("root"), Error* error = nullptr,
+                                                bool requiresSecureCoding = true);
+
+    CodedValue decodeObjectOfClass(const QString& className, const QString& key);
+    CodedValue decodeObjectOfClasses(const QStringList& classNames, const QString& key);
+    // Any class; refused when the unarchiver requires secure coding.
+    CodedValue decodeObject(const QString& key);
+
+    // 0 / false when the key is absent.
+    bool decodeBool(const QString& key);
+    qint64 decodeInteger(const QString& key);
+    qint32 decodeInt32(const QString& key);
+    qint64 decodeInt64(const QString& key) { return decodeInteger(key); }
+    double decodeDouble(const QString& key);
+    float decodeFloat(const QString& key) { return static_cast<float>(decodeDouble(key)); }
+    // Bytes stored inline under the key (KeyedArchiver::encodeBytes); empty for anything else.
+    QByteArray decodeBytes(const QString& key);
+
+    // True also for a key that holds a nil reference.
+    bool containsValueForKey(const QString& key);
+
+    // Fast paths for long archives (tracks): they read what decodeObjectOfClass
+    // reads, raise alike, and build no CodedValue.
+
+    // A number object (NSNumber) as stored.
+    struct Number {
+        enum class Type : quint8 { Absent, Bool, Integer, Unsigned, Real };
+        Type type = Type::Absent;
+        union {
+            bool boolean;
+            qint64 integer;
+            quint64 unsignedInteger;
+            double real;
+        };
+        Number() : unsignedInteger(0) {}
+        bool isPresent() const { return type != Type::Absent; }
+    };
+    // Absent for a missing key, nil, and an object of a number subclass that is no plain number.
+    Number decodeNumberObject(const QString& key);
+    // Nothing for a missing key or nil.
+    std::optional<Date> decodeDateObject(const QString& key);
+
+    // Reads the object under `key`, of a registered class in `classNames`, by
+    // calling `decode(coder)` positioned on its keys, instead of the class's
+    // decoder. For value classes: nothing is kept, so an object referred to twice
+    // is read twice (an archive that does so too often is refused). False when
+    // the key is absent or nil.
+    template <class Decode>
+    bool decodeValueOfClasses(const QStringList& classNames, const QString& key, Decode&& decode)
+    {
+        // Through a lambda, so that plain functions work too.
+        auto call = [&decode](KeyedUnarchiver& coder) { decode(coder); };
+        return decodeInPlace(classNames, key, &call, &invoke<decltype(call)>);
+    }
+    // The array under `key` (its class checked against `allowed`, as with
+    // decodeObjectOfClasses): members of a registered class in `memberClasses` are
+    // read in place by `decodeMember(coder)`; any other member is decoded as usual
+    // and handed to `otherMember(const CodedValue&)`. False when absent or nil.
+    template <class Member, class Other>
+    bool decodeArrayOfValues(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                             Member&& decodeMember, Other&& otherMember)
+    {
+        auto member = [&decodeMember](KeyedUnarchiver& coder) { decodeMember(coder); };
+        auto other = [&otherMember](const CodedValue& value) { otherMember(value); };
+        return decodeArrayInPlace(allowed, memberClasses, key, &member, &invoke<decltype(member)>, &other,
+                                  &invokeOther<decltype(other)>);
+    }
+
+    // Objects archived as `archivedClassName` are read as `className` from now on.
+    void setClass(const QString& className, const QString& archivedClassName);
+    QString classForClassName(const QString& archivedClassName) const;
+
+private:
+    using Object = BinaryPlistReader::Object;
+    using InPlaceDecoder = void (*)(void* context, KeyedUnarchiver& coder);
+    using OtherMember = void (*)(void* context, const CodedValue& value);
+    template <class F>
+    static void invoke(void* context, KeyedUnarchiver& coder) { (*static_cast<F*>(context))(coder); }
+    template <class F>
+    static void invokeOther(void* context, const CodedValue& value) { (*static_cast<F*>(context))(value); }
+    enum class Builtin : quint8;
+    struct ClassInfo;
+    struct Frame {
+        Object dictionary;
+        std::uint64_t cursor = 0;
+        int shape = -1; // index into m_shapes, or none
+    };
+    struct KeyCacheEntry;
+
+    [[noreturn]] void fail(const QString& reason) const;
+    bool find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor = nullptr);
+    bool findInFrame(const QString& key, Object& value);
+    KeyCacheEntry& keyCacheEntry(const QString& key);
+    void pushFrame(const Object& dictionary);
+    int shapeOf(const Object& dictionary);
+    CodedValue decodeReference(const Object& reference, const QStringList* allowed, const QString& key);
+    CodedValue decodeUid(std::uint64_t uid, const QStringList* allowed, const QString& key);
+    CodedValue decodeDictionaryObject(std::uint64_t uid, const Object& dictionary, const QStringList* allowed,
+                                      const QString& key);
+    const ClassInfo& classInfo(const Object& classReference);
+    void checkAllowed(const QStringList& chain, const QStringList* allowed, const QString& key) const;
+    CodedValue decodeBuiltin(const ClassInfo& info, const QStringList* allowed, const QString& key);
+    // Members are reported under the key of their collection.
+    QList<CodedValue> decodeMembers(const QString& key, const QStringList* allowed, const QString& collectionKey);
+    bool decodeInPlace(const QStringList& classNames, const QString& key, void* context, InPlaceDecoder decode);
+    bool decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                            void* memberContext, InPlaceDecoder decodeMember, void* otherContext, OtherMember other);
+    // The uid of an object reference; 0 for nil. Raises for anything else.
+    std::uint64_t referencedUid(const Object& reference, const QString& key) const;
+    // The uid under `key`; 0 when absent or nil.
+    std::uint64_t uidForKey(const QString& key);
+    Object objectAt(std::uint64_t uid) const;
+    // The class of a keyed object; null when `dictionary` is none or has no class.
+    const ClassInfo* classOf(const Object& dictionary);
+    // Whether the object `uid` is a dictionary of a registered class that `classNames` allow.
+    const ClassInfo* inPlaceClass(std::uint64_t uid, const QStringList& classNames, Object& dictionary);
+    void readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode);
+    const CodedValue* cachedValue(std::uint64_t uid, const QStringList* allowed, const QString& key) const;
+    void remember(std::uint64_t uid, CodedValue value, const QStringList* chain);
+    QString stringValue(const QString& key);
+    QByteArray dataValue(const QString& key);
+    CodedValue decodeColor();
+    double number(const Object& value, const QString& key) const;
+
+    BinaryPlistReader m_plist;
+    Object m_objects;
+    std::vector<Frame> m_frames;
+    // Per object: kUnread, kReading, kReadInPlace, or kCached + its index in m_decoded.
+    // Only objects that were decoded into a CodedValue take room in m_decoded.
+    std::vector<std::uint32_t> m_slots;
+    struct Decoded {
+        CodedValue value;
+        const QStringList* chain = nullptr;
+    };
+    std::vector<Decoded> m_decoded;
+    std::uint64_t m_repeatedReads = 0;
+    std::unordered_map<std::uint64_t, std::unique_ptr<ClassInfo>> m_classes;
+    // The class descriptions used last: a track alternates between a few.
+    struct RecentClass {
+        std::uint64_t uid = 0;
+        const ClassInfo* info = nullptr;
+    };
+    std::array<RecentClass, 4> m_recentClasses{};
+    std::uint8_t m_recentClassNext = 0;
+    std::vector<std::unique_ptr<ClassInfo>> m_retiredClasses;
+    QHash<QString, QString> m_substitutions;
+    struct KeyCacheEntry {
+        QString key;
+        std::uint64_t ref = std::numeric_limits<std::uint64_t>::max(); // the key string's reference, once seen
+        // References of other key strings, known not to spell this key, so that a
+        // key absent from many objects (an optional value) costs no text compares.
+        std::array<std::uint32_t, 12> others{};
+        std::uint8_t otherCount = 0;
+    };
+    static constexpr int kKeyCacheBits = 10;
+    // On the heap: unarchivers live on the stacks of worker threads too.
+    std::vector<KeyCacheEntry> m_keyCache = std::vector<KeyCacheEntry>(std::size_t(1) << kKeyCacheBits);
+    std::vector<quint8> m_keyCacheRecent = std::vector<quint8>(std::size_t(1) << (kKeyCacheBits - 1)); // per set: the second way was used last
+    // Dictionaries with the same key references (every point of a track) share a
+    // shape, which remembers where each key was found or that it is absent.
+    struct Shape {
+        const unsigned char* keys = nullptr; // the key references of one such dictionary
+        std::uint64_t count = 0;
+        // By the key's character data: the slot keeps the text alive, so its
+        // address cannot come back as another key.
+        struct Slot {
+            QString key;
+            std::int32_t index = -1; // -1: absent
+        };
+        std::array<Slot, 64> slots{};
+    };
+    static constexpr std::uint64_t kMaxShapeKeys = 64;
+    std::vector<Shape> m_shapes;
+    std::uint8_t m_nextShape = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/core/Date.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QTimeZone;
+
+namespace platform {
+
+// Formats and parses dates with Unicode date patterns ("yyyy-MM-dd", "LLLL",
+// "cccc", "xxxx"), Gregorian calendar. Defaults: the application's locale and the
+// system time zone. Safe to share between threads.
+class DateFormatter {
+public:
+    DateFormatter();
+    ~DateFormatter();
+    DateFormatter(const DateFormatter&) = delete;
+    DateFormatter& operator=(const DateFormatter&) = delete;
+
+    // A locale identifier such as "en_US" or "en_US_POSIX".
+    void setLocale(const QString& localeIdentifier);
+    void setTimeZone(const QTimeZone& zone);
+    void setDateFormat(const QString& pattern);
+    QString dateFormat() const;
+
+    QString stringFromDate(Date date) const;
+    // Strict: the whole pattern must match.
+    std::optional<Date> dateFromString(const QString& text) const;
+
+    // The locale's pattern for a template of fields ("dMMMMy" → "MMMM d, y" in English).
+    static QString dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier);
+    // The application's locale as an identifier for the calls above.
+    static QString currentLocaleIdentifier();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

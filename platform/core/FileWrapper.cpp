@@ -1,0 +1,395 @@
+#include "platform/core/FileWrapper.h"
+
+#include "platform/core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QReadWriteLock>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Guards the contents and disk paths of all nodes: readers on other threads may read
+// a file while a write moves the nodes over to the new package.
+QReadWriteLock& stateLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
+
+std::atomic<quint64> g_diskReads{0};
+
+bool isValidFilename(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+Error fileError(qint64 code, const QString& path, const QString& reason)
+{
+    return Error(CocoaErrorDomain, code,
+                 QVariantMap{{LocalizedDescriptionKey, reason + QStringLiteral(": ") + path}, {FilePathErrorKey, path}});
+}
+
+Error posixFileError(qint64 code, const QString& path, const QString& action, int error)
+{
+    Error failure = fileError(code, path, action + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
+    QVariantMap info = failure.userInfo();
+    info.insert(UnderlyingErrorKey, QVariantMap{{QStringLiteral("domain"), POSIXErrorDomain}, {QStringLiteral("code"), error}});
+    return Error(failure.domain(), failure.code(), info);
+}
+
+void setError(Error* out, const Error& error)
+{
+    if (out)
+        *out = error;
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+FileWrapper::FileWrapper(Kind kind) : m_kind(kind) {}
+
+FileWrapper::~FileWrapper() = default;
+
+FileWrapperRef FileWrapper::directory(const QMap<QString, FileWrapperRef>& children)
+{
+    FileWrapperRef node(new FileWrapper(Kind::Directory));
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (!it.value() || !isValidFilename(it.key()))
+            continue;
+        if (it.value()->m_preferredFilename.isEmpty())
+            it.value()->m_preferredFilename = it.key();
+        it.value()->m_filename = it.key();
+        node->m_children.insert(it.key(), it.value());
+    }
+    return node;
+}
+
+FileWrapperRef FileWrapper::regularFile(const QByteArray& contents, const QString& preferredFilename)
+{
+    FileWrapperRef node(new FileWrapper(Kind::RegularFile));
+    node->m_contents = contents;
+    node->m_preferredFilename = preferredFilename;
+    return node;
+}
+
+namespace {
+
+// The file at a path as given by a caller (a trailing "/" allowed). The package itself may
+// be reached through a symbolic link: the link stays and its target is read or replaced.
+QFileInfo resolvedTarget(const QString& path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.isSymLink() && info.exists())
+        return QFileInfo(info.canonicalFilePath());
+    return info;
+}
+
+} // namespace
+
+FileWrapperRef FileWrapper::fromPath(const QString& path, Error* error)
+{
+    const QFileInfo info = resolvedTarget(path);
+    FileWrapperRef node = readNode(info.absoluteFilePath(), info.fileName(), error);
+    return node;
+}
+
+FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, Error* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink()) {
+        setError(error, fileError(FileReadNoSuchFileError, path, QStringLiteral("No such file")));
+        return nullptr;
+    }
+    FileWrapperRef node(new FileWrapper(info.isDir() ? Kind::Directory : Kind::RegularFile));
+    node->m_preferredFilename = name;
+    node->m_filename = name;
+    node->m_diskPath = path;
+    if (node->isRegularFile())
+        return node;
+    QDir folder(path);
+    if (!info.isReadable() || !info.isExecutable()) {
+        setError(error, fileError(FileReadUnknownError, path, QStringLiteral("The folder cannot be read")));
+        return nullptr;
+    }
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) {
+            logLine(QStringLiteral("File wrapper: skipping symbolic link %1").arg(entry.filePath()));
+            continue;
+        }
+        if (!entry.isDir() && !entry.isFile())
+            continue; // sockets, pipes and devices are no document data
+        FileWrapperRef child = readNode(entry.filePath(), entry.fileName(), error);
+        if (!child)
+            return nullptr;
+        node->m_children.insert(entry.fileName(), child);
+    }
+    return node;
+}
+
+QString FileWrapper::addFileWrapper(const FileWrapperRef& child)
+{
+    if (!isDirectory() || !child || child.get() == this)
+        return {};
+    const QString name = child->m_preferredFilename;
+    if (!isValidFilename(name))
+        return {};
+    child->m_filename = name;
+    m_children.insert(name, child); // replaces a child of the same name
+    return name;
+}
+
+QString FileWrapper::addRegularFile(const QByteArray& contents, const QString& preferredFilename)
+{
+    return addFileWrapper(regularFile(contents, preferredFilename));
+}
+
+void FileWrapper::removeFileWrapper(const FileWrapperRef& child)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it.value() == child) {
+            m_children.erase(it);
+            return;
+        }
+    }
+}
+
+std::optional<QByteArray> FileWrapper::regularFileContents(Error* error) const
+{
+    QReadLocker locker(&stateLock());
+    if (!isRegularFile()) {
+        setError(error, fileError(FileReadUnknownError, m_diskPath, QStringLiteral("Not a regular file")));
+        return std::nullopt;
+    }
+    if (m_contents)
+        return m_contents;
+    QFile file(m_diskPath);
+    ++g_diskReads;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const qint64 code = file.exists() ? FileReadUnknownError : FileReadNoSuchFileError;
+        setError(error, fileError(code, m_diskPath, file.errorString()));
+        return std::nullopt;
+    }
+    QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, fileError(FileReadUnknownError, m_diskPath, file.errorString()));
+        return std::nullopt;
+    }
+    return contents;
+}
+
+bool FileWrapper::hasUnwrittenContents() const
+{
+    QReadLocker locker(&stateLock());
+    return m_contents.has_value();
+}
+
+QString FileWrapper::path() const
+{
+    QReadLocker locker(&stateLock());
+    return m_diskPath;
+}
+
+quint64 FileWrapper::diskReadCount()
+{
+    return g_diskReads.load();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// Builds the new tree in a staging folder; the nodes learn their new paths only once
+// the staging folder has been swapped in.
+struct FileWrapper::Writer {
+    struct Placed {
+        FileWrapper* node;
+        QString relativePath;
+    };
+    std::vector<Placed> placed;
+    Error error;
+
+    bool write(FileWrapper& node, const QString& stagingRoot, const QString& relativePath)
+    {
+        const QString target = relativePath.isEmpty() ? stagingRoot : stagingRoot + QLatin1Char('/') + relativePath;
+        placed.push_back({&node, relativePath});
+        if (node.isDirectory()) {
+            if (::mkdir(nativePath(target).constData(), 0777) != 0) {
+                error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not create a folder"), errno);
+                return false;
+            }
+            for (auto it = node.m_children.begin(); it != node.m_children.end(); ++it) {
+                const QString child = relativePath.isEmpty() ? it.key() : relativePath + QLatin1Char('/') + it.key();
+                if (!write(*it.value(), stagingRoot, child))
+                    return false;
+            }
+            return true;
+        }
+        std::optional<QByteArray> contents;
+        QString source;
+        {
+            QReadLocker locker(&stateLock());
+            contents = node.m_contents;
+            source = node.m_diskPath;
+        }
+        if (!contents && !source.isEmpty())
+            return linkUnchanged(source, target);
+        return writeContents(contents.value_or(QByteArray()), target);
+    }
+
+    // An unchanged file keeps its data: a second name for it, not a copy, unless the
+    // file system cannot link (another device, no hard links).
+    bool linkUnchanged(const QString& source, const QString& target)
+    {
+        if (::link(nativePath(source).constData(), nativePath(target).constData()) == 0)
+            return true;
+        const int linkError = errno;
+        if (linkError == EXDEV || linkError == EPERM || linkError == EOPNOTSUPP || linkError == EMLINK) {
+            if (QFile::copy(source, target))
+                return true;
+        }
+        error = posixFileError(FileWriteUnknownError, source, QStringLiteral("Could not carry over an unchanged file"), linkError);
+        return false;
+    }
+
+    // New data reaches the disk before the swap, so that a crash right after it cannot
+    // leave an empty file where the old package had a good one.
+    bool writeContents(const QByteArray& contents, const QString& target)
+    {
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size() || !file.flush()) {
+            error = fileError(FileWriteUnknownError, target, file.errorString());
+            return false;
+        }
+        if (::fsync(file.handle()) != 0) {
+            error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file to disk"), errno);
+            return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// Puts the staged tree at the target in one step: an exchange when something is there
+// (the old tree then sits in the staging place and goes with the temporary folder).
+bool swapIntoPlace(const QString& staged, const QString& target, const QString& asideFolder, Error* error)
+{
+    const QByteArray from = nativePath(staged);
+    const QByteArray to = nativePath(target);
+    struct stat existing;
+    if (::lstat(to.constData(), &existing) != 0) {
+        if (::rename(from.constData(), to.constData()) == 0)
+            return true;
+        setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not move the new file into place"), errno));
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
+        return false;
+    }
+    // No exchange on this file system: move the old one aside, then the new one in.
+    const QByteArray aside = nativePath(asideFolder + QStringLiteral("/.previous-") + QFileInfo(target).fileName());
+    if (::rename(to.constData(), aside.constData()) != 0) {
+        setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int moveError = errno;
+        ::rename(aside.constData(), to.constData());
+        setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), moveError));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileWrapper::writeToPath(const QString& path, Error* error)
+{
+    const QFileInfo targetInfo = resolvedTarget(path);
+    const QString target = targetInfo.absoluteFilePath();
+    const QString name = targetInfo.fileName();
+    if (!isValidFilename(name)) {
+        setError(error, fileError(FileWriteInvalidFileNameError, path, QStringLiteral("Invalid file name")));
+        return false;
+    }
+    QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".saving-XXXXXX"));
+    if (!staging.isValid()) {
+        setError(error, fileError(FileWriteUnknownError, path, staging.errorString()));
+        return false;
+    }
+    const QString stagedRoot = staging.path() + QLatin1Char('/') + name;
+    Writer writer;
+    if (!writer.write(*this, stagedRoot, QString())) {
+        setError(error, writer.error);
+        return false; // the staging folder and everything in it goes away
+    }
+    QWriteLocker locker(&stateLock());
+    if (!swapIntoPlace(stagedRoot, target, staging.path(), error))
+        return false;
+    for (const Writer::Placed& placed : writer.placed) {
+        placed.node->m_diskPath = placed.relativePath.isEmpty() ? target : target + QLatin1Char('/') + placed.relativePath;
+        placed.node->m_contents.reset(); // the data now lives in that file
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Re-reading
+
+bool FileWrapper::readFromPath(const QString& path, Error* error)
+{
+    const FileWrapperRef fresh = fromPath(path, error);
+    if (!fresh)
+        return false;
+    if (fresh->m_kind != m_kind) {
+        setError(error, fileError(FileReadUnknownError, path, QStringLiteral("The file is of another kind")));
+        return false;
+    }
+    updateFrom(*fresh);
+    return true;
+}
+
+void FileWrapper::updateFrom(const FileWrapper& fresh)
+{
+    {
+        QWriteLocker locker(&stateLock());
+        m_diskPath = fresh.m_diskPath;
+        m_contents.reset();
+    }
+    if (!isDirectory())
+        return;
+    QMap<QString, FileWrapperRef> children;
+    for (auto it = fresh.m_children.begin(); it != fresh.m_children.end(); ++it) {
+        const FileWrapperRef kept = m_children.value(it.key());
+        if (kept && kept->m_kind == it.value()->m_kind) {
+            kept->updateFrom(*it.value());
+            children.insert(it.key(), kept);
+        } else {
+            children.insert(it.key(), it.value());
+        }
+    }
+    m_children = std::move(children);
+}
+
+} // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/core/Error.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Cocoa error codes of file operations.
+enum FileErrorCode : qint64 {
+    FileReadUnknownError = 256,
+    FileReadNoSuchFileError = 260,
+    FileReadInvalidFileNameError = 258,
+    FileWriteUnknownError = 512,
+    FileWriteInvalidFileNameError = 514,
+};
+
+class FileWrapper;
+using FileWrapperRef = std::shared_ptr<FileWrapper>;
+
+// A tree of directory and regular-file nodes mirroring a document package.
+//
+// Nodes read from disk remember the file they came from and read its contents only
+// when asked (and then every time: contents read from disk are not kept, so a package
+// with thousands of track files costs no memory until a track is needed). Writing a
+// tree builds the new package in a temporary directory beside the target, hard-links
+// every unchanged file from where it already is, writes only nodes that hold new
+// contents, and then swaps the new package in with one atomic rename; a failed write
+// leaves the previous package as it was. Afterwards every node refers to its file in
+// the new package.
+//
+// The tree is changed on one thread at a time; reading contents may happen on other
+// threads at the same time as a write.
+class FileWrapper {
+public:
+    enum class Kind { Directory, RegularFile };
+
+    static FileWrapperRef directory(const QMap<QString, FileWrapperRef>& children = {});
+    static FileWrapperRef regularFile(const QByteArray& contents, const QString& preferredFilename = {});
+    // Reads the tree at the path (file contents stay on disk). Symbolic links inside the
+    // tree are skipped; a link at the path itself is followed.
+    static FileWrapperRef fromPath(const QString& path, Error* error = nullptr);
+
+    ~FileWrapper();
+    FileWrapper(const FileWrapper&) = delete;
+    FileWrapper& operator=(const FileWrapper&) = delete;
+
+    Kind kind() const { return m_kind; }
+    bool isDirectory() const { return m_kind == Kind::Directory; }
+    bool isRegularFile() const { return m_kind == Kind::RegularFile; }
+
+    // The name the node would like to have; filename is the name it has in its parent.
+    const QString& preferredFilename() const { return m_preferredFilename; }
+    void setPreferredFilename(const QString& name) { m_preferredFilename = name; }
+    const QString& filename() const { return m_filename; }
+
+    // Directory nodes: children by file name.
+    const QMap<QString, FileWrapperRef>& fileWrappers() const { return m_children; }
+    FileWrapperRef fileWrapperNamed(const QString& name) const { return m_children.value(name); }
+    // Adds a child under its preferred file name and answers that name; a child already
+    // under that name is replaced. Empty string for a regular file or an invalid name
+    // (empty, "." or "..", or holding "/").
+    QString addFileWrapper(const FileWrapperRef& child);
+    QString addRegularFile(const QByteArray& contents, const QString& preferredFilename);
+    void removeFileWrapper(const FileWrapperRef& child);
+
+    // Regular-file nodes: the contents, read from disk when the node stands for a
+    // file there. Nothing (with the error set) when the file cannot be read.
+    std::optional<QByteArray> regularFileContents(Error* error = nullptr) const;
+    // Whether the contents must be written by the next write (new or replaced data).
+    bool hasUnwrittenContents() const;
+    // The file this node stands for on disk; empty for a node made in memory.
+    QString path() const;
+
+    // Writes the tree to the path by safe replacement (see above); when the path is a
+    // symbolic link, the link stays and its target is replaced. On failure the
+    // target is untouched, the nodes keep referring to the old files and the error says why.
+    bool writeToPath(const QString& path, Error* error = nullptr);
+    // Reads the tree at the path again: nodes of the same name and kind are kept (and
+    // refer to the files there), others are replaced, missing ones dropped.
+    bool readFromPath(const QString& path, Error* error = nullptr);
+
+    // Number of regular-file reads from disk in this process; a diagnostic.
+    static quint64 diskReadCount();
+
+private:
+    explicit FileWrapper(Kind kind);
+    struct Writer;
+    friend struct Writer;
+
+    static FileWrapperRef readNode(const QString& path, const QString& name, Error* error);
+    void updateFrom(const FileWrapper& fresh);
+
+    Kind m_kind;
+    QString m_preferredFilename;
+    QString m_filename;
+    QMap<QString, FileWrapperRef> m_children;
+    // Regular files: new contents to write, or the file on disk they are read from.
+    std::optional<QByteArray> m_contents;
+    QString m_diskPath;
+};
+
+} // namespace platform

@@ -1,0 +1,169 @@
+#include "platform/core/SortDescriptor.h"
+
+#include "platform/core/Date.h"
+#include "platform/core/Predicate.h"
+#include "platform/core/PredicateValues.h"
+
+#include <QCollator>
+#include <cmath>
+#include <typeinfo>
+
+namespace platform {
+
+using namespace predicate_values;
+
+SortDescriptor::SortDescriptor(QString key, bool ascending, Comparison comparison)
+    : m_key(std::move(key)), m_ascending(ascending), m_comparison(comparison == Comparison::Custom ? Comparison::Compare : comparison)
+{
+}
+
+SortDescriptor::SortDescriptor(QString key, bool ascending, Comparator comparator)
+    : m_key(std::move(key)), m_ascending(ascending), m_comparison(comparator ? Comparison::Custom : Comparison::Compare),
+      m_comparator(std::move(comparator))
+{
+}
+
+QVariant SortDescriptor::valueOfObject(const QVariant& object) const
+{
+    return Expression::keyPath(m_key).valueWithObject(object).value_or(QVariant());
+}
+
+namespace {
+
+ComparisonResult resultOf(int order)
+{
+    return order < 0 ? OrderedAscending : (order > 0 ? OrderedDescending : OrderedSame);
+}
+
+// Values that do not compare with each other still need a consistent order.
+int kindRank(const QVariant& value)
+{
+    if (isNil(value))
+        return 0;
+    if (isNumber(value))
+        return 1;
+    if (isString(value))
+        return 2;
+    if (isDate(value))
+        return 3;
+    return 4;
+}
+
+// A number or date without a value (NaN) compares with nothing; it goes before the other
+// values of its kind so that sorting still sees one consistent order.
+bool isNotANumber(const QVariant& value)
+{
+    if (isNumber(value))
+        return std::isnan(value.toDouble());
+    if (value.metaType() == QMetaType::fromType<Date>())
+        return std::isnan(value.value<Date>().timeIntervalSinceReferenceDate());
+    return false;
+}
+
+// Collators are costly to make and not shareable across threads. The C locale has
+// no collation rules (no numeric mode either), so English rules stand in for it.
+int collatorCompare(const QString& a, const QString& b, bool ignoreCase, bool numeric)
+{
+    thread_local QCollator collators[2][2];
+    thread_local bool configured = false;
+    if (!configured) {
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 2; ++n) {
+                collators[c][n].setLocale(locale);
+                collators[c][n].setCaseSensitivity(c ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                collators[c][n].setNumericMode(n != 0);
+            }
+        configured = true;
+    }
+    return collators[ignoreCase][numeric].compare(a, b);
+}
+
+} // namespace
+
+ComparisonResult SortDescriptor::compareValues(const QVariant& first, const QVariant& second) const
+{
+    if (m_comparison == Comparison::Custom)
+        return m_comparator(first, second);
+    if (isString(first) && isString(second)) {
+        const QString a = first.toString();
+        const QString b = second.toString();
+        switch (m_comparison) {
+        case Comparison::CaseInsensitiveCompare:
+            return resultOf(a.compare(b, Qt::CaseInsensitive));
+        case Comparison::LocalizedCompare:
+            return resultOf(a.localeAwareCompare(b));
+        case Comparison::LocalizedCaseInsensitiveCompare:
+            return resultOf(collatorCompare(a, b, true, false));
+        case Comparison::LocalizedStandardCompare:
+            return resultOf(collatorCompare(a, b, true, true));
+        case Comparison::Compare:
+        case Comparison::Custom:
+            break;
+        }
+    }
+    const int firstKind = kindRank(first);
+    const int secondKind = kindRank(second);
+    if (firstKind == secondKind) {
+        const bool firstNaN = isNotANumber(first);
+        const bool secondNaN = isNotANumber(second);
+        if (firstNaN || secondNaN)
+            return resultOf(int(secondNaN) - int(firstNaN));
+    }
+    if (const std::optional<int> order = compare(first, second))
+        return resultOf(*order);
+    return resultOf(firstKind - secondKind);
+}
+
+ComparisonResult SortDescriptor::compareObject(const QVariant& first, const QVariant& second) const
+{
+    const ComparisonResult result = compareValues(valueOfObject(first), valueOfObject(second));
+    return m_ascending ? result : ComparisonResult(-result);
+}
+
+ComparisonResult SortDescriptor::compareObject(const ObjectRef& first, const ObjectRef& second) const
+{
+    return compareObject(kvc::toVariant(first), kvc::toVariant(second));
+}
+
+bool SortDescriptor::isEqual(const SortDescriptor& other) const
+{
+    return typeid(*this) == typeid(other) && m_key == other.m_key && m_ascending == other.m_ascending
+           && m_comparison == other.m_comparison && m_comparison != Comparison::Custom;
+}
+
+bool sortDescriptorsEqual(const QList<SortDescriptorRef>& a, const QList<SortDescriptorRef>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i) == b.at(i))
+            continue;
+        if (!a.at(i) || !b.at(i) || !a.at(i)->isEqual(*b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+ComparisonResult compareUsingDescriptors(const QVariant& first, const QVariant& second,
+                                         const QList<SortDescriptorRef>& descriptors)
+{
+    for (const SortDescriptorRef& descriptor : descriptors) {
+        if (!descriptor)
+            continue;
+        const ComparisonResult result = descriptor->compareObject(first, second);
+        if (result != OrderedSame)
+            return result;
+    }
+    return OrderedSame;
+}
+
+QVariantList sortedUsingDescriptors(QVariantList objects, const QList<SortDescriptorRef>& descriptors)
+{
+    std::stable_sort(objects.begin(), objects.end(), [&](const QVariant& a, const QVariant& b) {
+        return compareUsingDescriptors(a, b, descriptors) == OrderedAscending;
+    });
+    return objects;
+}
+
+} // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/graphics/LayerRenderer.h"
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Layer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace platform::LayerRenderer {
+namespace {
+
+QPointF anchorInBounds(const Layer& layer, const QRectF& bounds)
+{
+    return QPointF(bounds.x() + layer.anchorPoint().x() * bounds.width(), bounds.y() + layer.anchorPoint().y() * bounds.height());
+}
+
+// Bounds coordinates of a layer into its superlayer's, with presented values.
+QTransform presentedToSuperlayer(const Layer& layer, const LayerPresentation& p)
+{
+    const QPointF anchor = anchorInBounds(layer, p.bounds);
+    QTransform t = QTransform::fromTranslate(-anchor.x(), -anchor.y());
+    if (!p.transform.isIdentity())
+        t *= p.transform;
+    return t * QTransform::fromTranslate(p.position.x(), p.position.y());
+}
+
+QTransform sublayerTransformAbout(const Layer& layer, const QRectF& bounds)
+{
+    const QPointF a = anchorInBounds(layer, bounds);
+    return QTransform::fromTranslate(-a.x(), -a.y()) * layer.sublayerTransform() * QTransform::fromTranslate(a.x(), a.y());
+}
+
+QPainterPath boundsPath(const QRectF& bounds, double cornerRadius)
+{
+    QPainterPath path;
+    if (cornerRadius > 0.0)
+        path.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    else
+        path.addRect(bounds);
+    return path;
+}
+
+QRectF gravityRect(ContentsGravity gravity, const QRectF& b, QSizeF image)
+{
+    switch (gravity) {
+    case ContentsGravity::Resize: return b;
+    case ContentsGravity::ResizeAspect:
+    case ContentsGravity::ResizeAspectFill: {
+        if (image.isEmpty())
+            return b;
+        const double sx = b.width() / image.width(), sy = b.height() / image.height();
+        const double s = gravity == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        const QSizeF size = image * s;
+        return QRectF(b.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    default: break;
+    }
+    double x = b.center().x() - image.width() / 2, y = b.center().y() - image.height() / 2;
+    switch (gravity) {
+    case ContentsGravity::Left: case ContentsGravity::TopLeft: case ContentsGravity::BottomLeft: x = b.left(); break;
+    case ContentsGravity::Right: case ContentsGravity::TopRight: case ContentsGravity::BottomRight: x = b.right() - image.width(); break;
+    default: break;
+    }
+    switch (gravity) {
+    case ContentsGravity::Top: case ContentsGravity::TopLeft: case ContentsGravity::TopRight: y = b.bottom() - image.height(); break;
+    case ContentsGravity::Bottom: case ContentsGravity::BottomLeft: case ContentsGravity::BottomRight: y = b.top(); break;
+    default: break;
+    }
+    return QRectF(QPointF(x, y), image);
+}
+
+bool hasVisibleSublayers(const Layer& layer)
+{
+    for (const LayerRef& sublayer : layer.sublayers())
+        if (!sublayer->isHidden())
+            return true;
+    return false;
+}
+
+void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity);
+
+void renderSublayer(QPainter& painter, Layer& layer)
+{
+    if (layer.isHidden())
+        return;
+    const LayerPresentation p = layer.presentation();
+    if (p.opacity <= 0.0)
+        return;
+    // A full save and restore only where a clip is set: it is the dearest part of a small layer.
+    const bool clips = layer.masksToBounds();
+    const QTransform saved = painter.transform();
+    const double savedOpacity = painter.opacity();
+    const bool savedAntialiasing = painter.testRenderHint(QPainter::Antialiasing);
+    if (clips)
+        painter.save();
+    painter.setTransform(presentedToSuperlayer(layer, p) * saved);
+    renderInOwnSpace(painter, layer, p, true);
+    if (clips)
+        painter.restore();
+    painter.setTransform(saved);
+    painter.setOpacity(savedOpacity);
+    painter.setRenderHint(QPainter::Antialiasing, savedAntialiasing);
+}
+
+// Draws the subtree at full opacity into an offscreen image, filters it and composites
+// that once.
+void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
+{
+    drawTransparencyGroup(
+        painter, subtreeDrawingRect(layer), p.opacity, [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); },
+        layer.filters());
+}
+
+void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
+{
+    layer.layoutIfNeeded();
+    layer.displayIfNeeded();
+    const bool hasSublayers = hasVisibleSublayers(layer);
+    if (applyOpacity && ((p.opacity < 1.0 && hasSublayers) || !layer.filters().empty()))
+        return renderGroup(painter, layer, p);
+    if (applyOpacity && p.opacity < 1.0)
+        painter.setOpacity(painter.opacity() * p.opacity);
+    const QRectF& bounds = p.bounds;
+    // Edges of rectangles kept square to the device need no antialiasing, which costs most
+    // of a frame with many layers; turned or rounded shapes get it.
+    const bool squareToDevice = painter.combinedTransform().type() <= QTransform::TxScale;
+    painter.setRenderHint(QPainter::Antialiasing, !squareToDevice || layer.cornerRadius() > 0.0);
+    if (layer.masksToBounds()) {
+        if (layer.cornerRadius() > 0.0)
+            painter.setClipPath(boundsPath(bounds, layer.cornerRadius()), Qt::IntersectClip);
+        else
+            painter.setClipRect(bounds, Qt::IntersectClip);
+    }
+    const Color& background = layer.backgroundColor();
+    if (background && background.alphaComponent() > 0.0) {
+        if (layer.cornerRadius() > 0.0)
+            painter.fillPath(boundsPath(bounds, layer.cornerRadius()), background.toQColor());
+        else
+            painter.fillRect(bounds, background.toQColor());
+    }
+    const Image& contents = layer.contents();
+    if (!contents.isNull()) {
+        const QSizeF imagePoints = QSizeF(contents.pixelSize()) / layer.contentsScale();
+        contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints));
+    }
+    layer.drawUncached(painter);
+    painter.setRenderHint(QPainter::Antialiasing, !squareToDevice || layer.cornerRadius() > 0.0);
+    if (hasSublayers) {
+        const bool transformed = !layer.sublayerTransform().isIdentity();
+        if (transformed) {
+            painter.save();
+            painter.setTransform(sublayerTransformAbout(layer, bounds), true);
+        }
+        for (Layer* sublayer : layer.sublayersInDrawingOrder())
+            renderSublayer(painter, *sublayer);
+        if (transformed)
+            painter.restore();
+    }
+    const Color& border = layer.borderColor();
+    if (layer.borderWidth() > 0.0 && border && border.alphaComponent() > 0.0) {
+        // The border lies inside the bounds.
+        const double w = std::min({layer.borderWidth(), bounds.width() / 2, bounds.height() / 2});
+        if (layer.cornerRadius() > 0.0) {
+            const QRectF inset = bounds.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+            painter.strokePath(boundsPath(inset, std::max(0.0, layer.cornerRadius() - w / 2)),
+                               QPen(border.toQColor(), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        } else {
+            // Four bands: much cheaper than stroking a path, and square at the corners.
+            const QColor color = border.toQColor();
+            const double l = bounds.left(), r = bounds.right(), b = bounds.top(), t = bounds.bottom();
+            painter.fillRect(QRectF(l, b, bounds.width(), w), color);
+            painter.fillRect(QRectF(l, t - w, bounds.width(), w), color);
+            painter.fillRect(QRectF(l, b + w, w, bounds.height() - 2 * w), color);
+            painter.fillRect(QRectF(r - w, b + w, w, bounds.height() - 2 * w), color);
+        }
+    }
+}
+
+} // namespace
+
+void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw,
+                           const std::vector<LayerFilter>& filters)
+{
+    QPaintDevice* device = painter.device();
+    const double dpr = device->devicePixelRatioF();
+    // Device extent in logical units, generous where the device reports pixels.
+    const QRectF limit(0, 0, device->width(), device->height());
+    const QRect deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
+    if (deviceArea.isEmpty() || opacity <= 0.0)
+        return;
+    QImage offscreen((QSizeF(deviceArea.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    offscreen.setDevicePixelRatio(dpr);
+    offscreen.fill(Qt::transparent);
+    {
+        QPainter inner(&offscreen);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
+        draw(inner);
+    }
+    applyLayerFilters(offscreen, filters);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(deviceArea.topLeft(), offscreen);
+    painter.restore();
+}
+
+QRectF subtreeDrawingRect(const Layer& layer)
+{
+    const LayerPresentation p = layer.presentation();
+    QRectF rect = layer.drawingRect(p.bounds);
+    if (layer.masksToBounds())
+        return p.bounds;
+    const QTransform sublayerTransform = layer.sublayerTransform().isIdentity() ? QTransform() : sublayerTransformAbout(layer, p.bounds);
+    for (const LayerRef& sublayer : layer.sublayers()) {
+        if (sublayer->isHidden())
+            continue;
+        const QTransform t = presentedToSuperlayer(*sublayer, sublayer->presentation()) * sublayerTransform;
+        rect = rect.united(t.mapRect(subtreeDrawingRect(*sublayer)));
+    }
+    return rect;
+}
+
+void render(QPainter& painter, Layer& root)
+{
+    painter.save();
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    renderSublayer(painter, root);
+    painter.restore();
+}
+
+QImage renderToImage(Layer& root, QSizeF size, double scale, const QColor& background)
+{
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.translate(0.0, size.height());
+    painter.scale(1.0, -1.0);
+    render(painter, root);
+    return image;
+}
+
+} // namespace platform::LayerRenderer

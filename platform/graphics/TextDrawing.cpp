@@ -1,0 +1,212 @@
+#include "platform/graphics/TextDrawing.h"
+
+#include "platform/graphics/Image.h"
+
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr double kUnbounded = 1.0e7;
+
+struct LaidOutText {
+    std::unique_ptr<QTextLayout> layout;
+    double width = 0.0;  // widest line
+    double height = 0.0; // all lines
+};
+
+bool wraps(LineBreakMode mode)
+{
+    return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap;
+}
+
+QFont qfontOf(const TextAttributes& attributes)
+{
+    QFont font = attributes.effectiveFont().toQFont();
+    if (attributes.kern != 0.0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, attributes.kern);
+    if (attributes.underline != UnderlineStyle::None || !attributes.link.isEmpty())
+        font.setUnderline(true);
+    return font;
+}
+
+// Truncation modes keep one line per paragraph, elided with the first run's font.
+AttributedString truncated(const AttributedString& text, LineBreakMode mode, double width)
+{
+    const Qt::TextElideMode elide = mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
+                                    : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
+                                                                            : Qt::ElideRight;
+    const TextAttributes& attributes = text.attributesAt(0);
+    const QFontMetricsF metrics(qfontOf(attributes));
+    const QStringList paragraphs = text.string().split(QLatin1Char('\n'));
+    QStringList elided;
+    for (const QString& paragraph : paragraphs)
+        elided << metrics.elidedText(paragraph, elide, width);
+    if (elided == paragraphs)
+        return text;
+    return AttributedString(elided.join(QLatin1Char('\n')), attributes);
+}
+
+LaidOutText layOut(const AttributedString& input, double width, int options, const Color& colorOverride = {})
+{
+    const ParagraphStyle style = input.attributesAt(0).effectiveParagraphStyle();
+    const bool bounded = width > 0.0;
+    const bool truncates = bounded && !wraps(style.lineBreakMode) && style.lineBreakMode != LineBreakMode::Clip;
+    const AttributedString text = truncates ? truncated(input, style.lineBreakMode, width) : input;
+
+    QString string = text.string();
+    string.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    LaidOutText result;
+    result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)));
+    QList<QTextLayout::FormatRange> formats;
+    for (const AttributedString::Run& run : text.runs()) {
+        QTextCharFormat format;
+        format.setFont(qfontOf(run.attributes));
+        if (run.attributes.kern != 0.0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(run.attributes.kern);
+        }
+        format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
+        formats.append(QTextLayout::FormatRange{run.start, run.length, format});
+    }
+    result.layout->setFormats(formats);
+
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(!bounded || !wraps(style.lineBreakMode)         ? QTextOption::NoWrap
+                       : style.lineBreakMode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
+                                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    switch (style.alignment) {
+    case TextAlignment::Right: option.setAlignment(Qt::AlignRight); break;
+    case TextAlignment::Center: option.setAlignment(Qt::AlignHCenter); break;
+    case TextAlignment::Justified: option.setAlignment(Qt::AlignJustify); break;
+    default: option.setAlignment(Qt::AlignLeft); break;
+    }
+    if (!bounded)
+        option.setAlignment(Qt::AlignLeft); // no width to align within
+    result.layout->setTextOption(option);
+
+    result.layout->beginLayout();
+    double y = 0.0;
+    for (QTextLine line = result.layout->createLine(); line.isValid(); line = result.layout->createLine()) {
+        line.setLeadingIncluded((options & UsesFontLeading) != 0);
+        line.setLineWidth(bounded ? width : kUnbounded);
+        line.setPosition(QPointF(0.0, y));
+        y += line.height() + style.lineSpacing;
+        result.width = std::max(result.width, line.naturalTextWidth());
+    }
+    result.layout->endLayout();
+    result.height = std::max(0.0, y - (result.layout->lineCount() > 0 ? style.lineSpacing : 0.0));
+    return result;
+}
+
+// Makes the painter's coordinates y-down within `rect`, which keeps its numbers.
+void makeLocalYDown(QPainter& painter, const QRectF& rect)
+{
+    if (isYUp(painter)) {
+        painter.translate(0.0, rect.top() + rect.bottom());
+        painter.scale(1.0, -1.0);
+    }
+}
+
+void drawLines(QPainter& painter, const LaidOutText& text, QPointF topLeft, double maxHeight)
+{
+    for (int i = 0; i < text.layout->lineCount(); ++i) {
+        const QTextLine line = text.layout->lineAt(i);
+        if (i > 0 && line.y() + line.height() > maxHeight + 0.5)
+            break; // a line that does not fit below the first is left out
+        line.draw(&painter, topLeft);
+    }
+}
+
+void drawLaidOut(QPainter& painter, const AttributedString& text, const QRectF& rect, int options, bool bounded)
+{
+    const TextAttributes& first = text.attributesAt(0);
+    const LineBreakMode mode = first.effectiveParagraphStyle().lineBreakMode;
+    const double width = bounded ? rect.width() : 0.0;
+    const double maxHeight = bounded ? rect.height() : kUnbounded;
+    painter.save();
+    makeLocalYDown(painter, rect);
+    if (bounded && mode == LineBreakMode::Clip)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    if (first.shadow && first.shadow->color) {
+        painter.save();
+        // Shadow offsets are y-up whatever the drawing space.
+        painter.translate(first.shadow->offset.x(), -first.shadow->offset.y());
+        drawLines(painter, layOut(text, width, options, first.shadow->color), rect.topLeft(), maxHeight);
+        painter.restore();
+    }
+    drawLines(painter, layOut(text, width, options), rect.topLeft(), maxHeight);
+    painter.restore();
+}
+
+} // namespace
+
+QRectF textBoundingRect(const AttributedString& text, QSizeF size, int options)
+{
+    if (options & UsesLineFragmentOrigin) {
+        const LaidOutText laidOut = layOut(text, size.width(), options);
+        return QRectF(0.0, 0.0, std::ceil(laidOut.width * 1000.0) / 1000.0, laidOut.height);
+    }
+    const QString firstLine = text.string().section(QLatin1Char('\n'), 0, 0);
+    AttributedString line = text;
+    if (firstLine.size() != text.string().size())
+        line = AttributedString(firstLine, text.attributesAt(0));
+    const LaidOutText laidOut = layOut(line, 0.0, options);
+    if (laidOut.layout->lineCount() == 0)
+        return {};
+    const QTextLine first = laidOut.layout->lineAt(0);
+    return QRectF(0.0, -first.descent(), laidOut.width, first.ascent() + first.descent());
+}
+
+QRectF textBoundingRect(const QString& text, QSizeF size, int options, const TextAttributes& attributes)
+{
+    return textBoundingRect(AttributedString(text, attributes), size, options);
+}
+
+QSizeF textSize(const AttributedString& text)
+{
+    return textBoundingRect(text, QSizeF(0.0, 0.0), UsesLineFragmentOrigin).size();
+}
+
+QSizeF textSize(const QString& text, const TextAttributes& attributes)
+{
+    return textSize(AttributedString(text, attributes));
+}
+
+void drawText(QPainter& painter, const AttributedString& text, const QRectF& rect, int options)
+{
+    if (text.length() == 0)
+        return;
+    if (options & UsesLineFragmentOrigin)
+        return drawLaidOut(painter, text, rect, options, true);
+    // One line whose baseline starts at the rectangle's origin.
+    const QRectF box = textBoundingRect(text, rect.size(), options);
+    const double up = isYUp(painter) ? 1.0 : -1.0;
+    const QRectF lineRect(rect.x(), rect.y() + up * box.y() + (up > 0 ? 0.0 : -box.height()), rect.width(), box.height());
+    drawLaidOut(painter, text, lineRect, options | UsesLineFragmentOrigin, false);
+}
+
+void drawText(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes)
+{
+    drawText(painter, AttributedString(text, attributes), rect);
+}
+
+void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point)
+{
+    const QSizeF size = textSize(text);
+    // In a y-down painter the point is the top-left corner of the line box.
+    drawLaidOut(painter, text, QRectF(point, size), UsesLineFragmentOrigin, false);
+}
+
+void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes)
+{
+    drawTextAtPoint(painter, AttributedString(text, attributes), point);
+}
+
+} // namespace platform

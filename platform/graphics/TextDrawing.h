@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/graphics/AttributedString.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+namespace platform {
+
+// Options of measuring and drawing text.
+enum TextDrawingOption {
+    // Lay out lines from the top of the rectangle (multi-line). Without it the text is one
+    // line whose baseline starts at the rectangle's origin.
+    UsesLineFragmentOrigin = 1 << 0,
+    UsesFontLeading = 1 << 1,
+};
+
+// The rectangle the text needs within `size` (a non-positive width is unbounded).
+// With UsesLineFragmentOrigin: origin (0, 0) and the laid-out width and height.
+// Without: one line in y-up terms around its baseline, origin.y being the descent below it.
+QRectF textBoundingRect(const AttributedString& text, QSizeF size, int options = UsesLineFragmentOrigin);
+QRectF textBoundingRect(const QString& text, QSizeF size, int options, const TextAttributes& attributes);
+// Size of the text on one line per paragraph.
+QSizeF textSize(const QString& text, const TextAttributes& attributes);
+QSizeF textSize(const AttributedString& text);
+
+// Draws the text within `rect`, lines from its top, wrapped or truncated by the paragraph
+// style's line-break mode; upright in y-up and y-down painters alike.
+void drawText(QPainter& painter, const AttributedString& text, const QRectF& rect, int options = UsesLineFragmentOrigin);
+void drawText(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes);
+// Draws one line per paragraph with its line box's lower-left corner (y-up) at `point`.
+void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point);
+void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes);
+
+} // namespace platform

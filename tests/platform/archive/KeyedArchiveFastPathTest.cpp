@@ -1,0 +1,281 @@
+// The in-place paths of the keyed archiver and unarchiver (long tracks) must
+// write the same bytes and read the same values as the CodedValue paths, and
+// refuse hostile archives as those do.
+#include "platform/archive/BinaryPlistWriter.h"
+#include "platform/archive/Coding.h"
+#include "platform/core/Exception.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+const QString kPointClass = QStringLiteral("FastPoint");
+const QString kX = QStringLiteral("x");
+const QString kY = QStringLiteral("y");
+const QString kWhen = QStringLiteral("when");
+const QString kCount = QStringLiteral("count");
+const QString kChild = QStringLiteral("child");
+
+// A value class written once through CodedValues and once in place.
+void registerPointClass()
+{
+    registerCodingClass(CodingClass{
+        kPointClass, ArchiveClass::Object,
+        [](KeyedUnarchiver& coder) {
+            const double y = coder.decodeObjectOfClass(ArchiveClass::Number, kY).toDouble();
+            return CodedValue::value(kPointClass, QVariant(QPointF(coder.decodeDouble(kX), y)));
+        },
+        [](const QVariant& value, KeyedArchiver& coder) {
+            const QPointF point = value.toPointF();
+            coder.encodeDouble(point.x(), kX);
+            coder.encodeObject(CodedValue(point.y()), kY);
+            coder.encodeObject(CodedValue(Date(point.x())), kWhen);
+            if (point.y() > 0) // an optional key, so that points differ in their keys
+                coder.encodeObject(CodedValue(qint64(point.y())), kCount);
+        }});
+}
+
+void encodePointInPlace(const QPointF& point, KeyedArchiver& coder)
+{
+    coder.encodeDouble(point.x(), kX);
+    coder.encodeNumberObject(point.y(), kY);
+    coder.encodeDateObject(Date(point.x()), kWhen);
+    if (point.y() > 0)
+        coder.encodeNumberObject(qint64(point.y()), kCount);
+}
+
+struct DecodedPoint {
+    double x = 0;
+    KeyedUnarchiver::Number y;
+    std::optional<Date> when;
+    KeyedUnarchiver::Number count;
+};
+
+DecodedPoint decodePointInPlace(KeyedUnarchiver& coder)
+{
+    return DecodedPoint{coder.decodeDouble(kX), coder.decodeNumberObject(kY), coder.decodeDateObject(kWhen),
+                        coder.decodeNumberObject(kCount)};
+}
+
+const QStringList kPointClasses{kPointClass};
+const QStringList kArrayOfPoints{ArchiveClass::Array, kPointClass};
+
+// A keyed archive put together object by object, for layouts our archiver never writes.
+struct RawArchive {
+    using Ref = BinaryPlistWriter::Ref;
+    BinaryPlistWriter plist;
+    std::vector<Ref> objects{plist.addString(QStringLiteral("$null"))};
+
+    quint64 nextUid() const { return objects.size(); }
+    quint64 add(Ref ref)
+    {
+        objects.push_back(ref);
+        return objects.size() - 1;
+    }
+    quint64 addClass(const QString& name)
+    {
+        const Ref chain[] = {plist.addString(name), plist.addString(ArchiveClass::Object)};
+        const Ref keys[] = {plist.addString(QStringLiteral("$classname")), plist.addString(QStringLiteral("$classes"))};
+        const Ref values[] = {plist.addString(name), plist.addArray(chain)};
+        return add(plist.addDictionary(keys, values));
+    }
+    quint64 addObject(quint64 classUid, const std::vector<std::pair<QString, Ref>>& entries)
+    {
+        std::vector<Ref> keys, values;
+        for (const auto& [key, value] : entries) {
+            keys.push_back(plist.addString(key));
+            values.push_back(value);
+        }
+        keys.push_back(plist.addString(QStringLiteral("$class")));
+        values.push_back(plist.addUid(classUid));
+        return add(plist.addDictionary(keys, values));
+    }
+    quint64 addArray(quint64 classUid, const std::vector<quint64>& members)
+    {
+        std::vector<Ref> refs;
+        for (quint64 member : members)
+            refs.push_back(plist.addUid(member));
+        return addObject(classUid, {{QStringLiteral("NS.objects"), plist.addArray(refs)}});
+    }
+    QByteArray finish(quint64 rootUid)
+    {
+        const Ref topKeys[] = {plist.addString(QStringLiteral("root"))};
+        const Ref topValues[] = {plist.addUid(rootUid)};
+        const Ref top = plist.addDictionary(topKeys, topValues);
+        const Ref table = plist.addArray(objects);
+        const Ref keys[] = {plist.addString(QStringLiteral("$archiver")), plist.addString(QStringLiteral("$objects")),
+                            plist.addString(QStringLiteral("$top")), plist.addString(QStringLiteral("$version"))};
+        const Ref values[] = {plist.addString(QStringLiteral("NSKeyedArchiver")), table, top, plist.addInteger(100000)};
+        return plist.finish(plist.addDictionary(keys, values));
+    }
+};
+
+// Reads a point and, in place, the chain of its children.
+int depthInPlace(KeyedUnarchiver& coder)
+{
+    int depth = 0;
+    coder.decodeValueOfClasses(kPointClasses, kChild, [&depth](KeyedUnarchiver& inner) { depth = 1 + depthInPlace(inner); });
+    return depth;
+}
+
+} // namespace
+
+TEST(KeyedArchiveFastPath, WritesTheSameBytesAndReadsTheSameValues)
+{
+    registerPointClass();
+    QList<QPointF> points;
+    for (int i = 0; i < 50; ++i)
+        points.append(QPointF(i * 0.5, i % 3 == 0 ? -i : i * 7)); // integers, negatives and both key sets
+    QList<CodedValue> items;
+    for (const QPointF& point : points)
+        items.append(CodedValue::value(kPointClass, QVariant(point)));
+
+    KeyedArchiver generic;
+    generic.encodeObject(CodedValue::array(items), QStringLiteral("points"));
+    generic.encodeObject(items.first(), QStringLiteral("single"));
+    generic.finishEncoding();
+    KeyedArchiver inPlace;
+    inPlace.encodeArrayOfValues(kPointClass, std::size_t(points.size()), QStringLiteral("points"),
+                                [&](std::size_t i, KeyedArchiver& coder) { encodePointInPlace(points[qsizetype(i)], coder); });
+    inPlace.encodeValueObject(kPointClass, QStringLiteral("single"),
+                              [&](KeyedArchiver& coder) { encodePointInPlace(points.first(), coder); });
+    inPlace.finishEncoding();
+    ASSERT_EQ(inPlace.encodedData(), generic.encodedData());
+
+    KeyedUnarchiver coder(inPlace.encodedData());
+    std::vector<DecodedPoint> decoded;
+    int others = 0;
+    ASSERT_TRUE(coder.decodeArrayOfValues(
+        kArrayOfPoints, kPointClasses, QStringLiteral("points"),
+        [&](KeyedUnarchiver& inner) { decoded.push_back(decodePointInPlace(inner)); }, [&](const CodedValue&) { ++others; }));
+    EXPECT_EQ(others, 0);
+    ASSERT_EQ(decoded.size(), std::size_t(points.size()));
+    using Type = KeyedUnarchiver::Number::Type;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const QPointF& point = points[qsizetype(i)];
+        EXPECT_EQ(decoded[i].x, point.x());
+        ASSERT_EQ(decoded[i].y.type, Type::Real);
+        EXPECT_EQ(decoded[i].y.real, point.y());
+        EXPECT_EQ(decoded[i].when, Date(point.x()));
+        if (point.y() > 0) {
+            ASSERT_EQ(decoded[i].count.type, Type::Integer) << i;
+            EXPECT_EQ(decoded[i].count.integer, qint64(point.y()));
+        } else {
+            EXPECT_FALSE(decoded[i].count.isPresent()) << i;
+        }
+    }
+    // The generic path reads the same archive after the fast one.
+    const CodedValue single = coder.decodeObjectOfClass(kPointClass, QStringLiteral("single"));
+    EXPECT_EQ(single.scalar().toPointF(), QPointF(points.first().x(), points.first().y()));
+    EXPECT_FALSE(coder.decodeValueOfClasses(kPointClasses, QStringLiteral("absent"), [](KeyedUnarchiver&) { FAIL(); }));
+}
+
+TEST(KeyedArchiveFastPath, NumbersAndDatesReadAsTheirObjectsDo)
+{
+    KeyedArchiver archiver;
+    archiver.encodeObject(CodedValue(true), QStringLiteral("bool"));
+    archiver.encodeObject(CodedValue(std::numeric_limits<quint64>::max()), QStringLiteral("huge"));
+    archiver.encodeObject(CodedValue::decimalNumber(-0.125), QStringLiteral("decimal"));
+    archiver.encodeObject(CodedValue(), QStringLiteral("nil"));
+    archiver.encodeObject(CodedValue(QStringLiteral("text")), QStringLiteral("text"));
+    archiver.encodeDateObject(Date(-3.5), QStringLiteral("date"));
+    archiver.encodeInteger(4, QStringLiteral("inline"));
+    archiver.finishEncoding();
+
+    KeyedUnarchiver coder(archiver.encodedData());
+    using Type = KeyedUnarchiver::Number::Type;
+    EXPECT_EQ(coder.decodeNumberObject(QStringLiteral("bool")).type, Type::Bool);
+    const auto huge = coder.decodeNumberObject(QStringLiteral("huge"));
+    ASSERT_EQ(huge.type, Type::Unsigned);
+    EXPECT_EQ(huge.unsignedInteger, std::numeric_limits<quint64>::max());
+    const auto decimal = coder.decodeNumberObject(QStringLiteral("decimal"));
+    ASSERT_EQ(decimal.type, Type::Real);
+    EXPECT_EQ(decimal.real, -0.125);
+    EXPECT_FALSE(coder.decodeNumberObject(QStringLiteral("nil")).isPresent());
+    EXPECT_FALSE(coder.decodeNumberObject(QStringLiteral("none")).isPresent());
+    EXPECT_EQ(coder.decodeDateObject(QStringLiteral("date")), Date(-3.5));
+    EXPECT_FALSE(coder.decodeDateObject(QStringLiteral("nil")).has_value());
+    // Other classes raise, and values stored inline are no object references.
+    EXPECT_THROW(coder.decodeNumberObject(QStringLiteral("text")), Exception);
+    EXPECT_THROW(coder.decodeNumberObject(QStringLiteral("date")), Exception);
+    EXPECT_THROW(coder.decodeDateObject(QStringLiteral("bool")), Exception);
+    EXPECT_THROW(coder.decodeNumberObject(QStringLiteral("inline")), Exception);
+}
+
+TEST(KeyedArchiveFastPath, ArraysHandOverMembersOfOtherClasses)
+{
+    registerPointClass();
+    KeyedArchiver archiver(false);
+    archiver.encodeObject(CodedValue::array({CodedValue::value(kPointClass, QVariant(QPointF(1, 2))), CodedValue::null(),
+                                             CodedValue(QStringLiteral("stray"))}),
+                          QStringLiteral("mixed"));
+    archiver.encodeObject(CodedValue::value(kPointClass, QVariant(QPointF(1, 2))), QStringLiteral("point"));
+    archiver.finishEncoding();
+
+    KeyedUnarchiver open(archiver.encodedData(), false);
+    int read = 0;
+    QStringList others;
+    ASSERT_TRUE(open.decodeArrayOfValues(
+        kArrayOfPoints, kPointClasses, QStringLiteral("mixed"), [&](KeyedUnarchiver&) { ++read; },
+        [&](const CodedValue& other) { others.append(other.className()); }));
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(others, (QStringList{ArchiveClass::Null, ArchiveClass::String}));
+    // Not an array, and members outside the allowed classes under secure coding.
+    EXPECT_THROW(open.decodeArrayOfValues(kArrayOfPoints, kPointClasses, QStringLiteral("point"),
+                                          [](KeyedUnarchiver&) {}, [](const CodedValue&) {}),
+                 Exception);
+    KeyedUnarchiver secure(archiver.encodedData());
+    EXPECT_THROW(secure.decodeArrayOfValues(kArrayOfPoints, kPointClasses, QStringLiteral("mixed"),
+                                            [](KeyedUnarchiver&) {}, [](const CodedValue&) {}),
+                 Exception);
+    EXPECT_THROW(secure.decodeValueOfClasses({ArchiveClass::String}, QStringLiteral("point"), [](KeyedUnarchiver&) {}),
+                 Exception);
+}
+
+TEST(KeyedArchiveFastPath, HostileReferencesAreRefused)
+{
+    registerPointClass();
+    {
+        // A point that is its own child.
+        RawArchive raw;
+        const quint64 pointClass = raw.addClass(kPointClass);
+        const quint64 self = raw.nextUid();
+        raw.addObject(pointClass, {{kChild, raw.plist.addUid(self)}});
+        KeyedUnarchiver coder(raw.finish(self));
+        EXPECT_THROW(coder.decodeValueOfClasses(kPointClasses, QStringLiteral("root"),
+                                                [](KeyedUnarchiver& inner) { depthInPlace(inner); }),
+                     Exception);
+    }
+    {
+        // A chain of points that an array refers to again and again: reading it in
+        // place each time would take work far beyond the archive's size.
+        RawArchive raw;
+        const quint64 pointClass = raw.addClass(kPointClass);
+        const quint64 arrayClass = raw.addClass(ArchiveClass::Array);
+        quint64 head = raw.addObject(pointClass, {});
+        for (int i = 0; i < 100; ++i)
+            head = raw.addObject(pointClass, {{kChild, raw.plist.addUid(head)}});
+        const std::vector<quint64> shared(2, head);
+        const std::vector<quint64> flood(100000, head);
+        const quint64 twice = raw.addArray(arrayClass, shared);
+        const quint64 many = raw.addArray(arrayClass, flood);
+        std::vector<int> depths;
+        auto readDepth = [&](KeyedUnarchiver& inner) { depths.push_back(depthInPlace(inner)); };
+        // An object shared twice reads twice.
+        KeyedUnarchiver again(raw.finish(twice));
+        ASSERT_TRUE(again.decodeArrayOfValues(kArrayOfPoints, kPointClasses, QStringLiteral("root"), readDepth,
+                                              [](const CodedValue&) {}));
+        EXPECT_EQ(depths, (std::vector<int>{100, 100}));
+        KeyedUnarchiver flooded(raw.finish(many));
+        EXPECT_THROW(flooded.decodeArrayOfValues(kArrayOfPoints, kPointClasses, QStringLiteral("root"), readDepth,
+                                                 [](const CodedValue&) {}),
+                     Exception);
+    }
+}

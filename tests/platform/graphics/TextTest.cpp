@@ -1,0 +1,128 @@
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextDrawing.h"
+
+#include "DrawingTestSupport.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TextAttributes attributes(double size, LineBreakMode mode = LineBreakMode::WordWrap)
+{
+    TextAttributes a;
+    a.font = Font::systemFont(size);
+    a.foregroundColor = Color::black();
+    a.paragraphStyle = ParagraphStyle{TextAlignment::Natural, mode, 0.0};
+    return a;
+}
+
+} // namespace
+
+TEST(TextTest, SystemFontsMapToAnInstalledSansSerif)
+{
+    EXPECT_EQ(QFontInfo(Font::systemFont().toQFont()).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(QFontInfo(Font::boldSystemFont(11).toQFont()).bold());
+    EXPECT_DOUBLE_EQ(Font::systemFont().pointSize(), 13.0);
+    EXPECT_DOUBLE_EQ(Font::labelFont().pointSize(), 10.0);
+    EXPECT_DOUBLE_EQ(Font::menuFont().pointSize(), 13.0);
+    EXPECT_DOUBLE_EQ(Font::systemFont(Font::miniSystemFontSize()).pointSize(), 9.0);
+    // Sizes are in points: a 13-point font is about 13 units from descender to ascender.
+    const Font font = Font::systemFont(13);
+    EXPECT_NEAR(font.ascender() - font.descender(), 15.1, 1.5);
+}
+
+TEST(TextTest, MeasuringWithAndWithoutLineFragmentOrigin)
+{
+    const TextAttributes a = attributes(13);
+    const QString text = QStringLiteral("Running and biking in the hills");
+    const QRectF oneLine = textBoundingRect(text, QSizeF(0, 0), 0, a);
+    const Font font = Font::systemFont(13);
+    EXPECT_NEAR(oneLine.y(), font.descender(), 0.01); // around the baseline
+    EXPECT_NEAR(oneLine.height(), font.ascender() - font.descender(), 0.01);
+    EXPECT_GT(oneLine.width(), 150);
+
+    const QRectF unbounded = textBoundingRect(text, QSizeF(0, 0), UsesLineFragmentOrigin, a);
+    EXPECT_EQ(unbounded.topLeft(), QPointF(0, 0));
+    EXPECT_NEAR(unbounded.width(), oneLine.width(), 0.01);
+
+    const QRectF wrapped = textBoundingRect(text, QSizeF(80, 1000), UsesLineFragmentOrigin, a);
+    EXPECT_LE(wrapped.width(), 80);
+    EXPECT_GT(wrapped.height(), 2.5 * unbounded.height());
+
+    const QRectF truncated = textBoundingRect(text, QSizeF(80, 1000), UsesLineFragmentOrigin, attributes(13, LineBreakMode::TruncateTail));
+    EXPECT_LE(truncated.width(), 80);
+    EXPECT_NEAR(truncated.height(), unbounded.height(), 0.01);
+
+    TextAttributes kerned = a;
+    kerned.kern = 2.0;
+    EXPECT_GT(textSize(text, kerned).width(), unbounded.width() + 50);
+}
+
+TEST(TextTest, DrawsUprightFromTheTopOfTheRectangleInYUpSpace)
+{
+    const TextAttributes a = attributes(20);
+    const Image image = Image::drawn(QSizeF(120, 60), 1.0, [&](QPainter& p) {
+        drawText(p, QStringLiteral("T"), QRectF(10, 10, 100, 40), a);
+    });
+    tarvik::test::saveRendered(image.bitmap(), QStringLiteral("text-upright"));
+    const QImage& bits = image.bitmap();
+    int first = -1, last = -1;
+    for (int row = 0; row < bits.height(); ++row)
+        if (tarvik::test::inkInRow(bits, row) > 0) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    // The rectangle's top (y-up 50) is row 10; the glyph sits just below it.
+    ASSERT_GE(first, 10);
+    EXPECT_LT(first, 18);
+    EXPECT_LT(last, 50);
+    // Upright: the T's bar is at its top, so the first inked row is the widest.
+    EXPECT_GT(tarvik::test::inkInRow(bits, first + 1), 3 * tarvik::test::inkInRow(bits, last - 1));
+}
+
+TEST(TextTest, ClippingAndTruncationKeepTextInsideTheRectangle)
+{
+    const QString text = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW");
+    for (LineBreakMode mode : {LineBreakMode::Clip, LineBreakMode::TruncateTail}) {
+        const Image image = Image::drawn(QSizeF(200, 30), 1.0, [&](QPainter& p) {
+            drawText(p, text, QRectF(0, 0, 60, 30), attributes(13, mode));
+        });
+        int inkBeyond = 0;
+        for (int row = 0; row < 30; ++row)
+            for (int x = 62; x < 200; ++x)
+                inkBeyond += image.bitmap().pixelColor(x, row).alpha() > 0 ? 1 : 0;
+        EXPECT_EQ(inkBeyond, 0) << int(mode);
+    }
+}
+
+TEST(TextTest, AttributedRunsAndShadow)
+{
+    AttributedString text(QStringLiteral("ab"), attributes(20));
+    TextAttributes red = attributes(20);
+    red.foregroundColor = Color::calibratedRGB(1, 0, 0);
+    text.setAttributes(1, 1, red);
+    ASSERT_EQ(text.runs().size(), 2u);
+    EXPECT_EQ(text.attributesAt(1).foregroundColor, red.foregroundColor);
+
+    TextAttributes shadowed = attributes(20);
+    shadowed.foregroundColor = Color::white();
+    shadowed.shadow = TextShadow{Color::black(), QPointF(0, -3), 0};
+    const Image image = Image::drawn(QSizeF(60, 40), 1.0, [&](QPainter& p) {
+        drawText(p, text, QRectF(0, 0, 60, 40));
+        drawText(p, QStringLiteral("I"), QRectF(40, 0, 20, 40), shadowed);
+    });
+    bool sawRed = false, sawBlack = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QColor c = image.bitmap().pixelColor(x, y);
+            sawRed = sawRed || (x < 40 && c.alpha() > 200 && c.red() > 200 && c.green() < 60);
+            sawBlack = sawBlack || (x >= 40 && c.alpha() > 200 && c.red() < 40);
+        }
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(sawBlack); // the shadow shows below the white stroke
+}
