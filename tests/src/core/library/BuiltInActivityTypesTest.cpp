@@ -107,6 +107,7 @@ TEST(BuiltInActivityTypesTest, PaceTypesAndImageNames)
     // Every built-in image is among the resources.
     for (const auto& type : store->items())
         EXPECT_FALSE(QZImageCache::imageNamed(type->imageName()).isNull()) << qPrintable(type->imageName());
+    EXPECT_EQ(store->prerenderSmallIOSImages(), 113);
 }
 
 TEST(BuiltInActivityTypesTest, ColoursComeFromTheTypeEntryThenTheCategoryEntry)
