@@ -1,5 +1,6 @@
 #include "src/core/library/LibraryRegistration.h"
 
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/ModelRegistration.h"
 
@@ -7,4 +8,5 @@ void registerLibraryClasses()
 {
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
+    ActivityGroups::registerCoding();
 }
