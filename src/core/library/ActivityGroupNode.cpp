@@ -62,6 +62,8 @@ const platform::KeyTable& Node::staticKeyTable()
     return table;
 }
 
+std::atomic<quint64> Node::s_valueGeneration{1};
+
 Node::ActivityGroupNode(ActivityGroupType groupType, const QString& title, const QString& value, qint64 sortKey)
     : m_groupType(groupType)
     , m_sortGroupType(groupType)
@@ -82,10 +84,23 @@ Node::Ref Node::selfRef() const
     return std::static_pointer_cast<Node>(std::const_pointer_cast<Object>(shared_from_this()));
 }
 
+void Node::setValue(const QString& value)
+{
+    // A parent's index may hold this node under its old value.
+    s_valueGeneration.fetch_add(1, std::memory_order_relaxed);
+    setAndNotify(m_value, value, QStringLiteral("value"));
+}
+
 // ---- to-many "nodes" ----
 
 void Node::insertObjectInNodesAtIndex(const Ref& node, qsizetype index)
 {
+    if (index == m_nodes.size() && m_valueIndexGeneration != 0) {
+        if (!m_valueIndex.contains(node->m_value)) // a later sibling never shadows an earlier one
+            m_valueIndex.insert(node->m_value, node);
+    } else {
+        dropValueIndex();
+    }
     if (!isObserved()) {
         m_nodes.insert(index, node);
         return;
@@ -98,6 +113,7 @@ void Node::insertObjectInNodesAtIndex(const Ref& node, qsizetype index)
 
 void Node::removeObjectFromNodesAtIndex(qsizetype index)
 {
+    dropValueIndex();
     if (!isObserved()) {
         m_nodes.removeAt(index);
         return;
@@ -110,6 +126,7 @@ void Node::removeObjectFromNodesAtIndex(qsizetype index)
 
 void Node::replaceObjectInNodesAtIndex(qsizetype index, const Ref& node)
 {
+    dropValueIndex();
     const platform::IndexSet at{index};
     willChange(platform::ChangeKind::Replacement, at, kNodesKey);
     m_nodes[index] = node;
@@ -223,6 +240,12 @@ void Node::removeUnusedNodes()
     }
 }
 
+void Node::clearNodes()
+{
+    dropValueIndex();
+    m_nodes.clear();
+}
+
 // ---- finding ----
 
 Node::Ref Node::findNodeOfType(ActivityGroupType groupType) const
@@ -235,10 +258,21 @@ Node::Ref Node::findNodeOfType(ActivityGroupType groupType) const
 
 Node::Ref Node::findNodeOfValue(const QString& value) const
 {
-    for (const Ref& node : m_nodes)
-        if (node->m_value == value)
-            return node;
-    return nullptr;
+    if (m_nodes.size() < kIndexedSiblings) {
+        for (const Ref& node : m_nodes)
+            if (node->m_value == value)
+                return node;
+        return nullptr;
+    }
+    const quint64 generation = s_valueGeneration.load(std::memory_order_relaxed);
+    if (m_valueIndexGeneration != generation) {
+        m_valueIndex.clear();
+        for (const Ref& node : m_nodes)
+            if (!m_valueIndex.contains(node->m_value))
+                m_valueIndex.insert(node->m_value, node);
+        m_valueIndexGeneration = generation;
+    }
+    return m_valueIndex.value(value);
 }
 
 Node::Ref Node::findNodeOfType(ActivityGroupType groupType, const QString& value) const

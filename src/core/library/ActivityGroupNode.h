@@ -6,8 +6,10 @@
 #include "platform/core/Object.h"
 #include "platform/core/Predicate.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
+#include <atomic>
 #include <optional>
 
 class Activity;
@@ -47,7 +49,7 @@ public:
     const QString& title() const { return m_title; }
     void setTitle(const QString& title) { setAndNotify(m_title, title, QStringLiteral("title")); }
     const QString& value() const { return m_value; }
-    void setValue(const QString& value) { setAndNotify(m_value, value, QStringLiteral("value")); }
+    void setValue(const QString& value);
     qint64 sortKey() const { return m_sortKey; }
     void setSortKey(qint64 sortKey) { setAndNotify(m_sortKey, sortKey, QStringLiteral("sortKey")); }
     const platform::PredicateRef& predicate() const { return m_predicate; }
@@ -101,7 +103,7 @@ public:
     // Removes a direct child (by identity); nothing when it is none.
     void removeNode(const ActivityGroupNode* node);
     // Drops every child without announcing it (a tree's clear).
-    void clearNodes() { m_nodes.clear(); }
+    void clearNodes();
     void updateSortKeysForInsertAtIndex(qsizetype index);
     void updateSortKeysRecursively();
     void setCustomGroupTypeRecursively(ActivityGroupType groupType);
@@ -181,6 +183,17 @@ private:
     void willChangeUsage() { willChangeValueForKey(QStringLiteral("usageCounter")); }
     void didChangeUsage() { didChangeValueForKey(QStringLiteral("usageCounter")); }
     void clampSums();
+    void dropValueIndex() const
+    {
+        m_valueIndex.clear();
+        m_valueIndexGeneration = 0;
+    }
+
+    // Long sibling lists (places, locations, tags) are searched by value through an index,
+    // built on demand. It is dropped when children are removed or inserted before the end,
+    // and every index is when any node's value changes (a process-wide generation).
+    static constexpr qsizetype kIndexedSiblings = 16;
+    static std::atomic<quint64> s_valueGeneration;
 
     NodeList m_nodes;
     ActivityGroupType m_groupType;
@@ -197,4 +210,6 @@ private:
     bool m_showsProgress = false;
     bool m_isGroupRoot = false;
     QString m_activityTypeId;
+    mutable QHash<QString, Ref> m_valueIndex;
+    mutable quint64 m_valueIndexGeneration = 0; // 0: no index
 };

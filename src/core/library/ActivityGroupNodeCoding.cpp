@@ -126,7 +126,8 @@ bool Node::isActivityTypePredicate(const platform::PredicateRef& predicate)
         return isActivityTypeKeyPath(comparison->leftExpression());
     if (const auto* compound = dynamic_cast<const platform::CompoundPredicate*>(predicate.get())) {
         const QList<platform::PredicateRef>& subpredicates = compound->subpredicates();
-        return !subpredicates.isEmpty() && std::all_of(subpredicates.begin(), subpredicates.end(), isActivityTypePredicate);
+        return !subpredicates.isEmpty()
+               && std::all_of(subpredicates.begin(), subpredicates.end(), isActivityTypePredicate);
     }
     return false;
 }

@@ -37,7 +37,8 @@ const platform::KeyTable& Groups::staticKeyTable()
 }
 
 Groups::ActivityGroups(bool metricUnitsForDistance, qint32 hiddenRootNodes)
-    : m_groups(ActivityGroupNode::initWithGroupType(ActivityGroupTypeSpecial, QStringLiteral(""), QStringLiteral(""), 0))
+    : m_groups(
+          ActivityGroupNode::initWithGroupType(ActivityGroupTypeSpecial, QStringLiteral(""), QStringLiteral(""), 0))
     , m_dateFormatter(std::make_unique<platform::DateFormatter>())
     , m_metricUnitsForDistance(metricUnitsForDistance)
     , m_hiddenRootNodes(hiddenRootNodes)

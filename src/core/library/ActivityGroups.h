@@ -25,6 +25,8 @@ inline const QString kActivityGroupsCustomGroupNodeTitleContext =
     QStringLiteral("kActivityGroupsCustomGroupNodeTitleContext");
 inline const QString kActivityGroupsCustomGroupNodePredicateContext =
     QStringLiteral("kActivityGroupsCustomGroupNodePredicateContext");
+// The key of the stored custom groups in the document's core archive.
+inline const QString kCustomActivityGroupsKey = QStringLiteral("customActivityGroups");
 // Operations of the structural undo records of the user's own groups.
 inline const QString kActivityGroupsCustomGroupAdded = QStringLiteral("CustomGroupAdded");
 inline const QString kActivityGroupsCustomGroupRemoved = QStringLiteral("CustomGroupRemoved");
@@ -117,6 +119,11 @@ public:
     void cleanup() {}
 
     // ---- the user's own groups ----
+    // What the document stores under kCustomActivityGroupsKey: the "My Groups" root when it
+    // holds a group, else none.
+    NodeRef customGroupsForArchiving() const;
+    // Installs a stored root after loading: renumbered, given missing ids, filters upgraded.
+    void installStoredCustomGroups(const NodeRef& root);
     void addCustomNodesGroup(const NodeRef& root);
     // A new group (not yet added), titled with the next number.
     NodeRef customGroupWithPredicate(const platform::PredicateRef& predicate) const;
@@ -147,7 +154,10 @@ public:
     void prepareDates(bool keepDate);
     const std::optional<platform::Date>& previousDateGroupsDate() const { return m_previousDateGroupsDate; }
     int dayFromDate(platform::Date date) const;
-    static bool observedDate(platform::Date date, platform::Date bound) { return date.timeIntervalSinceDate(bound) >= 0; }
+    static bool observedDate(platform::Date date, platform::Date bound)
+    {
+        return date.timeIntervalSinceDate(bound) >= 0;
+    }
     long yearFromDate(platform::Date date) const;
     platform::Date dateWithYear(long year) const;
 
@@ -212,8 +222,9 @@ private:
     static qint32 placeLevelMask(int level);
     void refileKind(const Activity& activity, ActivityGroupType kind, const QVariant& oldValue);
     void refilePlaces(const Activity& activity, ActivityGroupType kind, const QVariant& oldValue);
-    void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
-                                const void* context) override;
+    void observeValueForKeyPath(const QString& keyPath, platform::Object* object,
+                                const platform::KeyValueChange& change, const void* context) override;
+    void registerUndoForKeyPath(const QString& keyPath, const NodeRef& node, const platform::KeyValueChange& change);
     void registerUndo(const QVariantMap& record);
 
     NodeRef m_groups;

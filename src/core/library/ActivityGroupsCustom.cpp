@@ -32,6 +32,20 @@ bool sameValue(const QString& keyPath, const platform::KeyValueChange& change)
 
 } // namespace
 
+Groups::NodeRef Groups::customGroupsForArchiving() const
+{
+    const NodeRef root = m_groups->findNodeOfType(ActivityGroupTypeCustom);
+    return root && !root->isLeaf() ? root : nullptr;
+}
+
+void Groups::installStoredCustomGroups(const NodeRef& root)
+{
+    root->updateSortKeysRecursively();
+    root->updateUniqueValueIDsRecursively();
+    root->updatePredicatesRecursively();
+    addCustomNodesGroup(root);
+}
+
 void Groups::addCustomNodesGroup(const NodeRef& root)
 {
     root->setTitle(platform::localized(QStringLiteral("GRP:MY GROUPS")));
@@ -53,7 +67,8 @@ Groups::NodeRef Groups::customGroupWithPredicate(const platform::PredicateRef& p
 
 platform::PredicateRef Groups::defaultCustomPredicate()
 {
-    const double distance = AppPreferences::sharedPreferences().metricUnitsForDistance() ? kFiveKilometres : kThreeMiles;
+    const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
+    const double distance = metric ? kFiveKilometres : kThreeMiles;
     return platform::CompoundPredicate::andPredicate({platform::ComparisonPredicate::withKeyPath(
         QStringLiteral("distance"), platform::PredicateOperatorType::GreaterThan, distance)});
 }
@@ -202,13 +217,17 @@ void Groups::stopObservingCustomGroupsNodeRecursively(const NodeRef& node)
 void Groups::observeValueForKeyPath(const QString& keyPath, platform::Object* object,
                                     const platform::KeyValueChange& change, const void* context)
 {
-    if (context != &kActivityGroupsCustomGroupNodeTitleContext
-        && context != &kActivityGroupsCustomGroupNodePredicateContext)
+    if (!object
+        || (context != &kActivityGroupsCustomGroupNodeTitleContext
+            && context != &kActivityGroupsCustomGroupNodePredicateContext))
         return;
+    if (const auto node = std::dynamic_pointer_cast<ActivityGroupNode>(object->shared_from_this()))
+        registerUndoForKeyPath(keyPath, node, change);
+}
+
+void Groups::registerUndoForKeyPath(const QString& keyPath, const NodeRef& node, const platform::KeyValueChange& change)
+{
     // The title also announces every recount (it shows the count): that is no edit.
-    if (!m_undoManager || !object || sameValue(keyPath, change))
-        return;
-    const auto node = std::dynamic_pointer_cast<ActivityGroupNode>(object->shared_from_this());
-    if (node)
+    if (m_undoManager && !sameValue(keyPath, change))
         registerUndo(makeValueUndoDictionaryForNode(node, keyPath, change.oldValue));
 }

@@ -84,8 +84,8 @@ void Groups::addDateNodeForActivity(const Activity& activity, const QString& tit
     const NodeRef node = observeObjectForType(ActivityGroupTypeDate, value, title, sortKey, &activity);
     if (!node || m_observationMode != ObservationAdd || (node->predicate() && !overrideNodeProperties))
         return;
-    node->setPredicate(rangePredicate(QStringLiteral("date"), lowerBound ? QVariant::fromValue(*lowerBound) : QVariant(),
-                                      upperBound ? QVariant::fromValue(*upperBound) : QVariant()));
+    const auto bound = [](std::optional<Date> date) { return date ? QVariant::fromValue(*date) : QVariant(); };
+    node->setPredicate(rangePredicate(QStringLiteral("date"), bound(lowerBound), bound(upperBound)));
     if (overrideNodeProperties) {
         node->setTitle(title);
         node->setSortKey(sortKey);

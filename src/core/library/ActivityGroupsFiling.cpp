@@ -223,9 +223,9 @@ void Groups::observePlaces(const Activity& activity, const Places& places, int f
 Groups::NodeRef Groups::observePlaceLevel(const Activity& activity, const Places& places, int level,
                                           const NodeRef& parent, bool file)
 {
-    static constexpr std::array<ActivityGroupType, 5> kTypes{ActivityGroupTypeRegionCountry, ActivityGroupTypeRegionDivision,
-                                                             ActivityGroupTypeRegionCity, ActivityGroupTypeRegionLocation,
-                                                             ActivityGroupTypeRegionRoute};
+    static constexpr std::array<ActivityGroupType, 5> kTypes{
+        ActivityGroupTypeRegionCountry, ActivityGroupTypeRegionDivision, ActivityGroupTypeRegionCity,
+        ActivityGroupTypeRegionLocation, ActivityGroupTypeRegionRoute};
     const ActivityGroupType type = kTypes[std::size_t(level)];
     const std::array<QString, 5> texts{places.country.isEmpty() ? QStringLiteral("hasNoRegion") : places.country,
                                        places.division, places.city, places.location, places.route};
@@ -248,9 +248,10 @@ Groups::NodeRef Groups::observePlaceLevel(const Activity& activity, const Places
     if (!node || m_observationMode != ObservationAdd || node->predicate())
         return node;
 
-    const auto upTo = [&](int deepest, int placeLevel) { return deepest >= placeLevel ? texts[std::size_t(placeLevel)] : QString(); };
-    node->setPredicate(regionComparisonPredicate(places.country, upTo(level, PlaceDivision), upTo(level, PlaceCity),
-                                                 upTo(level, PlaceLocation), upTo(level, PlaceRoute)));
+    // The node's own level and those above it.
+    const auto upTo = [&](int placeLevel) { return level >= placeLevel ? texts[std::size_t(placeLevel)] : QString(); };
+    node->setPredicate(regionComparisonPredicate(places.country, upTo(PlaceDivision), upTo(PlaceCity),
+                                                 upTo(PlaceLocation), upTo(PlaceRoute)));
     if (level == PlaceCountry && places.country.isEmpty())
         node->setImageName(platform::stringWithFormat(QStringLiteral("ccflag_%%@_%@"), QStringLiteral("unknown")));
     else if (level <= PlaceDivision && country)
@@ -269,7 +270,8 @@ void Groups::observeLocation(const Activity& activity, const QString& location)
     const QString keyPath = QStringLiteral("trimmedLocation");
     if (location.isEmpty())
         // An activity without location has none, not an empty one: both mean unknown.
-        node->setPredicate(CompoundPredicate::orPredicate({equalTo(keyPath, QVariant()), equalTo(keyPath, QString(""))}));
+        node->setPredicate(
+            CompoundPredicate::orPredicate({equalTo(keyPath, QVariant()), equalTo(keyPath, QString(""))}));
     else
         node->setPredicate(equalTo(keyPath, location));
 }
@@ -281,7 +283,8 @@ void Groups::observeRouteAtLocation(const Activity& activity, const QString& rou
     const NodeRef locationNode = m_groups->findNodeOfType(ActivityGroupTypeLocation, location);
     if (!locationNode)
         return;
-    const NodeRef node = observeObjectAndAddToRootNode(locationNode, ActivityGroupTypeRoute, route, route, 0, &activity);
+    const NodeRef node =
+        observeObjectAndAddToRootNode(locationNode, ActivityGroupTypeRoute, route, route, 0, &activity);
     if (node && m_observationMode == ObservationAdd && !node->predicate())
         node->setPredicate(equalTo(QStringLiteral("trimmedLocationAndRoute"),
                                    platform::localizedFormat(QStringLiteral("METR_LOC:%@, %@"), location, route)));
@@ -290,8 +293,8 @@ void Groups::observeRouteAtLocation(const Activity& activity, const QString& rou
 // ---- bands ----
 
 void Groups::observeObjectDistance(const platform::Object* object, double distance, ActivityGroupType groupType,
-                                   int sortType, double unitFactor, double distanceFactor, const QString& titleFormatKey,
-                                   const QString& valueUnit)
+                                   int sortType, double unitFactor, double distanceFactor,
+                                   const QString& titleFormatKey, const QString& valueUnit)
 {
     double width = 0.0;
     long step = 0;
@@ -300,8 +303,8 @@ void Groups::observeObjectDistance(const platform::Object* object, double distan
     const double upper = double(index + 1) * width;
     const NodeRef node = observeObjectForType(
         groupType, platform::stringWithFormat(QStringLiteral("%@-%.0f-%.0f"), valueUnit, lower, upper),
-        platform::localizedFormat(titleFormatKey, index * step, (index + 1) * step), qint64(std::trunc(unitFactor * lower)),
-        object, sortType);
+        platform::localizedFormat(titleFormatKey, index * step, (index + 1) * step),
+        qint64(std::trunc(unitFactor * lower)), object, sortType);
     if (node && m_observationMode == ObservationAdd && !node->predicate())
         node->setPredicate(rangePredicate(QStringLiteral("distance"), lower, upper));
 }

@@ -114,24 +114,21 @@ void Groups::refileKind(const Activity& activity, ActivityGroupType kind, const 
         break;
     }
     case ActivityGroupTypeDistance:
-        if (removing) {
-            // The old band loses exactly what it gained.
-            m_counterDistanceDelta = optionalNumber(oldValue);
-            observeActivityDistance(activity, m_counterDistanceDelta.value_or(0.0));
-            m_counterDistanceDelta.reset();
-        } else {
-            observeActivityDistance(activity, activity.distance().value_or(0.0));
-        }
+    case ActivityGroupTypeDuration: {
+        const bool distance = kind == ActivityGroupTypeDistance;
+        std::optional<double>& override = distance ? m_counterDistanceDelta : m_counterDurationDelta;
+        // The old band loses exactly what it gained.
+        if (removing)
+            override = optionalNumber(oldValue);
+        const std::optional<double> current = distance ? activity.distance() : activity.duration();
+        const std::optional<double> value = removing ? override : current;
+        if (distance)
+            observeActivityDistance(activity, value.value_or(0.0));
+        else
+            observeActivityDuration(activity, value.value_or(0.0));
+        override.reset();
         break;
-    case ActivityGroupTypeDuration:
-        if (removing) {
-            m_counterDurationDelta = optionalNumber(oldValue);
-            observeActivityDuration(activity, m_counterDurationDelta.value_or(0.0));
-            m_counterDurationDelta.reset();
-        } else {
-            observeActivityDuration(activity, activity.duration().value_or(0.0));
-        }
-        break;
+    }
     case ActivityGroupTypeRating:
         observeObjectRating(&activity, removing ? optionalNumber(oldValue) : activity.rating());
         break;

@@ -60,6 +60,27 @@ TEST(ActivityGroupNode, BuildingFindsOrMakesChildrenAndCountsObjects)
     EXPECT_EQ(hills->usageCounter(), -1);
 }
 
+TEST(ActivityGroupNode, LongSiblingListsFindTheFirstChildOfAValueAfterEveryChange)
+{
+    const auto parent = makeNode(ActivityGroupTypeLocation, "", "location:", 7);
+    Node::NodeList children;
+    for (int i = 0; i < 40; ++i)
+        children << parent->addNodeWithGroupType(ActivityGroupTypeLocation, QString(), QStringLiteral("v%1").arg(i), 0);
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v30")), children[30]);
+    const auto twin = parent->addNodeWithGroupType(ActivityGroupTypeLocation, QString(), QStringLiteral("v30"), 0);
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v30")), children[30]);
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v40")), nullptr);
+
+    children[5]->setValue(QStringLiteral("renamed"));
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("renamed")), children[5]);
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v5")), nullptr);
+    parent->removeNode(children[30].get());
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v30")), twin);
+    const auto first = makeNode(ActivityGroupTypeLocation, "", "v30", 0);
+    parent->insertNode(first, 0);
+    EXPECT_EQ(parent->findNodeOfValue(QStringLiteral("v30")), first);
+}
+
 TEST(ActivityGroupNode, InsertingRenumbersAndAnnouncesTheFirstChild)
 {
     const auto parent = makeNode(ActivityGroupTypeCustom, "p", "p", 0);

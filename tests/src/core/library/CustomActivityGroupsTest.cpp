@@ -171,6 +171,7 @@ TEST_F(CustomGroupsTest, DeletingOnlyRemovesGroupsBelowTheRoot)
     EXPECT_EQ(root(*tree, ActivityGroupTypeAll)->count(), 1);
     act([&] { tree->deleteCustomGroup(group); });
     EXPECT_TRUE(customRoot()->isLeaf());
+    EXPECT_FALSE(tree->customGroupsForArchiving()); // the document stores no empty root
     // Pruning keeps the emptied root, so that the undo brings the group back into the tree.
     tree->removeActivity(nullptr);
     ASSERT_TRUE(customRoot());
@@ -205,18 +206,11 @@ TEST_F(CustomGroupsTest, TheRootSurvivesARebuildWithItsGroupsAndCounters)
     EXPECT_EQ(group->title(), QStringLiteral("My Group 1"));
 }
 
-// The stored subtree as the document data installs it after loading.
-Node::Ref loadCustomGroups(const QByteArray& data)
+Node::Ref unarchivedCustomGroups(const QByteArray& data)
 {
-    const auto root = platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("ActivityGroupNode")}, data,
-                                                                            QStringLiteral("customActivityGroups"))
-                          .objectAs<Node>();
-    if (root) {
-        root->updateSortKeysRecursively();
-        root->updateUniqueValueIDsRecursively();
-        root->updatePredicatesRecursively();
-    }
-    return root;
+    return platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("ActivityGroupNode")}, data,
+                                                                kCustomActivityGroupsKey)
+        .objectAs<Node>();
 }
 
 TEST_F(CustomGroupsTest, AStoredSubtreeReadsBackWithTheSameFilters)
@@ -228,11 +222,12 @@ TEST_F(CustomGroupsTest, AStoredSubtreeReadsBackWithTheSameFilters)
     const auto race = makeActivity(std::nullopt, 6000.0);
     race->setTags({QStringLiteral("race")});
     const ActivityGroups::ActivityList activities{race, makeActivity(std::nullopt, 4000.0)};
-    const QByteArray data = platform::KeyedArchiver::archivedData(platform::CodedValue(customRoot()),
-                                                                  QStringLiteral("customActivityGroups"));
+    const QByteArray data = platform::KeyedArchiver::archivedData(platform::CodedValue(tree->customGroupsForArchiving()),
+                                                                  kCustomActivityGroupsKey);
 
     auto other = makeTree({});
-    other->addCustomNodesGroup(loadCustomGroups(data));
+    EXPECT_FALSE(other->customGroupsForArchiving());
+    other->installStoredCustomGroups(unarchivedCustomGroups(data));
     other->updateCustomGroupCountersForActivities(activities, ActivityGroupCountingSet);
     tree->updateCustomGroupCountersForActivities(activities, ActivityGroupCountingSet);
     const auto read = root(*other, ActivityGroupTypeCustom)->nodes().first();
@@ -245,13 +240,13 @@ TEST_F(CustomGroupsTest, AStoredSubtreeReadsBackWithTheSameFilters)
 TEST_F(CustomGroupsTest, AnOlderDocumentsGroupsLoadUpgradedAndARefusedFilterMatchesNothing)
 {
     tarvik::test::LogCapture log;
-    const auto loaded = loadCustomGroups(libraryFixture(QStringLiteral("custom-groups.archive")));
+    const auto loaded = unarchivedCustomGroups(libraryFixture(QStringLiteral("custom-groups.archive")));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines.value(0).contains(QStringLiteral("\"Broken\""))) << log.lines.value(0).toStdString();
 
     auto other = makeTree({});
-    other->addCustomNodesGroup(loaded);
+    other->installStoredCustomGroups(loaded);
     EXPECT_EQ(loaded->title(), QStringLiteral("My Groups"));
     const auto groups = loaded->nodes();
     ASSERT_EQ(titlesOf(groups), (QStringList{"Long", "Hills", "Broken", "Warm"}));
