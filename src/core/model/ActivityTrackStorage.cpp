@@ -184,7 +184,8 @@ std::shared_ptr<platform::FileWrapper> Activity::makeTrackFileWrapper()
 {
     if (m_numberOfTrackPoints < 1)
         return nullptr;
-    if (!m_compressedTrackCache)
+    // The cache of an earlier save serves only while the loaded points have not changed since.
+    if (!m_compressedTrackCache || (m_trackIsDirty && track()))
         compressTrack();
     if (!m_compressedTrackCache)
         return nullptr;
@@ -215,7 +216,7 @@ TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const 
 
 // ---- the track inside a phone archive ----
 
-void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
+bool Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
 {
     makeTrackAvailableImmediately();
     coder.encodeBool(true, kTrackCompressedKey);
@@ -225,6 +226,11 @@ void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
     if (encodeShouldGenerateThumbnails(coder))
         updateTrackThumbnailsWithPhoneSize(kPhoneThumbnailSize, kPadThumbnailSize, false);
     relinquishTrack();
+    if (data || m_numberOfTrackPoints <= 0)
+        return true;
+    platform::logLine(QStringLiteral("The track of activity %1 could not be loaded; it is sent without its track")
+                          .arg(m_uniqueId));
+    return false;
 }
 
 void Activity::decodeTrackWithCoder(platform::KeyedUnarchiver& coder)
