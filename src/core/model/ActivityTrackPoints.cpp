@@ -191,7 +191,8 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
     TrackPoint point(timeStamp, offset, latitude, longitude, altitude, distance, speed, temperature, heartrate,
                      cadence, power);
     TrackPoint* last = trackPointWithIndex(countOfTrack() - 1);
-    if (!last || last->compare(point) != platform::OrderedSame) {
+    const bool repeated = last && last->compare(point) == platform::OrderedSame;
+    if (!repeated) {
         const bool distinctTimes = !last || !last->timeStamp() || !point.timeStamp()
                                    || *last->timeStamp() != *point.timeStamp();
         if (distinctTimes) {
@@ -210,7 +211,8 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
         last->setIsSplitPoint(true);
     if (forcedStop)
         last->setIsForcedStop(true);
-    noteDirectTrackChange(false);
+    if (!repeated || isSplit || forcedStop)
+        noteDirectTrackChange(false);
     return false;
 }
 

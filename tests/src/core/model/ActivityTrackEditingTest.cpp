@@ -120,7 +120,7 @@ TEST_F(TrackEditingTest, TrimAfterKeepsTheIndexAndUndoes)
     EXPECT_EQ(activity->numberOfTrackPoints(), 4);
 }
 
-TEST_F(TrackEditingTest, CoordinateEditsMoveTheExtentsOtherEditsDoNot)
+TEST_F(TrackEditingTest, ExtentsFollowCoordinateEditsAndRestoresThroughUndoAndRedo)
 {
     activity->recalculateExtentsAndStartEndLocation();
     const GeoMapExtents before = activity->extents();
@@ -128,20 +128,14 @@ TEST_F(TrackEditingTest, CoordinateEditsMoveTheExtentsOtherEditsDoNot)
     EXPECT_EQ(activity->extents(), before);
     act([&] { activity->modifyTrackPoint(4, QStringLiteral("coordinate.latitude"), 50.0); });
     EXPECT_EQ(activity->extents().northEast().latitude(), 50.0);
-    undo.undo();
-    EXPECT_EQ(activity->extents(), before);
-}
-
-TEST_F(TrackEditingTest, UndoingARestoreMovesTheExtentsBack)
-{
-    activity->recalculateExtentsAndStartEndLocation();
-    const GeoMapExtents before = activity->extents();
-    act([&] { activity->modifyTrackPoint(4, QStringLiteral("coordinate.latitude"), 50.0); });
     act([&] { activity->restoreTrackPoints({4}); });
     EXPECT_EQ(activity->extents(), before);
-    undo.undo();
+    undo.undo(); // the restore
     EXPECT_EQ(activity->extents().northEast().latitude(), 50.0);
     undo.redo();
+    EXPECT_EQ(activity->extents(), before);
+    undo.undo();
+    undo.undo(); // the edit
     EXPECT_EQ(activity->extents(), before);
 }
 
