@@ -7,6 +7,7 @@
 
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
+#include "framework/common/FileWrapperArchiving.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileWrapper.h"
@@ -189,9 +190,7 @@ std::shared_ptr<platform::FileWrapper> Activity::makeTrackFileWrapper()
         compressTrack();
     if (!m_compressedTrackCache)
         return nullptr;
-    const QByteArray contents =
-        platform::KeyedArchiver::archivedData(platform::CodedValue(*m_compressedTrackCache), kTrackFileKey);
-    return platform::FileWrapper::regularFile(contents, m_uniqueId);
+    return fileWrapperByArchivingUsingKey(platform::CodedValue(*m_compressedTrackCache), kTrackFileKey, m_uniqueId);
 }
 
 TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const QString& fileName)
