@@ -296,6 +296,8 @@ public:
     // ---- track points, flags, markers, laps ----
     qint64 countOfTrack() const;
     const TrackPoint* objectInTrackAtIndex(quint32 index) const;
+    // The indexed changes keep numberOfTrackPoints; like every change of the points they
+    // drop the compressed copy, mark the track dirty and follow moved coordinates.
     void insertObjectInTrackAtIndex(const TrackPoint& point, quint32 index);
     void removeObjectFromTrackAtIndex(quint32 index);
     void replaceObjectInTrackAtIndex(quint32 index, const TrackPoint& point);
