@@ -97,6 +97,7 @@ qint64 allCount(const ActivityGroups& tree)
 
 void BM_BuildTree(benchmark::State& state)
 {
+    document(); // made once, outside the measurement
     for (auto _ : state) {
         const auto tree = buildTree();
         if (allCount(*tree) != kActivities)
@@ -109,6 +110,7 @@ BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond);
 // Reference: a plain group-by of every grouped field into one hash table per kind.
 void BM_HashEveryGroupedField(benchmark::State& state)
 {
+    document();
     for (auto _ : state) {
         QHash<QString, qint64> byKind[8];
         qint64 read = 0;
@@ -211,6 +213,7 @@ BENCHMARK(BM_RecountCustomGroups)->Unit(benchmark::kMillisecond);
 void BM_FilterWithThePlatform(benchmark::State& state)
 {
     const auto filters = customFilters();
+    document();
     for (auto _ : state) {
         qsizetype matched = 0;
         for (const auto& filter : filters)
