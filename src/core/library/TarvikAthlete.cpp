@@ -88,11 +88,6 @@ Athlete::~TarvikAthlete()
         m_undoManager->removeAllActionsWithTarget(this);
 }
 
-platform::Ref<Athlete> Athlete::selfRef() const
-{
-    return std::static_pointer_cast<Athlete>(std::const_pointer_cast<Object>(shared_from_this()));
-}
-
 void Athlete::copyDataForImportFrom(const TarvikAthlete& other)
 {
     setBirthDay(other.birthDay());
@@ -183,16 +178,19 @@ void Athlete::setWeightHistory(const ItemList& items)
 
 // ---- views of the log ----
 
+Athlete::ItemList Athlete::sortedByDate(ItemList items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const ItemRef& a, const ItemRef& b) {
+        // Undated entries (only in damaged archives) go first.
+        return b->date() && (!a->date() || *a->date() < *b->date());
+    });
+    return items;
+}
+
 const Athlete::ItemList& Athlete::sortedWeightHistory() const
 {
-    if (!m_cachedSortedWeightHistory) {
-        ItemList sorted = m_weightHistory;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const ItemRef& a, const ItemRef& b) {
-            // Undated entries (only in damaged archives) go first.
-            return b->date() && (!a->date() || *a->date() < *b->date());
-        });
-        m_cachedSortedWeightHistory = std::move(sorted);
-    }
+    if (!m_cachedSortedWeightHistory)
+        m_cachedSortedWeightHistory = sortedByDate(m_weightHistory);
     return *m_cachedSortedWeightHistory;
 }
 

@@ -143,6 +143,7 @@ public:
     // ---- views of the log ----
     // By date ascending (undated entries of a damaged archive first); cached until the next change.
     const ItemList& sortedWeightHistory() const;
+    static ItemList sortedByDate(ItemList items);
     // The latest entry; none for an empty log.
     ItemRef currentHistoryItem() const;
     // Entries by exact date (a later entry of a date wins); empty when no entry has a date.
@@ -287,7 +288,6 @@ private:
     struct ForImport {};
     explicit TarvikAthlete(ForImport);
 
-    platform::Ref<TarvikAthlete> selfRef() const;
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
     void entryDidChange(const QString& keyPath, Item& item, const platform::KeyValueChange& change);

@@ -3,7 +3,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/UndoManager.h"
 
-#include <algorithm>
+#include <map>
 
 using platform::Date;
 using Athlete = TarvikAthlete;
@@ -56,12 +56,8 @@ bool isLater(const std::optional<Date>& theirs, const std::optional<Date>& ours)
 std::optional<QString> Athlete::CSVStringFromHistoryItems(const ItemList& items)
 {
     const QStringList& keys = Item::CSVKeys();
-    ItemList sorted = items;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ItemRef& a, const ItemRef& b) {
-        return b->date() && (!a->date() || *a->date() < *b->date());
-    });
     QString text;
-    for (const ItemRef& item : sorted) {
+    for (const ItemRef& item : sortedByDate(items)) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         text += item->CSVLineWithKeys(keys, kSeparator);

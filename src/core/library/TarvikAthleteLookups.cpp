@@ -3,6 +3,7 @@
 #include "framework/common/DateAdditions.h"
 
 #include <algorithm>
+#include <array>
 
 using platform::Date;
 using Athlete = TarvikAthlete;
@@ -36,19 +37,26 @@ const QList<AthleteMeasure>& Athlete::carriedMeasures()
 
 void Athlete::fillHistoryItem(Item& item, const ItemList& sortedHistory, qsizetype fromIndex, int direction)
 {
-    QList<AthleteMeasure> missing;
+    // The calculations look up every activity's date, often in logs that never hold some of
+    // the keys: the walk then covers the whole log, so it is kept to plain arrays.
+    std::array<AthleteMeasure, 8> missing{};
+    qsizetype missingCount = 0;
     for (AthleteMeasure measure : carriedMeasures())
         if (!item.value(measure))
-            missing.append(measure);
-    for (qsizetype j = fromIndex; !missing.isEmpty() && j >= 0 && j < sortedHistory.size(); j += direction) {
+            missing[size_t(missingCount++)] = measure;
+    for (qsizetype j = fromIndex; missingCount > 0 && j >= 0 && j < sortedHistory.size(); j += direction) {
         const Item& neighbour = *sortedHistory.at(j);
-        missing.removeIf([&](AthleteMeasure measure) {
-            const AthleteLogNumber value = neighbour.value(measure);
-            if (!value)
-                return false;
-            item.setValue(measure, value);
-            return true;
-        });
+        for (qsizetype k = 0; k < missingCount;) {
+            const AthleteLogNumber value = neighbour.value(missing[size_t(k)]);
+            if (!value) {
+                ++k;
+                continue;
+            }
+            item.setValue(missing[size_t(k)], value);
+            // Keeps the order of the keys still missing.
+            std::move(missing.begin() + k + 1, missing.begin() + missingCount, missing.begin() + k);
+            --missingCount;
+        }
     }
 }
 

@@ -38,11 +38,11 @@ QVariant flagValue(bool on)
 }
 
 // Hour and minute of one date on the calendar day of another; seconds dropped.
-std::optional<Date> combinedDate(const std::optional<Date>& day, const std::optional<Date>& time)
+Date combinedDate(Date day, Date time)
 {
     const platform::Calendar calendar = platform::Calendar::current();
-    const platform::DateComponents dayParts = calendar.components(*day);
-    const platform::DateComponents timeParts = calendar.components(*time);
+    const platform::DateComponents dayParts = calendar.components(day);
+    const platform::DateComponents timeParts = calendar.components(time);
     platform::DateComponents parts;
     parts.era = dayParts.era;
     parts.year = dayParts.year;
@@ -132,20 +132,12 @@ Item::Ref Item::copy() const
 
 void Item::setDateOnly(std::optional<Date> date)
 {
-    if (date && m_date)
-        date = combinedDate(date, m_date);
-    else if (date)
-        date = combinedDate(date, date);
-    setDate(date);
+    setDate(date ? std::optional(combinedDate(*date, m_date.value_or(*date))) : std::nullopt);
 }
 
 void Item::setTime(std::optional<Date> date)
 {
-    if (date && m_date)
-        date = combinedDate(m_date, date);
-    else if (date)
-        date = combinedDate(date, date);
-    setDate(date);
+    setDate(date ? std::optional(combinedDate(m_date.value_or(*date), *date)) : std::nullopt);
 }
 
 void Item::setValue(AthleteMeasure measure, AthleteLogNumber value)

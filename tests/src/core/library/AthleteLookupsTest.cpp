@@ -248,3 +248,48 @@ TEST_F(MetabolicRatesTest, WithoutOverwriteOnlyMissingRatesAreFilled)
 }
 
 } // namespace
+
+namespace {
+
+// The calculations as the activity calls them: they read the heart rates of the athlete
+// that the activity's document hands over.
+class HeartRateReadingCalculations : public ActivityCalculations {
+public:
+    AthleteLogNumber maximum;
+    void calculateProperties(Activity& activity, TarvikAthlete* athlete, TarvikDocumentPreferences*, bool) override
+    {
+        if (athlete)
+            maximum = athlete->historyItemForDate(activity.date(), true)->maximumHeartrate();
+    }
+    void calculateSimplifiedPropertiesUsingTrackData(Activity&, TarvikAthlete*, TarvikDocumentPreferences*,
+                                                     bool) override
+    {
+    }
+    void updatePropertiesForLap(Activity&, LapMetrics&, TarvikAthlete*) override {}
+    void calculatePower(Activity&) override {}
+    void resetPower(Activity&) override {}
+    void addPowerSegments(Activity&) override {}
+    void removePowerSegments(Activity&) override {}
+};
+
+class DocumentWithAthlete : public FakeLibraryDocument {
+public:
+    platform::Ref<TarvikAthlete> athleteRef = std::make_shared<TarvikAthlete>();
+    TarvikAthlete* athlete() const override { return athleteRef.get(); }
+};
+
+TEST(AthleteLookupsTest, ActivitiesHandTheirDocumentsAthleteToTheCalculations)
+{
+    const auto calculations = std::make_shared<HeartRateReadingCalculations>();
+    ActivityServices::installCalculations(calculations);
+    DocumentWithAthlete document;
+    document.athleteRef->addNewItem(entryOn(localDate(2024, 5, 1), 70.0, 50, 178));
+    const auto activity = std::make_shared<Activity>();
+    activity->setDate(localDate(2024, 5, 3));
+    activity->setTarvikData(&document);
+    activity->updateWithStopDetection(true);
+    ActivityServices::installCalculations(nullptr);
+    EXPECT_EQ(calculations->maximum, AthleteLogNumber(178));
+}
+
+} // namespace
