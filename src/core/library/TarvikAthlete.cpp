@@ -159,9 +159,8 @@ void Athlete::removeWeightHistoryAtIndexes(const platform::IndexSet& indexes)
     if (indexes.isEmpty())
         return;
     clearCachedSortedWeightHistory();
-    const ItemList all = m_weightHistory;
     for (qsizetype index : indexes)
-        removeObserverForWeightHistoryItem(*all.at(index));
+        removeObserverForWeightHistoryItem(*m_weightHistory.at(index));
     willChange(platform::ChangeKind::Removal, indexes, kWeightHistoryKey);
     for (auto index = indexes.indexes().rbegin(); index != indexes.indexes().rend(); ++index)
         m_weightHistory.removeAt(*index);
