@@ -2,11 +2,13 @@
 
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
 {
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
+    TarvikAthlete::registerCoding();
     ActivityGroups::registerCoding();
 }
