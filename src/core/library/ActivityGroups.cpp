@@ -50,11 +50,9 @@ Groups::ActivityGroups(bool metricUnitsForDistance, qint32 hiddenRootNodes)
 Groups::~ActivityGroups()
 {
     // Groups outlive the tree in undo records: they must not call back.
-    for (auto it = m_observedCustomNodes.cbegin(); it != m_observedCustomNodes.cend(); ++it)
-        if (const NodeRef node = it.value().lock()) {
-            node->removeObserver(this, QStringLiteral("title"), &kActivityGroupsCustomGroupNodeTitleContext);
-            node->removeObserver(this, QStringLiteral("predicate"), &kActivityGroupsCustomGroupNodePredicateContext);
-        }
+    for (const std::weak_ptr<ActivityGroupNode>& observed : std::as_const(m_observedCustomNodes))
+        if (const NodeRef node = observed.lock())
+            removeCustomGroupObservers(*node);
     if (m_undoManager)
         m_undoManager->removeAllActionsWithTarget(this);
 }

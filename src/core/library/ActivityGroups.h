@@ -224,6 +224,7 @@ private:
     void refilePlaces(const Activity& activity, ActivityGroupType kind, const QVariant& oldValue);
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object,
                                 const platform::KeyValueChange& change, const void* context) override;
+    void removeCustomGroupObservers(ActivityGroupNode& node);
     void registerUndoForKeyPath(const QString& keyPath, const NodeRef& node, const platform::KeyValueChange& change);
     void registerUndo(const QVariantMap& record);
 

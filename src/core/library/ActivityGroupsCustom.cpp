@@ -196,8 +196,13 @@ void Groups::stopObservingCustomGroupNode(const NodeRef& node)
     if (observed == m_observedCustomNodes.end())
         return;
     m_observedCustomNodes.erase(observed);
-    node->removeObserver(this, kTitleKey, &kActivityGroupsCustomGroupNodeTitleContext);
-    node->removeObserver(this, kPredicateKey, &kActivityGroupsCustomGroupNodePredicateContext);
+    removeCustomGroupObservers(*node);
+}
+
+void Groups::removeCustomGroupObservers(ActivityGroupNode& node)
+{
+    node.removeObserver(this, kTitleKey, &kActivityGroupsCustomGroupNodeTitleContext);
+    node.removeObserver(this, kPredicateKey, &kActivityGroupsCustomGroupNodePredicateContext);
 }
 
 void Groups::startObservingCustomGroupsNodeRecursively(const NodeRef& node)
