@@ -1,0 +1,75 @@
+#include "platform/graphics/Compositing.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+QImage* paintedImage(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    return device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+}
+
+void compositePlusDarker(QImage& destination, QPoint origin, const QImage& source, double opacity)
+{
+    if (destination.format() != QImage::Format_ARGB32_Premultiplied)
+        destination.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const QImage src = source.format() == QImage::Format_ARGB32_Premultiplied
+                           ? source
+                           : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect area = QRect(origin, src.size()).intersected(destination.rect());
+    const int fraction = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256.0));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(destination.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y - origin.y()));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb s = in[x - origin.x()], d = out[x];
+            const int sa = (qAlpha(s) * fraction) >> 8;
+            if (sa == 0)
+                continue;
+            const int da = qAlpha(d);
+            const int ra = std::min(255, sa + da);
+            auto channel = [&](int sc, int dc) {
+                sc = (sc * fraction) >> 8;
+                return std::clamp(ra - ((sa - sc) + (da - dc)), 0, ra);
+            };
+            out[x] = qRgba(channel(qRed(s), qRed(d)), channel(qGreen(s), qGreen(d)), channel(qBlue(s), qBlue(d)), ra);
+        }
+    }
+}
+
+void drawPlusDarker(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw)
+{
+    QImage* target = paintedImage(painter);
+    if (!target) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    const double scale = target->devicePixelRatio();
+    const QRect pixels = painter.combinedTransform().mapRect(area).intersected(QRectF(QPointF(0, 0), QSizeF(target->size()) / scale))
+                             .toAlignedRect();
+    if (pixels.isEmpty())
+        return;
+    QImage layer((QSizeF(pixels.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inner(&layer);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        if (painter.hasClipping())
+            inner.setClipPath(painter.clipPath()); // same user space as the painter's
+        draw(inner);
+    }
+    compositePlusDarker(*target, (QPointF(pixels.topLeft()) * scale).toPoint(), layer, opacity * painter.opacity());
+}
+
+} // namespace platform
