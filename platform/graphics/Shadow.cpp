@@ -100,16 +100,19 @@ void ShadowScope::composite()
     }
     gaussianBlurChannel(mask, maskWidth, maskHeight, maskWidth, sigma);
 
-    // Tinted with the shadow colour, premultiplied.
+    // Tinted with the shadow colour, premultiplied: one pixel per coverage value.
     const QColor color = m_shadow.shadowColor().toQColor();
     const uint32_t alpha = static_cast<uint32_t>(color.alpha());
     const uint32_t red = static_cast<uint32_t>(color.red()), green = static_cast<uint32_t>(color.green()),
                    blue = static_cast<uint32_t>(color.blue());
-    uint32_t* shadow = sized(buffers.shadow, maskCount);
-    for (size_t i = 0; i < maskCount; ++i) {
-        const uint32_t a = (mask[i] * alpha + 127) / 255;
-        shadow[i] = (a << 24) | (((red * a + 127) / 255) << 16) | (((green * a + 127) / 255) << 8) | ((blue * a + 127) / 255);
+    uint32_t tint[256];
+    for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+        const uint32_t a = (coverage * alpha + 127) / 255;
+        tint[coverage] = (a << 24) | (((red * a + 127) / 255) << 16) | (((green * a + 127) / 255) << 8) | ((blue * a + 127) / 255);
     }
+    uint32_t* shadow = sized(buffers.shadow, maskCount);
+    for (size_t i = 0; i < maskCount; ++i)
+        shadow[i] = tint[mask[i]];
     QImage shadowImage = wrap(shadow, QSize(maskWidth, maskHeight));
     shadowImage.setDevicePixelRatio(m_scale);
 

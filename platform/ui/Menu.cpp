@@ -7,7 +7,11 @@
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QApplication>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 
@@ -24,10 +28,42 @@ public:
     int state;
 };
 
-// Draws the mixed state as the style's partly-checked box, which QMenu alone cannot show.
+// Draws the mixed state as the platform does, a dash where the check mark goes; QMenu and
+// its styles know only checked and unchecked.
+class MenuStyle : public QProxyStyle {
+public:
+    static MenuStyle* shared()
+    {
+        static QPointer<MenuStyle> style;
+        if (!style)
+            style = new MenuStyle(qApp); // follows the application's style
+        return style;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || !(item->state & State_NoChange)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem plain(*item);
+        plain.checkType = QStyleOptionMenuItem::NotCheckable;
+        plain.checked = false;
+        plain.state &= ~State_NoChange;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        const QColor ink = item->palette.color(item->state & State_Enabled ? QPalette::Active : QPalette::Disabled,
+                                               item->state & State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->fillRect(QRect(item->rect.left() + 9, item->rect.center().y(), 9, 2), ink);
+    }
+
+private:
+    explicit MenuStyle(QObject* owner) { setParent(owner); }
+};
+
 class MenuWidget : public QMenu {
 public:
-    using QMenu::QMenu;
+    MenuWidget(const QString& title, QWidget* parent) : QMenu(title, parent) { setStyle(MenuStyle::shared()); }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override

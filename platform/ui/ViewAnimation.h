@@ -23,7 +23,7 @@ public:
         std::optional<QRectF> startFrame;
         std::optional<QRectF> endFrame;
         Effect effect = Effect::None;
-        QVariantMap userInfo; // for the animation's owner to mark entries
+        QVariantMap userInfo{}; // for the animation's owner to mark entries
         View* view() const;
     };
 

@@ -37,8 +37,11 @@ void ViewController::setView(View* view)
 void ViewController::loadView()
 {
     auto* view = new View;
-    if (m_form)
+    if (m_form) {
         m_form(*view);
+        // A form sizes the widget it fills; a widget not yet shown hears of that only later.
+        view->setFrameSize(QSizeF(view->size()));
+    }
     setView(view);
 }
 

@@ -183,8 +183,10 @@ void Window::contentResized()
 
 void Window::orderFront()
 {
-    m_widget->show();
-    m_widget->raise();
+    if (m_widget->isVisible())
+        m_widget->raise();
+    else
+        m_widget->show(); // a window shown anew comes up in front
 }
 
 void Window::orderOut()
