@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Timer.h"
+#include "platform/ui/ReportException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,19 @@ public:
         // Frames may start, stop or drop animations: work on a snapshot that keeps them alive.
         const std::vector<std::shared_ptr<TimedAnimation>> snapshot = m_running;
         for (const auto& animation : snapshot) {
-            if (!animation->isAnimating() || animation->frame(time))
+            if (!animation->isAnimating())
+                continue;
+            bool goesOn = false, failed = true;
+            runReportingException("running an animation frame", [&] {
+                goesOn = animation->frame(time);
+                failed = false;
+            });
+            if (failed && animation->isAnimating()) {
+                // A frame that throws ends its animation.
+                runReportingException("stopping an animation", [&] { animation->stopAnimation(); });
+                continue;
+            }
+            if (goesOn)
                 continue;
             // Only this entry: an end handler may have started the animation again.
             if (auto it = std::find(m_running.begin(), m_running.end(), animation); it != m_running.end())

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EventMapping.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ReportException.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowController.h"
@@ -435,14 +436,14 @@ bool Window::handleQtEvent(QWidget* receiver, QEvent* qtEvent)
             left.setLocationInWindow(m_mouseLocation);
             left.setTimestamp(now());
             left.setModifierFlags(Event::currentModifierFlags());
-            sendEvent(left);
+            runReportingException("handling an event", [&] { sendEvent(left); });
         }
         return false;
     default:
         return false;
     }
     qtEvent->accept();
-    sendEvent(event);
+    runReportingException("handling an event", [&] { sendEvent(event); });
     return true;
 }
 

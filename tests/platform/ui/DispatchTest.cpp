@@ -1,4 +1,6 @@
 #include "platform/core/Beep.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/WindowController.h"
 
@@ -73,6 +75,17 @@ public:
             return true;
         }
         return View::performKeyEquivalent(event);
+    }
+};
+
+// Fails on every press, as code with a broken assertion does.
+class ThrowingView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    void mouseDown(const Event& event) override
+    {
+        note(QStringLiteral("down"), event);
+        raiseAssertion(QStringLiteral("broken"));
     }
 };
 
@@ -255,4 +268,18 @@ TEST_F(DispatchTest, TheWheelAndPinchesGoToTheViewUnderThePointer)
     EXPECT_EQ(left->log, (QStringList{"wheel"}));
     EXPECT_DOUBLE_EQ(left->last.scrollingDeltaY(), 1.0);
     EXPECT_TRUE(right->log.isEmpty());
+}
+
+TEST_F(DispatchTest, AnExceptionInAHandlerIsLoggedAndNeverReachesTheEventLoop)
+{
+    QStringList lines;
+    setLogSink([&](const QString& line) { lines << line; });
+    auto* view = new ThrowingView(QStringLiteral("throwing"), QRectF(0, 0, 100, 100));
+    window.contentView()->addSubview(view);
+    input.click(QPointF(10, 10));
+    input.click(QPointF(20, 20));
+    setLogSink({});
+    EXPECT_EQ(view->log, (QStringList{"down", "up", "down", "up"})); // the next events still arrive
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("broken")));
 }
