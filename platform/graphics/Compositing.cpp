@@ -43,6 +43,30 @@ void compositePlusDarker(QImage& destination, QPoint origin, const QImage& sourc
     }
 }
 
+OffscreenDrawing drawOffscreen(QPainter& painter, const QRectF& area, const std::function<void(QPainter&)>& draw)
+{
+    QPaintDevice* device = painter.device();
+    if (!device)
+        return {};
+    const double scale = device->devicePixelRatioF();
+    // Device extent in logical units, generous where the device reports pixels.
+    const QRectF limit(0, 0, device->width(), device->height());
+    OffscreenDrawing drawing;
+    drawing.deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
+    if (drawing.deviceArea.isEmpty())
+        return {};
+    drawing.image = QImage((QSizeF(drawing.deviceArea.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawing.image.setDevicePixelRatio(scale);
+    drawing.image.fill(Qt::transparent);
+    QPainter inner(&drawing.image);
+    inner.setRenderHints(painter.renderHints());
+    inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-drawing.deviceArea.x(), -drawing.deviceArea.y()));
+    if (painter.hasClipping())
+        inner.setClipPath(painter.clipPath()); // the same user space as the painter's
+    draw(inner);
+    return drawing;
+}
+
 void drawPlusDarker(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw)
 {
     QImage* target = paintedImage(painter);
@@ -53,23 +77,11 @@ void drawPlusDarker(QPainter& painter, const QRectF& area, double opacity, const
         painter.restore();
         return;
     }
-    const double scale = target->devicePixelRatio();
-    const QRect pixels = painter.combinedTransform().mapRect(area).intersected(QRectF(QPointF(0, 0), QSizeF(target->size()) / scale))
-                             .toAlignedRect();
-    if (pixels.isEmpty())
+    const OffscreenDrawing drawing = drawOffscreen(painter, area, draw);
+    if (drawing.image.isNull())
         return;
-    QImage layer((QSizeF(pixels.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(scale);
-    layer.fill(Qt::transparent);
-    {
-        QPainter inner(&layer);
-        inner.setRenderHints(painter.renderHints());
-        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
-        if (painter.hasClipping())
-            inner.setClipPath(painter.clipPath()); // same user space as the painter's
-        draw(inner);
-    }
-    compositePlusDarker(*target, (QPointF(pixels.topLeft()) * scale).toPoint(), layer, opacity * painter.opacity());
+    const QPoint origin = (QPointF(drawing.deviceArea.topLeft()) * target->devicePixelRatio()).toPoint();
+    compositePlusDarker(*target, origin, drawing.image, opacity * painter.opacity());
 }
 
 } // namespace platform

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 
-class QImage;
 class QPainter;
 
 namespace platform {
@@ -12,6 +13,15 @@ namespace platform {
 // The image a painter draws into, when its device is one (layer contents, offscreen
 // renders); null for widgets and other devices, whose pixels cannot be read back.
 QImage* paintedImage(QPainter& painter);
+
+// What `draw` paints in `area` (painter coordinates), drawn into a new image with the painter's
+// transform, clip and render hints at its device's scale; `deviceArea` is where the image
+// belongs on the device, in device-independent pixels. Empty when the area is off the device.
+struct OffscreenDrawing {
+    QImage image;
+    QRect deviceArea;
+};
+OffscreenDrawing drawOffscreen(QPainter& painter, const QRectF& area, const std::function<void(QPainter&)>& draw);
 
 // Plus-darker composition, which Qt lacks: per premultiplied channel
 // result = max(0, ra − ((Sa − S) + (Da − D))) with ra = min(1, Sa + Da) as the alpha, so

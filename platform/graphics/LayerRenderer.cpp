@@ -203,27 +203,16 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
 void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw,
                            const std::vector<LayerFilter>& filters)
 {
-    QPaintDevice* device = painter.device();
-    const double dpr = device->devicePixelRatioF();
-    // Device extent in logical units, generous where the device reports pixels.
-    const QRectF limit(0, 0, device->width(), device->height());
-    const QRect deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
-    if (deviceArea.isEmpty() || opacity <= 0.0)
+    if (opacity <= 0.0)
         return;
-    QImage offscreen((QSizeF(deviceArea.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    offscreen.setDevicePixelRatio(dpr);
-    offscreen.fill(Qt::transparent);
-    {
-        QPainter inner(&offscreen);
-        inner.setRenderHints(painter.renderHints());
-        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
-        draw(inner);
-    }
-    applyLayerFilters(offscreen, filters, dpr);
+    OffscreenDrawing group = drawOffscreen(painter, area, draw);
+    if (group.image.isNull())
+        return;
+    applyLayerFilters(group.image, filters, group.image.devicePixelRatio());
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(deviceArea.topLeft(), offscreen);
+    painter.drawImage(group.deviceArea.topLeft(), group.image);
     painter.restore();
 }
 

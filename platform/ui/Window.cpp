@@ -330,42 +330,35 @@ void Window::selectKeyViewPrecedingView(View* view)
 
 void Window::selectNextKeyView()
 {
-    if (m_autorecalculatesKeyViewLoop)
-        recalculateKeyViewLoop();
-    if (auto* current = dynamic_cast<View*>(firstResponder())) {
-        selectKeyViewFollowingView(current);
-        return;
-    }
-    // The window holds the focus: start at the initial first responder or the first view.
-    View* start = initialFirstResponder();
-    if (start && start->canBecomeKeyView()) {
-        makeFirstResponder(start);
-        return;
-    }
-    for (View* view : readingOrder(contentView()))
-        if (view->canBecomeKeyView()) {
-            makeFirstResponder(view);
-            return;
-        }
+    selectKeyView(true);
 }
 
 void Window::selectPreviousKeyView()
 {
+    selectKeyView(false);
+}
+
+void Window::selectKeyView(bool forward)
+{
     if (m_autorecalculatesKeyViewLoop)
         recalculateKeyViewLoop();
     if (auto* current = dynamic_cast<View*>(firstResponder())) {
-        selectKeyViewPrecedingView(current);
+        forward ? selectKeyViewFollowingView(current) : selectKeyViewPrecedingView(current);
         return;
     }
+    // The window holds the focus: start at the initial first responder, or the first (last)
+    // view that takes the focus.
     View* start = initialFirstResponder();
     if (start && start->canBecomeKeyView()) {
         makeFirstResponder(start);
         return;
     }
-    const std::vector<View*> order = readingOrder(contentView());
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if ((*it)->canBecomeKeyView()) {
-            makeFirstResponder(*it);
+    std::vector<View*> order = readingOrder(contentView());
+    if (!forward)
+        std::reverse(order.begin(), order.end());
+    for (View* view : order)
+        if (view->canBecomeKeyView()) {
+            makeFirstResponder(view);
             return;
         }
 }

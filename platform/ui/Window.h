@@ -134,6 +134,7 @@ public:
 
 private:
     class WidgetImpl;
+    void selectKeyView(bool forward);
     void dispatchMouseDown(const Event& event);
     void dispatchToMouseDownView(const Event& event);
     void trackMouse(const Event& event);

@@ -11,16 +11,9 @@
 
 using namespace platform;
 using tarvik::test::pixelYUp;
+using tarvik::test::solid;
 
 namespace {
-
-LayerRef solid(const QRectF& frame, const Color& color)
-{
-    LayerRef layer = Layer::make();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
 
 // Black and white stripes two pixels wide over 120 × 40.
 Image stripes()
