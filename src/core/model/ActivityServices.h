@@ -57,6 +57,12 @@ public:
     // Whether the latest import added the activity with this id.
     virtual bool isLatestImportActivityId(const QString& uniqueId) const = 0;
     virtual const ActivityTypeDirectory* activityTypes() const { return nullptr; }
+    // The document's activity of a unique id; null when it has none.
+    virtual std::shared_ptr<Activity> activityWithId(const QString& uniqueId) const
+    {
+        (void)uniqueId;
+        return nullptr;
+    }
 };
 
 // The calculations that fill an activity's summary, laps and power.

@@ -1,0 +1,10 @@
+#include "src/core/library/LibraryRegistration.h"
+
+#include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/model/ModelRegistration.h"
+
+void registerLibraryClasses()
+{
+    registerModelClasses();
+    TarvikActivityTypes::registerCoding();
+}
