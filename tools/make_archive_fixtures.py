@@ -53,8 +53,13 @@ class Archive:
     def dictionary(self, pairs, chain=("NSDictionary", "NSObject")):
         return self.obj(chain, **{"NS.keys": [k for k, _ in pairs], "NS.objects": [v for _, v in pairs]})
 
-    def write(self, path, top, fmt=plistlib.FMT_BINARY):
+    def write(self, path, top, fmt=plistlib.FMT_BINARY, header=None):
         archive = {"$archiver": "NSKeyedArchiver", "$version": 100000, "$top": top, "$objects": self.objects}
+        for key, value in (header or {}).items():
+            if value is None:
+                del archive[key]
+            else:
+                archive[key] = value
         if fmt == plistlib.FMT_XML:
             archive = as_xml_references(archive)
         with open(path, "wb") as out:
@@ -164,6 +169,22 @@ def damaged_archives(folder):
     a.write(os.path.join(folder, "damaged-classref.archive"), {"root": broken})
 
 
+def unexpected_archives(folder):
+    """Well-formed archives that are not what a reader asked for; each has a string under "root"
+    unless said otherwise. The null root is an archived nil, which is a valid answer."""
+    def one(name, top=None, header=None):
+        a = Archive()
+        a.write(os.path.join(folder, name), top if top is not None else {"root": a.add("text")}, header=header)
+
+    a = Archive()
+    a.write(os.path.join(folder, "missing-root.archive"), {"other": a.add("text")})
+    one("null-root.archive", {"root": UID(0)})
+    one("foreign-version.archive", header={"$version": 99999})
+    one("missing-version.archive", header={"$version": None})
+    one("missing-archiver.archive", header={"$archiver": None})
+    one("foreign-archiver.archive", header={"$archiver": "SomeOtherArchiver"})
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "data", "archive")
     os.makedirs(folder, exist_ok=True)
@@ -172,6 +193,7 @@ def main():
     custom_archive(os.path.join(folder, "custom.archive"))
     xml_archive(os.path.join(folder, "xml.archive"))
     damaged_archives(folder)
+    unexpected_archives(folder)
 
 
 if __name__ == "__main__":

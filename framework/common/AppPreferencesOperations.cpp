@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace {
 
@@ -221,17 +222,25 @@ bool AppPreferences::checkOrSetupSuuntoMovesCountApp(bool apply, const QString& 
     QFile file(settingsPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QString text = QString::fromUtf8(file.readAll());
+    QByteArray bytes = file.readAll();
+    const bool readWhole = file.error() == QFileDevice::NoError;
     file.close();
-    const QString asks = QStringLiteral("removeTemporaryFiles=\"1\"");
-    const qsizetype at = text.indexOf(asks);
+    // The file belongs to the Moveslink software: one that is not plain UTF-8 is left alone.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString checked = decoder.decode(bytes);
+    if (!readWhole || decoder.hasError()) {
+        platform::logLine(QStringLiteral("Suunto Moveslink settings file could not be read"));
+        return false;
+    }
+    // Changed in place, byte for byte, so that nothing else of the file changes.
+    const QByteArray asks = QByteArrayLiteral("removeTemporaryFiles=\"1\"");
+    const qsizetype at = bytes.indexOf(asks);
     if (at < 0)
         return false;
     if (!apply)
         return true;
-    text.replace(at, asks.size(), QStringLiteral("removeTemporaryFiles=\"0\""));
+    bytes.replace(at, asks.size(), QByteArrayLiteral("removeTemporaryFiles=\"0\""));
     QSaveFile out(settingsPath);
-    const QByteArray bytes = text.toUtf8();
     const bool saved = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
     platform::logLine(saved ? QStringLiteral("Successully modified Suunto Moveslink settings file")
                             : QStringLiteral("Failed to save Suunto Moveslink settings file"));

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -21,7 +24,7 @@ bool fitsOneCall(const QByteArray& data)
 void pointOutput(z_stream& stream, QByteArray& buffer, qsizetype used)
 {
     stream.next_out = reinterpret_cast<Bytef*>(buffer.data() + used);
-    stream.avail_out = uInt(buffer.size() - used);
+    stream.avail_out = uInt(std::min(buffer.size() - used, qsizetype(std::numeric_limits<uInt>::max())));
 }
 
 std::optional<QByteArray> deflateWithWindowBits(const QByteArray& data, int windowBits)
@@ -53,39 +56,76 @@ std::optional<QByteArray> deflateWithWindowBits(const QByteArray& data, int wind
     return output;
 }
 
+// The length a gzip stream states in its last four bytes (modulo 2^32), believed as far
+// as deflate can expand at all; 0 when there is none.
+qsizetype statedGzipLength(const QByteArray& data)
+{
+    constexpr qsizetype kGzipMinimumLength = 18;
+    constexpr qsizetype kDeflateMaximumRatio = 1032;
+    if (!hasGzipHeader(data) || data.size() < kGzipMinimumLength)
+        return 0;
+    const auto* end = reinterpret_cast<const uchar*>(data.constData() + data.size());
+    const qsizetype length =
+        qsizetype(end[-4]) | qsizetype(end[-3]) << 8 | qsizetype(end[-2]) << 16 | qsizetype(end[-1]) << 24;
+    return std::min(length, data.size() * kDeflateMaximumRatio);
+}
+
 std::optional<QByteArray> inflateWithWindowBits(const QByteArray& data, int windowBits, qsizetype maximumLength)
 {
     if (data.isEmpty())
         return data;
-    if (!fitsOneCall(data))
+    if (!fitsOneCall(data) || maximumLength <= 0)
         return std::nullopt;
-    const qsizetype length = data.size();
-    const qsizetype step = length / 2;
-    QByteArray output(std::min(length + step, maximumLength), Qt::Uninitialized);
-
     z_stream stream{};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(length);
+    stream.avail_in = uInt(data.size());
     if (inflateInit2(&stream, windowBits) != Z_OK)
         return std::nullopt;
 
+    // First the stated length of a gzip stream, else one and a half times the input.
+    // What does not fit goes into further pieces, joined once at the end: growing one
+    // buffer step by step copies it again at every step.
+    const qsizetype stated = windowBits != kZlibWindowBits ? statedGzipLength(data) : 0;
+    const qsizetype first = stated > 0 ? stated : data.size() + data.size() / 2;
+    std::deque<QByteArray> pieces;
+    pieces.emplace_back(std::min(first, maximumLength), Qt::Uninitialized);
+    qsizetype total = 0;
+    qsizetype usedInPiece = 0;
     int status = Z_OK;
     do {
-        const qsizetype used = qsizetype(stream.total_out);
-        if (used >= output.size()) {
-            if (step == 0 || output.size() >= maximumLength)
-                break; // full: no room to grow
-            output.resize(std::min(output.size() + step, maximumLength));
+        if (usedInPiece == pieces.back().size()) {
+            if (total >= maximumLength)
+                break; // the limit is reached and the stream goes on
+            constexpr qsizetype kSmallestPiece = 1024 * 1024;
+            constexpr qsizetype kLargestPiece = 16 * 1024 * 1024;
+            pieces.emplace_back(std::min(std::clamp(total / 2, kSmallestPiece, kLargestPiece), maximumLength - total),
+                                Qt::Uninitialized);
+            usedInPiece = 0;
         }
-        pointOutput(stream, output, used);
+        pointOutput(stream, pieces.back(), usedInPiece);
+        const uLong before = stream.total_out;
         status = inflate(&stream, Z_SYNC_FLUSH);
+        const auto written = qsizetype(stream.total_out - before);
+        usedInPiece += written;
+        total += written;
     } while (status == Z_OK);
     const bool finished = status == Z_STREAM_END;
     const bool ended = inflateEnd(&stream) == Z_OK;
     if (!finished || !ended)
         return std::nullopt;
-    output.truncate(qsizetype(stream.total_out));
-    output.squeeze();
+    if (pieces.size() == 1) {
+        QByteArray& output = pieces.front();
+        output.truncate(total);
+        output.squeeze();
+        return std::move(output);
+    }
+    QByteArray output(total, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (const QByteArray& piece : pieces) {
+        const qsizetype length = std::min(piece.size(), total - at);
+        std::memcpy(output.data() + at, piece.constData(), size_t(length));
+        at += length;
+    }
     return output;
 }
 

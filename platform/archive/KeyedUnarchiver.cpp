@@ -61,6 +61,12 @@ const QStringList& dateClasses()
     return classes;
 }
 
+bool isArchiveVersion(const BinaryPlistReader::Object& version)
+{
+    return (version.type == Type::Integer && version.integer == kArchiveVersion)
+           || (version.type == Type::Unsigned && version.unsignedInteger == quint64(kArchiveVersion));
+}
+
 } // namespace
 
 enum class KeyedUnarchiver::Builtin : quint8 { None, Collection, Dictionary, String, Data, Date, Null, Uuid, Url, Number, Color, AttributedString };
@@ -101,9 +107,12 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data, bool requiresSecureCodi
     const Object root = m_plist.object(m_plist.topObject());
     if (root.type != Type::Dictionary)
         fail(QStringLiteral("archive root is not a dictionary"));
-    Object archiver, top;
-    if (find(root, ArchiveKey::archiver, archiver) && !m_plist.stringEquals(archiver, ArchiveKey::archiverName))
-        fail(QStringLiteral("unknown archiver"));
+    // Our archiver writes both: anything else is not an archive this reader understands.
+    Object archiver, version, top;
+    if (!find(root, ArchiveKey::archiver, archiver) || !m_plist.stringEquals(archiver, ArchiveKey::archiverName))
+        fail(QStringLiteral("archive was not written by %1").arg(ArchiveKey::archiverName));
+    if (!find(root, ArchiveKey::version, version) || !isArchiveVersion(version))
+        fail(QStringLiteral("archive version is not %1").arg(kArchiveVersion));
     if (!find(root, ArchiveKey::objectsTable, m_objects) || m_objects.type != Type::Array || m_objects.count == 0)
         fail(QStringLiteral("archive has no object table"));
     if (!find(root, ArchiveKey::top, top) || top.type != Type::Dictionary)
@@ -119,7 +128,9 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::create(const QByteArray& data, Error* error, bool requiresSecureCoding)
 {
     try {
-        return std::make_unique<KeyedUnarchiver>(data, requiresSecureCoding);
+        auto unarchiver = std::make_unique<KeyedUnarchiver>(data, requiresSecureCoding);
+        unarchiver->m_requiresTopLevelObjects = true;
+        return unarchiver;
     } catch (const Exception& exception) {
         if (error)
             *error = Error(CocoaErrorDomain, kCoderReadCorruptError, exception.reason());
@@ -132,6 +143,7 @@ CodedValue KeyedUnarchiver::unarchivedObjectOfClasses(const QStringList& classNa
 {
     try {
         KeyedUnarchiver unarchiver(data, requiresSecureCoding);
+        unarchiver.m_requiresTopLevelObjects = true;
         return unarchiver.decodeObjectOfClasses(classNames, key);
     } catch (const Exception& exception) {
         if (error)
@@ -300,10 +312,22 @@ CodedValue KeyedUnarchiver::decodeObjectOfClass(const QString& className, const 
     return decodeObjectOfClasses(allowed, key);
 }
 
+bool KeyedUnarchiver::findObjectReference(const QString& key, Object& reference)
+{
+    if (findInFrame(key, reference))
+        return true;
+    // Inside objects a missing key is an absent value. A stored archive without the
+    // object asked for is not what the reader expects, and must not read as an
+    // empty one; an archived nil under the key still does.
+    if (m_requiresTopLevelObjects && m_frames.size() == 1)
+        fail(QStringLiteral("archive has no object for key %1").arg(key));
+    return false;
+}
+
 CodedValue KeyedUnarchiver::decodeObjectOfClasses(const QStringList& classNames, const QString& key)
 {
     Object reference;
-    if (!findInFrame(key, reference))
+    if (!findObjectReference(key, reference))
         return {};
     return decodeReference(reference, &classNames, key);
 }
@@ -313,7 +337,7 @@ CodedValue KeyedUnarchiver::decodeObject(const QString& key)
     if (requiresSecureCoding())
         fail(QStringLiteral("decoding key %1 without allowed classes is refused under secure coding").arg(key));
     Object reference;
-    if (!findInFrame(key, reference))
+    if (!findObjectReference(key, reference))
         return {};
     return decodeReference(reference, nullptr, key);
 }
@@ -379,7 +403,7 @@ double KeyedUnarchiver::decodeDouble(const QString& key)
 std::uint64_t KeyedUnarchiver::uidForKey(const QString& key)
 {
     Object reference;
-    return findInFrame(key, reference) ? referencedUid(reference, key) : 0;
+    return findObjectReference(key, reference) ? referencedUid(reference, key) : 0;
 }
 
 BinaryPlistReader::Object KeyedUnarchiver::objectAt(std::uint64_t uid) const

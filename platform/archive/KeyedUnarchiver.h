@@ -28,20 +28,27 @@ inline const QString InvalidUnarchiveOperationException = QStringLiteral("Invali
 // coding, collection members are checked against the same set.
 class KeyedUnarchiver : public Coder {
 public:
-    // Raises InvalidUnarchiveOperationException when `data` is no keyed archive.
+    // Raises InvalidUnarchiveOperationException when `data` is no keyed archive of the
+    // platform's archiver ("$archiver" and "$version" checked). Its top level reads
+    // like an object's keys: a missing key gives nil.
     explicit KeyedUnarchiver(const QByteArray& data, bool requiresSecureCoding = true);
     ~KeyedUnarchiver() override;
     KeyedUnarchiver(const KeyedUnarchiver&) = delete;
     KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
 
-    // Null with `error` set when `data` is no keyed archive.
+    // Null with `error` set (4864) when `data` is no keyed archive. For reading a stored
+    // archive: decoding an object under a top-level key that is missing raises
+    // InvalidUnarchiveOperationException instead of giving nil.
     static std::unique_ptr<KeyedUnarchiver> create(const QByteArray& data, Error* error = nullptr,
                                                    bool requiresSecureCoding = true);
-    // The object under `key` of a whole archive, or nil with `error` when it is unreadable.
+    // The object under `key` of a whole archive, or nil with `error` when it is unreadable
+    // or has no such key; an archived nil under the key gives nil without error.
     static CodedValue unarchivedObjectOfClasses(const QStringList& classNames, const QByteArray& data,
                                                 const QString& key = QStringLiteral("root"), Error* error = nullptr,
                                                 bool requiresSecureCoding = true);
 
+    // A missing key gives nil, except at the top level of an unarchiver from create
+    // (see there); likewise for all decoders of objects below.
     CodedValue decodeObjectOfClass(const QString& className, const QString& key);
     CodedValue decodeObjectOfClasses(const QStringList& classNames, const QString& key);
     // Any class; refused when the unarchiver requires secure coding.
@@ -131,6 +138,9 @@ private:
     [[noreturn]] void fail(const QString& reason) const;
     bool find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor = nullptr);
     bool findInFrame(const QString& key, Object& value);
+    // findInFrame for an object reference; raises for a missing top-level key when
+    // top-level objects are required.
+    bool findObjectReference(const QString& key, Object& reference);
     KeyCacheEntry& keyCacheEntry(const QString& key);
     void pushFrame(const Object& dictionary);
     int shapeOf(const Object& dictionary);
@@ -148,7 +158,7 @@ private:
                             void* memberContext, InPlaceDecoder decodeMember, void* otherContext, OtherMember other);
     // The uid of an object reference; 0 for nil. Raises for anything else.
     std::uint64_t referencedUid(const Object& reference, const QString& key) const;
-    // The uid under `key`; 0 when absent or nil.
+    // The uid under `key`; 0 when absent (and allowed to be) or nil.
     std::uint64_t uidForKey(const QString& key);
     Object objectAt(std::uint64_t uid) const;
     // The class of a keyed object; null when `dictionary` is none or has no class.
@@ -164,6 +174,7 @@ private:
     double number(const Object& value, const QString& key) const;
 
     BinaryPlistReader m_plist;
+    bool m_requiresTopLevelObjects = false;
     Object m_objects;
     std::vector<Frame> m_frames;
     // Per object: kUnread, kReading, kReadInPlace, or kCached + its index in m_decoded.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/core/model/ActivityServices.h"
+#include "src/core/model/ActivityTrackEditing.h"
 #include "src/core/model/GeoMapExtents.h"
 #include "src/core/model/SummaryNumbers.h"
 #include "src/core/model/TrackPoint.h"
@@ -83,6 +84,8 @@ public:
         RecordedOnIOSDevice = 0x80,
     };
     static constexpr qint64 kNotSelected = std::numeric_limits<qint64>::max();
+    // The track flag set once flags are computed: alone, the flags of a track without points.
+    static constexpr quint64 kTrackFlagsComputed = 0x1;
     // Thumbnail slots and their sizes in points.
     enum ThumbnailSlot { PhoneThumbnail = 0, PadThumbnail = 1 };
     static constexpr QSizeF kPhoneThumbnailSize{63, 68};
@@ -122,7 +125,7 @@ public:
     const QStringList& tags() const { return m_tags; }
     void setTags(const QStringList& tags) { setAndNotify(m_tags, tags, QStringLiteral("tags")); }
     const platform::Ref<TarvikWeatherData>& weatherData() const { return m_weatherData; }
-    // Imported lap records: one map per lap (numbers, strings, dates).
+    // Imported lap records: one map per lap (numbers, texts, dates, bytes, nested maps and lists).
     const QVariantList& originalLapData() const { return m_originalLapData; }
     void setOriginalLapData(const QVariantList& records)
     {
@@ -258,7 +261,8 @@ public:
     const std::optional<QByteArray>& compressedTrackCache() const { return m_compressedTrackCache; }
     std::optional<QByteArray> compressedTrackData() const;
     void compressTrack();
-    // Null when the data does not inflate or holds no track archive.
+    // Null when the data does not inflate or holds no keyed archive; an archive that is
+    // damaged or lacks the track raises InvalidUnarchiveOperationException.
     static TrackRef trackFromCompressedData(const QByteArray& data);
     TrackRef trackFromCompressedCache() const;
     bool hasLegacyCompressedTrackCache() const { return m_compressedTrackCache.has_value(); }
@@ -268,7 +272,9 @@ public:
     // The track of a track file's contents; null with a log line when the file is damaged.
     static TrackRef trackFromTrackFileContents(const QByteArray& contents, const QString& fileName);
 
-    void encodeTrackWithCoder(platform::KeyedArchiver& coder);
+    // False (and a log line) when the activity has points but neither a loadable track
+    // nor a received compressed copy: nothing was embedded.
+    bool encodeTrackWithCoder(platform::KeyedArchiver& coder);
     void decodeTrackWithCoder(platform::KeyedUnarchiver& coder);
 
     std::optional<QByteArray> trackThumbnailPNGData(int slot) const;
@@ -290,6 +296,8 @@ public:
     // ---- track points, flags, markers, laps ----
     qint64 countOfTrack() const;
     const TrackPoint* objectInTrackAtIndex(quint32 index) const;
+    // The indexed changes keep numberOfTrackPoints; like every change of the points they
+    // drop the compressed copy, mark the track dirty and follow moved coordinates.
     void insertObjectInTrackAtIndex(const TrackPoint& point, quint32 index);
     void removeObjectFromTrackAtIndex(quint32 index);
     void replaceObjectInTrackAtIndex(quint32 index, const TrackPoint& point);
@@ -344,7 +352,7 @@ public:
     void setTrackFlags(quint64 value) { setAndNotify(m_trackFlags, value, QStringLiteral("trackFlags")); }
     void updateTrackFlags();
     bool hasTrackFlag(quint64 mask) const { return (m_trackFlags & mask) == mask; }
-    bool hasTrackFlags() const { return hasTrackFlag(0x1); }
+    bool hasTrackFlags() const { return hasTrackFlag(kTrackFlagsComputed); }
 #define TARVIK_DECLARE_TRACK_FLAG_TEST(name, flag) \
     bool name() const { return hasTrackFlag(flag); }
     TARVIK_TRACK_FLAG_TESTS(TARVIK_DECLARE_TRACK_FLAG_TEST)
@@ -502,7 +510,19 @@ private:
     void nameUndoAction(const QString& name);
     // Sets one value of one point and tells the point's observers.
     void setTrackPointValue(qint64 pointIndex, const QVariant& value, const QString& keyPath);
+    void registerUndoRecord(const QVariantMap& record);
+    TrackMarkerPlacements markerPlacements() const;
+    // After the points from `begin` up to `end` (exclusive) were cut.
+    void cutMarkers(qint64 begin, qint64 end);
+    void restoreMarkerPlacements(const TrackMarkerPlacements& placements);
+    void setMarkers(const QList<platform::Ref<TrackPointMarker>>& markers);
     void appendTrackPoint(TrackPoint point);
+    // After a change of the loaded points outside trackDidChange: drops the compressed
+    // copy, marks the track dirty and, when coordinates changed, rebuilds the extents.
+    void noteDirectTrackChange(bool coordinatesChanged);
+    // Loads a stored track that is not loaded yet; false (with a log line naming the
+    // change) when it cannot be loaded, and the change must not happen.
+    bool loadTrackBeforeChange(const QString& change);
 
     ActivityDocument* m_tarvikData = nullptr;
     mutable std::mutex m_trackLock;

@@ -6,6 +6,7 @@
 #include "src/core/model/GeoCoordinateCoding.h"
 #include "src/core/model/LapMetrics.h"
 #include "src/core/model/ModelDecoding.h"
+#include "src/core/model/PlainValueCoding.h"
 #include "src/core/model/TrackPointCoding.h"
 #include "src/core/model/TrackPointMarker.h"
 #include "src/core/model/WeatherData.h"
@@ -14,6 +15,8 @@
 
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 
 #include <QTimeZone>
 #include <QUuid>
@@ -56,48 +59,21 @@ CodedValue codedIntegers(const std::optional<QList<qint64>>& numbers)
     return CodedValue::array(std::move(items), true);
 }
 
-// Imported lap records: maps of numbers, strings and dates.
-CodedValue codedPlainValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        QList<CodedValue> keys;
-        QList<CodedValue> values;
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            keys.append(CodedValue(it.key()));
-            values.append(codedPlainValue(it.value()));
-        }
-        return CodedValue::dictionary(std::move(keys), std::move(values));
-    }
-    case QMetaType::QVariantList: {
-        QList<CodedValue> items;
-        for (const QVariant& item : value.toList())
-            items.append(codedPlainValue(item));
-        return CodedValue::array(std::move(items));
-    }
-    case QMetaType::QString:
-        return CodedValue(value.toString());
-    case QMetaType::Bool:
-        return CodedValue(value.toBool());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return CodedValue(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return CodedValue(value.toLongLong());
-    default:
-        if (value.canConvert<platform::Date>() && value.typeId() == qMetaTypeId<platform::Date>())
-            return CodedValue(value.value<platform::Date>());
-        return CodedValue::null();
-    }
-}
-
 CodedValue codedOriginalLapData(const QVariantList& records)
 {
-    return records.isEmpty() ? CodedValue() : codedPlainValue(records);
+    return records.isEmpty() ? CodedValue() : codedPlainValue(records, QStringLiteral("originalLapData"));
+}
+
+// A value that cannot be read costs that value (or the imported laps), never the whole summary.
+QVariantList decodeOriginalLapData(platform::KeyedUnarchiver& coder)
+{
+    const QString key = QStringLiteral("originalLapData");
+    try {
+        return plainValueFromCoded(decodeArrayOfObjectsOfClasses(coder, plainValueArchiveClasses(), key), key).toList();
+    } catch (const platform::Exception& exception) {
+        platform::logLine(QStringLiteral("Imported lap data could not be read and was left out: %1").arg(exception.reason()));
+        return {};
+    }
 }
 
 std::optional<QList<qint64>> integersOf(const CodedValue& array)
@@ -215,13 +191,19 @@ void Activity::registerCoding()
 
 void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
-    if (encodeForNetworkSyncing(coder))
-        // The phone form carries the track itself, loaded for the time of writing.
-        const_cast<Activity*>(this)->encodeTrackWithCoder(coder);
-    else
+    qint64 numberOfTrackPoints = m_numberOfTrackPoints;
+    quint64 trackFlags = m_trackFlags;
+    if (!encodeForNetworkSyncing(coder)) {
         coder.encodeBool(true, QStringLiteral("usesTrackWrappers"));
-    coder.encodeInteger(m_numberOfTrackPoints, QStringLiteral("numberOfTrackPoints"));
-    coder.encodeInteger(qint64(m_trackFlags), QStringLiteral("trackFlags"));
+    } else if (!const_cast<Activity*>(this)->encodeTrackWithCoder(coder)) {
+        // The phone form carries the track itself, loaded for the time of writing. When it
+        // cannot be had, the receiver gets an activity without a track rather than one
+        // that claims points it does not have.
+        numberOfTrackPoints = 0;
+        trackFlags = kTrackFlagsComputed;
+    }
+    coder.encodeInteger(numberOfTrackPoints, QStringLiteral("numberOfTrackPoints"));
+    coder.encodeInteger(qint64(trackFlags), QStringLiteral("trackFlags"));
 
     coder.encodeObject(codedIntegers(m_trackPeakIndexes), QStringLiteral("trackPeakIndexes"));
     coder.encodeObject(codedObjects(m_laps), QStringLiteral("laps"));
@@ -336,13 +318,7 @@ platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
         a.m_trimp.reset();
     if (a.m_descent && *a.m_descent > 0.0)
         a.m_descent = -*a.m_descent;
-    a.m_originalLapData =
-        decodeArrayOfObjectsOfClasses(coder,
-                                      {platform::ArchiveClass::Dictionary, platform::ArchiveClass::Number,
-                                       platform::ArchiveClass::String, platform::ArchiveClass::Date},
-                                      QStringLiteral("originalLapData"))
-            .toVariant()
-            .toList();
+    a.m_originalLapData = decodeOriginalLapData(coder);
 
     // Only where the modern field is absent; descents of this form keep their sign.
     const std::vector<ArchivedNumber>& legacy = legacyNumbers();

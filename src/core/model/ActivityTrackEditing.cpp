@@ -4,6 +4,7 @@
 #include "src/core/model/ActivityTrackEditing.h"
 
 #include "src/core/model/Activity.h"
+#include "src/core/model/TrackPointMarker.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -49,6 +50,11 @@ bool sameValue(const QVariant& first, const QVariant& second)
     return first == second;
 }
 
+bool changesCoordinate(const QString& keyPath)
+{
+    return keyPath.startsWith(u"coordinate.");
+}
+
 qint64 pointIndexOf(const QVariant& object)
 {
     return object.canConvert<TrackPointReference>() ? object.value<TrackPointReference>().index : -1;
@@ -90,10 +96,13 @@ void Activity::setTrackPointValue(qint64 pointIndex, const QVariant& value, cons
 void Activity::registerUndoOperation(const QString& operation, const QVariant& keyPath, const QVariant& object,
                                      const QVariant& value)
 {
-    if (!m_undoManager)
-        return;
-    m_undoManager->registerUndo(this, &Activity::executeUndo,
-                                makeUndoDictionaryForObject(object, operation, keyPath, value));
+    registerUndoRecord(makeUndoDictionaryForObject(object, operation, keyPath, value));
+}
+
+void Activity::registerUndoRecord(const QVariantMap& record)
+{
+    if (m_undoManager)
+        m_undoManager->registerUndo(this, &Activity::executeUndo, record);
 }
 
 QVariantMap Activity::makeUndoDictionaryForObject(const QVariant& object, const QString& operation,
@@ -136,7 +145,7 @@ void Activity::undoableModificationOfTrackPoint(qint64 pointIndex, const QString
     registerUndoOperation(kTarvikDataUndoTrackPointModifiedContext, keyPath,
                           QVariant::fromValue(TrackPointReference{pointIndex}), oldValue);
     setTrackPointValue(pointIndex, value, keyPath);
-    if (keyPath.startsWith(u"coordinate."))
+    if (changesCoordinate(keyPath))
         recalculateExtentsAndStartEndLocation();
     trackDidChange({pointIndex});
 }
@@ -154,6 +163,7 @@ void Activity::undoableModificationOfTrackPointsWithChanges(const QVariantList& 
     const bool replaying = m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing());
     QVariantList inverse;
     QList<qint64> changed;
+    bool coordinatesChanged = false;
     for (const QVariant& change : changes) {
         const QVariantMap description = change.toMap();
         const qint64 index =
@@ -170,7 +180,11 @@ void Activity::undoableModificationOfTrackPointsWithChanges(const QVariantList& 
         inverse.append(makeTrackPointChangeDescription(index, keyPath, oldValue));
         setTrackPointValue(index, description.value(kTarvikDataActivityTrackPointChangeDescriptionValueKey), keyPath);
         changed.append(index);
+        coordinatesChanged = coordinatesChanged || changesCoordinate(keyPath);
     }
+    // Undoing a restore comes this way too.
+    if (coordinatesChanged)
+        recalculateExtentsAndStartEndLocation();
     registerUndoOperation(kTarvikDataUndoMultipleTrackPointsModifiedContext, QStringLiteral("*"),
                           QVariant::fromValue(ActivityTrackReference{}), reversed(inverse));
     trackDidChange(changed);
@@ -205,14 +219,63 @@ void Activity::trimTrackAt(qint64 index, const QString& operation)
     Track tail(points->begin() + split, points->end());
     Track& removed = fromBeginning ? head : tail;
     Track& kept = fromBeginning ? tail : head;
-    registerUndoOperation(fromBeginning ? kTarvikDataUndoTrackPointsAttachToBeginningContext
-                                        : kTarvikDataUndoTrackPointsAttachToEndContext,
-                          QVariant(), QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())),
-                          QVariant::fromValue(removed));
+    // The record also keeps where every marker stood, so that the undo puts them back exactly.
+    QVariantMap record = makeUndoDictionaryForObject(
+        QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())),
+        fromBeginning ? kTarvikDataUndoTrackPointsAttachToBeginningContext : kTarvikDataUndoTrackPointsAttachToEndContext,
+        QVariant(), QVariant::fromValue(removed));
+    record.insert(kTarvikDataUndoMarkersKey, QVariant::fromValue(markerPlacements()));
+    registerUndoRecord(record);
     nameUndoAction(kTrimTrackActionName);
     setNewTrack(std::make_shared<Track>(std::move(kept)), true);
+    if (fromBeginning)
+        cutMarkers(0, split);
+    else
+        cutMarkers(split, count);
     trackDidChange();
     finalizeTrackEdits();
+}
+
+TrackMarkerPlacements Activity::markerPlacements() const
+{
+    TrackMarkerPlacements placements;
+    placements.reserve(m_markers.size());
+    for (const auto& marker : m_markers)
+        placements.append({marker, marker->index()});
+    return placements;
+}
+
+void Activity::cutMarkers(qint64 begin, qint64 end)
+{
+    // Markers on removed points go; those after them move with their points.
+    QList<platform::Ref<TrackPointMarker>> kept;
+    for (const auto& marker : std::as_const(m_markers))
+        if (marker->index() < begin || marker->index() >= end)
+            kept.append(marker);
+    if (kept.size() != m_markers.size())
+        setMarkers(kept);
+    for (const auto& marker : std::as_const(m_markers))
+        if (marker->index() >= end)
+            marker->setIndex(marker->index() - (end - begin));
+}
+
+void Activity::restoreMarkerPlacements(const TrackMarkerPlacements& placements)
+{
+    QList<platform::Ref<TrackPointMarker>> markers;
+    markers.reserve(placements.size());
+    for (const TrackMarkerPlacement& placement : placements) {
+        placement.marker->setIndex(placement.index);
+        markers.append(placement.marker);
+    }
+    if (markers != m_markers)
+        setMarkers(markers);
+}
+
+void Activity::setMarkers(const QList<platform::Ref<TrackPointMarker>>& markers)
+{
+    willChangeValueForKey(QStringLiteral("markers"));
+    m_markers = markers;
+    didChangeValueForKey(QStringLiteral("markers"));
 }
 
 void Activity::attachToTrack(const QVariant& points, const QString& operation)
@@ -315,8 +378,11 @@ void Activity::executeUndo(const QVariantMap& record)
             || operation == kTarvikDataUndoTrackPointsCutFromEndContext)
             trimTrackAt(value.toLongLong(), operation);
         else if (operation == kTarvikDataUndoTrackPointsAttachToBeginningContext
-                 || operation == kTarvikDataUndoTrackPointsAttachToEndContext)
+                 || operation == kTarvikDataUndoTrackPointsAttachToEndContext) {
             attachToTrack(value, operation);
+            if (const QVariant markers = record.value(kTarvikDataUndoMarkersKey); markers.isValid())
+                restoreMarkerPlacements(markers.value<TrackMarkerPlacements>());
+        }
     }
 }
 

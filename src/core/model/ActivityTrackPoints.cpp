@@ -7,6 +7,8 @@
 
 #include "framework/common/DateParsing.h"
 
+#include "platform/core/Log.h"
+
 #include <QRandomGenerator>
 
 // ---- indexed access ----
@@ -24,20 +26,56 @@ const TrackPoint* Activity::objectInTrackAtIndex(quint32 index) const
 
 void Activity::insertObjectInTrackAtIndex(const TrackPoint& point, quint32 index)
 {
-    if (const TrackRef points = track(); points && index <= points->size())
-        points->insert(points->begin() + index, point);
+    const TrackRef points = track();
+    if (!points || index > points->size())
+        return;
+    points->insert(points->begin() + index, point);
+    noteDirectTrackChange(point.coordinate().isValid());
 }
 
 void Activity::removeObjectFromTrackAtIndex(quint32 index)
 {
-    if (const TrackRef points = track(); points && index < points->size())
-        points->erase(points->begin() + index);
+    const TrackRef points = track();
+    if (!points || index >= points->size())
+        return;
+    const bool hadCoordinate = (*points)[index].coordinate().isValid();
+    points->erase(points->begin() + index);
+    noteDirectTrackChange(hadCoordinate);
 }
 
 void Activity::replaceObjectInTrackAtIndex(quint32 index, const TrackPoint& point)
 {
-    if (const TrackRef points = track(); points && index < points->size())
-        (*points)[index] = point;
+    const TrackRef points = track();
+    if (!points || index >= points->size())
+        return;
+    TrackPoint& replaced = (*points)[index];
+    const bool coordinateChanged = !(replaced.coordinate() == point.coordinate());
+    replaced = point;
+    noteDirectTrackChange(coordinateChanged);
+}
+
+void Activity::noteDirectTrackChange(bool coordinatesChanged)
+{
+    // A compressed copy made before would bring the old points back at the next save.
+    if (m_compressedTrackCache)
+        deleteCompressedTrackCache();
+    m_trackIsDirty = true;
+    if (coordinatesChanged)
+        recalculateExtentsAndStartEndLocation();
+}
+
+bool Activity::loadTrackBeforeChange(const QString& change)
+{
+    if (!hasTrackAvailableForLoading())
+        return true;
+    // Changing the points of a track that is not loaded would start a new track, and
+    // the next save would replace the stored points by it.
+    makeTrackAvailableImmediately();
+    if (track())
+        return true;
+    platform::logLine(QStringLiteral("%1 refused for activity %2: its stored track could not be loaded")
+                          .arg(change, m_uniqueId));
+    return false;
 }
 
 const TrackPoint* Activity::lastTrackPoint() const
@@ -128,6 +166,7 @@ void Activity::takeNoteOfNewPoint(const TrackPoint& point, bool setDateIfNil, Ge
         setEndLocation(location);
 }
 
+// Callers have loaded a stored track first (loadTrackBeforeChange).
 void Activity::appendTrackPoint(TrackPoint point)
 {
     TrackRef points = track();
@@ -138,8 +177,7 @@ void Activity::appendTrackPoint(TrackPoint point)
     }
     points->push_back(std::move(point));
     m_numberOfTrackPoints = qint64(points->size());
-    if (m_compressedTrackCache)
-        deleteCompressedTrackCache();
+    noteDirectTrackChange(false);
 }
 
 bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStamp, double offset, double latitude,
@@ -148,10 +186,13 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
                                           TrackPointNumber heartrate, TrackPointNumber cadence,
                                           TrackPointNumber power, bool isSplit, bool forcedStop)
 {
+    if (!loadTrackBeforeChange(QStringLiteral("Adding a track point")))
+        return false;
     TrackPoint point(timeStamp, offset, latitude, longitude, altitude, distance, speed, temperature, heartrate,
                      cadence, power);
     TrackPoint* last = trackPointWithIndex(countOfTrack() - 1);
-    if (!last || last->compare(point) != platform::OrderedSame) {
+    const bool repeated = last && last->compare(point) == platform::OrderedSame;
+    if (!repeated) {
         const bool distinctTimes = !last || !last->timeStamp() || !point.timeStamp()
                                    || *last->timeStamp() != *point.timeStamp();
         if (distinctTimes) {
@@ -170,6 +211,8 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
         last->setIsSplitPoint(true);
     if (forcedStop)
         last->setIsForcedStop(true);
+    if (!repeated || isSplit || forcedStop)
+        noteDirectTrackChange(false);
     return false;
 }
 
@@ -335,7 +378,7 @@ qint64 Activity::trackPointStartIndexForLapEndingAtIndex(qint64 index) const
 
 void Activity::updateTrackFlags()
 {
-    qint64 flags = 0x1;
+    qint64 flags = kTrackFlagsComputed;
     TrackFlagsContext context;
     if (const TrackRef points = track())
         for (const TrackPoint& point : *points)
@@ -393,6 +436,8 @@ void Activity::prepareLapsWithAthlete(TarvikAthlete* athlete)
 
 void Activity::mergeTrackpointsFromActivity(const Activity& other, bool copyPointsAndFixTimestamps)
 {
+    if (!loadTrackBeforeChange(QStringLiteral("Merging track points")))
+        return;
     const qint64 firstAdded = countOfTrack();
     double shift = 0.0;
     if (firstAdded > 0) {

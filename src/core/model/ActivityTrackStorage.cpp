@@ -7,6 +7,7 @@
 
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
+#include "framework/common/FileWrapperArchiving.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileWrapper.h"
@@ -184,13 +185,12 @@ std::shared_ptr<platform::FileWrapper> Activity::makeTrackFileWrapper()
 {
     if (m_numberOfTrackPoints < 1)
         return nullptr;
-    if (!m_compressedTrackCache)
+    // The cache of an earlier save serves only while the loaded points have not changed since.
+    if (!m_compressedTrackCache || (m_trackIsDirty && track()))
         compressTrack();
     if (!m_compressedTrackCache)
         return nullptr;
-    const QByteArray contents =
-        platform::KeyedArchiver::archivedData(platform::CodedValue(*m_compressedTrackCache), kTrackFileKey);
-    return platform::FileWrapper::regularFile(contents, m_uniqueId);
+    return fileWrapperByArchivingUsingKey(platform::CodedValue(*m_compressedTrackCache), kTrackFileKey, m_uniqueId);
 }
 
 TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const QString& fileName)
@@ -215,7 +215,7 @@ TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const 
 
 // ---- the track inside a phone archive ----
 
-void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
+bool Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
 {
     makeTrackAvailableImmediately();
     coder.encodeBool(true, kTrackCompressedKey);
@@ -225,6 +225,11 @@ void Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
     if (encodeShouldGenerateThumbnails(coder))
         updateTrackThumbnailsWithPhoneSize(kPhoneThumbnailSize, kPadThumbnailSize, false);
     relinquishTrack();
+    if (data || m_numberOfTrackPoints <= 0)
+        return true;
+    platform::logLine(QStringLiteral("The track of activity %1 could not be loaded; it is sent without its track")
+                          .arg(m_uniqueId));
+    return false;
 }
 
 void Activity::decodeTrackWithCoder(platform::KeyedUnarchiver& coder)

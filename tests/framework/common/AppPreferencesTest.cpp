@@ -2,6 +2,7 @@
 #include "framework/common/LocalizedNameMap.h"
 #include "platform/archive/PeerID.h"
 #include "platform/archive/UserDefaults.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,6 +312,28 @@ TEST_F(AppPreferencesTest, MoveslinkSettingsAreSwitchedOnlyWhenAsked)
     EXPECT_EQ(read(), QByteArray("<Settings removeTemporaryFiles=\"0\" other=\"1\"/>"));
     EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(true, path));
     EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(false, dir.filePath(QStringLiteral("missing.xml"))));
+}
+
+TEST_F(AppPreferencesTest, MoveslinkSettingsThatAreNotUtf8AreNeverRewritten)
+{
+    const QString path = dir.filePath(QStringLiteral("Settings.xml"));
+    for (const QByteArray& text : {QByteArray("<Settings name=\"M\xfcller\" removeTemporaryFiles=\"1\"/>"),
+                                   QByteArray("<Settings removeTemporaryFiles=\"1\" name=\"\xc3\"/>"),
+                                   QByteArray("<Settings removeTemporaryFiles=\"1\"/>\xe2\x82")}) {
+        SCOPED_TRACE(text.toHex().toStdString());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        tarvik::test::LogCapture log;
+        EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(false, path));
+        EXPECT_FALSE(AppPreferences::checkOrSetupSuuntoMovesCountApp(true, path));
+        EXPECT_FALSE(log.lines.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), text);
+    }
 }
 
 TEST_F(AppPreferencesTest, SystemSoundNamesComeFromTheDesktopSoundFolders)

@@ -81,3 +81,16 @@ TEST(DataCompressionTest, InflationStopsAtTheLimit)
     EXPECT_EQ(gzipInflate(bomb, zeros.size())->size(), zeros.size()) << "exactly at the limit still inflates";
     EXPECT_GE(kDefaultInflateLimit, qsizetype(256) * 1024 * 1024);
 }
+
+TEST(DataCompressionTest, AGzipTrailerStatingAnotherLengthIsRefused)
+{
+    const QByteArray input = repetitiveBytes(300'000);
+    const QByteArray gzip = *gzipDeflate(input);
+    for (const quint32 stated : {quint32(1), quint32(input.size() - 1), quint32(input.size() + 1), quint32(0xffffffff)}) {
+        SCOPED_TRACE(stated);
+        QByteArray lying = gzip;
+        for (int i = 0; i < 4; ++i)
+            lying[lying.size() - 4 + i] = char((stated >> (8 * i)) & 0xff);
+        EXPECT_FALSE(gzipInflate(lying));
+    }
+}

@@ -150,3 +150,45 @@ TEST(KeyedArchiveFixtures, ObjectsReadBeforeASubstitutionStayValid)
     EXPECT_EQ(coder.decodeObjectOfClasses(strings + QStringList{ArchiveClass::Null}, QStringLiteral("arrayWithNull")).className(),
               ArchiveClass::MutableArray);
 }
+
+TEST(KeyedArchiveFixtures, ArchivesOfAnotherShapeAreRefusedAsDamaged)
+{
+    // Missing key, foreign or missing "$version" / "$archiver": never an empty, valid archive.
+    for (const char* name : {"missing-root.archive", "foreign-version.archive", "missing-version.archive",
+                             "missing-archiver.archive", "foreign-archiver.archive"}) {
+        SCOPED_TRACE(name);
+        Error error;
+        const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::String}, fixture(name),
+                                                                             QStringLiteral("root"), &error);
+        EXPECT_TRUE(value.isNil());
+        EXPECT_EQ(error.code(), 4864);
+    }
+    for (const char* name : {"foreign-version.archive", "missing-version.archive", "missing-archiver.archive",
+                             "foreign-archiver.archive"}) {
+        SCOPED_TRACE(name);
+        Error error;
+        EXPECT_EQ(KeyedUnarchiver::create(fixture(name), &error), nullptr);
+        EXPECT_EQ(error.code(), 4864);
+    }
+    auto coder = KeyedUnarchiver::create(fixture("missing-root.archive"));
+    ASSERT_TRUE(coder);
+    EXPECT_FALSE(coder->containsValueForKey(QStringLiteral("root")));
+    try {
+        coder->decodeObjectOfClass(ArchiveClass::String, QStringLiteral("root"));
+        ADD_FAILURE() << "a missing top-level key read as nil";
+    } catch (const Exception& exception) {
+        EXPECT_EQ(exception.name(), InvalidUnarchiveOperationException);
+    }
+    EXPECT_EQ(coder->decodeObjectOfClass(ArchiveClass::String, QStringLiteral("other")).toString(),
+              QStringLiteral("text"));
+}
+
+TEST(KeyedArchiveFixtures, AnArchivedNilRootIsNilWithoutError)
+{
+    Error error;
+    const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::String},
+                                                                         fixture("null-root.archive"),
+                                                                         QStringLiteral("root"), &error);
+    EXPECT_TRUE(value.isNil());
+    EXPECT_EQ(error.code(), 0);
+}

@@ -1,6 +1,7 @@
-// Writing and reading the track file of a 100,000-point activity, beside the time
-// zlib alone takes to inflate the same file.
+// Writing and reading the track file of a 100,000-point activity, beside plain zlib
+// inflating the same stream into a buffer of its final size.
 #include "src/core/model/Activity.h"
+#include "src/core/model/TrackPointCoding.h"
 
 #include "framework/common/DataCompression.h"
 
@@ -8,40 +9,101 @@
 #include "platform/archive/KeyedUnarchiver.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <numbers>
+#include <random>
 
 namespace {
 
 constexpr int kPoints = 100000;
 
-// A ride of a little under 28 hours at one point a second, with the usual sensors.
-platform::Ref<Activity> makeActivity()
+// Rounded as devices record: positions in semicircles, altitude in 0.2 m, distance in
+// cm, speed in mm/s.
+double semicircles(double degrees)
 {
+    constexpr double kPerDegree = 2147483648.0 / 180.0;
+    return std::round(degrees * kPerDegree) / kPerDegree;
+}
+double steps(double value, double step)
+{
+    return std::round(value / step) * step;
+}
+
+// A ride recorded once a second, with the sampling and value ranges of the FIT samples
+// in ../shared/testdata (Edge 500/810, ELEMNT Bolt): smooth speed around 8.8 m/s
+// (0–16), heart rate 70–180 following the effort, cadence around 87 with coasting,
+// power 0–650 W that varies from second to second, whole degrees, a pause now and then
+// that leaves a gap in the time stamps.
+Track realisticRide()
+{
+    std::mt19937 random(2013);
+    std::normal_distribution<double> noise(0.0, 1.0);
     Track track;
     track.reserve(kPoints);
-    double distance = 0.0;
+    double time = 650000000.0;
+    double latitude = 47.3769, longitude = 8.5417, heading = 0.6;
+    double distance = 0.0, speed = 0.0, heartrate = 95.0, cadence = 0.0, temperature = 18.0;
     for (int i = 0; i < kPoints; ++i) {
-        const double speed = 8.0 + 2.0 * std::sin(i / 300.0);
+        const bool paused = i % 2400 == 2399;
+        if (paused)
+            time += 60.0 + std::abs(noise(random)) * 120.0;
+        const double target = paused ? 0.0 : 8.8 + 3.0 * std::sin(i / 700.0) + 1.5 * std::sin(i / 97.0);
+        speed = std::clamp(speed + 0.08 * (target - speed) + 0.12 * noise(random), 0.0, 16.0);
         distance += speed;
-        TrackPoint point(platform::Date(650000000.0 + i), 0.0, 46.5 + 0.00005 * std::sin(i / 900.0) + i * 1e-6,
-                         7.4 + 0.00005 * std::cos(i / 900.0) + i * 1.5e-6, 550.0 + 80.0 * std::sin(i / 2000.0),
-                         551.0 + 80.0 * std::sin(i / 2000.0), distance, speed, 18.0 + (i / 3600) * 0.5,
-                         qint64(130 + (i / 7) % 40), qint64(85 + (i / 11) % 10), qint64(180 + (i / 5) % 90));
-        point.setGearInfoFrontNumber(1 + (i / 600) % 2, 50, 1 + (i / 120) % 11, 11 + (i / 120) % 17);
-        track.push_back(std::move(point));
+        heading += 0.015 * noise(random);
+        latitude += speed * std::cos(heading) / 111320.0;
+        longitude += speed * std::sin(heading) / (111320.0 * std::cos(latitude * std::numbers::pi / 180.0));
+        const double altitude = 420.0 + 90.0 * std::sin(distance / 7000.0) + 25.0 * std::sin(distance / 1300.0);
+        const double grade = (90.0 / 7000.0) * std::cos(distance / 7000.0) + (25.0 / 1300.0) * std::cos(distance / 1300.0);
+        const bool pedalling = speed > 1.0 && (i / 13) % 9 != 0;
+        cadence = pedalling ? std::clamp(cadence + 0.2 * (87.0 - cadence) + 3.0 * noise(random), 40.0, 130.0) : 0.0;
+        const double effort = 40.0 + 18.0 * speed + 2400.0 * grade * speed / 9.0;
+        const double power = pedalling ? std::clamp(effort + 35.0 * noise(random), 0.0, 650.0) : 0.0;
+        heartrate = std::clamp(heartrate + 0.02 * (95.0 + power / 3.5 - heartrate) + 0.3 * noise(random), 70.0, 180.0);
+        if (i % 1800 == 0)
+            temperature = std::clamp(temperature + std::round(noise(random)), 10.0, 30.0);
+        track.emplace_back(platform::Date(time), 0.0, semicircles(latitude), semicircles(longitude),
+                           steps(altitude, 0.2), TrackPointNumber(steps(distance, 0.01)),
+                           TrackPointNumber(steps(speed, 0.001)), TrackPointNumber(qint64(temperature)),
+                           TrackPointNumber(qint64(std::lround(heartrate))),
+                           TrackPointNumber(qint64(std::lround(cadence))), TrackPointNumber(qint64(std::lround(power))));
+        time += 1.0;
     }
-    return Activity::activityWithTrack(std::move(track));
+    return track;
+}
+
+const Track& ride()
+{
+    static const Track track = realisticRide();
+    return track;
 }
 
 QByteArray trackFile(Activity& activity)
 {
-    activity.deleteCompressedTrackCache();
+    activity.setTrackIsDirty(true); // written afresh each time
     return *activity.makeTrackFileWrapper()->regularFileContents();
+}
+
+const QByteArray& rideTrackFile()
+{
+    static const QByteArray file = trackFile(*Activity::activityWithTrack(ride()));
+    return file;
+}
+
+QByteArray compressedStream(const QByteArray& file)
+{
+    return platform::KeyedUnarchiver::unarchivedObjectOfClasses({platform::ArchiveClass::Data}, file,
+                                                                QStringLiteral("compressedTrackCache"))
+        .toData();
 }
 
 void BM_WriteTrackFile(benchmark::State& state)
 {
-    const auto activity = makeActivity();
+    const auto activity = Activity::activityWithTrack(ride());
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray file = trackFile(*activity);
@@ -56,10 +118,10 @@ BENCHMARK(BM_WriteTrackFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTrackFile(benchmark::State& state)
 {
-    const QByteArray file = trackFile(*makeActivity());
+    const QByteArray& file = rideTrackFile();
     for (auto _ : state) {
         const TrackRef track = Activity::trackFromTrackFileContents(file, QStringLiteral("bench"));
-        if (!track || track->size() != size_t(kPoints))
+        if (!track || track->size() != size_t(kPoints) || (*track)[kPoints - 1].compare(ride().back()) != platform::OrderedSame)
             state.SkipWithError("track did not come back whole");
         benchmark::DoNotOptimize(track.get());
     }
@@ -67,14 +129,44 @@ void BM_ReadTrackFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadTrackFile)->Unit(benchmark::kMillisecond);
 
-// The floor of reading: inflating the compressed stream that the file holds.
-void BM_InflateTrackFileStreamOnly(benchmark::State& state)
+// The floor of reading: zlib's own one-call inflate of the file's stream into a fresh
+// buffer of exactly the inflated size (known here, not to a reader).
+void BM_ZlibUncompressReference(benchmark::State& state)
 {
-    const QByteArray file = trackFile(*makeActivity());
-    const QByteArray stream =
-        platform::KeyedUnarchiver::unarchivedObjectOfClasses({platform::ArchiveClass::Data}, file,
-                                                             QStringLiteral("compressedTrackCache"))
-            .toData();
+    const QByteArray stream = compressedStream(rideTrackFile());
+    uLongf inflatedSize = 0;
+    {
+        z_stream probe{};
+        probe.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+        probe.avail_in = uInt(stream.size());
+        inflateInit(&probe);
+        Bytef sink[65536];
+        do {
+            probe.next_out = sink;
+            probe.avail_out = sizeof sink;
+        } while (inflate(&probe, Z_NO_FLUSH) == Z_OK);
+        inflatedSize = probe.total_out;
+        inflateEnd(&probe);
+    }
+    for (auto _ : state) {
+        const auto buffer = std::make_unique_for_overwrite<Bytef[]>(inflatedSize);
+        uLongf length = inflatedSize;
+        const int status = uncompress(buffer.get(), &length, reinterpret_cast<const Bytef*>(stream.constData()),
+                                      uLong(stream.size()));
+        if (status != Z_OK || length != inflatedSize)
+            state.SkipWithError("uncompress did not inflate the whole stream");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    state.counters["compressed_bytes"] = double(stream.size());
+    state.counters["inflated_bytes"] = double(inflatedSize);
+}
+BENCHMARK(BM_ZlibUncompressReference)->Unit(benchmark::kMillisecond);
+
+// The two halves of reading: inflating the stream with our wrapper, and decoding the
+// inflated archive.
+void BM_InflateTrackFileStream(benchmark::State& state)
+{
+    const QByteArray stream = compressedStream(rideTrackFile());
     qsizetype inflatedBytes = 0;
     for (auto _ : state) {
         const std::optional<QByteArray> archive = zlibInflate(stream);
@@ -83,7 +175,21 @@ void BM_InflateTrackFileStreamOnly(benchmark::State& state)
     }
     state.counters["inflated_bytes"] = double(inflatedBytes);
 }
-BENCHMARK(BM_InflateTrackFileStreamOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateTrackFileStream)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeTrackArchive(benchmark::State& state)
+{
+    const QByteArray archive = *zlibInflate(compressedStream(rideTrackFile()));
+    for (auto _ : state) {
+        const auto coder = platform::KeyedUnarchiver::create(archive);
+        const auto track = decodeTrackForKey(*coder, QStringLiteral("track"));
+        if (!track || track->size() != size_t(kPoints))
+            state.SkipWithError("track did not come back whole");
+        benchmark::DoNotOptimize(track);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_DecodeTrackArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

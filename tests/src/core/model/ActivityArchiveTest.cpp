@@ -12,9 +12,14 @@
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/archive/BinaryPlistReader.h"
 
+#include "support/LogCapture.h"
+
+#include <QPointF>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using platform::CodedValue;
 using platform::KeyedArchiver;
@@ -317,6 +322,100 @@ TEST(ActivityArchive, LegacySegmentsWinAndMissingIdsAreMade)
     EXPECT_NE(first->uniqueId(), second->uniqueId());
     EXPECT_FALSE(first->timeZoneName().isEmpty());
     EXPECT_TRUE(first->weatherData());
+}
+
+TEST(ActivityArchive, EveryLapRecordValueKindIsReadBackAsWritten)
+{
+    const QDateTime when(QDate(2020, 5, 1), QTime(10, 0, 30), Qt::UTC);
+    struct Case {
+        const char* key;
+        QVariant written;
+        QVariant read; // invalid: left out
+    };
+    const Case cases[] = {
+        {"text", QStringLiteral("warm up"), QStringLiteral("warm up")},
+        {"bool", true, true},
+        {"double", 2.5, 2.5},
+        {"float", QVariant::fromValue(1.5f), 1.5},
+        {"int", -3, qint64(-3)},
+        {"short", QVariant::fromValue(short(-7)), qint64(-7)},
+        {"unsigned short", QVariant::fromValue(ushort(65535)), qint64(65535)},
+        {"signed char", QVariant::fromValue<signed char>(-5), qint64(-5)},
+        {"unsigned int", 4000000000u, qint64(4000000000)},
+        {"long long", qint64(1) << 40, qint64(1) << 40},
+        {"unsigned long long", std::numeric_limits<quint64>::max(), std::numeric_limits<quint64>::max()},
+        {"date", QVariant::fromValue(platform::Date(1000.5)), QVariant::fromValue(platform::Date(1000.5))},
+        {"date and time", when, QVariant::fromValue(platform::Date::fromDateTime(when))},
+        {"bytes", QByteArray("\x00\x01\xfe", 3), QByteArray("\x00\x01\xfe", 3)},
+        {"list", QVariantList{1, QStringLiteral("a")}, QVariantList{qint64(1), QStringLiteral("a")}},
+        {"text list", QStringList{"x", "y"}, QVariantList{QStringLiteral("x"), QStringLiteral("y")}},
+        {"map", QVariantMap{{"k", 1}, {"gone", QVariant()}}, QVariantMap{{"k", qint64(1)}}},
+        {"hash", QVariantHash{{"k", 2.0}}, QVariantMap{{"k", 2.0}}},
+        {"empty", QVariant(), QVariant()},
+        {"invalid date and time", QDateTime(), QVariant()},
+        {"no property-list form", QPointF(1, 2), QVariant()},
+    };
+    QVariantMap record;
+    for (const Case& c : cases)
+        record.insert(QLatin1String(c.key), c.written);
+    const auto activity = Activity::activityWithTrack(lineTrack(2));
+    activity->setOriginalLapData({record, QVariantMap{{"lap", 2}}});
+
+    tarvik::test::LogCapture log;
+    const auto copy = unarchive(archive(activity));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(log.lines.size(), 4); // the empty value in the map and the three on the record
+    ASSERT_EQ(copy->originalLapData().size(), 2);
+    const QVariantMap read = copy->originalLapData().first().toMap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QVariant value = read.value(QLatin1String(c.key));
+        EXPECT_EQ(value, c.read);
+        EXPECT_EQ(value.typeId(), c.read.typeId());
+    }
+    EXPECT_EQ(copy->originalLapData()[1], QVariant(QVariantMap{{"lap", qint64(2)}}));
+}
+
+TEST(ActivityArchive, AnUnreadableLapValueCostsThatValueNotTheSummary)
+{
+    tarvik::test::LogCapture log;
+    // Written by an earlier version that stored values it could not archive as null.
+    const auto withNull = readHandWritten([](KeyedArchiver& coder) {
+        coder.encodeObject(CodedValue("Park"), QStringLiteral("location"));
+        coder.encodeObject(CodedValue::array({CodedValue::dictionary({CodedValue("distance"), CodedValue("when")},
+                                                                     {CodedValue(1000.0), CodedValue::null()})}),
+                           QStringLiteral("originalLapData"));
+    });
+    ASSERT_TRUE(withNull);
+    EXPECT_EQ(withNull->location(), QStringLiteral("Park"));
+    EXPECT_EQ(withNull->originalLapData(), (QVariantList{QVariantMap{{"distance", 1000.0}}}));
+    EXPECT_EQ(log.lines.size(), 1);
+
+    const auto foreign = readHandWritten([](KeyedArchiver& coder) {
+        coder.encodeObject(CodedValue("Park"), QStringLiteral("location"));
+        coder.encodeObject(CodedValue::array({CodedValue(QUuid::createUuid())}), QStringLiteral("originalLapData"));
+        coder.encodeObject(CodedValue(5000.0), QStringLiteral("ndistance"));
+    });
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->location(), QStringLiteral("Park"));
+    EXPECT_EQ(foreign->distance(), 5000.0);
+    EXPECT_TRUE(foreign->originalLapData().isEmpty());
+    EXPECT_EQ(log.lines.size(), 2);
+}
+
+TEST(ActivityArchive, PhoneFormOfATrackThatCannotLoadClaimsNoPoints)
+{
+    const auto stored = packageRoundTrip(richActivity()); // no document: the track cannot load
+    tarvik::test::LogCapture log;
+    const auto received = unarchive(archive(stored, true));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(received->numberOfTrackPoints(), 0);
+    EXPECT_FALSE(received->hasTrackAvailableForLoading());
+    EXPECT_FALSE(received->hasLegacyCompressedTrackCache());
+    EXPECT_FALSE(received->hasTrackDataCoordinatesInformation());
+    EXPECT_EQ(received->distance(), 5000.0); // the summary travels
+    EXPECT_EQ(stored->numberOfTrackPoints(), 12);
 }
 
 TEST(ActivityArchive, WrongClassUnderAKeyMakesTheArchiveUnreadable)

@@ -2,6 +2,7 @@
 #include "ActivityTestDoubles.h"
 
 #include "src/core/model/ActivityTrackEditing.h"
+#include "src/core/model/TrackPointMarker.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileWrapper.h"
@@ -119,7 +120,7 @@ TEST_F(TrackEditingTest, TrimAfterKeepsTheIndexAndUndoes)
     EXPECT_EQ(activity->numberOfTrackPoints(), 4);
 }
 
-TEST_F(TrackEditingTest, CoordinateEditsMoveTheExtentsOtherEditsDoNot)
+TEST_F(TrackEditingTest, ExtentsFollowCoordinateEditsAndRestoresThroughUndoAndRedo)
 {
     activity->recalculateExtentsAndStartEndLocation();
     const GeoMapExtents before = activity->extents();
@@ -127,8 +128,61 @@ TEST_F(TrackEditingTest, CoordinateEditsMoveTheExtentsOtherEditsDoNot)
     EXPECT_EQ(activity->extents(), before);
     act([&] { activity->modifyTrackPoint(4, QStringLiteral("coordinate.latitude"), 50.0); });
     EXPECT_EQ(activity->extents().northEast().latitude(), 50.0);
+    act([&] { activity->restoreTrackPoints({4}); });
+    EXPECT_EQ(activity->extents(), before);
+    undo.undo(); // the restore
+    EXPECT_EQ(activity->extents().northEast().latitude(), 50.0);
+    undo.redo();
+    EXPECT_EQ(activity->extents(), before);
+    undo.undo();
+    undo.undo(); // the edit
+    EXPECT_EQ(activity->extents(), before);
+}
+
+TEST_F(TrackEditingTest, ListedCoordinateChangesMoveExtentsAndEnds)
+{
+    activity->recalculateExtentsAndStartEndLocation();
+    const GeoMapExtents before = activity->extents();
+    const QVariantList changes = {
+        makeTrackPointChangeDescription(0, QStringLiteral("coordinate.latitude"), 46.0),
+        makeTrackPointChangeDescription(9, QStringLiteral("coordinate.longitude"), 9.0),
+    };
+    act([&] { activity->modifyTrackPointsWithChanges(changes, QStringLiteral("UNDO:Move")); });
+    EXPECT_EQ(activity->extents().southWest().latitude(), 46.0);
+    EXPECT_EQ(activity->extents().northEast().longitude(), 9.0);
+    EXPECT_EQ(activity->startLocation()->latitude(), 46.0);
+    EXPECT_EQ(activity->endLocation()->longitude(), 9.0);
     undo.undo();
     EXPECT_EQ(activity->extents(), before);
+    EXPECT_EQ(activity->startLocation()->latitude(), 47.0);
+}
+
+TEST_F(TrackEditingTest, MarkersMoveWithACutAndComeBackWithItsUndo)
+{
+    for (qint64 index : {1, 4, 8})
+        activity->addTrackMarkerAtTrackIndex(index)->setTitle(QString::number(index));
+    const QList<platform::Ref<TrackPointMarker>> markers = activity->markers();
+    const auto indexes = [this] {
+        QList<qint64> result;
+        for (const auto& marker : activity->markers())
+            result.append(marker->index());
+        return result;
+    };
+    act([&] { activity->trimTrackBefore(3); });
+    EXPECT_EQ(indexes(), (QList<qint64>{1, 5})); // the one on a removed point is gone
+    EXPECT_EQ(activity->markers().first(), markers[1]);
+    undo.undo();
+    EXPECT_EQ(activity->markers(), markers);
+    EXPECT_EQ(indexes(), (QList<qint64>{1, 4, 8}));
+    undo.redo();
+    EXPECT_EQ(indexes(), (QList<qint64>{1, 5}));
+    undo.undo();
+
+    act([&] { activity->trimTrackAfter(5); });
+    EXPECT_EQ(indexes(), (QList<qint64>{1, 4}));
+    undo.undo();
+    EXPECT_EQ(activity->markers(), markers);
+    EXPECT_EQ(indexes(), (QList<qint64>{1, 4, 8}));
 }
 
 TEST_F(TrackEditingTest, ListedChangesUndoInOneStepEvenWhenAPointRepeats)

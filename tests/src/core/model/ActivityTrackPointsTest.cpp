@@ -3,6 +3,9 @@
 
 #include "src/core/model/TrackPointMarker.h"
 
+#include "platform/core/FileWrapper.h"
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +166,63 @@ TEST(ActivityTrackPoints, MergingShiftsOverlappingCopies)
     EXPECT_TRUE(joined->isSplitPoint());
     EXPECT_EQ(other->trackPointWithIndex(0)->timeStamp(), platform::Date(kStart + 9 - 30));
     EXPECT_FALSE(other->trackPointWithIndex(0)->isSplitPoint());
+}
+
+// A stored activity of ten points as the package reader gives it, its track file with the document.
+struct StoredActivity {
+    platform::Ref<Activity> original = Activity::activityWithTrack(lineTrack(10));
+    FakeDocument document;
+    platform::Ref<Activity> activity = packageRoundTrip(original);
+
+    StoredActivity()
+    {
+        document.loader.trackFiles.insert(original->uniqueId(),
+                                          *original->makeTrackFileWrapper()->regularFileContents());
+        activity->setTarvikData(&document);
+    }
+    TrackRef savedTrack() const
+    {
+        const auto wrapper = activity->makeTrackFileWrapper();
+        return wrapper ? Activity::trackFromTrackFileContents(*wrapper->regularFileContents(), {}) : nullptr;
+    }
+};
+
+TEST(ActivityTrackPoints, MergingIntoAStoredTrackLoadsItFirst)
+{
+    StoredActivity stored;
+    stored.activity->mergeTrackpointsFromActivity(*Activity::activityWithTrack(lineTrack(4, kStart + 100)), true);
+    EXPECT_EQ(stored.activity->numberOfTrackPoints(), 14);
+    const TrackRef saved = stored.savedTrack();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 14u);
+    EXPECT_TRUE(sameTrack(Track(saved->begin(), saved->begin() + 10), *stored.original->track()));
+    EXPECT_TRUE((*saved)[10].isSplitPoint());
+}
+
+TEST(ActivityTrackPoints, AppendingToAStoredTrackLoadsItFirst)
+{
+    StoredActivity stored;
+    EXPECT_TRUE(addPoint(*stored.activity, kStart + 100, 47.5));
+    const TrackRef saved = stored.savedTrack();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 11u);
+    EXPECT_EQ(stored.activity->date(), stored.original->date());
+}
+
+TEST(ActivityTrackPoints, AStoredTrackThatCannotLoadRefusesNewPoints)
+{
+    StoredActivity stored;
+    stored.activity->setTarvikData(nullptr); // nothing can load the track
+    const auto date = stored.activity->date();
+    tarvik::test::LogCapture log;
+    stored.activity->mergeTrackpointsFromActivity(*Activity::activityWithTrack(lineTrack(4, kStart + 100)), true);
+    EXPECT_FALSE(addPoint(*stored.activity, kStart + 200, 47.5));
+    EXPECT_EQ(log.lines.size(), 2);
+    EXPECT_FALSE(stored.activity->track());
+    EXPECT_EQ(stored.activity->numberOfTrackPoints(), 10);
+    EXPECT_EQ(stored.activity->date(), date);
+    EXPECT_TRUE(stored.activity->hasTrackAvailableForLoading());
+    EXPECT_FALSE(stored.activity->makeTrackFileWrapper()); // the stored file is not written over
 }
 
 TEST(ActivityTrackPoints, OneMarkerPerTrackIndex)

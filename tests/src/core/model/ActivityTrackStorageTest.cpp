@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 #include "support/LogCapture.h"
@@ -126,6 +127,32 @@ TEST(ActivityTrackStorage, NoPointsMeansNoTrackFile)
     activity.track()->push_back(lineTrack(1).front()); // present in the array but not counted
     EXPECT_FALSE(activity.hasTrackFileWrapper());
     EXPECT_FALSE(activity.makeTrackFileWrapper());
+}
+
+TEST(ActivityTrackStorage, EditsAfterASaveReachTheNextTrackFile)
+{
+    const TrackPoint other = lineTrack(1, 800000000.0).front();
+    const std::pair<const char*, std::function<void(Activity&)>> edits[] = {
+        {"replace", [&](Activity& a) { a.replaceObjectInTrackAtIndex(2, other); }},
+        {"remove", [](Activity& a) { a.removeObjectFromTrackAtIndex(2); }},
+        {"insert", [&](Activity& a) { a.insertObjectInTrackAtIndex(other, 2); }},
+        {"point changed in place, track marked dirty",
+         [](Activity& a) {
+             a.trackPointWithIndex(2)->setHeartrate(qint64(99));
+             a.setTrackIsDirty(true);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        const auto activity = Activity::activityWithTrack(lineTrack(5));
+        trackFileOf(*activity);
+        activity->setTrackIsDirty(false); // saved
+        edit(*activity);
+        EXPECT_TRUE(activity->trackIsDirty());
+        const TrackRef saved = Activity::trackFromTrackFileContents(trackFileOf(*activity), QStringLiteral("t"));
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(sameTrack(*saved, *activity->track()));
+    }
 }
 
 TEST(ActivityTrackStorage, AnUnloadedTrackIsNeverWrittenEmpty)
