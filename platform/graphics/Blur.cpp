@@ -34,7 +34,8 @@ Radii boxRadii(double sigma)
     return radii;
 }
 
-// Buffers kept for the next blur: growing them touches fresh pages, reusing them does not.
+// Buffers kept for the next blur on the same thread: growing them touches fresh pages,
+// reusing them does not.
 struct Scratch {
     std::vector<uint8_t> first, second, shrunk;
     std::vector<uint32_t> sums, rowSums;
@@ -48,7 +49,7 @@ struct Scratch {
 };
 Scratch& scratch()
 {
-    static Scratch instance;
+    thread_local Scratch instance;
     return instance;
 }
 

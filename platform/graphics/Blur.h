@@ -9,8 +9,8 @@ namespace platform {
 // Gaussian blurs for shadows and layer filters, approximated by three box passes per axis
 // (visually indistinguishable, and the cost does not grow with the radius). Edges are
 // clamped: samples outside the blurred area count as copies of the nearest edge sample.
-// Scratch memory is kept between calls, so a blur per frame touches no fresh pages.
-// Main thread only.
+// Scratch memory is kept between calls (per thread), so a blur per frame touches no fresh
+// pages.
 
 // Blurs the premultiplied ARGB32 pixels of `area` in place with standard deviation `sigma`
 // in pixels; only pixels inside `area` are read or written.

@@ -11,8 +11,8 @@
 namespace platform {
 namespace {
 
-// Pixel memory of the scopes open at one time, kept for the next shadow: a shadow per frame
-// then allocates and touches no fresh pages.
+// Pixel memory of the scopes open at one time on a thread, kept for the next shadow: a shadow
+// per frame then allocates and touches no fresh pages.
 struct Buffers {
     std::vector<uint32_t> content;
     std::vector<uint8_t> mask;
@@ -20,10 +20,10 @@ struct Buffers {
 };
 std::vector<std::unique_ptr<Buffers>>& pool()
 {
-    static std::vector<std::unique_ptr<Buffers>> buffers;
+    thread_local std::vector<std::unique_ptr<Buffers>> buffers;
     return buffers;
 }
-size_t openScopes = 0;
+thread_local size_t openScopes = 0;
 
 template <typename T>
 T* sized(std::vector<T>& buffer, size_t size)

@@ -85,11 +85,32 @@ Cursor Cursor::closedHand() { return {QStringLiteral("closedHand"), QCursor(Qt::
 Cursor Cursor::crosshair() { return {QStringLiteral("crosshair"), QCursor(Qt::CrossCursor)}; }
 Cursor Cursor::resizeLeftRight() { return {QStringLiteral("resizeLeftRight"), QCursor(Qt::SizeHorCursor)}; }
 Cursor Cursor::resizeUpDown() { return {QStringLiteral("resizeUpDown"), QCursor(Qt::SizeVerCursor)}; }
-Cursor Cursor::resizeLeft() { return {QStringLiteral("resizeLeft"), turned(0)}; }
-Cursor Cursor::resizeRight() { return {QStringLiteral("resizeRight"), turned(180)}; }
-Cursor Cursor::resizeUp() { return {QStringLiteral("resizeUp"), turned(90)}; }
-Cursor Cursor::resizeDown() { return {QStringLiteral("resizeDown"), turned(270)}; }
-Cursor Cursor::disappearingItem() { return {QStringLiteral("disappearingItem"), poof()}; }
+// The bitmaps are drawn once.
+Cursor Cursor::resizeLeft()
+{
+    static const QCursor cursor = turned(0);
+    return {QStringLiteral("resizeLeft"), cursor};
+}
+Cursor Cursor::resizeRight()
+{
+    static const QCursor cursor = turned(180);
+    return {QStringLiteral("resizeRight"), cursor};
+}
+Cursor Cursor::resizeUp()
+{
+    static const QCursor cursor = turned(90);
+    return {QStringLiteral("resizeUp"), cursor};
+}
+Cursor Cursor::resizeDown()
+{
+    static const QCursor cursor = turned(270);
+    return {QStringLiteral("resizeDown"), cursor};
+}
+Cursor Cursor::disappearingItem()
+{
+    static const QCursor cursor = poof();
+    return {QStringLiteral("disappearingItem"), cursor};
+}
 
 void Cursor::set() const
 {

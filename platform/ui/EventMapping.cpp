@@ -115,8 +115,6 @@ KeyCharacters keyCharacters(int qtKey, Qt::KeyboardModifiers modifiers, const QS
         plain = QString(QChar(qtKey));
     else if (isPrintable(text))
         plain = text;
-    if (plain.isEmpty() && isPrintable(text))
-        plain = text;
     if (plain.isEmpty())
         return result; // a key Qt cannot name as a character
     result.charactersIgnoringModifiers = plain;

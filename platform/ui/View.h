@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/graphics/Layer.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Responder.h"
@@ -17,6 +16,8 @@ class QPainter;
 
 namespace platform {
 
+class Layer;
+using LayerRef = std::shared_ptr<Layer>;
 class LayerHostWidget;
 class Menu;
 class TrackingArea;

@@ -78,6 +78,17 @@ public:
     }
 };
 
+// Holds on to the focus while it has unsaved input, or refuses to take it.
+class StubbornView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    bool acceptsFirstResponder() const override { return true; }
+    bool becomeFirstResponder() override { return willBecome; }
+    bool resignFirstResponder() override { return willResign; }
+    bool willBecome = true;
+    bool willResign = true;
+};
+
 // Fails on every press, as code with a broken assertion does.
 class ThrowingView : public RecordingView {
 public:
@@ -282,4 +293,26 @@ TEST_F(DispatchTest, AnExceptionInAHandlerIsLoggedAndNeverReachesTheEventLoop)
     EXPECT_EQ(view->log, (QStringList{"down", "up", "down", "up"})); // the next events still arrive
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("broken")));
+}
+
+TEST_F(DispatchTest, AResponderMayRefuseToTakeOrToGiveUpTheFocus)
+{
+    auto* editing = new StubbornView(QStringLiteral("editing"), QRectF(0, 0, 100, 100));
+    auto* other = new StubbornView(QStringLiteral("other"), QRectF(100, 0, 100, 100));
+    window.contentView()->addSubview(editing);
+    window.contentView()->addSubview(other);
+    ASSERT_TRUE(window.makeFirstResponder(editing));
+    editing->willResign = false;
+    EXPECT_FALSE(window.makeFirstResponder(other));
+    input.click(QPointF(150, 50));
+    EXPECT_EQ(window.firstResponder(), editing);
+    editing->willResign = true;
+    other->willBecome = false;
+    EXPECT_FALSE(window.makeFirstResponder(other));
+    EXPECT_EQ(window.firstResponder(), &window); // the window holds the focus then
+    other->willBecome = true;
+    input.click(QPointF(150, 50));
+    EXPECT_EQ(window.firstResponder(), other);
+    delete other;
+    EXPECT_EQ(window.firstResponder(), &window); // a first responder that goes away leaves the window
 }
