@@ -5,15 +5,16 @@
 #include "platform/ui/Window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QApplication>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {

@@ -110,7 +110,7 @@ public:
     static void setRunner(std::unique_ptr<MenuRunner> runner);
 
     // A QMenu showing the items as they are now (not validated here), for runners and menu
-    // bars. Choosing an entry sends the item's action.
+    // bars. It sends nothing itself: itemForQAction names the item a chosen entry stands for.
     QMenu* makeQMenu(QWidget* parent = nullptr);
     // The item a QAction of makeQMenu stands for.
     static MenuItem* itemForQAction(const QObject* action);
