@@ -1,10 +1,12 @@
 #include "src/core/library/LibraryRegistration.h"
 
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
 {
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
+    TarvikAthlete::registerCoding();
 }
