@@ -3,6 +3,7 @@
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikEquipment.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
@@ -11,4 +12,5 @@ void registerLibraryClasses()
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
     ActivityGroups::registerCoding();
+    TarvikEquipment::registerCoding();
 }
