@@ -55,7 +55,7 @@ void Equipment::takeNoteOfActivity(const Activity& activity, double direction)
 
 void Equipment::changeCounterValueForKey(const QString& key, const QVariant& value, double direction, bool isDouble)
 {
-    if (!isNumber(value) || value.toDouble() == 0.0)
+    if (!isNumber(value) || value.toDouble() == 0.0 || std::isnan(value.toDouble()))
         return;
     const QVariant current = valueForKey(key);
     if (isDouble) {

@@ -42,6 +42,16 @@ const platform::DateFormatter& shortDateFormatter()
     return *formatter;
 }
 
+// After blanks and a sign, a digit or a decimal point and a digit.
+bool startsWithNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype at = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (at < trimmed.size() && (trimmed[at] == QLatin1Char('.') || trimmed[at] == QLatin1Char(',')))
+        ++at;
+    return at < trimmed.size() && trimmed[at].isDigit();
+}
+
 CodedValue codedValue(const QVariant& value)
 {
     if (isDateValue(value))
@@ -162,7 +172,8 @@ std::optional<QString> Check::valueStr() const
 
 void Check::setValueStr(const std::optional<QString>& text)
 {
-    const QVariant input = text ? QVariant(*text) : QVariant();
+    // Lenient number reading would take any text for 0, which is due at once.
+    const QVariant input = text && startsWithNumber(*text) ? QVariant(*text) : QVariant();
     switch (m_type) {
     case MaintenanceCheckTypeDistance:
         setValue(DistanceValueTransformer().reverseTransformedValue(input));
@@ -171,7 +182,7 @@ void Check::setValueStr(const std::optional<QString>& text)
         setValue(TimeIntervalValueTransformer().reverseTransformedValue(input));
         break;
     case MaintenanceCheckTypeUsages:
-        setValue(text ? QVariant(platform::NumberParsing::longLongValue(*text)) : QVariant());
+        setValue(input.isValid() ? QVariant(platform::NumberParsing::longLongValue(*text)) : QVariant());
         break;
     case MaintenanceCheckTypeExpiration: {
         const std::optional<Date> date = text ? shortDateFormatter().dateFromString(text->trimmed()) : std::nullopt;

@@ -47,8 +47,6 @@ public:
     // Clears the value, stores the type, sets the type's default value (0.0 m, 18000 s,
     // 10 uses, now) and re-arms the check, each step an observed change.
     void setType(qint32 type);
-    // Only the type, as undo replays it (the value and fired flag have records of their own).
-    void setStoredType(qint32 type) { setAndNotify(m_type, type, QStringLiteral("type")); }
     bool fired() const { return m_fired; }
     void setFired(bool fired) { setAndNotify(m_fired, fired, QStringLiteral("fired")); }
     // A number (metres, seconds, uses) or a date; invalid for none.
@@ -78,6 +76,8 @@ public:
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
 
 private:
+    void setStoredType(qint32 type) { setAndNotify(m_type, type, QStringLiteral("type")); }
+
     Equipment* m_owner = nullptr;
     qint32 m_type = MaintenanceCheckTypeDistance;
     bool m_fired = false;

@@ -48,9 +48,17 @@ void TarvikEquipment::takeNoteOfEquipmentChangeForActivity(const Activity& activ
 void TarvikEquipment::resetCountersForItems(const ItemList& items, const ActivityList& activities,
                                             EquipmentApplyDelegate* delegate)
 {
+    // One pass sorts the activities by item, so that each item reads only its own.
+    QHash<QString, ActivityList> assigned;
+    for (const platform::Ref<Activity>& activity : activities)
+        for (const QString& equipmentId : activity->equipmentIds()) {
+            ActivityList& list = assigned[equipmentId];
+            if (list.isEmpty() || list.last() != activity)
+                list.append(activity);
+        }
     m_currentlyResettingEquipmentCounters = true;
     for (const ItemRef& item : items)
         if (!item->isUmbrellaItem())
-            item->resetCountersUsingAssignedActivitiesFrom(activities, delegate);
+            item->resetCountersUsingAssignedActivitiesFrom(assigned.value(item->uniqueId()), delegate);
     m_currentlyResettingEquipmentCounters = false;
 }

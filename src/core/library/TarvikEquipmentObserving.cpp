@@ -243,11 +243,6 @@ void Store::executeUndo(const QVariantMap& record)
             item->setValueForKey(value, keyPath);
         }
     } else if (const auto check = std::dynamic_pointer_cast<MaintenanceCheck>(object)) {
-        // Setting the type through its setter would also reset the value and the fired
-        // flag, which have records of their own.
-        if (keyPath == kTypeKey)
-            check->setStoredType(qint32(value.toLongLong()));
-        else
-            check->setValueForKey(value, keyPath);
+        check->setValueForKey(value, keyPath);
     }
 }

@@ -62,7 +62,8 @@ const Document& document()
         for (int i = 0; i < kActivities; ++i) {
             QStringList ids;
             for (quint32 n = next(4); n > 0; --n)
-                ids << document.itemIds[int(next(kItems))];
+                if (const QString& id = document.itemIds[int(next(kItems))]; !ids.contains(id))
+                    ids << id;
             document.assignments += ids.size();
             document.activities.append(activityWith(1000.0 + next(40000), 600.0 + next(10000), ids));
         }

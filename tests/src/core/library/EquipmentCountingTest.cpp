@@ -1,5 +1,7 @@
 #include "EquipmentTestSupport.h"
 
+#include <limits>
+
 namespace {
 
 using Check = MaintenanceCheck;
@@ -40,6 +42,12 @@ TEST_F(EquipmentCountingTest, CountingInAndOutKeepsCountersAtZeroOrAbove)
     countIn(indoor);
     EXPECT_EQ(shoes->distance(), 10000.0) << "no distance adds none, but still one use";
     EXPECT_EQ(shoes->usageCount(), 2);
+    const auto broken = equipmentActivity(std::numeric_limits<double>::quiet_NaN(), {shoes->uniqueId()});
+    countIn(broken);
+    EXPECT_EQ(shoes->distance(), 10000.0) << "not a number changes nothing";
+    countIn(indoor);
+    act([&] { store->takeNoteOfActivity(*indoor, indoor->equipmentIds(), -1.0, false); });
+    act([&] { store->takeNoteOfActivity(*broken, broken->equipmentIds(), -1.0, false); });
 
     const auto longer = equipmentActivity(25000.0, {shoes->uniqueId()});
     for (int i = 0; i < 3; ++i)

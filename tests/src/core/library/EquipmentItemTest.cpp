@@ -28,6 +28,7 @@ TEST_F(EquipmentItemTest, ANewItemHasAnIdNoChecksAndItsCreationDates)
     EXPECT_FALSE(item->isRetired());
     EXPECT_FALSE(item->nameAndBrand());
     EXPECT_FALSE(item->valueForKey(QStringLiteral("subitems")).isValid());
+    EXPECT_EQ(item->pictureOrPlaceHolder().size(), QSizeF(256, 256)) << "the placeholder \"pl_equipment\"";
 }
 
 TEST_F(EquipmentItemTest, NameAndBrandTagsAndParts)

@@ -6,6 +6,13 @@
 
 namespace {
 
+// A document whose activities reach this store for their equipment.
+class EquipmentDocument : public FakeLibraryDocument {
+public:
+    const TarvikEquipment* store = nullptr;
+    const ActivityEquipmentStore* equipment() const override { return store; }
+};
+
 using IdSet = TarvikEquipment::IdSet;
 
 class EquipmentStoreTest : public EquipmentTest {};
@@ -281,6 +288,31 @@ TEST_F(EquipmentStoreTest, AssigningByNameAddsWithoutUndoAndCounts)
     undo.undo();
     EXPECT_EQ(store->findEquipmentWithId(made->uniqueId()), made) << "the addition is not recorded";
     EXPECT_FALSE(made->usageCount());
+}
+
+TEST_F(EquipmentStoreTest, ActivitiesAndTheirTreeReadTheStore)
+{
+    const auto bike = addItem(QStringLiteral("Bike"));
+    const auto wheel = addItem(QStringLiteral("Wheel"));
+    act([&] {
+        bike->setPartIds(QStringList{wheel->uniqueId()});
+        wheel->setRetired(true);
+    });
+    EquipmentDocument document;
+    document.store = store.get();
+    const auto ride = equipmentActivity(20000.0);
+    ride->setTarvikData(&document);
+    ride->switchEquipmentId(bike->uniqueId(), true, false);
+    EXPECT_EQ(ride->equipmentIds(), (QStringList{bike->uniqueId(), wheel->uniqueId()})) << "with its parts";
+    EXPECT_EQ(ride->equipment(), QStringLiteral("Bike, Wheel"));
+
+    ActivityGroups tree(true, ActivityGroupRootNodeEquipmentShowRetired);
+    tree.setTarvikEquipment(store->itemLookup());
+    tree.makeGroupsForActivities({ride});
+    const auto equipmentRoot = tree.groups()->findNodeOfType(ActivityGroupTypeEquipment);
+    ASSERT_TRUE(equipmentRoot);
+    EXPECT_EQ(equipmentRoot->nodes().size(), 1) << "retired items hidden: the wheel";
+    EXPECT_EQ(equipmentRoot->nodes().first()->title(), QStringLiteral("Bike"));
 }
 
 } // namespace

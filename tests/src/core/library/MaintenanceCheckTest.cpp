@@ -84,6 +84,10 @@ TEST_F(MaintenanceCheckTest, ValueTextsGoBothWaysThroughTheUnits)
     EXPECT_EQ(uses->value().toLongLong(), 25);
     EXPECT_EQ(uses->valueStr(), QStringLiteral("25"));
     EXPECT_EQ(uses->valueUnit(), QStringLiteral("times"));
+    for (const auto& check : {distance, duration, uses}) {
+        check->setValueStr(QStringLiteral("soon"));
+        EXPECT_FALSE(check->value().isValid()) << "text that does not parse leaves no value";
+    }
 
     const auto expiration = Check::maintenanceCheckWithType(MaintenanceCheckTypeExpiration);
     const QString today = expiration->valueStr().value_or(QString());
