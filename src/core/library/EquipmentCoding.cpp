@@ -1,6 +1,7 @@
 #include "src/core/library/Equipment.h"
 
 #include "src/core/library/ArchivedPicture.h"
+#include "src/core/model/ModelDecoding.h"
 
 #include "framework/common/CoderAdditions.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -9,7 +10,6 @@
 #include <mutex>
 
 using platform::CodedValue;
-using platform::Date;
 using platform::KeyedUnarchiver;
 
 namespace {
@@ -25,23 +25,14 @@ const QString kIsUmbrellaItemKey = QStringLiteral("isUmbrellaItem");
 const QString kPartIdsKey = QStringLiteral("partIds");
 const QString kUserAssignedPictureKey = QStringLiteral("userAssignedPicture");
 
-CodedValue coded(const std::optional<QString>& text)
-{
-    return text ? CodedValue(*text) : CodedValue();
-}
-
-CodedValue coded(const std::optional<Date>& date)
-{
-    return date ? CodedValue(*date) : CodedValue();
-}
-
+// Uses and flags: integer and boolean number objects.
 template <class Number>
-CodedValue coded(const std::optional<Number>& number)
+CodedValue codedNumber(const std::optional<Number>& number)
 {
     return number ? CodedValue(*number) : CodedValue();
 }
 
-CodedValue coded(const std::optional<QStringList>& texts)
+CodedValue codedTexts(const std::optional<QStringList>& texts)
 {
     if (!texts)
         return CodedValue();
@@ -51,30 +42,16 @@ CodedValue coded(const std::optional<QStringList>& texts)
     return CodedValue::array(items);
 }
 
-std::optional<QString> decodeText(KeyedUnarchiver& coder, const QString& key)
+std::optional<qint64> decodeCount(KeyedUnarchiver& coder, const QString& key)
 {
-    const CodedValue text = decodeStringForKey(coder, key);
-    return text.isNil() ? std::nullopt : std::optional(text.toString());
+    const std::optional<double> number = decodeOptionalNumber(coder, key);
+    return number ? std::optional(qint64(*number)) : std::nullopt;
 }
 
-std::optional<Date> decodeDate(KeyedUnarchiver& coder, const QString& key)
+std::optional<bool> decodeFlag(KeyedUnarchiver& coder, const QString& key)
 {
-    const CodedValue date = decodeDateForKey(coder, key);
-    return date.isNil() ? std::nullopt : std::optional(date.toDate());
-}
-
-template <class Number>
-std::optional<Number> decodeNumber(KeyedUnarchiver& coder, const QString& key)
-{
-    const CodedValue number = decodeNumberForKey(coder, key);
-    if (number.isNil())
-        return std::nullopt;
-    if constexpr (std::is_same_v<Number, bool>)
-        return number.toBool();
-    else if constexpr (std::is_integral_v<Number>)
-        return Number(number.toInteger());
-    else
-        return number.toDouble();
+    const std::optional<double> number = decodeOptionalNumber(coder, key);
+    return number ? std::optional(*number != 0.0) : std::nullopt;
 }
 
 std::optional<QStringList> decodeTexts(KeyedUnarchiver& coder, const QString& key)
@@ -103,38 +80,38 @@ void Equipment::registerCoding()
 void Equipment::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     coder.encodeObject(CodedValue(m_uniqueId), kUniqueIdKey);
-    coder.encodeObject(coded(m_name), QStringLiteral("name"));
-    coder.encodeObject(coded(m_brand), QStringLiteral("brand"));
-    coder.encodeObject(coded(m_kind), QStringLiteral("kind"));
+    coder.encodeObject(codedOptional(m_name), QStringLiteral("name"));
+    coder.encodeObject(codedOptional(m_brand), QStringLiteral("brand"));
+    coder.encodeObject(codedOptional(m_kind), QStringLiteral("kind"));
     encodePicture(coder, m_picture, m_picturePng);
-    coder.encodeObject(coded(m_activityTypeId), kActivityTypeIdKey);
-    coder.encodeObject(coded(m_purchasedOn), QStringLiteral("purchasedOn"));
-    coder.encodeObject(coded(m_store), QStringLiteral("store"));
+    coder.encodeObject(codedOptional(m_activityTypeId), kActivityTypeIdKey);
+    coder.encodeObject(codedOptional(m_purchasedOn), QStringLiteral("purchasedOn"));
+    coder.encodeObject(codedOptional(m_store), QStringLiteral("store"));
     coder.encodeObject(m_price ? CodedValue::decimalNumber(*m_price) : CodedValue(), QStringLiteral("price"));
-    coder.encodeObject(coded(m_date), QStringLiteral("date"));
-    coder.encodeObject(coded(m_retired), QStringLiteral("retired"));
-    coder.encodeObject(coded(m_autoAssign), QStringLiteral("autoAssign"));
-    coder.encodeObject(coded(m_distance), QStringLiteral("distance"));
-    coder.encodeObject(coded(m_duration), QStringLiteral("duration"));
-    coder.encodeObject(coded(m_usageCount), QStringLiteral("usageCount"));
-    coder.encodeObject(coded(m_ascent), QStringLiteral("ascent"));
-    coder.encodeObject(coded(m_descent), QStringLiteral("descent"));
-    coder.encodeObject(coded(m_initialDuration), QStringLiteral("initialDuration"));
-    coder.encodeObject(coded(m_initialDistance), QStringLiteral("initialDistance"));
-    coder.encodeObject(coded(m_initialUsageCount), QStringLiteral("initialUsageCount"));
-    coder.encodeObject(coded(m_initialAscent), QStringLiteral("initialAscent"));
-    coder.encodeObject(coded(m_initialDescent), QStringLiteral("initialDescent"));
-    coder.encodeObject(coded(m_tags), QStringLiteral("tags"));
-    coder.encodeObject(coded(m_rating), QStringLiteral("rating"));
-    coder.encodeObject(coded(m_weight), QStringLiteral("weight"));
+    coder.encodeObject(codedOptional(m_date), QStringLiteral("date"));
+    coder.encodeObject(codedNumber(m_retired), QStringLiteral("retired"));
+    coder.encodeObject(codedNumber(m_autoAssign), QStringLiteral("autoAssign"));
+    coder.encodeObject(codedOptional(m_distance), QStringLiteral("distance"));
+    coder.encodeObject(codedOptional(m_duration), QStringLiteral("duration"));
+    coder.encodeObject(codedNumber(m_usageCount), QStringLiteral("usageCount"));
+    coder.encodeObject(codedOptional(m_ascent), QStringLiteral("ascent"));
+    coder.encodeObject(codedOptional(m_descent), QStringLiteral("descent"));
+    coder.encodeObject(codedOptional(m_initialDuration), QStringLiteral("initialDuration"));
+    coder.encodeObject(codedOptional(m_initialDistance), QStringLiteral("initialDistance"));
+    coder.encodeObject(codedNumber(m_initialUsageCount), QStringLiteral("initialUsageCount"));
+    coder.encodeObject(codedOptional(m_initialAscent), QStringLiteral("initialAscent"));
+    coder.encodeObject(codedOptional(m_initialDescent), QStringLiteral("initialDescent"));
+    coder.encodeObject(codedTexts(m_tags), QStringLiteral("tags"));
+    coder.encodeObject(codedOptional(m_rating), QStringLiteral("rating"));
+    coder.encodeObject(codedOptional(m_weight), QStringLiteral("weight"));
     QList<CodedValue> checks;
     for (const MaintenanceCheck::Ref& check : m_maintenanceChecks)
         checks.append(CodedValue(check));
     coder.encodeObject(CodedValue::array(checks, true), kMaintenanceChecksKey);
-    coder.encodeObject(coded(m_notes), kNotesKey);
+    coder.encodeObject(codedOptional(m_notes), kNotesKey);
     coder.encodeBool(m_isUmbrellaItem, kIsUmbrellaItemKey);
-    coder.encodeObject(coded(m_partIds), kPartIdsKey);
-    coder.encodeObject(coded(m_modifiedDate), QStringLiteral("modifiedDate"));
+    coder.encodeObject(codedTexts(m_partIds), kPartIdsKey);
+    coder.encodeObject(codedOptional(m_modifiedDate), QStringLiteral("modifiedDate"));
     coder.encodeBool(m_userAssignedPicture, kUserAssignedPictureKey);
 }
 
@@ -144,37 +121,37 @@ Equipment::Ref Equipment::decode(KeyedUnarchiver& coder)
     // never half read.
     auto item = Ref(new Equipment(FromArchive{}));
     item->m_uniqueId = decodeStringForKey(coder, kUniqueIdKey).toString();
-    item->m_name = decodeText(coder, QStringLiteral("name"));
-    item->m_brand = decodeText(coder, QStringLiteral("brand"));
-    item->m_kind = decodeText(coder, QStringLiteral("kind"));
+    item->m_name = decodeOptionalString(coder, QStringLiteral("name"));
+    item->m_brand = decodeOptionalString(coder, QStringLiteral("brand"));
+    item->m_kind = decodeOptionalString(coder, QStringLiteral("kind"));
     if (std::optional<QByteArray> png = decodePicturePng(coder))
         item->m_picturePng = *png;
     else
         item->m_picture = decodeLegacyPicture(coder);
-    item->m_activityTypeId = decodeText(coder, kActivityTypeIdKey);
+    item->m_activityTypeId = decodeOptionalString(coder, kActivityTypeIdKey);
     if (!item->m_activityTypeId)
-        item->m_activityTypeId = decodeText(coder, kLegacyActivityTypeKey);
-    item->m_purchasedOn = decodeDate(coder, QStringLiteral("purchasedOn"));
-    item->m_store = decodeText(coder, QStringLiteral("store"));
+        item->m_activityTypeId = decodeOptionalString(coder, kLegacyActivityTypeKey);
+    item->m_purchasedOn = decodeOptionalDate(coder, QStringLiteral("purchasedOn"));
+    item->m_store = decodeOptionalString(coder, QStringLiteral("store"));
     const CodedValue price = decodeDecimalNumberForKey(coder, QStringLiteral("price"));
     if (!price.isNil())
         item->m_price = price.toDouble();
-    item->m_date = decodeDate(coder, QStringLiteral("date"));
-    item->m_retired = decodeNumber<bool>(coder, QStringLiteral("retired"));
-    item->m_autoAssign = decodeNumber<bool>(coder, QStringLiteral("autoAssign"));
-    item->m_distance = decodeNumber<double>(coder, QStringLiteral("distance"));
-    item->m_duration = decodeNumber<double>(coder, QStringLiteral("duration"));
-    item->m_usageCount = decodeNumber<qint64>(coder, QStringLiteral("usageCount"));
-    item->m_ascent = decodeNumber<double>(coder, QStringLiteral("ascent"));
-    item->m_descent = decodeNumber<double>(coder, QStringLiteral("descent"));
-    item->m_initialDuration = decodeNumber<double>(coder, QStringLiteral("initialDuration"));
-    item->m_initialDistance = decodeNumber<double>(coder, QStringLiteral("initialDistance"));
-    item->m_initialUsageCount = decodeNumber<qint64>(coder, QStringLiteral("initialUsageCount"));
-    item->m_initialAscent = decodeNumber<double>(coder, QStringLiteral("initialAscent"));
-    item->m_initialDescent = decodeNumber<double>(coder, QStringLiteral("initialDescent"));
+    item->m_date = decodeOptionalDate(coder, QStringLiteral("date"));
+    item->m_retired = decodeFlag(coder, QStringLiteral("retired"));
+    item->m_autoAssign = decodeFlag(coder, QStringLiteral("autoAssign"));
+    item->m_distance = decodeOptionalNumber(coder, QStringLiteral("distance"));
+    item->m_duration = decodeOptionalNumber(coder, QStringLiteral("duration"));
+    item->m_usageCount = decodeCount(coder, QStringLiteral("usageCount"));
+    item->m_ascent = decodeOptionalNumber(coder, QStringLiteral("ascent"));
+    item->m_descent = decodeOptionalNumber(coder, QStringLiteral("descent"));
+    item->m_initialDuration = decodeOptionalNumber(coder, QStringLiteral("initialDuration"));
+    item->m_initialDistance = decodeOptionalNumber(coder, QStringLiteral("initialDistance"));
+    item->m_initialUsageCount = decodeCount(coder, QStringLiteral("initialUsageCount"));
+    item->m_initialAscent = decodeOptionalNumber(coder, QStringLiteral("initialAscent"));
+    item->m_initialDescent = decodeOptionalNumber(coder, QStringLiteral("initialDescent"));
     item->m_tags = decodeTexts(coder, QStringLiteral("tags"));
-    item->m_rating = decodeNumber<double>(coder, QStringLiteral("rating"));
-    item->m_weight = decodeNumber<double>(coder, QStringLiteral("weight"));
+    item->m_rating = decodeOptionalNumber(coder, QStringLiteral("rating"));
+    item->m_weight = decodeOptionalNumber(coder, QStringLiteral("weight"));
     const CodedValue checks = decodeMutableArrayOfObjectsOfClass(coder, kCheckClass, kMaintenanceChecksKey);
     for (const CodedValue& check : checks.items()) {
         const MaintenanceCheck::Ref decoded = check.objectAs<MaintenanceCheck>();
@@ -182,12 +159,12 @@ Equipment::Ref Equipment::decode(KeyedUnarchiver& coder)
         item->m_maintenanceChecks.append(decoded);
     }
     if (coder.containsValueForKey(kNotesKey))
-        item->m_notes = decodeText(coder, kNotesKey);
+        item->m_notes = decodeOptionalString(coder, kNotesKey);
     else if (const CodedValue richNotes = decodeAttributedStringForKey(coder, kLegacyNotesKey); !richNotes.isNil())
         item->m_notes = richNotes.toString();
     item->m_isUmbrellaItem = coder.decodeBool(kIsUmbrellaItemKey);
     item->m_partIds = decodeTexts(coder, kPartIdsKey);
-    item->m_modifiedDate = decodeDate(coder, QStringLiteral("modifiedDate"));
+    item->m_modifiedDate = decodeOptionalDate(coder, QStringLiteral("modifiedDate"));
     item->m_userAssignedPicture = coder.decodeBool(kUserAssignedPictureKey);
     item->updateScaledPictures();
     return item;

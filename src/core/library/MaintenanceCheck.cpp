@@ -1,5 +1,7 @@
 #include "src/core/library/MaintenanceCheck.h"
 
+#include "src/core/model/ModelDecoding.h"
+
 #include "framework/common/AppPreferences.h"
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/transformers/QuantityValueTransformers.h"
@@ -65,17 +67,6 @@ CodedValue codedValue(const QVariant& value)
     default:
         return value.isValid() ? CodedValue(value.toLongLong()) : CodedValue();
     }
-}
-
-CodedValue codedText(const std::optional<QString>& text)
-{
-    return text ? CodedValue(*text) : CodedValue();
-}
-
-std::optional<QString> decodedText(platform::KeyedUnarchiver& coder, const QString& key)
-{
-    const CodedValue text = decodeStringForKey(coder, key);
-    return text.isNil() ? std::nullopt : std::optional(text.toString());
 }
 
 } // namespace
@@ -226,8 +217,8 @@ void Check::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInt32(m_type, kTypeKey);
     coder.encodeBool(m_fired, kFiredKey);
     coder.encodeObject(codedValue(m_value), kValueKey);
-    coder.encodeObject(codedText(m_message), kMessageKey);
-    coder.encodeObject(codedText(m_sound), kSoundKey);
+    coder.encodeObject(codedOptional(m_message), kMessageKey);
+    coder.encodeObject(codedOptional(m_sound), kSoundKey);
 }
 
 Check::Ref Check::decode(platform::KeyedUnarchiver& coder)
@@ -236,8 +227,8 @@ Check::Ref Check::decode(platform::KeyedUnarchiver& coder)
     const bool fired = coder.decodeBool(kFiredKey);
     const CodedValue value =
         coder.decodeObjectOfClasses({platform::ArchiveClass::Number, platform::ArchiveClass::Date}, kValueKey);
-    const std::optional<QString> message = decodedText(coder, kMessageKey);
-    const std::optional<QString> sound = decodedText(coder, kSoundKey);
+    const std::optional<QString> message = decodeOptionalString(coder, kMessageKey);
+    const std::optional<QString> sound = decodeOptionalString(coder, kSoundKey);
 
     auto check = std::make_shared<Check>();
     check->m_type = type;
