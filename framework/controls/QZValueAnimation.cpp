@@ -25,12 +25,9 @@ std::shared_ptr<QZValueAnimation> QZValueAnimation::makeWithValues(double durati
                                                                    QZAnimatedObject object, QString keyPath,
                                                                    double startValue, double endValue, bool roundValue)
 {
-    auto animation = std::make_shared<QZValueAnimation>(duration, curve);
-    animation->m_object = std::move(object);
-    animation->m_keyPath = std::move(keyPath);
+    auto animation = makeForKeyPath(duration, curve, Form::Values, std::move(object), std::move(keyPath), roundValue);
     animation->m_startValue = startValue;
     animation->m_endValue = endValue;
-    animation->m_roundValue = roundValue;
     return animation;
 }
 
@@ -38,12 +35,19 @@ std::shared_ptr<QZValueAnimation> QZValueAnimation::makeWithPoints(double durati
                                                                    QZAnimatedObject object, QString keyPath,
                                                                    QPointF startPoint, QPointF endPoint, bool roundValue)
 {
-    auto animation = std::make_shared<QZValueAnimation>(duration, curve);
-    animation->m_form = Form::Points;
-    animation->m_object = std::move(object);
-    animation->m_keyPath = std::move(keyPath);
+    auto animation = makeForKeyPath(duration, curve, Form::Points, std::move(object), std::move(keyPath), roundValue);
     animation->m_startPoint = startPoint;
     animation->m_endPoint = endPoint;
+    return animation;
+}
+
+std::shared_ptr<QZValueAnimation> QZValueAnimation::makeForKeyPath(double duration, unsigned curve, Form form,
+                                                                   QZAnimatedObject object, QString keyPath, bool roundValue)
+{
+    auto animation = std::make_shared<QZValueAnimation>(duration, curve);
+    animation->m_form = form;
+    animation->m_object = std::move(object);
+    animation->m_keyPath = std::move(keyPath);
     animation->m_roundValue = roundValue;
     return animation;
 }

@@ -81,17 +81,19 @@ protected:
     void didStop() override { m_stopped = true; } // also when stopped through the base class
 
 private:
+    enum class Form { Values, Points, List, Target };
     struct ListEntry {
         QZAnimatedObject object;
         QString keyPath;
         double startValue = 0.0;
         double endValue = 0.0;
     };
+    static std::shared_ptr<QZValueAnimation> makeForKeyPath(double duration, unsigned curve, Form form,
+                                                            QZAnimatedObject object, QString keyPath, bool roundValue);
     void setAnimationsProgress(double progress);
     void setObjectValue(const QVariant& value);
     double rounded(double value) const;
 
-    enum class Form { Values, Points, List, Target };
     unsigned m_curve;
     Form m_form = Form::Values;
     std::vector<ListEntry> m_animations;
