@@ -30,9 +30,6 @@ public:
 
     // Nothing for no object or a widget that went away.
     void setValueForKeyPath(const QVariant& value, const QString& keyPath) const;
-    bool isNull() const { return !m_object && !m_widget; }
-    const platform::ObjectRef& object() const { return m_object; }
-    QObject* widget() const { return m_widget.data(); }
 
 private:
     platform::ObjectRef m_object;

@@ -56,7 +56,6 @@ public:
     // Off: the view is opaque and fills its bounds with the palette's view background colour.
     bool transparentBackground() const { return m_transparentBackground; }
     void setTransparentBackground(bool transparent);
-    const QZMultiSplitSizing& sizing() const { return m_sizing; }
 
     // Appends the areas to the root, restores a saved layout (null: none) and lays them out.
     void addAreas(const std::vector<Area::Ref>& areas, bool divideVertically, const QVariantMap* layout = nullptr);
