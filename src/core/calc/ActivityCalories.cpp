@@ -1,22 +1,12 @@
 #include "src/core/calc/ActivityCalories.h"
 
 #include "src/core/calc/CaloriesFromHeartRate.h"
+#include "src/core/calc/TrackPointTiming.h"
 #include "src/core/calc/AthleteValuesOnDate.h"
 #include "src/core/model/Activity.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-double secondsBetween(const TrackPoint& later, const TrackPoint& earlier)
-{
-    const auto end = later.timeStamp();
-    const auto start = earlier.timeStamp();
-    return end && start ? end->timeIntervalSinceDate(*start) : 0.0;
-}
-
-} // namespace
 
 qint64 calculateCaloriesForAthlete(const Activity& activity, const TarvikAthlete* athlete, qint64 startIndex,
                                    qint64 endIndex)

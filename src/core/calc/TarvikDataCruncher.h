@@ -236,21 +236,27 @@ public:
     static double normalizeSpeed(double speed, double gradient);
 
 private:
-    // A point of the walk: a track point with its index, or an interpolated split end (index -1).
+    // A point of the walk: a track point with its index, or an interpolated split end (index -1),
+    // with its time stamp read once.
     struct PointAt {
         const TrackPoint* point = nullptr;
         qint64 index = -1;
+        std::optional<platform::Date> time;
+
+        static PointAt of(const TrackPoint& point, qint64 index) { return {&point, index, point.timeStamp()}; }
     };
-    // The points strictly between `before` and `after` all have altitude 0; cumulative[k - base]
-    // sums the step distances from `base` to point k, so each interpolation inside is O(1).
+    // The points strictly between `before` and `after` all have altitude 0. When both ends have
+    // an altitude, cumulative[k - before] sums the step distances from `before` to point k, so
+    // each interpolation inside is O(1); with one end, its altitude serves without distances.
     struct ZeroAltitudeRun {
         qint64 before = -1;
         qint64 after = -1;
-        qint64 base = 0;
+        double beforeAltitude = 0.0;
+        double afterAltitude = 0.0;
         std::vector<double> cumulative;
 
         bool contains(qint64 index) const { return index > before && index < after; }
-        double summedTo(qint64 index) const { return cumulative[size_t(index - base)]; }
+        double summedTo(qint64 index) const { return cumulative[size_t(index - before)]; }
     };
     // The sections of one generation so far.
     struct SectionWalk {
@@ -275,8 +281,8 @@ private:
     qint64 lastTrackIndex() const { return m_activityTrack ? qint64(m_activityTrack->size()) - 1 : -1; }
 
     // Per-point values (TarvikDataCruncherPointValues.cpp).
-    double crunchValue(PointAt point, qint64 pointIndex, PointAt reference, int basis, int chartType);
-    double distanceBetween(PointAt point, PointAt reference);
+    double crunchValue(const PointAt& point, qint64 pointIndex, const PointAt& reference, int basis, int chartType);
+    double distanceBetween(const PointAt& point, const PointAt& reference);
     double literalInterpolatedAltitude(qint64 index);
     void findZeroAltitudeRun(qint64 index);
     double stepDistance(qint64 index);
@@ -285,8 +291,8 @@ private:
     // The engine (TarvikDataCruncherSplits.cpp).
     double nextSplitDistance();
     void addSplitDistance(double distance);
-    double splitProgressForType(int basis, PointAt from, PointAt to);
-    bool shouldIgnorePoint(PointAt point, PointAt reference, int basis, int chartType, bool* ignoredPointIsSplit,
+    double splitProgressForType(int basis, const PointAt& from, const PointAt& to);
+    bool shouldIgnorePoint(const PointAt& point, const PointAt& reference, int basis, int chartType, bool* ignoredPointIsSplit,
                            bool* ignoredPointIsSplitForSections);
     bool hasPosition(const TrackPoint& point, int chartType) const;
     qint64 firstValidPointIndexWithBasis(int basis, int chartType, qint64 index, qint64 lastIndex);

@@ -2,6 +2,7 @@
 #include "src/core/calc/TarvikDataCruncher.h"
 
 #include "src/core/calc/CaloriesFromHeartRate.h"
+#include "src/core/calc/TrackPointTiming.h"
 #include "src/core/model/Activity.h"
 
 #include "framework/common/ChartTypes.h"
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-double secondsBetween(const TrackPoint& later, const TrackPoint& earlier)
-{
-    const auto end = later.timeStamp();
-    const auto start = earlier.timeStamp();
-    return end && start ? end->timeIntervalSinceDate(*start) : 0.0;
-}
 
 // B and F are the nearest altitudes before and after, dB and dF the step distances to them.
 double interpolatedAltitude(double before, double distanceBefore, double after, double distanceAfter)
@@ -56,10 +50,13 @@ double TarvikDataCruncher::distanceFromTrackPoint(const TrackPoint& point, const
     return point.distanceTo(other, !m_usePrecalculatedDistance);
 }
 
-double TarvikDataCruncher::distanceBetween(PointAt point, PointAt reference)
+double TarvikDataCruncher::distanceBetween(const PointAt& point, const PointAt& reference)
 {
-    if (m_useStepDistances && !m_usePrecalculatedDistance && point.index > reference.index && reference.index >= 0)
-        return trackStepDistances()->distanceBetween(*m_activityTrack, point.index, reference.index);
+    if (m_useStepDistances && !m_usePrecalculatedDistance && point.index > reference.index && reference.index >= 0) {
+        if (!m_stepDistances)
+            trackStepDistances();
+        return m_stepDistances->distanceBetween(*m_activityTrack, point.index, reference.index);
+    }
     return distanceFromTrackPoint(*point.point, *reference.point);
 }
 
@@ -93,13 +90,15 @@ void TarvikDataCruncher::findZeroAltitudeRun(qint64 index)
     run.after = index + 1;
     while (run.after < count && altitudeForTrackPoint(track[size_t(run.after)]) == 0.0)
         ++run.after;
-    run.base = std::max<qint64>(run.before, 0);
-    const qint64 top = std::min(run.after, count - 1);
-    run.cumulative.resize(size_t(top - run.base + 1));
+    run.beforeAltitude = run.before >= 0 ? altitudeForTrackPoint(track[size_t(run.before)]) : kNaN;
+    run.afterAltitude = run.after < count ? altitudeForTrackPoint(track[size_t(run.after)]) : kNaN;
+    if (std::isnan(run.beforeAltitude) || std::isnan(run.afterAltitude))
+        return;
+    run.cumulative.resize(size_t(run.after - run.before + 1));
     double sum = 0.0;
-    for (qint64 point = run.base + 1; point <= top; ++point) {
+    for (qint64 point = run.before + 1; point <= run.after; ++point) {
         sum += stepDistance(point);
-        run.cumulative[size_t(point - run.base)] = sum;
+        run.cumulative[size_t(point - run.before)] = sum;
     }
 }
 
@@ -136,11 +135,9 @@ double TarvikDataCruncher::interpolatedAltitudeAtPointIndex(qint64 index)
     if (!m_zeroAltitudeRun || !m_zeroAltitudeRun->contains(index))
         findZeroAltitudeRun(index);
     const ZeroAltitudeRun& run = *m_zeroAltitudeRun;
-    const double before = run.before >= 0 ? altitudeForTrackPoint((*m_activityTrack)[size_t(run.before)]) : kNaN;
-    const double after = run.after < count ? altitudeForTrackPoint((*m_activityTrack)[size_t(run.after)]) : kNaN;
-    if (std::isnan(before) || std::isnan(after))
-        return interpolatedAltitude(before, 0.0, after, 0.0);
-    return interpolatedAltitude(before, run.summedTo(index) - run.summedTo(run.before), after,
+    if (run.cumulative.empty())
+        return interpolatedAltitude(run.beforeAltitude, 0.0, run.afterAltitude, 0.0);
+    return interpolatedAltitude(run.beforeAltitude, run.summedTo(index), run.afterAltitude,
                                 run.summedTo(run.after) - run.summedTo(index));
 }
 
@@ -149,13 +146,13 @@ double TarvikDataCruncher::interpolatedAltitudeAtPointIndex(qint64 index)
 double TarvikDataCruncher::crunchValueFromPoint(const TrackPoint& point, qint64 pointIndex,
                                                 const TrackPoint& referencePoint, int basis, int chartType)
 {
-    return crunchValue({&point, -1}, pointIndex, {&referencePoint, -1}, basis, chartType);
+    return crunchValue(PointAt::of(point, -1), pointIndex, PointAt::of(referencePoint, -1), basis, chartType);
 }
 
-double TarvikDataCruncher::crunchValue(PointAt at, qint64 pointIndex, PointAt reference, int basis, int chartType)
+double TarvikDataCruncher::crunchValue(const PointAt& at, qint64 pointIndex, const PointAt& reference, int basis, int chartType)
 {
     const TrackPoint& point = *at.point;
-    const double dt = secondsBetween(point, *reference.point);
+    const double dt = secondsBetween(at.time, reference.time);
     const double last = m_lastPointValue;
     // A reading when valid, else the last one; the result becomes the last reading.
     const auto carried = [this](bool valid, double reading) {

@@ -1,6 +1,8 @@
 // The split engine and the track generations built on it.
 #include "src/core/calc/TarvikDataCruncher.h"
 
+#include "src/core/calc/TrackPointTiming.h"
+
 #include "src/core/model/Activity.h"
 
 #include "framework/common/ChartTypes.h"
@@ -16,13 +18,6 @@ constexpr double kLongestStep = 86400.0;
 // A single step worth more splits than this is damage (a position or distance far off), and
 // cutting it into splits would not end.
 constexpr double kMostSplitsInOneStep = 1e6;
-
-double secondsBetween(const TrackPoint& later, const TrackPoint& earlier)
-{
-    const auto end = later.timeStamp();
-    const auto start = earlier.timeStamp();
-    return end && start ? end->timeIntervalSinceDate(*start) : 0.0;
-}
 
 // Keeps the first emitted value only.
 class FirstValueSink final : public CrunchedPointSink {
@@ -71,7 +66,7 @@ void TarvikDataCruncher::addSplitDistance(double distance)
         m_recordedSplitDistances->push_back(distance);
 }
 
-double TarvikDataCruncher::splitProgressForType(int basis, PointAt from, PointAt to)
+double TarvikDataCruncher::splitProgressForType(int basis, const PointAt& from, const PointAt& to)
 {
     const TrackPoint& point = *to.point;
     const TrackPoint& reference = *from.point;
@@ -81,13 +76,13 @@ double TarvikDataCruncher::splitProgressForType(int basis, PointAt from, PointAt
                    : 0.0;
     };
     if (basis == PVChartBasisTime)
-        return secondsBetween(point, reference);
+        return secondsBetween(to.time, from.time);
     if (basis != PVChartBasisDistance)
         return 0.0;
     if (m_usePrecalculatedSpeed) {
         const double speed = point.speed().doubleValue();
         if (point.isSpeedValid() && speed > 0.0)
-            return secondsBetween(point, reference) * speed;
+            return secondsBetween(to.time, from.time) * speed;
         return m_usePrecalculatedDistance ? recordedDistance() : 0.0;
     }
     if (m_usePrecalculatedDistance)
@@ -106,7 +101,7 @@ bool TarvikDataCruncher::hasPosition(const TrackPoint& point, int chartType) con
     return true;
 }
 
-bool TarvikDataCruncher::shouldIgnorePoint(PointAt at, PointAt reference, int basis, int chartType,
+bool TarvikDataCruncher::shouldIgnorePoint(const PointAt& at, const PointAt& reference, int basis, int chartType,
                                            bool* ignoredPointIsSplit, bool* ignoredPointIsSplitForSections)
 {
     const TrackPoint& point = *at.point;
@@ -149,8 +144,8 @@ bool TarvikDataCruncher::shouldIgnorePoint(PointAt at, PointAt reference, int ba
         testTime = true;
     }
     if (testTime) {
-        const auto time = point.timeStamp();
-        const auto referenceTime = referencePoint ? referencePoint->timeStamp() : std::nullopt;
+        const auto& time = at.time;
+        const auto& referenceTime = reference.time;
         if (time && referenceTime)
             ignore = *time < *referenceTime || time->timeIntervalSinceDate(*referenceTime) > kLongestStep;
         else
@@ -172,7 +167,7 @@ qint64 TarvikDataCruncher::firstValidPointIndexWithBasis(int basis, int chartTyp
 {
     const Track& track = *m_activityTrack;
     for (qint64 point = index; point <= lastIndex; ++point)
-        if (!shouldIgnorePoint({&track[size_t(point)], point}, {}, basis, chartType, nullptr, nullptr))
+        if (!shouldIgnorePoint(PointAt::of(track[size_t(point)], point), {}, basis, chartType, nullptr, nullptr))
             return point;
     return index;
 }
@@ -203,12 +198,14 @@ void TarvikDataCruncher::addToPoints(CrunchedPointSink& sink, double units, int 
     double shown = normalized;
     if (chartType != PVChartTypeDuration) {
         const bool swapped = producesReziprocalResult(chartType);
+        // A split whose every value was missing has no extremes: a gap, not the reset marks.
+        const bool noExtremes = m_runningMinimumValue > m_runningMaximumValue;
         if (valueType == PVChartValueTypeDelta)
             shown = m_emittedCount == 0 ? 0.0 : normalized - m_lastSplitValue;
         else if (valueType == PVChartValueTypeMaximum)
-            shown = swapped ? m_runningMinimumValue : m_runningMaximumValue;
+            shown = noExtremes ? kNaN : swapped ? m_runningMinimumValue : m_runningMaximumValue;
         else if (valueType == PVChartValueTypeMinimum)
-            shown = swapped ? m_runningMaximumValue : m_runningMinimumValue;
+            shown = noExtremes ? kNaN : swapped ? m_runningMaximumValue : m_runningMinimumValue;
     }
     sink.addPoint({shown, units, startIndex, endIndex}, m_pendingPointAnnotation, m_pendingAnnotationStyle);
     ++m_emittedCount;
@@ -250,7 +247,7 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
         return true;
 
     const qint64 first = firstValidPointIndexWithBasis(basis, chartType, start, last);
-    PointAt reference{&track[size_t(first)], first};
+    PointAt reference = PointAt::of(track[size_t(first)], first);
     m_lastStartIndex = first;
     m_lastPointValue = lastPointValuePreset;
     SectionWalk sections;
@@ -266,7 +263,7 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
         const TrackPoint& trackPoint = track[size_t(index)];
         if (m_addGearChangeAnnotations && trackPoint.isGearInfoValid())
             makeGearInfoAnnotationWithPoint(trackPoint);
-        PointAt point{&trackPoint, index};
+        PointAt point = PointAt::of(trackPoint, index);
         if (shouldIgnorePoint(point, reference, basis, chartType, &ignoredPointIsSplit, &ignoredPointIsSplitForSections)) {
             ++index;
             continue;
@@ -288,15 +285,14 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
             splitEnd = reference.point->approximateTrackPointTo(trackPoint, 1.0 - overshoot / progress);
             progress -= overshoot;
             m_runningDistance = splitLength;
-            point = {&splitEnd, -1};
+            point = PointAt::of(splitEnd, -1);
         }
 
         const double value = crunchValue(point, index, reference, basis, chartType);
         if (!std::isnan(value) || m_singlePointSplits) {
             m_runningSum += value;
             m_runningSumWeighted += value * progress;
-            setMinMaxValue(normalizeValue(value, progress, secondsBetween(*point.point, *reference.point), basis,
-                                          chartType),
+            setMinMaxValue(normalizeValue(value, progress, secondsBetween(point.time, reference.time), basis, chartType),
                            chartType);
             m_runningDivisor += 1.0;
         }
@@ -318,7 +314,7 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
         if (endsInside) {
             // The same point again, measured from the split's end.
             std::swap(splitStart, splitEnd);
-            reference = {&splitStart, -1};
+            reference = PointAt::of(splitStart, -1);
         } else if (!trackPoint.isStop()) {
             reference = point;
             ++index;
@@ -328,8 +324,8 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
             const PointAt beforePause = reference;
             qint64 next = index + 1;
             for (; next < count && next <= last; ++next) {
-                const PointAt paused{&track[size_t(next)], next};
-                crunchValue(paused, next, {&track[size_t(next - 1)], next - 1}, basis, chartType);
+                const PointAt paused = PointAt::of(track[size_t(next)], next);
+                crunchValue(paused, next, PointAt::of(track[size_t(next - 1)], next - 1), basis, chartType);
                 if (paused.point->isSplitPoint()) {
                     ignoredPointIsSplitForSections = true;
                     if (splitLength <= 0.0)

@@ -53,7 +53,7 @@ protected:
         return PVCaloriesFromHeartRate(profile.gender, 60, heartrate, profile.weight.toDouble(), profile.age,
                                        profile.VO2max.toDouble());
     }
-    const AthleteProfile woman{1, 30.0, 60.0};
+    const AthleteProfile woman{1, 30.0, 60.0, {}, {}, {}};
 };
 
 TEST_F(ActivityCaloriesTest, IntervalsTakeTheMeanOfTheirHeartRates)

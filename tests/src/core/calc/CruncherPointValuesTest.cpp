@@ -59,6 +59,10 @@ TEST_F(CruncherPointValuesTest, HeartRateInPercentOfTheMaximum)
         EXPECT_TRUE(std::isnan(value)) << "no maximum heart rate";
     AthleteProfile profile;
     profile.maximumHeartrate = 180;
+    const auto highest = withoutAthlete->generateSplitsForBasis<CrunchedValues>(
+        PVChartBasisTime, 2.0, PVChartTypeHeartRatePercentHRmax, PVChartValueTypeMaximum);
+    ASSERT_EQ(highest->size(), 2u);
+    EXPECT_TRUE(std::isnan((*highest)[0].value)) << "no extremes among missing values";
     auto withAthlete = cruncherFor(builder, &profile);
     EXPECT_EQ(sequence(*withAthlete, PVChartTypeHeartRatePercentHRmax), (std::vector<double>(3, 153.0 / 180.0)));
 }

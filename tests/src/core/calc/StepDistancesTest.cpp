@@ -49,7 +49,6 @@ TEST(StepDistancesTest, TheTableChangesNoResult)
     profile.maximumHeartrate = 190;
     const auto athlete = athleteOn(*activity->date(), profile);
     const auto steps = std::make_shared<const TrackStepDistances>(*activity->track());
-    const qint64 last = activity->numberOfTrackPoints() - 1;
 
     for (int chartType = 0; chartType < kPVChartTypeCount; ++chartType) {
         for (int basis : {PVChartBasisDistance, PVChartBasisTime}) {
