@@ -56,6 +56,23 @@ inline platform::Ref<TarvikAthlete> athleteOn(platform::Date day, const AthleteP
     return athlete;
 }
 
+// A test in metric units whose crunchers work on an activity made from a track.
+class CruncherTest : public ::testing::Test {
+protected:
+    // With an athlete of that profile on the activity's day when one is given.
+    std::unique_ptr<TarvikDataCruncher> cruncherFor(Track points, const AthleteProfile* profile = nullptr)
+    {
+        activity = activityWithTrack(std::move(points));
+        athlete = profile ? athleteOn(*activity->date(), *profile) : nullptr;
+        return TarvikDataCruncher::cruncherForActivity(*activity, athlete.get());
+    }
+    const Track& track() const { return *activity->track(); }
+
+    ScopedUnitOptions units{kMetricUnits};
+    std::shared_ptr<Activity> activity;
+    platform::Ref<TarvikAthlete> athlete;
+};
+
 // A match of a segment over a track index range.
 class FakeSegmentMatch : public SegmentMatchRange {
 public:

@@ -10,20 +10,7 @@ using namespace tarvik::test;
 
 namespace {
 
-class CruncherPointValuesTest : public ::testing::Test {
-protected:
-    std::shared_ptr<Activity> activity;
-    platform::Ref<TarvikAthlete> athlete;
-    ScopedUnitOptions units{kMetricUnits};
-
-    std::unique_ptr<TarvikDataCruncher> cruncherFor(SyntheticTrack& builder, const AthleteProfile* profile = nullptr)
-    {
-        activity = activityWithTrack(builder.build());
-        athlete = profile ? athleteOn(*activity->date(), *profile) : nullptr;
-        return TarvikDataCruncher::cruncherForActivity(*activity, athlete.get());
-    }
-    const Track& track() const { return *activity->track(); }
-};
+using CruncherPointValuesTest = CruncherTest;
 
 // The values of a time-basis sequence over the whole track.
 std::vector<double> sequence(TarvikDataCruncher& cruncher, int chartType)
@@ -42,7 +29,7 @@ TEST_F(CruncherPointValuesTest, AHeartRateDropoutKeepsTheLastValidRate)
             return 12; // below 20: a sensor that lost contact
         return seconds < 3 ? 140 : 150;
     });
-    auto cruncher = cruncherFor(builder);
+    auto cruncher = cruncherFor(builder.build());
     EXPECT_EQ(sequence(*cruncher, PVChartTypeHeartRate), (std::vector<double>{140, 140, 140, 140, 150, 150}));
     // A range that starts inside the dropout starts with the rate in force there.
     const auto fromDropout =
@@ -54,7 +41,7 @@ TEST_F(CruncherPointValuesTest, HeartRateInPercentOfTheMaximum)
 {
     SyntheticTrack builder;
     builder.straight(3, 4.0).heartrate(constant(153));
-    auto withoutAthlete = cruncherFor(builder);
+    auto withoutAthlete = cruncherFor(builder.build());
     for (double value : sequence(*withoutAthlete, PVChartTypeHeartRatePercentHRmax))
         EXPECT_TRUE(std::isnan(value)) << "no maximum heart rate";
     AthleteProfile profile;
@@ -63,7 +50,7 @@ TEST_F(CruncherPointValuesTest, HeartRateInPercentOfTheMaximum)
         PVChartBasisTime, 2.0, PVChartTypeHeartRatePercentHRmax, PVChartValueTypeMaximum);
     ASSERT_EQ(highest->size(), 2u);
     EXPECT_TRUE(std::isnan((*highest)[0].value)) << "no extremes among missing values";
-    auto withAthlete = cruncherFor(builder, &profile);
+    auto withAthlete = cruncherFor(builder.build(), &profile);
     EXPECT_EQ(sequence(*withAthlete, PVChartTypeHeartRatePercentHRmax), (std::vector<double>(3, 153.0 / 180.0)));
 }
 
@@ -71,7 +58,7 @@ TEST_F(CruncherPointValuesTest, TheGradientBetweenTwoPointsAtOnePlaceIsNotANumbe
 {
     SyntheticTrack builder;
     builder.straight(1, 10.0).standStill(1).altitude(linear(100.0, 1.0));
-    auto cruncher = cruncherFor(builder);
+    auto cruncher = cruncherFor(builder.build());
     cruncher->prepareDataFlagsForChartType(PVChartTypeGradient);
     EXPECT_EQ(cruncher->crunchValueFromPoint(track()[1], 1, track()[0], PVChartBasisTime, PVChartTypeGradient), 0.0)
         << "no earlier altitude yet";
@@ -87,7 +74,7 @@ TEST_F(CruncherPointValuesTest, ChartTypesWithoutAPerPointRuleContributeZero)
     SyntheticTrack builder;
     builder.straight(2, 4.0).heartrate(constant(150)).power(constant(200)).altitude(constant(300));
     AthleteProfile profile;
-    auto cruncher = cruncherFor(builder, &profile);
+    auto cruncher = cruncherFor(builder.build(), &profile);
     std::vector<int> types = {18};
     for (int type = 19; type <= 32; ++type)
         types.push_back(type);
@@ -106,7 +93,7 @@ TEST_F(CruncherPointValuesTest, ReadingsOfTheOtherChannels)
 {
     SyntheticTrack builder(2.0);
     builder.straight(8, 4.0).power(constant(200)).cadence(linear(80, 1)).temperature(linear(20.0, -0.5));
-    auto cruncher = cruncherFor(builder);
+    auto cruncher = cruncherFor(builder.build());
     (*activity->track())[2].setVerticalOscillation(0.125);
     (*activity->track())[2].setStanceTime(0.25);
     (*activity->track())[2].setLeftRightBalance(52.0);
@@ -131,7 +118,7 @@ TEST_F(CruncherPointValuesTest, CaloriesAndTrimpUseTheAthleteOnTheDay)
     };
     for (qint32 gender : {0, 1}) {
         AthleteProfile profile{gender, 40.0, 75.0, {}, 190, 50};
-        auto cruncher = cruncherFor(builder, &profile);
+        auto cruncher = cruncherFor(builder.build(), &profile);
         const std::vector<double> values = sequence(*cruncher, PVChartTypeTrimp);
         ASSERT_EQ(values.size(), 3u);
         for (double value : values)
@@ -142,7 +129,7 @@ TEST_F(CruncherPointValuesTest, CaloriesAndTrimpUseTheAthleteOnTheDay)
             << "the first interval has no earlier rate";
         EXPECT_NEAR(calories[2], PVCaloriesFromHeartRate(gender, 10, 150, 75, 40, 0), 1e-9);
     }
-    auto withoutAthlete = cruncherFor(builder);
+    auto withoutAthlete = cruncherFor(builder.build());
     EXPECT_EQ(sequence(*withoutAthlete, PVChartTypeTrimp), (std::vector<double>(3, 0.0)));
     EXPECT_EQ(sequence(*withoutAthlete, PVChartTypeCalories), (std::vector<double>(3, 0.0)));
 }
@@ -152,7 +139,7 @@ TEST_F(CruncherPointValuesTest, ElevationClimbAndAscent)
     const std::vector<double> altitudes = {100, 104, 0, 0, 110, 106};
     SyntheticTrack builder;
     builder.straight(5, 10.0).altitude([altitudes](double seconds) { return altitudes[size_t(seconds)]; });
-    auto cruncher = cruncherFor(builder);
+    auto cruncher = cruncherFor(builder.build());
     // The two missing altitudes lie a third and two thirds of the way from 104 to 110.
     const std::vector<double> elevation = sequence(*cruncher, PVChartTypeElevation);
     ASSERT_EQ(elevation.size(), 5u);
@@ -175,8 +162,7 @@ TEST_F(CruncherPointValuesTest, ElevationFromTheRawAltitudeWhenOnlyThatWasRecord
     Track points = builder.build();
     for (TrackPoint& point : points)
         point.coordinate().setAltitudeRaw(250.0);
-    activity = activityWithTrack(points);
-    auto cruncher = TarvikDataCruncher::cruncherForActivity(*activity, nullptr);
+    auto cruncher = cruncherFor(points);
     EXPECT_EQ(sequence(*cruncher, PVChartTypeElevation), (std::vector<double>(3, 250.0)));
     EXPECT_TRUE(cruncher->useRawAltitudeWhenRequestingAltitude());
 }
@@ -200,7 +186,7 @@ TEST_F(CruncherPointValuesTest, AZeroAltitudeTakesItsNeighbours)
     for (const Case& c : cases) {
         SyntheticTrack builder;
         builder.straight(3, 10.0).altitude([c](double seconds) { return c.altitudes[size_t(seconds)]; });
-        auto cruncher = cruncherFor(builder);
+        auto cruncher = cruncherFor(builder.build());
         cruncher->prepareDataFlagsForChartType(PVChartTypeElevation);
         const double altitude = cruncher->interpolatedAltitudeAtPointIndex(c.index);
         if (std::isnan(c.expected))
@@ -252,8 +238,7 @@ TEST_F(CruncherPointValuesTest, TheInterpolationEqualsTheStepwiseWalk)
             if (random.bounded(8) == 0)
                 point.setDistance({});
         }
-        activity = activityWithTrack(points);
-        auto cruncher = TarvikDataCruncher::cruncherForActivity(*activity, nullptr);
+        auto cruncher = cruncherFor(points);
         cruncher->setUseCoordinatesForDistanceCalculation(round % 2 == 0);
         if (round % 3 == 0)
             cruncher->setTrackStepDistances(std::make_shared<const TrackStepDistances>(points));
@@ -273,7 +258,7 @@ TEST_F(CruncherPointValuesTest, ExtremesAreSmoothedOverTwoPoints)
 {
     SyntheticTrack builder;
     builder.straight(1, 5.0).straight(1, 15.0).straight(1, 5.0).straight(1, 5.0);
-    auto cruncher = cruncherFor(builder);
+    auto cruncher = cruncherFor(builder.build());
     // 18, 54, 18 and 18 km/h become 18, 36, 36 and 18.
     const auto maximum =
         cruncher->generateSplitsForBasis<CrunchedValues>(PVChartBasisTime, 4.0, PVChartTypeSpeed, PVChartValueTypeMaximum);

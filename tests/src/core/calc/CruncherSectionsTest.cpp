@@ -26,18 +26,14 @@ std::vector<SectionText> sectionsOf(const TarvikDataCruncher& cruncher)
     return sections;
 }
 
-class CruncherSectionsTest : public ::testing::Test {
+class CruncherSectionsTest : public CruncherTest {
 protected:
-    ScopedUnitOptions units{kMetricUnits};
-    std::shared_ptr<Activity> activity;
-
     // 60 points a second apart, laps ending at points 20 and 45.
     std::unique_ptr<TarvikDataCruncher> lappedTrack()
     {
         SyntheticTrack builder;
         builder.straight(20, 5.0).splitPoint().straight(25, 5.0).splitPoint().straight(14, 5.0).heartrate(constant(140));
-        activity = activityWithTrack(builder.build());
-        return TarvikDataCruncher::cruncherForActivity(*activity, nullptr);
+        return cruncherFor(builder.build());
     }
 };
 
@@ -90,8 +86,7 @@ TEST_F(CruncherSectionsTest, GearChangesAnnotateTheNextPoint)
             return std::pair(50, 12);
         return std::pair(34, 12);
     });
-    activity = activityWithTrack(builder.build());
-    auto cruncher = TarvikDataCruncher::cruncherForActivity(*activity, nullptr);
+    auto cruncher = cruncherFor(builder.build());
     cruncher->setAddGearChangeAnnotations(true);
     const auto points = cruncher->generateSequenceForBasis(PVChartBasisTime, PVChartTypeSpeed, 0);
     ASSERT_EQ(points->size(), 6u);

@@ -8,22 +8,14 @@ using namespace tarvik::test;
 
 namespace {
 
-class CruncherSplitsTest : public ::testing::Test {
+class CruncherSplitsTest : public CruncherTest {
 protected:
-    ScopedUnitOptions units{kMetricUnits};
-    std::shared_ptr<Activity> activity;
-
     // 2,500 m due north at 30 m/s, then 10 m in the last second: 85 points over 84 s.
     std::unique_ptr<TarvikDataCruncher> straightTrack()
     {
         SyntheticTrack builder;
         builder.straight(83, 30.0).straight(1, 10.0).heartrate(linear(120, 0.5));
         return cruncherFor(builder.build());
-    }
-    std::unique_ptr<TarvikDataCruncher> cruncherFor(Track track)
-    {
-        activity = activityWithTrack(std::move(track));
-        return TarvikDataCruncher::cruncherForActivity(*activity, nullptr);
     }
     double trackLength() const
     {
