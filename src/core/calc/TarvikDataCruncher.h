@@ -87,6 +87,14 @@ public:
     {
         m_orderedSegmentMatchInfos = std::move(infos);
     }
+    // From a list of the store's own match objects.
+    template <class Infos>
+    void setOrderedSegmentMatchInfos(const Infos& infos)
+    {
+        m_orderedSegmentMatchInfos.clear();
+        for (const auto& info : infos)
+            m_orderedSegmentMatchInfos.append(info);
+    }
     const std::shared_ptr<const SegmentNameLookup>& segments() const { return m_segments; }
     void setSegments(std::shared_ptr<const SegmentNameLookup> segments) { m_segments = std::move(segments); }
 

@@ -70,7 +70,8 @@ TEST_F(CruncherSectionsTest, SegmentSectionsAlternateGapsAndNamedSegments)
                                                                {9, "", ""}}))
         << "a segment without a name has neither name nor number";
 
-    cruncher->setOrderedSegmentMatchInfos({std::make_shared<FakeSegmentMatch>("climb", 0, 30)});
+    const QList<std::shared_ptr<FakeSegmentMatch>> fromTheStart = {std::make_shared<FakeSegmentMatch>("climb", 0, 30)};
+    cruncher->setOrderedSegmentMatchInfos(fromTheStart);
     cruncher->generateSplitsForBasis(PVChartBasisTime, 5.0, PVChartTypeHeartRate, 0);
     EXPECT_EQ(sectionsOf(*cruncher), (std::vector<SectionText>{{30, "The Climb", "1"}, {29, "", ""}}))
         << "a match from the first point has no gap before it";
