@@ -1,5 +1,6 @@
 #include "src/core/library/LibraryRegistration.h"
 
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/ModelRegistration.h"
@@ -9,4 +10,5 @@ void registerLibraryClasses()
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
+    ActivityGroups::registerCoding();
 }
