@@ -17,8 +17,10 @@ UserNotificationCenter::~UserNotificationCenter()
 
 UserNotificationCenter& UserNotificationCenter::defaultUserNotificationCenter()
 {
-    static UserNotificationCenter center;
-    return center;
+    // Never destroyed: reminders still pending at exit must not reach a scheduler that
+    // static destruction took down first.
+    static auto* center = new UserNotificationCenter;
+    return *center;
 }
 
 void UserNotificationCenter::scheduleNotification(UserNotification notification)
