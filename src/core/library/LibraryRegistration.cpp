@@ -2,6 +2,8 @@
 
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentChartPreferences.h"
+#include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
@@ -9,4 +11,6 @@ void registerLibraryClasses()
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
+    TarvikDocumentChartPreferences::registerCoding();
+    TarvikDocumentVariableConfiguration::registerCoding();
 }
