@@ -62,7 +62,7 @@ Configuration::ItemList Configuration::defaultConfigurationItemsForActivities()
         Item::itemWithChartType(PVChartTypeSpeed, TarvikChartItemKindDefault, average, line, 0.25),
         Item::itemWithChartType(PVChartTypePace, TarvikChartItemKindDefault, average, line, 0.25),
         Item::itemWithChartType(PVChartTypeElevation, TarvikChartItemKindDefault, average, line, 0.25),
-        Item::itemWithChartTypeShowingZones(PVChartTypeHeartRate, TarvikChartItemKindDefault, average, line, true),
+        Item::itemWithChartType(PVChartTypeHeartRate, TarvikChartItemKindDefault, average, line, true),
         Item::itemWithChartType(PVChartTypeCadence, TarvikChartItemKindDefault, average, line),
         Item::itemWithChartType(PVChartTypePower, TarvikChartItemKindDefault, average, line),
         Item::itemWithChartType(PVChartTypeSwimPace, TarvikChartItemKindSwim, average, bar),

@@ -93,7 +93,7 @@ Item::Ref Item::itemWithChartType(int chartType, int kind, int valueType, int di
     return std::make_shared<Item>(chartType, kind, valueType, displayType, smoothing, forecastDays);
 }
 
-Item::Ref Item::itemWithChartTypeShowingZones(int chartType, int kind, int valueType, int displayType, bool zones)
+Item::Ref Item::itemWithChartType(int chartType, int kind, int valueType, int displayType, bool zones)
 {
     Ref item = itemWithChartType(chartType, kind, valueType, displayType);
     item->setZones(zones);

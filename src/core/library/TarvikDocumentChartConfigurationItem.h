@@ -36,7 +36,7 @@ public:
     static Ref itemWithChartType(int chartType, int kind, int valueType, int displayType, double smoothing = 0.0,
                                  qint64 forecastDays = 0);
     // Smoothing and forecast days 0, zone bands as given.
-    static Ref itemWithChartTypeShowingZones(int chartType, int kind, int valueType, int displayType, bool zones);
+    static Ref itemWithChartType(int chartType, int kind, int valueType, int displayType, bool zones);
 
     // Total for the training-stress, athlete-log and threshold types; average for all others.
     static int defaultChartValueTypeForChartType(int chartType);

@@ -88,7 +88,7 @@ TEST(ChartConfigurationItemTest, DefaultsDerivedValuesAndTheirObservers)
     EXPECT_FALSE(item->showAverage() || item->showAnnotations() || item->groupByActivityType() || item->stackedGroups());
     EXPECT_EQ(item->legendKind(), 0);
     EXPECT_EQ(Item::itemWithChartType(PVChartTypeGears, 1, 0, 0)->legendKind(), 1);
-    EXPECT_FALSE(Item::itemWithChartTypeShowingZones(6, 0, 0, 1, false)->zones());
+    EXPECT_FALSE(Item::itemWithChartType(6, 0, 0, 1, false)->zones());
 
     EXPECT_EQ(item->chartTypeName(), platform::localized(QStringLiteral("CT:Heart Rate")));
     EXPECT_EQ(Item::itemWithChartType(71, 0, 0, 0)->chartTypeName(), platform::localized(QStringLiteral("CT:Speed")))
