@@ -174,6 +174,8 @@ TARVIK_LAYER_SETTER(setBorderWidth, m_borderWidth, double)
 TARVIK_LAYER_SETTER(setCornerRadius, m_cornerRadius, double)
 TARVIK_LAYER_SETTER(setContentsGravity, m_contentsGravity, ContentsGravity)
 TARVIK_LAYER_SETTER(setFilters, m_filters, const std::vector<LayerFilter>&)
+TARVIK_LAYER_SETTER(setBackgroundFilters, m_backgroundFilters, const std::vector<LayerFilter>&)
+TARVIK_LAYER_SETTER(setCompositingFilter, m_compositingFilter, CompositingFilter)
 #undef TARVIK_LAYER_SETTER
 
 void Layer::setContents(const Image& image)
@@ -602,8 +604,61 @@ void Layer::advanceAnimations(double now)
         endAnimation(r, true, true);
 }
 
+namespace {
+
+const QString kFiltersPrefix = QStringLiteral("filters.");
+const QString kBackgroundFiltersPrefix = QStringLiteral("backgroundFilters.");
+const QString kInputRadiusSuffix = QStringLiteral(".inputRadius");
+
+// The filter named in a key path "<prefix><name>.inputRadius", or null.
+const LayerFilter* filterForKeyPath(const std::vector<LayerFilter>& filters, const QString& prefix, const QString& keyPath)
+{
+    if (!keyPath.startsWith(prefix) || !keyPath.endsWith(kInputRadiusSuffix))
+        return nullptr;
+    const QString name = keyPath.mid(prefix.size(), keyPath.size() - prefix.size() - kInputRadiusSuffix.size());
+    for (const LayerFilter& filter : filters)
+        if (filter.name == name)
+            return &filter;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<LayerFilter> Layer::presented(const std::vector<LayerFilter>& filters, const QString& keyPrefix) const
+{
+    std::vector<LayerFilter> shown = filters;
+    if (m_animations.empty() || filters.empty())
+        return shown;
+    const double now = nowSeconds();
+    for (const Running& running : m_animations) {
+        if (!running.basic || running.property >= 0)
+            continue;
+        const LayerFilter* model = filterForKeyPath(filters, keyPrefix, running.basic->keyPath());
+        const double elapsed = now - running.begin;
+        if (!model || elapsed < 0.0 || (elapsed >= running.basic->activeDuration() && running.basic->isRemovedOnCompletion()))
+            continue;
+        LayerFilter& target = shown[static_cast<size_t>(model - filters.data())];
+        applyAnimation(*running.basic, elapsed, target.inputRadius, model->inputRadius);
+    }
+    return shown;
+}
+
+std::vector<LayerFilter> Layer::presentedFilters() const
+{
+    return presented(m_filters, kFiltersPrefix);
+}
+
+std::vector<LayerFilter> Layer::presentedBackgroundFilters() const
+{
+    return presented(m_backgroundFilters, kBackgroundFiltersPrefix);
+}
+
 AnimationValue Layer::modelValue(const QString& key) const
 {
+    if (const LayerFilter* filter = filterForKeyPath(m_filters, kFiltersPrefix, key))
+        return filter->inputRadius;
+    if (const LayerFilter* filter = filterForKeyPath(m_backgroundFilters, kBackgroundFiltersPrefix, key))
+        return filter->inputRadius;
     if (key == kPosition)
         return m_position;
     if (key == kBounds)
@@ -626,8 +681,13 @@ AnimationValue Layer::presentationValue(const QString& key) const
     case TransformProperty: return p.transform;
     case OpacityProperty: return p.opacity;
     case ZPositionProperty: return p.zPosition;
-    default: return {};
+    default: break;
     }
+    for (const auto& [filters, prefix] : {std::pair(presentedFilters(), kFiltersPrefix),
+                                          std::pair(presentedBackgroundFilters(), kBackgroundFiltersPrefix)})
+        if (const LayerFilter* filter = filterForKeyPath(filters, prefix, key))
+            return filter->inputRadius;
+    return {};
 }
 
 double Layer::presentedZPosition() const

@@ -105,9 +105,21 @@ public:
     void setBorderWidth(double width);
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
-    // Filters over the layer and its subtree, drawn as one group (not animated).
+    // Filters over the layer and its subtree, drawn as one group. Setting them does not
+    // animate; a named filter's radius animates under "filters.<name>.inputRadius".
     const std::vector<LayerFilter>& filters() const { return m_filters; }
     void setFilters(const std::vector<LayerFilter>& filters);
+    // Filters over what lies beneath the layer within its bounds (a blurred backdrop), applied
+    // before the layer draws; "backgroundFilters.<name>.inputRadius" animates a radius.
+    const std::vector<LayerFilter>& backgroundFilters() const { return m_backgroundFilters; }
+    void setBackgroundFilters(const std::vector<LayerFilter>& filters);
+    // How the layer's drawing combines with what lies beneath it.
+    enum class CompositingFilter { SourceOver, Plus };
+    CompositingFilter compositingFilter() const { return m_compositingFilter; }
+    void setCompositingFilter(CompositingFilter filter);
+    // The filters as shown now, with running radius animations applied.
+    std::vector<LayerFilter> presentedFilters() const;
+    std::vector<LayerFilter> presentedBackgroundFilters() const;
 
     // Contents: an image shown in the bounds, or what the layer drew at its last display.
     const Image& contents() const { return m_contents; }
@@ -208,6 +220,7 @@ private:
     void changed(const QString& key, const AnimationValue& before);
     void runAction(const QString& key, const AnimationValue& before);
     static void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
+    std::vector<LayerFilter> presented(const std::vector<LayerFilter>& filters, const QString& keyPrefix) const;
     // Stop handlers may drop the last owner of this layer; held while this layer's code runs.
     LayerRef keepAlive() { return weak_from_this().lock(); }
     void attach(const LayerRef& layer, std::vector<LayerRef>::const_iterator where);
@@ -232,6 +245,8 @@ private:
     double m_borderWidth = 0.0;
     double m_cornerRadius = 0.0;
     std::vector<LayerFilter> m_filters;
+    std::vector<LayerFilter> m_backgroundFilters;
+    CompositingFilter m_compositingFilter = CompositingFilter::SourceOver;
     Image m_contents;
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;

@@ -5,6 +5,7 @@
 #include "platform/graphics/Transaction.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace platform {
@@ -60,13 +61,46 @@ void LayerHostWidget::fitRootToSize()
     m_root->setFrame(QRectF(QPointF(0, 0), QSizeF(size())));
 }
 
-void LayerHostWidget::paintEvent(QPaintEvent*)
+namespace {
+
+bool hasBackgroundFilters(const Layer& layer)
+{
+    if (layer.isHidden())
+        return false;
+    if (!layer.backgroundFilters().empty())
+        return true;
+    for (const LayerRef& sublayer : layer.sublayers())
+        if (hasBackgroundFilters(*sublayer))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void LayerHostWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_root)
         return;
     QPainter painter(this);
-    flipToYUp(painter, height());
-    LayerRenderer::render(painter, *m_root);
+    if (!hasBackgroundFilters(*m_root)) {
+        flipToYUp(painter, height());
+        LayerRenderer::render(painter, *m_root);
+        return;
+    }
+    // A widget's pixels cannot be read back: a blurred backdrop needs the tree drawn offscreen.
+    const double scale = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    if (m_offscreen.size() != pixels)
+        m_offscreen = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_offscreen.setDevicePixelRatio(scale);
+    m_offscreen.fill(Qt::transparent);
+    {
+        QPainter offscreen(&m_offscreen);
+        flipToYUp(offscreen, height());
+        LayerRenderer::render(offscreen, *m_root);
+    }
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(0, 0), m_offscreen);
 }
 
 void LayerHostWidget::resizeEvent(QResizeEvent* event)

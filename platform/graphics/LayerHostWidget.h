@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Layer.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace platform {
@@ -33,6 +34,7 @@ private:
     void fitRootToSize();
     LayerRef m_root;
     bool m_rootFollowsSize = true;
+    QImage m_offscreen; // kept between frames when the tree blurs its backdrop
 };
 
 // Gives `layer` and every layer below it `scale`, where their delegates agree.

@@ -1,6 +1,7 @@
 #include "platform/graphics/LayerRenderer.h"
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Compositing.h"
 #include "platform/graphics/Layer.h"
 
 #include <QPainter>
@@ -89,11 +90,15 @@ void renderSublayer(QPainter& painter, Layer& layer)
         return;
     // A full save and restore only where a clip is set: it is the dearest part of a small layer.
     const bool clips = layer.masksToBounds();
+    const bool additive = layer.compositingFilter() == Layer::CompositingFilter::Plus;
     const QTransform saved = painter.transform();
     const double savedOpacity = painter.opacity();
     const bool savedAntialiasing = painter.testRenderHint(QPainter::Antialiasing);
+    const QPainter::CompositionMode savedMode = painter.compositionMode();
     if (clips)
         painter.save();
+    if (additive)
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.setTransform(presentedToSuperlayer(layer, p) * saved);
     renderInOwnSpace(painter, layer, p, true);
     if (clips)
@@ -101,6 +106,20 @@ void renderSublayer(QPainter& painter, Layer& layer)
     painter.setTransform(saved);
     painter.setOpacity(savedOpacity);
     painter.setRenderHint(QPainter::Antialiasing, savedAntialiasing);
+    painter.setCompositionMode(savedMode);
+}
+
+// Filters what the painter's image already holds beneath the layer's bounds. Only possible
+// where the pixels can be read back and the bounds stay a device rectangle.
+void filterBackdrop(QPainter& painter, const QRectF& bounds, const std::vector<LayerFilter>& filters)
+{
+    QImage* backdrop = paintedImage(painter);
+    if (!backdrop || painter.combinedTransform().type() > QTransform::TxScale)
+        return;
+    const double scale = backdrop->devicePixelRatio();
+    const QRectF logical = painter.combinedTransform().mapRect(bounds);
+    const QRect pixels = QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
+    applyBackgroundFilters(*backdrop, pixels, filters, scale);
 }
 
 // Draws the subtree at full opacity into an offscreen image, filters it and composites
@@ -109,7 +128,7 @@ void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
 {
     drawTransparencyGroup(
         painter, subtreeDrawingRect(layer), p.opacity, [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); },
-        layer.filters());
+        layer.presentedFilters());
 }
 
 void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
@@ -132,6 +151,8 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         else
             painter.setClipRect(bounds, Qt::IntersectClip);
     }
+    if (!layer.backgroundFilters().empty())
+        filterBackdrop(painter, bounds, layer.presentedBackgroundFilters());
     const Color& background = layer.backgroundColor();
     if (background && background.alphaComponent() > 0.0) {
         if (layer.cornerRadius() > 0.0)
@@ -182,36 +203,28 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
 void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& draw,
                            const std::vector<LayerFilter>& filters)
 {
-    QPaintDevice* device = painter.device();
-    const double dpr = device->devicePixelRatioF();
-    // Device extent in logical units, generous where the device reports pixels.
-    const QRectF limit(0, 0, device->width(), device->height());
-    const QRect deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
-    if (deviceArea.isEmpty() || opacity <= 0.0)
+    if (opacity <= 0.0)
         return;
-    QImage offscreen((QSizeF(deviceArea.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    offscreen.setDevicePixelRatio(dpr);
-    offscreen.fill(Qt::transparent);
-    {
-        QPainter inner(&offscreen);
-        inner.setRenderHints(painter.renderHints());
-        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-deviceArea.x(), -deviceArea.y()));
-        draw(inner);
-    }
-    applyLayerFilters(offscreen, filters);
+    OffscreenDrawing group = drawOffscreen(painter, area, draw);
+    if (group.image.isNull())
+        return;
+    applyLayerFilters(group.image, filters, group.image.devicePixelRatio());
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(deviceArea.topLeft(), offscreen);
+    painter.drawImage(group.deviceArea.topLeft(), group.image);
     painter.restore();
 }
 
 QRectF subtreeDrawingRect(const Layer& layer)
 {
     const LayerPresentation p = layer.presentation();
+    double reach = 0.0;
+    for (const LayerFilter& filter : layer.presentedFilters())
+        reach += filter.reach();
     QRectF rect = layer.drawingRect(p.bounds);
     if (layer.masksToBounds())
-        return p.bounds;
+        return p.bounds.adjusted(-reach, -reach, reach, reach);
     const QTransform sublayerTransform = layer.sublayerTransform().isIdentity() ? QTransform() : sublayerTransformAbout(layer, p.bounds);
     for (const LayerRef& sublayer : layer.sublayers()) {
         if (sublayer->isHidden())
@@ -219,7 +232,7 @@ QRectF subtreeDrawingRect(const Layer& layer)
         const QTransform t = presentedToSuperlayer(*sublayer, sublayer->presentation()) * sublayerTransform;
         rect = rect.united(t.mapRect(subtreeDrawingRect(*sublayer)));
     }
-    return rect;
+    return rect.adjusted(-reach, -reach, reach, reach);
 }
 
 void render(QPainter& painter, Layer& root)

@@ -1,5 +1,6 @@
 #include "src/core/library/LibraryRegistration.h"
 
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentChartPreferences.h"
@@ -11,6 +12,7 @@ void registerLibraryClasses()
     registerModelClasses();
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
+    ActivityGroups::registerCoding();
     TarvikDocumentChartPreferences::registerCoding();
     TarvikDocumentVariableConfiguration::registerCoding();
 }

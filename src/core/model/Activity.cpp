@@ -363,6 +363,7 @@ const platform::KeyTable& Activity::staticKeyTable()
             .readOnly(QStringLiteral("equipment"), &Activity::equipment)
             .readOnly(QStringLiteral("tagList"), &Activity::tagList)
             .readOnly(QStringLiteral("isLap"), &Activity::isLap)
+            .readOnly(QStringLiteral("isNewImport"), &Activity::isNewImport)
             .property(QStringLiteral("usesStopDetection"), &Activity::usesStopDetection,
                       &Activity::setUsesStopDetection)
             .property(QStringLiteral("usesElevationCorrection"), &Activity::usesElevationCorrection,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Layer.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -33,6 +35,15 @@ inline int inkInRow(const QImage& image, int row)
     for (int x = 0; x < image.width(); ++x)
         count += image.pixelColor(x, row).alpha() > 127 ? 1 : 0;
     return count;
+}
+
+// A layer with a frame and a background colour.
+inline platform::LayerRef solid(const QRectF& frame, const platform::Color& color)
+{
+    platform::LayerRef layer = platform::Layer::make();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
 }
 
 } // namespace tarvik::test

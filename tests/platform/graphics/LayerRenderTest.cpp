@@ -12,16 +12,9 @@
 
 using namespace platform;
 using tarvik::test::pixelYUp;
+using tarvik::test::solid;
 
 namespace {
-
-LayerRef solid(const QRectF& frame, const Color& color)
-{
-    LayerRef layer = Layer::make();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
 
 LayerRef host(QSizeF size = QSizeF(100, 100))
 {

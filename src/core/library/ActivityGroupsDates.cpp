@@ -1,0 +1,112 @@
+// The date groups: period bounds from the clock's now, filing an activity into its day,
+// week, month and year, and the daily refresh that turns "Today" into "Yesterday".
+#include "src/core/library/ActivityGroups.h"
+
+#include "src/core/model/Activity.h"
+
+#include "framework/common/AppPreferences.h"
+#include "framework/common/DateAdditions.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+
+using Groups = ActivityGroups;
+using platform::Date;
+
+void Groups::prepareDates(bool keepDate)
+{
+    const Date now = Date::now();
+    m_calendar = currentCalendarWithCustomFirstWeekDay();
+    m_today = startOfDay(now, m_calendar);
+    m_yesterday = m_calendar.dateByAddingUnit(platform::CalendarUnitDay, -1, m_today);
+    m_thisweekstart = firstDayOfWeek(now, m_calendar);
+    m_lastweekstart = m_calendar.dateByAddingUnit(platform::CalendarUnitWeekOfYear, -1, m_thisweekstart);
+    m_monthstart = firstDayOfMonth(now, m_calendar);
+    m_lastmonthstart = firstDayOfLastMonth(now, m_calendar);
+    m_yearstart = firstDayOfYear(now, m_calendar);
+    m_monthName = m_dateFormatter->stringFromDate(m_monthstart);
+    m_lastmonthName = m_dateFormatter->stringFromDate(m_lastmonthstart);
+    m_currentYear = yearFromDate(m_today);
+    m_datesPrepared = true;
+    if (keepDate)
+        m_previousDateGroupsDate = now;
+}
+
+int Groups::dayFromDate(Date date) const
+{
+    return m_calendar.component(platform::CalendarUnitDay, date);
+}
+
+long Groups::yearFromDate(Date date) const
+{
+    return m_calendar.component(platform::CalendarUnitYear, date);
+}
+
+Date Groups::dateWithYear(long year) const
+{
+    platform::DateComponents components;
+    components.year = int(year);
+    return m_calendar.dateFromComponents(components);
+}
+
+void Groups::observeActivityDate(const Activity& activity, Date date, bool overrideNodeProperties)
+{
+    const auto file = [&](const QString& title, qint64 suffix, std::optional<Date> lower, std::optional<Date> upper) {
+        addDateNodeForActivity(activity, title, QString::number(suffix), suffix, lower, upper, overrideNodeProperties);
+    };
+    if (observedDate(date, m_today))
+        file(platform::localized(QStringLiteral("GRP:Today")), 0, m_today, std::nullopt);
+    else if (observedDate(date, m_yesterday))
+        file(platform::localized(QStringLiteral("GRP:Yesterday")), 1, m_yesterday, m_today);
+
+    if (observedDate(date, m_thisweekstart))
+        file(platform::localized(QStringLiteral("GRP:This Week")), 2, m_thisweekstart, std::nullopt);
+    else if (observedDate(date, m_lastweekstart))
+        file(platform::localized(QStringLiteral("GRP:Last Week")), 3, m_lastweekstart, m_thisweekstart);
+
+    if (observedDate(date, m_monthstart))
+        file(m_monthName, 4, m_monthstart, std::nullopt);
+    else if (observedDate(date, m_lastmonthstart))
+        file(m_lastmonthName, 5, m_lastmonthstart, m_monthstart);
+
+    if (observedDate(date, m_yearstart)) {
+        file(QString::number(m_currentYear), 6, m_yearstart, std::nullopt);
+    } else {
+        const long year = yearFromDate(date);
+        file(QString::number(year), m_currentYear - year + 6, dateWithYear(year), dateWithYear(year + 1));
+    }
+}
+
+void Groups::addDateNodeForActivity(const Activity& activity, const QString& title, const QString& value,
+                                    qint64 sortKey, std::optional<Date> lowerBound, std::optional<Date> upperBound,
+                                    bool overrideNodeProperties)
+{
+    const NodeRef node = observeObjectForType(ActivityGroupTypeDate, value, title, sortKey, &activity);
+    if (!node || m_observationMode != ObservationAdd || (node->predicate() && !overrideNodeProperties))
+        return;
+    const auto bound = [](std::optional<Date> date) { return date ? QVariant::fromValue(*date) : QVariant(); };
+    node->setPredicate(rangePredicate(QStringLiteral("date"), bound(lowerBound), bound(upperBound)));
+    if (overrideNodeProperties) {
+        node->setTitle(title);
+        node->setSortKey(sortKey);
+    }
+}
+
+void Groups::updateDateGroupsForActivities(const ActivityList& activities)
+{
+    if (activities.isEmpty())
+        return;
+    if (m_previousDateGroupsDate && compareByEraYearMonthDay(*m_previousDateGroupsDate, Date::now()) == 0)
+        return;
+    platform::logLine(QStringLiteral("Activity groups: Day changed, updating date groups"));
+    if (const NodeRef dates = m_groups->findNodeOfType(ActivityGroupTypeDate))
+        dates->resetUsageCountersRecursively();
+    prepareDates(true);
+    if (isRootNodeVisible(ActivityGroupRootNodeDate)) {
+        m_observationMode = ObservationAdd;
+        for (const platform::Ref<Activity>& activity : activities)
+            if (activity->date())
+                observeActivityDate(*activity, *activity->date(), true);
+    }
+    m_groups->removeUnusedNodes();
+}

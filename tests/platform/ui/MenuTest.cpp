@@ -1,0 +1,278 @@
+#include "platform/core/Beep.h"
+#include "platform/core/Object.h"
+#include "platform/ui/EventMapping.h"
+#include "platform/ui/EventSimulator.h"
+
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+
+using namespace platform;
+using tarvik::test::MenuRunnerLog;
+
+namespace {
+
+// The window's first responder: answers the commands and validates them as its state says.
+class Editor : public View, public MenuItemValidation {
+    PLATFORM_ACTION_TABLE
+public:
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    bool validateMenuItem(MenuItem& item) override
+    {
+        journal << QStringLiteral("validate ") + item.action();
+        if (item.action() == QStringLiteral("toggleSidebar:")) {
+            item.setTitle(sidebarShown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"));
+            item.setState(sidebarShown ? ControlStateValueOn : ControlStateValueOff);
+            return true;
+        }
+        if (item.action() == QStringLiteral("assign:")) {
+            item.setState(ControlStateValueMixed);
+            return true;
+        }
+        if (item.action() == QStringLiteral("integrate:")) {
+            const bool held = (Event::currentModifierFlags() & (CommandKeyMask | OptionKeyMask | ShiftKeyMask))
+                              == (CommandKeyMask | OptionKeyMask | ShiftKeyMask);
+            item.setHidden(!held);
+            return held;
+        }
+        if (item.action() == QStringLiteral("inspect:"))
+            return inspectable;
+        return true;
+    }
+    void toggleSidebar() { journal << QStringLiteral("toggleSidebar:"); }
+    void inspect() { journal << QStringLiteral("inspect:"); }
+    void assign() { journal << QStringLiteral("assign:"); }
+    void integrate() { journal << QStringLiteral("integrate:"); }
+
+    bool sidebarShown = true;
+    bool inspectable = true;
+    QStringList journal;
+};
+
+const ActionTable& Editor::staticActionTable()
+{
+    static const ActionTable table = ActionTableBuilder<Editor>(&View::staticActionTable())
+                                         .action(QStringLiteral("toggleSidebar:"), &Editor::toggleSidebar)
+                                         .action(QStringLiteral("inspect:"), &Editor::inspect)
+                                         .action(QStringLiteral("assign:"), &Editor::assign)
+                                         .action(QStringLiteral("integrate:"), &Editor::integrate)
+                                         .build();
+    return table;
+}
+
+class Journaling : public MenuDelegate {
+public:
+    explicit Journaling(QStringList& journal) : m_journal(journal) {}
+    void menuNeedsUpdate(Menu&) override { m_journal << QStringLiteral("needsUpdate"); }
+    void menuWillOpen(Menu&) override { m_journal << QStringLiteral("willOpen"); }
+    void menuDidClose(Menu&) override { m_journal << QStringLiteral("didClose"); }
+
+private:
+    QStringList& m_journal;
+};
+
+class Item : public Object {};
+
+} // namespace
+
+class MenuTest : public tarvik::test::UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        runner = tarvik::test::installRecordingMenuRunner();
+        editor = new Editor(QRectF(0, 0, 200, 100));
+        window.contentView()->addSubview(editor);
+        window.makeFirstResponder(editor);
+        window.makeKeyWindow();
+    }
+
+    std::shared_ptr<MenuRunnerLog> runner;
+    Window window{QRectF(0, 0, 200, 100)};
+    Editor* editor = nullptr;
+};
+
+TEST_F(MenuTest, ValidationBeforeOpeningSetsEnabledTitleStateAndHidden)
+{
+    auto menu = Menu::make(QStringLiteral("View"));
+    Journaling delegate(editor->journal);
+    menu->setDelegate(&delegate);
+    menu->addItem(QStringLiteral("Sidebar"), QStringLiteral("toggleSidebar:"));
+    menu->addItem(QStringLiteral("Assign"), QStringLiteral("assign:"));
+    menu->addItem(QStringLiteral("Integrate"), QStringLiteral("integrate:"));
+    menu->addItem(QStringLiteral("Inspect"), QStringLiteral("inspect:"));
+    menu->addItem(QStringLiteral("Nobody"), QStringLiteral("nobodyAnswers:"));
+    editor->inspectable = false;
+
+    menu->popUpMenuPositioningItem(nullptr, QPointF(10, 10), editor);
+    ASSERT_EQ(runner->shown.size(), 1u);
+    const auto& items = runner->shown[0].items;
+    EXPECT_EQ(items[0].title, QStringLiteral("Hide Sidebar"));
+    EXPECT_EQ(items[0].state, ControlStateValueOn);
+    EXPECT_EQ(items[1].state, ControlStateValueMixed);
+    EXPECT_TRUE(items[2].hidden);
+    EXPECT_FALSE(items[2].enabled);
+    EXPECT_FALSE(items[3].enabled);
+    EXPECT_FALSE(items[4].enabled);
+    EXPECT_TRUE(items[0].enabled && items[1].enabled);
+    EXPECT_EQ(editor->journal.first(), QStringLiteral("needsUpdate"));
+    EXPECT_EQ(editor->journal.mid(editor->journal.size() - 2), (QStringList{"willOpen", "didClose"}));
+
+    // Modifier flags are read at validation: holding Command, Option and Shift shows the item.
+    Event::setCurrentModifierFlags(CommandKeyMask | OptionKeyMask | ShiftKeyMask);
+    editor->sidebarShown = false;
+    menu->popUpMenuPositioningItem(nullptr, QPointF(10, 10), editor);
+    EXPECT_FALSE(runner->shown[1].items[2].hidden);
+    EXPECT_TRUE(runner->shown[1].items[2].enabled);
+    EXPECT_EQ(runner->shown[1].items[0].title, QStringLiteral("Show Sidebar"));
+    EXPECT_EQ(runner->shown[1].items[0].state, ControlStateValueOff);
+}
+
+TEST_F(MenuTest, AKeyEquivalentIsValidatedAgainBeforeItFiresInEveryWindow)
+{
+    auto mainMenu = Menu::make();
+    auto viewMenu = Menu::make(QStringLiteral("View"));
+    MenuItem* inspect = viewMenu->addItem(QStringLiteral("Inspect"), QStringLiteral("inspect:"), QStringLiteral("I"));
+    mainMenu->addItem(QStringLiteral("View"), QString())->setSubmenu(viewMenu);
+    Application::shared().setMainMenu(mainMenu);
+    EventSimulator input(window);
+    const int beeps = beepCount();
+
+    viewMenu->popUpMenuPositioningItem(nullptr, QPointF(), nullptr);
+    EXPECT_TRUE(runner->shown.back().items[0].enabled);
+    editor->inspectable = false; // the state changed after the menu was last shown
+    editor->journal.clear();
+    input.key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(editor->journal.contains(QStringLiteral("inspect:")));
+    EXPECT_FALSE(inspect->isEnabled());
+    EXPECT_EQ(beepCount() - beeps, 1); // the key went on and nobody took it
+
+    editor->inspectable = true;
+    input.key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->journal.count(QStringLiteral("inspect:")), 1);
+    input.key(Qt::Key_I, Qt::ControlModifier); // without Shift it is another key
+    EXPECT_EQ(editor->journal.count(QStringLiteral("inspect:")), 1);
+
+    // The same key in another window of the application, which has its own first responder.
+    Window other(QRectF(300, 0, 200, 100));
+    auto* otherEditor = new Editor(QRectF(0, 0, 200, 100));
+    other.contentView()->addSubview(otherEditor);
+    other.makeFirstResponder(otherEditor);
+    other.makeKeyWindow();
+    EventSimulator(other).key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(otherEditor->journal.count(QStringLiteral("inspect:")), 1);
+}
+
+TEST_F(MenuTest, APopUpPositionedOnAnItemIsRecordedWithItsPointAndChosenItem)
+{
+    auto menu = Menu::make();
+    menu->addItem(QStringLiteral("Sidebar"), QStringLiteral("toggleSidebar:"));
+    MenuItem* inspect = menu->addItem(QStringLiteral("Inspect"), QStringLiteral("inspect:"));
+    runner->choose = [inspect](const MenuRunner::Request&) { return inspect; };
+    EXPECT_TRUE(menu->popUpMenuPositioningItem(inspect, QPointF(40, 30), editor));
+    ASSERT_EQ(runner->shown.size(), 1u);
+    const MenuRunner::Request& request = runner->shown[0].request;
+    EXPECT_EQ(request.positioningItem, inspect);
+    EXPECT_EQ(request.location, QPointF(40, 30));
+    EXPECT_EQ(request.view, editor);
+    EXPECT_EQ(request.screenPoint, editor->qtGlobalPoint(QPointF(40, 30)));
+    EXPECT_FALSE(request.contextMenu);
+    EXPECT_TRUE(editor->journal.contains(QStringLiteral("inspect:"))); // the chosen item's action was sent
+
+    runner->choose = nullptr;
+    EXPECT_FALSE(menu->popUpMenuPositioningItem(inspect, QPointF(40, 30), editor)); // dismissed
+}
+
+TEST_F(MenuTest, AnItemWhoseRepresentedObjectIsGoneIsDisabled)
+{
+    auto menu = Menu::make();
+    MenuItem* item = menu->addItem(QStringLiteral("Shoe"), QStringLiteral("assign:"));
+    auto shoe = std::make_shared<Item>();
+    item->setRepresentedObject(QVariant::fromValue(ObjectRef(shoe)));
+    MenuItem* plain = menu->addItem(QStringLiteral("Tag"), QStringLiteral("assign:"));
+    plain->setRepresentedObject(QStringLiteral("tag-7"));
+    menu->update();
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->representedObject().value<ObjectRef>(), shoe);
+    shoe.reset();
+    menu->update();
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(item->representedObject().isValid());
+    EXPECT_TRUE(plain->isEnabled());
+    EXPECT_EQ(plain->representedObject().toString(), QStringLiteral("tag-7"));
+}
+
+TEST_F(MenuTest, KeyEquivalentsAreShownAndMatchedWithCtrlAltAndMeta)
+{
+    struct Case {
+        QString key;
+        EventModifierFlags mask;
+        QString shown;
+        int qtKey;
+        Qt::KeyboardModifiers pressed;
+        QString text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {QStringLiteral("I"), CommandKeyMask, QStringLiteral("Ctrl+Shift+I"), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, {}, true},
+        {QStringLiteral("i"), CommandKeyMask, QStringLiteral("Ctrl+I"), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier, {}, false},
+        {QStringLiteral("s"), CommandKeyMask | OptionKeyMask, QStringLiteral("Ctrl+Alt+S"), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, {}, true},
+        {QStringLiteral("f"), CommandKeyMask | ControlKeyMask, QStringLiteral("Meta+Ctrl+F"), Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier, {}, true},
+        {QStringLiteral("?"), CommandKeyMask, QStringLiteral("Ctrl+?"), Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("?"), true},
+        {QString(QChar(0x7F)), CommandKeyMask, QStringLiteral("Ctrl+Backspace"), Qt::Key_Backspace, Qt::ControlModifier, {}, true},
+        {QString(QChar(FunctionKey::F1 + 1)), 0, QStringLiteral("F2"), Qt::Key_F2, {}, {}, true},
+        {QStringLiteral("k"), CommandKeyMask, QStringLiteral("Ctrl+K"), Qt::Key_K, Qt::AltModifier, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        MenuItem item(QStringLiteral("Item"), QStringLiteral("act:"), c.key);
+        item.setKeyEquivalentModifierMask(c.mask);
+        EXPECT_EQ(item.keyEquivalentText(), c.shown);
+        const Event event = EventMapping::keyEvent(QKeyEvent(QEvent::KeyPress, c.qtKey, c.pressed, c.text));
+        EXPECT_EQ(item.matchesKeyEquivalent(event), c.matches);
+    }
+}
+
+TEST_F(MenuTest, TheShownMenuCarriesMarksShortcutsAlternatesAndSubmenus)
+{
+    auto menu = Menu::make();
+    MenuItem* on = menu->addItem(QStringLiteral("On"), QStringLiteral("inspect:"), QStringLiteral("s"));
+    on->setState(ControlStateValueOn);
+    MenuItem* mixed = menu->addItem(QStringLiteral("Mixed & more"), QStringLiteral("assign:"));
+    mixed->setState(ControlStateValueMixed);
+    mixed->setToolTip(QStringLiteral("Some selected activities use it"));
+    menu->addSeparator();
+    MenuItem* plain = menu->addItem(QStringLiteral("Close"), QStringLiteral("inspect:"), QStringLiteral("w"));
+    MenuItem* alternate = menu->addItem(QStringLiteral("Close All"), QStringLiteral("inspect:"), QStringLiteral("w"));
+    alternate->setKeyEquivalentModifierMask(CommandKeyMask | OptionKeyMask);
+    alternate->setAlternate(true);
+    auto submenu = Menu::make(QStringLiteral("More"));
+    submenu->addItem(QStringLiteral("Deeper"), QStringLiteral("inspect:"))->setIndentationLevel(1);
+    menu->addItem(QStringLiteral("More"), QString())->setSubmenu(submenu);
+    menu->update();
+
+    std::unique_ptr<QMenu> shown(menu->makeQMenu());
+    const QList<QAction*> actions = shown->actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("On\tCtrl+S"));
+    EXPECT_TRUE(actions[0]->isCheckable() && actions[0]->isChecked());
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Mixed && more"));
+    EXPECT_TRUE(actions[1]->isCheckable() && !actions[1]->isChecked());
+    EXPECT_TRUE(shown->toolTipsVisible());
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(Menu::itemForQAction(actions[3]), plain);
+    EXPECT_TRUE(actions[3]->isVisible());
+    EXPECT_FALSE(actions[4]->isVisible()); // the alternate waits for its modifiers
+    ASSERT_NE(actions[5]->menu(), nullptr);
+    EXPECT_TRUE(actions[5]->isEnabled()); // a submenu holder always opens
+    EXPECT_EQ(actions[5]->menu()->actions()[0]->text(), QStringLiteral("    Deeper"));
+
+    Event::setCurrentModifierFlags(CommandKeyMask | OptionKeyMask);
+    std::unique_ptr<QMenu> withOption(menu->makeQMenu());
+    EXPECT_FALSE(withOption->actions()[3]->isVisible());
+    EXPECT_TRUE(withOption->actions()[4]->isVisible());
+    EXPECT_EQ(withOption->actions()[4]->text(), QStringLiteral("Close All\tCtrl+Alt+W"));
+}
