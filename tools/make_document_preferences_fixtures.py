@@ -109,7 +109,9 @@ def variable(path):
                  chartConfiguration=s("charts"), trackConfiguration=track(a, showDirection=True))
     store = a.dictionary([(s(""), s("not an item")), (s("Road"), road)], MUTABLE_DICTIONARY)
     names = a.dictionary([(s("Road"), s("Road Runs")), (s("Hills"), s(3))], MUTABLE_DICTIONARY)
-    a.write(path, {"withoutStore": a.obj(variable_configuration),
+    without_store = a.obj(variable_configuration)
+    # "$0": the first object without a key, as background tasks receive a configuration.
+    a.write(path, {"withoutStore": without_store, "$0": without_store,
                    "damagedStore": a.obj(variable_configuration, store=store, configurationNames=names)})
 
 

@@ -110,7 +110,10 @@ public:
     // Beats per minute = stored bound × factor + constant; factor 0 and the constant left
     // alone for a set that is not of heart rate.
     double heartrateFactorWithHistoryItem(const TarvikAthleteWeightHistoryItem* item, double* addConstant) const;
-    // Turns the stored bounds into the units of the activity's chart values (see .cpp).
+    // Chart value = stored bound × factor + constant for the activity: speed 3.6 (m/s to
+    // km/h); heart rate the heart-rate factor of the athlete's log item on the activity's
+    // date; TRIMP maximum − resting and % HRmax the maximum heart rate of that item; 1 for
+    // every other type and without a log item. Only speed and heart rate write the constant.
     double zonesValueFactorForActivity(const Activity& activity, const TarvikAthlete* athlete, double* addConstant) const;
 
     // The lowest zone in use whose bound holds the value; the top zone for a value above

@@ -294,11 +294,17 @@ TEST_F(VariableConfigurationTest, BackgroundCopiesThroughArchiveData)
     const QByteArray data = configuration->encodeInArchive();
     ASSERT_FALSE(data.isEmpty());
 
+    // An older configuration without store makes default settings in the user's units.
+    const QByteArray withoutStore = libraryFixture(QStringLiteral("preferences-variable.archive"));
+
     std::atomic<bool> done = false;
     Configuration::Ref decoded;
+    Configuration::Ref defaults;
     std::thread worker([&] {
-        for (int round = 0; round < 20 && !decoded; ++round)
+        for (int round = 0; round < 20; ++round) {
             decoded = Configuration::decodeFromArchive(data);
+            defaults = Configuration::decodeFromArchive(withoutStore);
+        }
         done = true;
     });
     // The main thread goes on editing the original, and the units, meanwhile.
@@ -317,6 +323,8 @@ TEST_F(VariableConfigurationTest, BackgroundCopiesThroughArchiveData)
     EXPECT_EQ(decoded->configurationWithKey(QStringLiteral("Road"))->zonesConfiguration()->zones()[5]->numberOfZones(), 4);
     EXPECT_EQ(decoded->defaultConfiguration()->chartConfiguration()->items().size(), 8);
     EXPECT_NE(decoded->defaultConfiguration(), configuration->defaultConfiguration());
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->defaultConfiguration()->zonesConfiguration()->zones().size(), 7);
 }
 
 TEST_F(VariableConfigurationTest, DamagedArchiveDataGivesNone)
