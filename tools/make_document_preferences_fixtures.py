@@ -80,7 +80,8 @@ def zones_legacy(path):
         "setWithTopIndex15": zone_set(a, 6, heart_rate, topZoneIndex=15),
         "setWithOneZone": zone_set(a, 8, [100]),
         "setWithTwoZones": zone_set(a, 8, [100, 200]),
-        "setWithoutZones": a.obj(ZONES, type=8, zonesOptions=0),
+        # A top index of 7 over no zones at all.
+        "setWithoutZones": a.obj(ZONES, type=8, zonesOptions=0, topZoneIndex=7),
     })
 
 

@@ -1,6 +1,5 @@
 #include "src/core/library/TarvikDocumentBaseChartPreferences.h"
 
-#include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Localization.h"
 
 #include <algorithm>

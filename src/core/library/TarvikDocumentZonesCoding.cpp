@@ -5,6 +5,7 @@
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 
+#include <algorithm>
 #include <mutex>
 
 using platform::CodedValue;
@@ -56,7 +57,9 @@ Zones::Ref Zones::decode(platform::KeyedUnarchiver& coder)
         zones->m_items.append(std::move(zone));
     }
     zones->m_zonesOptions = decodeInteger(coder, kZonesOptionsKey);
-    zones->m_topZoneIndex = decodeInteger(coder, kTopZoneIndexKey, zones->m_items.size() - 1);
+    // A top index beyond the zones is clamped, also for a set without zones.
+    const qint64 last = zones->m_items.size() - 1;
+    zones->m_topZoneIndex = std::min(decodeInteger(coder, kTopZoneIndexKey, last), std::max<qint64>(last, 0));
     zones->ensureZonesIntegrity();
     return zones;
 }
