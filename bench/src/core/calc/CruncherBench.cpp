@@ -1,0 +1,170 @@
+// Track generations of the data cruncher over a 100,000-point ride (a long ultra), beside the
+// plain pass of geodesic distances between consecutive points that dominates distance work.
+#include "fixtures/RecordedRide.h"
+#include "fixtures/SyntheticTrack.h"
+
+#include "src/core/calc/TarvikDataCruncher.h"
+#include "src/core/model/Activity.h"
+
+#include "framework/common/ChartTypes.h"
+#include "framework/map/QZMapCoordinate.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype kPoints = 100000;
+
+// The real ride repeated end to end, or a synthetic ride of loops and climbs without it.
+Track longRide()
+{
+    const Track ride = tarvik::test::readRecordedRide(QStringLiteral(TARVIK_TESTDATA_DIR "/")
+                                                      + QString::fromLatin1(tarvik::test::kRecordedRideSample));
+    if (!ride.empty())
+        return tarvik::test::repeatedRide(ride, kPoints);
+    return tarvik::test::SyntheticTrack()
+        .loop(double(kPoints - 1), 8.0, 25000.0)
+        .altitude([](double seconds) { return 400.0 + 120.0 * std::sin(seconds / 900.0); })
+        .heartrate([](double seconds) { return 130.0 + 20.0 * std::sin(seconds / 600.0); })
+        .build();
+}
+
+const std::shared_ptr<Activity>& activity()
+{
+    static const std::shared_ptr<Activity> ride = tarvik::test::activityWithTrack(longRide());
+    return ride;
+}
+
+// The same ride without altitudes, but for the first and last point when `keepEnds`.
+std::shared_ptr<Activity> withoutAltitudes(bool keepEnds)
+{
+    Track track = *activity()->track();
+    for (size_t index = keepEnds ? 1 : 0; index < track.size() - (keepEnds ? 1 : 0); ++index) {
+        track[index].coordinate().setAltitudeRaw(0.0);
+        track[index].coordinate().setAltitude(0.0);
+    }
+    return tarvik::test::activityWithTrack(std::move(track));
+}
+
+// Each round makes a cruncher, as the charts and calculations do, and lets the result go.
+template <class Points, class Generate>
+void crunch(benchmark::State& state, const Activity& ride, qsizetype fewestPoints, Generate generate)
+{
+    for (auto _ : state) {
+        auto cruncher = TarvikDataCruncher::cruncherForActivity(ride, nullptr);
+        const std::optional<Points> points = generate(*cruncher);
+        if (!points || qsizetype(points->size()) < fewestPoints)
+            std::abort();
+        benchmark::DoNotOptimize(points->data());
+    }
+    state.SetItemsProcessed(state.iterations() * ride.numberOfTrackPoints());
+}
+
+void BM_GeodesicPassReference(benchmark::State& state)
+{
+    const Track& track = *activity()->track();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (size_t index = 1; index < track.size(); ++index)
+            sum += QZMapGeodesicDistance(track[index - 1].coordinate().latitude(), track[index - 1].coordinate().longitude(),
+                                         track[index].coordinate().latitude(), track[index].coordinate().longitude());
+        if (!(sum > 0.0))
+            std::abort();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(track.size()));
+}
+BENCHMARK(BM_GeodesicPassReference)->Unit(benchmark::kMillisecond);
+
+void BM_HeartRateSequence(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis(PVChartBasisTime, PVChartTypeHeartRate, 0);
+    });
+}
+BENCHMARK(BM_HeartRateSequence)->Unit(benchmark::kMillisecond);
+
+void BM_HeartRateSequenceCompact(benchmark::State& state)
+{
+    crunch<CrunchedValues>(state, *activity(), kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis<CrunchedValues>(PVChartBasisTime, PVChartTypeHeartRate, 0);
+    });
+}
+BENCHMARK(BM_HeartRateSequenceCompact)->Unit(benchmark::kMillisecond);
+
+void BM_SpeedSequence(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis(PVChartBasisTime, PVChartTypeSpeed, 0);
+    });
+}
+BENCHMARK(BM_SpeedSequence)->Unit(benchmark::kMillisecond);
+
+void BM_ElevationSequence(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis(PVChartBasisTime, PVChartTypeElevation, 0);
+    });
+}
+BENCHMARK(BM_ElevationSequence)->Unit(benchmark::kMillisecond);
+
+// Nothing to interpolate from: every value is NaN, found without distances.
+void BM_ElevationSequenceWithoutAltitudes(benchmark::State& state)
+{
+    static const auto ride = withoutAltitudes(false);
+    crunch<QZChartPoints>(state, *ride, kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis(PVChartBasisTime, PVChartTypeElevation, 0);
+    });
+}
+BENCHMARK(BM_ElevationSequenceWithoutAltitudes)->Unit(benchmark::kMillisecond);
+
+// Every point between the first and the last interpolated by its distances to them: one pass
+// of step distances on top of the sequence.
+void BM_ElevationSequenceBetweenTwoAltitudes(benchmark::State& state)
+{
+    static const auto ride = withoutAltitudes(true);
+    crunch<QZChartPoints>(state, *ride, kPoints / 2, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSequenceForBasis(PVChartBasisTime, PVChartTypeElevation, 0);
+    });
+}
+BENCHMARK(BM_ElevationSequenceBetweenTwoAltitudes)->Unit(benchmark::kMillisecond);
+
+void BM_SpeedSplitsOf1km(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), 100, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSplitsForBasis(PVChartBasisDistance, 1000.0, PVChartTypeSpeed, 0);
+    });
+}
+BENCHMARK(BM_SpeedSplitsOf1km)->Unit(benchmark::kMillisecond);
+
+void BM_GradientSplitsOf60s(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), 100, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSplitsForBasis(PVChartBasisTime, 60.0, PVChartTypeGradient, 0);
+    });
+}
+BENCHMARK(BM_GradientSplitsOf60s)->Unit(benchmark::kMillisecond);
+
+void BM_NormalizedSpeedSplitsOf30s(benchmark::State& state)
+{
+    crunch<QZChartPoints>(state, *activity(), 100, [](TarvikDataCruncher& cruncher) {
+        return cruncher.generateSplitsForBasis(PVChartBasisTime, 30.0, PVChartTypeNormSpeed, 0);
+    });
+}
+BENCHMARK(BM_NormalizedSpeedSplitsOf30s)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The unit options come from preferences of their own, never the user's.
+    QTemporaryDir defaultsFolder;
+    qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

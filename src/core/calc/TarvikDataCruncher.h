@@ -1,0 +1,373 @@
+#pragma once
+
+#include "src/core/calc/AthleteValuesOnDate.h"
+#include "src/core/calc/CrunchedPoints.h"
+#include "src/core/calc/SegmentSectionSources.h"
+#include "src/core/calc/TrackStepDistances.h"
+#include "src/core/library/TarvikAthleteWeightHistoryItem.h"
+#include "src/core/model/Track.h"
+
+#include <QList>
+#include <QString>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Activity;
+class TarvikAthlete;
+
+using QZChartSections = std::vector<std::shared_ptr<QZChartSeriesSection>>;
+
+// Turns an activity's track (and, in later additions, the athlete log and activity lists)
+// into chart points. Made for one chart by a factory, configured with its options, asked for
+// one generation and let go. The activity calculations run its track generations too, several
+// times per activity, so they are on the hot path of every recalculation.
+//
+// Values come in the user's units unless strictlyUseMetricUnits is set; missing values are NaN.
+// Not thread-safe: one thread uses an instance. The activity and athlete are not owned: the
+// caller keeps them alive while the cruncher works; the track is shared.
+class TarvikDataCruncher {
+public:
+    TarvikDataCruncher();
+    explicit TarvikDataCruncher(const TarvikAthlete* athlete);
+    TarvikDataCruncher(const Activity* activity, TrackRef track, const TarvikAthlete* athlete);
+    // The athlete log sorted by date.
+    explicit TarvikDataCruncher(TarvikAthleteWeightHistoryItem::List sortedHistory);
+    ~TarvikDataCruncher();
+    TarvikDataCruncher(const TarvikDataCruncher&) = delete;
+    TarvikDataCruncher& operator=(const TarvikDataCruncher&) = delete;
+
+    static std::unique_ptr<TarvikDataCruncher> cruncherForActivity(const Activity& activity, TrackRef track,
+                                                                   const TarvikAthlete* athlete);
+    // With the activity's loaded track (none while it is not loaded).
+    static std::unique_ptr<TarvikDataCruncher> cruncherForActivity(const Activity& activity,
+                                                                   const TarvikAthlete* athlete);
+    static std::unique_ptr<TarvikDataCruncher> cruncherForSortedHistory(TarvikAthleteWeightHistoryItem::List sortedHistory);
+    // For summary, history and stress charts.
+    static std::unique_ptr<TarvikDataCruncher> cruncherForSummaryWithAthlete(const TarvikAthlete* athlete);
+
+    const Activity* activity() const { return m_activity; }
+    const TrackRef& activityTrack() const { return m_activityTrack; }
+    const TarvikAthlete* athlete() const { return m_athlete; }
+    const TarvikAthleteWeightHistoryItem::List& weightHistory() const { return m_weightHistory; }
+
+    // ---- options ----
+    // Distances from coordinates (on after construction); off, the recorded distances serve.
+    bool useCoordinatesForDistanceCalculation() const { return m_useCoordinatesForDistanceCalculation; }
+    void setUseCoordinatesForDistanceCalculation(bool on) { m_useCoordinatesForDistanceCalculation = on; }
+    // Recorded speeds and distances when the activity has them.
+    bool useSpeedDataIfAvailable() const { return m_useSpeedDataIfAvailable; }
+    void setUseSpeedDataIfAvailable(bool on) { m_useSpeedDataIfAvailable = on; }
+    // Values stay in the chart units (km/h, s/km, km, m, °C) whatever the user chose.
+    bool strictlyUseMetricUnits() const { return m_strictlyUseMetricUnits; }
+    void setStrictlyUseMetricUnits(bool on) { m_strictlyUseMetricUnits = on; }
+    bool useNauticalUnits() const { return m_useNauticalUnits; }
+    void setUseNauticalUnits(bool on) { m_useNauticalUnits = on; }
+    bool addGearChangeAnnotations() const { return m_addGearChangeAnnotations; }
+    void setAddGearChangeAnnotations(bool on) { m_addGearChangeAnnotations = on; }
+    // Receives every emitted split length while set; not owned.
+    void setRecordedSplitDistances(std::vector<double>* distances) { m_recordedSplitDistances = distances; }
+
+    // Sections of the last track generation: the activity's laps (by split points, named by a
+    // format with one integer placeholder) or its matched segments with the gaps between them.
+    const QZChartSections& chartSections() const { return m_chartSections; }
+    bool generateActivitySections() const { return m_generateActivitySections; }
+    void setGenerateActivitySections(bool on) { m_generateActivitySections = on; }
+    const QString& activitySectionFormatString() const { return m_activitySectionFormatString; }
+    void setActivitySectionFormatString(const QString& format) { m_activitySectionFormatString = format; }
+    bool generateSegmentSections() const { return m_generateSegmentSections; }
+    void setGenerateSegmentSections(bool on) { m_generateSegmentSections = on; }
+    // The segment matches of the track, ordered by start index.
+    const QList<std::shared_ptr<const SegmentMatchRange>>& orderedSegmentMatchInfos() const
+    {
+        return m_orderedSegmentMatchInfos;
+    }
+    void setOrderedSegmentMatchInfos(QList<std::shared_ptr<const SegmentMatchRange>> infos)
+    {
+        m_orderedSegmentMatchInfos = std::move(infos);
+    }
+    // From a list of the store's own match objects.
+    template <class Infos>
+    void setOrderedSegmentMatchInfos(const Infos& infos)
+    {
+        m_orderedSegmentMatchInfos.clear();
+        for (const auto& info : infos)
+            m_orderedSegmentMatchInfos.append(info);
+    }
+    const std::shared_ptr<const SegmentNameLookup>& segments() const { return m_segments; }
+    void setSegments(std::shared_ptr<const SegmentNameLookup> segments) { m_segments = std::move(segments); }
+
+    // The annotation the next emitted point gets, and its style (1 new chainring, 2 new cog).
+    const QString& pendingPointAnnotation() const { return m_pendingPointAnnotation; }
+    void setPendingPointAnnotation(const QString& annotation) { m_pendingPointAnnotation = annotation; }
+    int pendingAnnotationStyle() const { return m_pendingAnnotationStyle; }
+
+    // The step distances of the track: the caller's when it handed in one for this track, else
+    // made here on first use.
+    std::shared_ptr<const TrackStepDistances> trackStepDistances();
+    // A table made for another track is not taken.
+    void setTrackStepDistances(std::shared_ptr<const TrackStepDistances> distances);
+    // Off, every distance is computed where it is needed; results are the same either way.
+    bool usesTrackStepDistances() const { return m_usesTrackStepDistances; }
+    void setUsesTrackStepDistances(bool on) { m_usesTrackStepDistances = on; }
+
+    // ---- unit conversion and the rules of each chart type ----
+    // The value unchanged with strictlyUseMetricUnits, else in the user's unit.
+    double convertValue(double value, int chartType) const;
+    // Split value = sum of value × progress / split length.
+    static bool usesWeightedAverage(int chartType);
+    // Split value = sum / count.
+    static bool producesAverageResult(int chartType);
+    // Minimum and maximum swap.
+    static bool producesReziprocalResult(int chartType);
+    // The sum runs on across splits (duration with value type delta).
+    static bool producesCummulativeResultForChartType(int chartType, int valueType);
+    static bool needsAverageValueNormalization(int chartType, int valueType);
+    static double normalizedAverageValueWithValue(double value, int chartType, int valueType);
+    // Whole numbers (halves away from zero) for heart rate, cadence, power, calories, temperatures.
+    static double roundedSplitValue(double value, int chartType);
+    // A split's accumulated value in the chart unit, converted by convertValue. On the distance
+    // basis speed and pace accumulate seconds over a length in metres, on the time basis metres
+    // over a length in seconds.
+    double normalizeValue(double value, double splitDistance, double elapsedTime, int basis, int chartType) const;
+
+    // ---- track access and per-point values ----
+    // Derives the recorded-data switches for a generation of the chart type.
+    void prepareDataFlagsForChartType(int chartType);
+    bool usePrecalculatedSpeed() const { return m_usePrecalculatedSpeed; }
+    bool usePrecalculatedDistance() const { return m_usePrecalculatedDistance; }
+    bool useRawAltitudeWhenRequestingAltitude() const { return m_useRawAltitudeWhenRequestingAltitude; }
+    double altitudeForTrackPoint(const TrackPoint& point) const;
+    // Geodesic, or with precalculated distances the first point's distance minus the second's.
+    double distanceFromTrackPoint(const TrackPoint& point, const TrackPoint& other) const;
+    // Appends a chart point without colour and answers it.
+    static std::shared_ptr<QZChartPoint> addToPoints(QZChartPoints& points, double value, const QString& text,
+                                                     double units, int chartType, qint64 startIndex, qint64 endIndex);
+    // For a point whose altitude is 0: the nearest non-zero altitudes before and after it
+    // (a NaN counts as non-zero), weighted by the summed step distances to them; one side's
+    // altitude at a track end; NaN with neither.
+    double interpolatedAltitudeAtPointIndex(qint64 index);
+    // What the point contributes to a split of the chart type, measured from the reference.
+    double crunchValueFromPoint(const TrackPoint& point, qint64 pointIndex, const TrackPoint& referencePoint, int basis,
+                                int chartType);
+    // Records the point's reading without using it; whether it had one.
+    bool rememberLastPointValueForPoint(const TrackPoint& point, int chartType);
+    // The reading in force at the index, for a generation that starts there.
+    void presetLastPointValueToIndex(qint64 index, int chartType);
+    double lastPointValue() const { return m_lastPointValue; }
+    double twoPointAverageValueForValue(double value);
+    void setMinMaxValue(double value, int chartType);
+
+    // ---- track generations ----
+    // Each emits into a sink or collects chart points (QZChartPoints) or compact values
+    // (CrunchedValues). Nothing (false, or no result) for a track of fewer than 2 points; an
+    // empty result when every point of the range is ignored. Index ranges are clipped to the track.
+
+    // The engine: splits of the current split mode from the first to the last index.
+    bool generateSplitsForType(CrunchedPointSink& sink, int basis, int chartType, int valueType, qint64 startIndex,
+                               qint64 lastIndex, double lastPointValuePreset);
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSplitsForType(int basis, int chartType, int valueType, qint64 startIndex,
+                                                qint64 lastIndex, double lastPointValuePreset)
+    {
+        return collect<Points>([&](CrunchedPointSink& sink) {
+            return generateSplitsForType(sink, basis, chartType, valueType, startIndex, lastIndex, lastPointValuePreset);
+        });
+    }
+
+    // One point per accepted track point.
+    bool generateSequenceForBasis(CrunchedPointSink& sink, int basis, int chartType, int valueType, qint64 startIndex,
+                                  qint64 endIndex);
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSequenceForBasis(int basis, int chartType, int valueType, qint64 startIndex,
+                                                   qint64 endIndex)
+    {
+        return collect<Points>([&](CrunchedPointSink& sink) {
+            return generateSequenceForBasis(sink, basis, chartType, valueType, startIndex, endIndex);
+        });
+    }
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSequenceForBasis(int basis, int chartType, int valueType)
+    {
+        return generateSequenceForBasis<Points>(basis, chartType, valueType, 0, lastTrackIndex());
+    }
+
+    // Splits of a fixed length in metres or seconds. -2 or less cuts the activity's distance or
+    // duration into that many equal parts; above -2 up to 0 splits at the track's split points.
+    // Normalized speed (29) is the speed adjusted by the gradient of each split.
+    bool generateSplitsForBasis(CrunchedPointSink& sink, int basis, double splitDistance, int chartType, int valueType,
+                                qint64 startIndex, qint64 lastIndex);
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSplitsForBasis(int basis, double splitDistance, int chartType, int valueType,
+                                                 qint64 startIndex, qint64 lastIndex)
+    {
+        return collect<Points>([&](CrunchedPointSink& sink) {
+            return generateSplitsForBasis(sink, basis, splitDistance, chartType, valueType, startIndex, lastIndex);
+        });
+    }
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSplitsForBasis(int basis, double splitDistance, int chartType, int valueType)
+    {
+        return generateSplitsForBasis<Points>(basis, splitDistance, chartType, valueType, 0, lastTrackIndex());
+    }
+
+    // Splits of the listed lengths in order, then the rest of the track as one split. The list
+    // is used once per cruncher: a later custom-length generation continues where it ended.
+    bool generateSplitsForBasis(CrunchedPointSink& sink, int basis, const std::vector<double>& splitDistances,
+                                int chartType, int valueType);
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateSplitsForBasis(int basis, const std::vector<double>& splitDistances, int chartType,
+                                                 int valueType)
+    {
+        return collect<Points>([&](CrunchedPointSink& sink) {
+            return generateSplitsForBasis(sink, basis, splitDistances, chartType, valueType);
+        });
+    }
+
+    // One value of the chart type over the range; NaN when there is none.
+    double splitValueForBasis(int basis, int chartType, int valueType, qint64 startIndex, qint64 endIndex);
+
+    // Speed splits adjusted by the gradient of the same splits; value type delta gives the
+    // adjustment alone. The sections are those of the gradient.
+    bool generateNormalizedSpeedSplitsForType(CrunchedPointSink& sink, int basis, int valueType, qint64 startIndex,
+                                              qint64 lastIndex);
+    template <class Points = QZChartPoints>
+    std::optional<Points> generateNormalizedSpeedSplitsForType(int basis, int valueType, qint64 startIndex,
+                                                               qint64 lastIndex)
+    {
+        return collect<Points>([&](CrunchedPointSink& sink) {
+            return generateNormalizedSpeedSplitsForType(sink, basis, valueType, startIndex, lastIndex);
+        });
+    }
+    // Speed on a gradient (a fraction) as the effort of the same speed on the flat.
+    static double normalizeSpeed(double speed, double gradient);
+
+private:
+    // A point of the walk: a track point with its index, or an interpolated split end (index -1),
+    // with its time stamp read once.
+    struct PointAt {
+        const TrackPoint* point = nullptr;
+        qint64 index = -1;
+        std::optional<platform::Date> time;
+
+        static PointAt of(const TrackPoint& point, qint64 index) { return {&point, index, point.timeStamp()}; }
+    };
+    // The points strictly between `before` and `after` all have altitude 0. When both ends have
+    // an altitude, cumulative[k - before] sums the step distances from `before` to point k, so
+    // each interpolation inside is O(1); with one end, its altitude serves without distances.
+    struct ZeroAltitudeRun {
+        qint64 before = -1;
+        qint64 after = -1;
+        double beforeAltitude = 0.0;
+        double afterAltitude = 0.0;
+        std::vector<double> cumulative;
+
+        bool contains(qint64 index) const { return index > before && index < after; }
+        double summedTo(qint64 index) const { return cumulative[size_t(index - before)]; }
+    };
+    // The sections of one generation so far.
+    struct SectionWalk {
+        QZChartSections sections;
+        // Progress since the last section ended.
+        double units = 0.0;
+        // The track index at which the current segment section ends; none when the largest.
+        qint64 boundary = std::numeric_limits<qint64>::max();
+        // Position of the current match info; it is a gap before that match unless inMatch.
+        qsizetype current = 0;
+        bool inMatch = false;
+    };
+
+    template <class Points, class Generate>
+    static std::optional<Points> collect(Generate&& generate)
+    {
+        PointCollector<Points> collector;
+        if (!generate(collector))
+            return std::nullopt;
+        return std::move(collector.points);
+    }
+    qint64 lastTrackIndex() const { return m_activityTrack ? qint64(m_activityTrack->size()) - 1 : -1; }
+
+    // Per-point values (TarvikDataCruncherPointValues.cpp).
+    double crunchValue(const PointAt& point, qint64 pointIndex, const PointAt& reference, int basis, int chartType);
+    double distanceBetween(const PointAt& point, const PointAt& reference);
+    double literalInterpolatedAltitude(qint64 index);
+    void findZeroAltitudeRun(qint64 index);
+    double stepDistance(qint64 index);
+    double presetReading(qint64 index, int chartType);
+
+    // The engine (TarvikDataCruncherSplits.cpp).
+    double nextSplitDistance();
+    void addSplitDistance(double distance);
+    double splitProgressForType(int basis, const PointAt& from, const PointAt& to);
+    bool shouldIgnorePoint(const PointAt& point, const PointAt& reference, int basis, int chartType, bool* ignoredPointIsSplit,
+                           bool* ignoredPointIsSplitForSections);
+    bool hasPosition(const TrackPoint& point, int chartType) const;
+    qint64 firstValidPointIndexWithBasis(int basis, int chartType, qint64 index, qint64 lastIndex);
+    void resetRunningValues();
+    void addToPoints(CrunchedPointSink& sink, double units, int basis, int chartType, int valueType, qint64 startIndex,
+                     qint64 endIndex);
+    void setSplitMode(double globalSplitDistance, bool singlePointSplits, bool onlyOneSplitValue);
+
+    // Sections and annotations (TarvikDataCruncherSections.cpp).
+    void beginSections(SectionWalk& walk);
+    void advanceSections(SectionWalk& walk, qint64 index, bool atSplitPoint, double progress);
+    void finishSections(SectionWalk& walk);
+    void addActivitySection(SectionWalk& walk) const;
+    void addSegmentSection(SectionWalk& walk) const;
+    void segmentNameForMatchInfo(const SegmentMatchRange* info, qsizetype index, QString& sectionName,
+                                 QString& shortName) const;
+    void makeGearInfoAnnotationWithPoint(const TrackPoint& point);
+
+    const Activity* m_activity = nullptr;
+    TrackRef m_activityTrack;
+    const TarvikAthlete* m_athlete = nullptr;
+    TarvikAthleteWeightHistoryItem::List m_weightHistory;
+    AthleteValuesOnDate m_athleteValues;
+
+    std::shared_ptr<const TrackStepDistances> m_stepDistances;
+    bool m_usesTrackStepDistances = true;
+    // Whether this generation reads distances from the step table (worth it over much of the track).
+    bool m_useStepDistances = false;
+    std::optional<ZeroAltitudeRun> m_zeroAltitudeRun;
+
+    double m_runningDistance = 0.0;
+    double m_runningSum = 0.0;
+    double m_runningSumWeighted = 0.0;
+    double m_runningMinimumValue = std::numeric_limits<double>::max();
+    double m_runningMaximumValue = -std::numeric_limits<double>::max();
+    double m_runningDivisor = 0.0;
+    std::optional<double> m_runningTwoPointAverageLastValue;
+    double m_lastSplitValue = 0.0;
+    qint64 m_lastStartIndex = 0;
+    qsizetype m_emittedCount = 0;
+    double m_lastPointValue = 0.0;
+
+    double m_globalSplitDistance = 0.0;
+    std::optional<std::vector<double>> m_splitDistances;
+    qsizetype m_currentSplitDistanceIndex = 0;
+    std::vector<double>* m_recordedSplitDistances = nullptr;
+    bool m_singlePointSplits = false;
+    bool m_onlyOneSplitValue = false;
+
+    bool m_useCoordinatesForDistanceCalculation = true;
+    bool m_useSpeedDataIfAvailable = false;
+    bool m_usePrecalculatedSpeed = false;
+    bool m_usePrecalculatedDistance = false;
+    bool m_useRawAltitudeWhenRequestingAltitude = false;
+    bool m_strictlyUseMetricUnits = false;
+    bool m_useNauticalUnits = false;
+
+    QZChartSections m_chartSections;
+    bool m_generateActivitySections = false;
+    bool m_generateSegmentSections = false;
+    QString m_activitySectionFormatString;
+    QList<std::shared_ptr<const SegmentMatchRange>> m_orderedSegmentMatchInfos;
+    std::shared_ptr<const SegmentNameLookup> m_segments;
+
+    qint64 m_lastFrontGearToothCount = 0;
+    qint64 m_lastRearGearToothCount = 0;
+    QString m_pendingPointAnnotation;
+    int m_pendingAnnotationStyle = 0;
+    bool m_addGearChangeAnnotations = false;
+};
