@@ -3,6 +3,8 @@
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentChartPreferences.h"
+#include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
@@ -11,4 +13,6 @@ void registerLibraryClasses()
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
     ActivityGroups::registerCoding();
+    TarvikDocumentChartPreferences::registerCoding();
+    TarvikDocumentVariableConfiguration::registerCoding();
 }
