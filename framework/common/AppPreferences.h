@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <atomic>
+
 namespace platform {
 class PeerID;
 class UserDefaults;
@@ -142,7 +144,8 @@ public:
     std::shared_ptr<platform::PeerID> multipeerConnectionPeerID() const { return m_multipeerConnectionPeerID; }
     void setMultipeerConnectionPeerID(std::shared_ptr<platform::PeerID> peerID);
 
-    // Unit options.
+    // Unit options; these getters (and the unit names) may be called from any thread,
+    // as background work makes default settings in the user's units.
     qint64 unitOptions() const { return m_unitOptions; }
     void setUnitOptions(qint64 value) { setAndNotify(m_unitOptions, value, QStringLiteral("unitOptions")); }
     bool isIncludedUnitFlag(qint64 flag) const { return (m_unitOptions & flag) == flag; }
@@ -312,7 +315,7 @@ private:
     TARVIK_RUNTIME_BOOL_PREFERENCES(TARVIK_FIELD_BOOL)
     TARVIK_RUNTIME_INTEGER_PREFERENCES(TARVIK_FIELD_INTEGER)
 
-    qint64 m_unitOptions = 0;
+    std::atomic<qint64> m_unitOptions = 0;
     qint64 m_maximumNumberOfActivitiesInChartAndTrack = 4;
     double m_bikeWheelDiameter = 0.0;
     qint32 m_mapTrackHighlightFocusMode = 0;

@@ -16,6 +16,7 @@ KeyedArchiver::KeyedArchiver(bool requiresSecureCoding) : Coder(requiresSecureCo
 {
     m_objects.push_back(m_plist.addString(ArchiveKey::nullObject));
     m_frames.push_back(0);
+    m_unkeyedCounts.push_back(0);
     m_classKey = m_plist.addString(ArchiveKey::classKey);
 }
 
@@ -61,6 +62,11 @@ void KeyedArchiver::encodeObject(const CodedValue& value, const QString& key)
     checkOpen();
     const Ref uid = m_plist.addUid(uidFor(value));
     addKey(key, uid);
+}
+
+void KeyedArchiver::encodeObject(const CodedValue& value)
+{
+    encodeObject(value, QStringLiteral("$%1").arg(m_unkeyedCounts.back()++));
 }
 
 void KeyedArchiver::encodeBool(bool value, const QString& key)
@@ -269,6 +275,7 @@ void KeyedArchiver::beginObject()
     if (++m_depth > kMaxDepth)
         raise(InvalidArgumentException, QStringLiteral("Object graph nested too deeply to archive"));
     m_frames.push_back(m_keys.size());
+    m_unkeyedCounts.push_back(0);
 }
 
 void KeyedArchiver::endObject(Ref uid, const QString& className)
@@ -283,6 +290,7 @@ void KeyedArchiver::endObject(Ref uid, const QString& className)
     m_keys.resize(start);
     m_values.resize(start);
     m_frames.pop_back();
+    m_unkeyedCounts.pop_back();
     --m_depth;
 }
 

@@ -23,6 +23,9 @@ public:
     KeyedArchiver& operator=(const KeyedArchiver&) = delete;
 
     void encodeObject(const CodedValue& value, const QString& key);
+    // Unkeyed coding: an object written without a key goes under the next generated key
+    // of the object being written ("$0", "$1", …); the unarchiver reads them in order.
+    void encodeObject(const CodedValue& value);
     void encodeBool(bool value, const QString& key);
     void encodeInteger(qint64 value, const QString& key);
     void encodeInt32(qint32 value, const QString& key) { encodeInteger(value, key); }
@@ -109,6 +112,7 @@ private:
     std::vector<Ref> m_keys;             // keys of the open objects, innermost last
     std::vector<Ref> m_values;
     std::vector<std::size_t> m_frames;   // where each open object's keys start
+    std::vector<quint32> m_unkeyedCounts; // objects written without a key, per open object
     std::vector<Ref> m_uidForPlistRef;   // uniquing of strings, booleans and data in $objects
     std::vector<Ref> m_smallIntegerUids; // by value from BinaryPlistWriter::kSmallIntMin; 0 = none yet
     QHash<QString, Ref> m_classUids;

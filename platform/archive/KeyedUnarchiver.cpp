@@ -217,7 +217,7 @@ int KeyedUnarchiver::shapeOf(const Object& dictionary)
 
 void KeyedUnarchiver::pushFrame(const Object& dictionary)
 {
-    m_frames.push_back(Frame{dictionary, 0, shapeOf(dictionary)});
+    m_frames.push_back(Frame{dictionary, 0, shapeOf(dictionary), 0});
 }
 
 bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor)
@@ -340,6 +340,11 @@ CodedValue KeyedUnarchiver::decodeObject(const QString& key)
     if (!findObjectReference(key, reference))
         return {};
     return decodeReference(reference, nullptr, key);
+}
+
+CodedValue KeyedUnarchiver::decodeObject()
+{
+    return decodeObject(QStringLiteral("$%1").arg(m_frames.back().unkeyed++));
 }
 
 double KeyedUnarchiver::number(const Object& value, const QString& key) const

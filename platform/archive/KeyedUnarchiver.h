@@ -53,6 +53,9 @@ public:
     CodedValue decodeObjectOfClasses(const QStringList& classNames, const QString& key);
     // Any class; refused when the unarchiver requires secure coding.
     CodedValue decodeObject(const QString& key);
+    // The next object written without a key (KeyedArchiver::encodeObject(value)) into the
+    // object being read; any class, refused under secure coding.
+    CodedValue decodeObject();
 
     // 0 / false when the key is absent.
     bool decodeBool(const QString& key);
@@ -132,6 +135,7 @@ private:
         Object dictionary;
         std::uint64_t cursor = 0;
         int shape = -1; // index into m_shapes, or none
+        std::uint32_t unkeyed = 0; // objects read without a key
     };
     struct KeyCacheEntry;
 

@@ -3,6 +3,8 @@
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentChartPreferences.h"
+#include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/library/TarvikEquipment.h"
 #include "src/core/model/ModelRegistration.h"
 
@@ -12,5 +14,7 @@ void registerLibraryClasses()
     TarvikActivityTypes::registerCoding();
     TarvikAthlete::registerCoding();
     ActivityGroups::registerCoding();
+    TarvikDocumentChartPreferences::registerCoding();
+    TarvikDocumentVariableConfiguration::registerCoding();
     TarvikEquipment::registerCoding();
 }

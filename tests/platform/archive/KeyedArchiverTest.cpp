@@ -120,6 +120,25 @@ TEST(KeyedArchiver, ObjectGraphRoundTripKeepsSharing)
     EXPECT_EQ(coder.decodeInt32(QStringLiteral("count")), 7);
 }
 
+TEST(KeyedArchiver, UnkeyedObjectsReadBackInOrderPerObject)
+{
+    KeyedArchiver archiver(false);
+    archiver.encodeObject(CodedValue(QStringLiteral("first")));
+    archiver.encodeObject(CodedValue::array({QStringLiteral("inner")}));
+    archiver.encodeObject(CodedValue(qint64(3)));
+    archiver.finishEncoding();
+
+    const auto top = PropertyList::read(archiver.encodedData()).toMap().value(QStringLiteral("$top")).toMap();
+    EXPECT_EQ(top.keys(), (QStringList{QStringLiteral("$0"), QStringLiteral("$1"), QStringLiteral("$2")}));
+
+    std::unique_ptr<KeyedUnarchiver> coder = KeyedUnarchiver::create(archiver.encodedData(), nullptr, false);
+    ASSERT_TRUE(coder);
+    EXPECT_EQ(coder->decodeObject().toString(), QStringLiteral("first"));
+    EXPECT_EQ(coder->decodeObject().items().value(0).toString(), QStringLiteral("inner"));
+    EXPECT_EQ(coder->decodeObject().toInteger(), 3);
+    EXPECT_THROW(coder->decodeObject(), Exception) << "a stored archive has no fourth object";
+}
+
 TEST(KeyedArchiver, EncodingAfterFinishIsAnAssertion)
 {
     KeyedArchiver archiver;
