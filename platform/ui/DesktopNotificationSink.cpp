@@ -104,6 +104,10 @@ public:
 
     void deliver(const UserNotification& notification)
     {
+        if (!m_connection.isConnected()) {
+            dropped(notification, QStringLiteral("no bus"));
+            return;
+        }
         QVariantMap hints;
         if (!notification.contentImage.isNull())
             hints.insert(QStringLiteral("image-data"), QVariant::fromValue(imageData(notification.contentImage)));
@@ -112,16 +116,16 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
         call << QCoreApplication::applicationName() << uint(0) << QString() << notification.title
              << bodyOf(notification) << QStringList{kDefaultAction, QString()} << hints << int(-1);
-        auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call), this);
+        const QDBusPendingCall pending = m_connection.asyncCall(call);
+        // A call refused at once (no connection any more) reports no finish of its own.
+        if (pending.isFinished()) {
+            answered(pending, notification);
+            return;
+        }
+        auto* watcher = new QDBusPendingCallWatcher(pending, this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notification](QDBusPendingCallWatcher* done) {
-            const QDBusPendingReply<uint> reply = *done;
+            answered(*done, notification);
             done->deleteLater();
-            if (reply.isError()) {
-                logLine(QStringLiteral("Notifications: no notification service answered (%1); dropped \"%2\"")
-                            .arg(reply.error().name(), notification.title));
-                return;
-            }
-            m_shown.insert(reply.value(), notification);
         });
     }
 
@@ -141,6 +145,21 @@ public Q_SLOTS:
     void notificationClosed(uint id, uint) { m_shown.remove(id); }
 
 private:
+    void answered(const QDBusPendingCall& call, const UserNotification& notification)
+    {
+        const QDBusPendingReply<uint> reply = call;
+        if (reply.isError())
+            dropped(notification, reply.error().name());
+        else
+            m_shown.insert(reply.value(), notification);
+    }
+
+    static void dropped(const UserNotification& notification, const QString& reason)
+    {
+        logLine(QStringLiteral("Notifications: no notification service answered (%1); dropped \"%2\"")
+                    .arg(reason, notification.title));
+    }
+
     UserNotificationCenter& m_center;
     QDBusConnection m_connection;
     QHash<uint, UserNotification> m_shown;

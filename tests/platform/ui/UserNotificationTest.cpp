@@ -196,6 +196,14 @@ TEST(DesktopNotificationSink, WithoutAServiceOneLogLineAndTheNotificationIsDropp
     ASSERT_TRUE(spinUntil([&] { return !log.lines.isEmpty(); }));
     EXPECT_TRUE(log.lines.first().contains(QStringLiteral("Nobody listens")));
     EXPECT_EQ(sink.shownNotificationCount(), 0);
+
+    // Nor without a bus at all, as on a machine without a desktop session.
+    DesktopNotificationSink offline(
+        center, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("tarvik-test-offline")));
+    offline.deliverNotification(reminder(QStringLiteral("No bus")));
+    ASSERT_TRUE(spinUntil([&] { return log.lines.size() == 2; }));
+    EXPECT_TRUE(log.lines.last().contains(QStringLiteral("No bus")));
+    QDBusConnection::disconnectFromBus(QStringLiteral("tarvik-test-offline"));
 }
 
 } // namespace
