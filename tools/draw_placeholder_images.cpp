@@ -1,5 +1,5 @@
 // Draws the placeholder images into resources/images ("pl_athlete": shown where the athlete
-// or a log entry has no picture). Run it again only when the images are meant to change:
+// or a log entry has no picture; "pl_equipment": where an equipment item has none). Run it again only when the images are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_placeholder_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_placeholder_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_placeholder_images resources/images
 
@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -35,6 +36,41 @@ QImage athletePlaceholder()
     return image;
 }
 
+// A cog in grey on the same light ground: gear without a picture of its own.
+QImage equipmentPlaceholder()
+{
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(226, 228, 232));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(kSide * 0.5, kSide * 0.5);
+    constexpr int kTeeth = 10;
+    const double outer = kSide * 0.36;
+    const double inner = kSide * 0.29;
+    QPainterPath cog;
+    for (int tooth = 0; tooth < kTeeth; ++tooth) {
+        const double step = 2.0 * M_PI / kTeeth;
+        const double start = tooth * step;
+        const QList<std::pair<double, double>> corners{
+            {start, inner}, {start + step * 0.15, outer}, {start + step * 0.5, outer}, {start + step * 0.65, inner}};
+        for (const auto& [angle, radius] : corners) {
+            const QPointF point = centre + QPointF(std::cos(angle), std::sin(angle)) * radius;
+            if (cog.elementCount() == 0)
+                cog.moveTo(point);
+            else
+                cog.lineTo(point);
+        }
+    }
+    cog.closeSubpath();
+    cog.addEllipse(centre, kSide * 0.11, kSide * 0.11);
+    cog.setFillRule(Qt::OddEvenFill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(164, 168, 176));
+    painter.drawPath(cog);
+    painter.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,10 +80,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <images folder>\n", argv[0]);
         return 2;
     }
-    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("pl_athlete.png"));
-    if (!athletePlaceholder().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const std::pair<const char*, QImage> images[] = {{"pl_athlete.png", athletePlaceholder()},
+                                                     {"pl_equipment.png", equipmentPlaceholder()}};
+    for (const auto& [name, image] : images) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        if (!image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
     }
     return 0;
 }

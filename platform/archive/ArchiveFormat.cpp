@@ -1,7 +1,11 @@
 #include "platform/archive/ArchiveFormat.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace platform {
 
@@ -35,15 +39,29 @@ DecimalParts decimalParts(double value)
 
 double decimalValue(const QByteArray& mantissa, int exponent, int length, bool negative)
 {
-    double value = 0.0;
+    // Eight 16-bit words fit one 128-bit integer. Its digits and the exponent are read
+    // back as text, which gives the double nearest to the decimal (19.99 stays 19.99;
+    // multiplying by a power of ten would not).
+    unsigned __int128 value = 0;
     const int words = std::min<int>(std::max(length, 0), int(mantissa.size() / 2));
     for (int word = words - 1; word >= 0; --word) {
         const auto low = static_cast<unsigned char>(mantissa[2 * word]);
         const auto high = static_cast<unsigned char>(mantissa[2 * word + 1]);
-        value = value * 65536.0 + double(low | (high << 8));
+        value = (value << 16) | (low | (high << 8));
     }
-    value *= std::pow(10.0, std::clamp(exponent, -400, 400));
-    return negative ? -value : value;
+    if (value == 0)
+        return negative ? -0.0 : 0.0;
+    char text[64];
+    char* end = text + sizeof(text);
+    char* digit = end;
+    for (; value != 0; value /= 10)
+        *--digit = char('0' + int(value % 10));
+    const std::string decimal = std::string(digit, end) + 'e' + std::to_string(std::clamp(exponent, -400, 400));
+    double result = 0.0;
+    const std::from_chars_result parsed = std::from_chars(decimal.data(), decimal.data() + decimal.size(), result);
+    if (parsed.ec == std::errc::result_out_of_range)
+        result = exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -result : result;
 }
 
 QString colorComponentsKey(int colorSpace)

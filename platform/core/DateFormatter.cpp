@@ -169,6 +169,22 @@ QString DateFormatter::dateFormatFromTemplate(const QString& dateTemplate, const
     return pattern;
 }
 
+QString DateFormatter::datePatternForStyle(DateStyle style, const QString& localeIdentifier)
+{
+    const icu::DateFormat::EStyle icuStyle = style == DateStyle::Short    ? icu::DateFormat::kShort
+                                             : style == DateStyle::Medium ? icu::DateFormat::kMedium
+                                             : style == DateStyle::Long   ? icu::DateFormat::kLong
+                                                                          : icu::DateFormat::kFull;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icuStyle, icuLocale(localeIdentifier)));
+    const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
+    if (!simple)
+        return QString();
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return fromUnicode(pattern);
+}
+
 QString DateFormatter::currentLocaleIdentifier()
 {
     return QLocale().name();

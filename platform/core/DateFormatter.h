@@ -15,6 +15,9 @@ namespace platform {
 // system time zone. Safe to share between threads.
 class DateFormatter {
 public:
+    // The platform's date styles, without a time part.
+    enum class DateStyle { Short, Medium, Long, Full };
+
     DateFormatter();
     ~DateFormatter();
     DateFormatter(const DateFormatter&) = delete;
@@ -32,6 +35,8 @@ public:
 
     // The locale's pattern for a template of fields ("dMMMMy" → "MMMM d, y" in English).
     static QString dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier);
+    // The locale's pattern of a date style ("M/d/yy" for the short style in American English).
+    static QString datePatternForStyle(DateStyle style, const QString& localeIdentifier);
     // The application's locale as an identifier for the calls above.
     static QString currentLocaleIdentifier();
 

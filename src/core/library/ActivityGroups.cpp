@@ -186,6 +186,7 @@ void Groups::clear()
 {
     m_groups->clearNodes();
     m_filedActivities.clear();
+    m_filedEquipment.clear();
 }
 
 // ---- archive ----

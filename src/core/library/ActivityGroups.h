@@ -13,6 +13,7 @@
 #include <optional>
 
 class ActivityDocument;
+class Equipment;
 class TarvikActivityTypes;
 
 namespace platform {
@@ -118,6 +119,20 @@ public:
     // Kept for the document data's teardown; there is nothing to release early.
     void cleanup() {}
 
+    // ---- equipment items (the equipment window's tree) ----
+    // Files an item: "All", activity type, mileage, rating, tags, brand, in use or not and
+    // its usage-count bucket; null files only "All". An item filed already stays as it is.
+    void addEquipment(const Equipment* item);
+    // Takes the item out of its nodes and prunes the tree; one never filed changes nothing.
+    void removeEquipment(const Equipment* item);
+    // An empty list files only "All".
+    void makeGroupsForEquipment(const QList<platform::Ref<Equipment>>& items);
+    void resetGroupsWithEquipment(const QList<platform::Ref<Equipment>>& items);
+    // Moves the item after one grouped property changed from `oldValue`; the new value is
+    // read from the item. Keys that are not grouped are ignored.
+    void updateEquipment(const Equipment& item, const QString& key, const QVariant& oldValue,
+                         const QVariant& newValue = QVariant());
+
     // ---- the user's own groups ----
     // What the document stores under kCustomActivityGroupsKey: the "My Groups" root when it
     // holds a group, else none.
@@ -180,6 +195,12 @@ public:
     void observeObjectRating(const platform::Object* object, std::optional<double> rating);
     void observeObjectTags(const platform::Object* object, const QStringList& tags);
     void observeObjectEquipmentIds(const platform::Object* object, const QStringList& equipmentIds);
+    void internalObserveEquipment(const Equipment* item);
+    NodeRef observeEquipment(const Equipment* item);
+    void observeEquipmentDistance(const Equipment& item, double distance);
+    void observeObjectBrand(const platform::Object* object, const QString& brand);
+    void observeEquipmentRetired(const Equipment& item, bool retired);
+    void observeEquipmentUsageCount(const Equipment& item, qint64 usageCount);
     static platform::PredicateRef regionComparisonPredicate(const QString& countryCode, const QString& division,
                                                             const QString& city, const QString& location,
                                                             const QString& route);
@@ -222,6 +243,7 @@ private:
     static qint32 placeLevelMask(int level);
     void refileKind(const Activity& activity, ActivityGroupType kind, const QVariant& oldValue);
     void refilePlaces(const Activity& activity, ActivityGroupType kind, const QVariant& oldValue);
+    void refileEquipmentKind(const Equipment& item, const QString& key, const QVariant& oldValue);
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object,
                                 const platform::KeyValueChange& change, const void* context) override;
     void removeCustomGroupObservers(ActivityGroupNode& node);
@@ -258,6 +280,8 @@ private:
     // The activities filed now: taking out one that never was must not lower shared nodes.
     // Weak, so that a new activity at a dead one's address is not taken for it.
     QHash<const Activity*, std::weak_ptr<const platform::Object>> m_filedActivities;
+    // The same for equipment items, which the store files again after adding some.
+    QHash<const Equipment*, std::weak_ptr<const platform::Object>> m_filedEquipment;
     // The custom groups observed now, so that none is observed twice or left behind.
     QHash<const ActivityGroupNode*, std::weak_ptr<ActivityGroupNode>> m_observedCustomNodes;
 };

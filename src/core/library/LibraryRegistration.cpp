@@ -5,6 +5,7 @@
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentChartPreferences.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
+#include "src/core/library/TarvikEquipment.h"
 #include "src/core/model/ModelRegistration.h"
 
 void registerLibraryClasses()
@@ -15,4 +16,5 @@ void registerLibraryClasses()
     ActivityGroups::registerCoding();
     TarvikDocumentChartPreferences::registerCoding();
     TarvikDocumentVariableConfiguration::registerCoding();
+    TarvikEquipment::registerCoding();
 }

@@ -1,6 +1,6 @@
 #include "src/core/library/TarvikAthlete.h"
 
-#include "src/core/library/AthletePicture.h"
+#include "src/core/library/ArchivedPicture.h"
 
 #include "framework/common/CoderAdditions.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -119,7 +119,7 @@ void Athlete::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInt32(m_gender, k.gender);
     coder.encodeObject(m_size ? CodedValue(*m_size) : CodedValue(), k.size);
     QByteArray png;
-    encodeAthletePicture(coder, m_picture, png);
+    encodePicture(coder, m_picture, png);
     QList<CodedValue> items;
     items.reserve(m_weightHistory.size());
     for (const ItemRef& item : m_weightHistory)
@@ -149,9 +149,9 @@ platform::Ref<Athlete> Athlete::decode(platform::KeyedUnarchiver& coder)
     const bool birthDayIsDefault = coder.decodeBool(k.birthDayIsDefault);
     const qint32 gender = coder.decodeInt32(k.gender);
     const CodedValue size = decodeNumberForKey(coder, k.size);
-    const std::optional<QByteArray> png = decodeAthletePicturePng(coder);
+    const std::optional<QByteArray> png = decodePicturePng(coder);
     const platform::Image picture =
-        png ? athletePictureFromPng(*png, QStringLiteral("Athlete")) : decodeLegacyAthletePicture(coder);
+        png ? pictureFromPng(*png, QStringLiteral("Athlete")) : decodeLegacyPicture(coder);
     const CodedValue items = decodeMutableArrayOfObjectsOfClass(coder, kItemClass, k.weightHistory);
     const bool updatedV23 = coder.decodeBool(k.updatedV23);
     const bool cleanedUp302 = coder.decodeBool(k.cleanedUp302);

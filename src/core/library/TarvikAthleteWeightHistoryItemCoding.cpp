@@ -1,6 +1,6 @@
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 
-#include "src/core/library/AthletePicture.h"
+#include "src/core/library/ArchivedPicture.h"
 
 #include "framework/common/CoderAdditions.h"
 #include "platform/archive/KeyedArchiver.h"
@@ -92,7 +92,7 @@ void Item::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInteger(qint64(m_flags), kFlagsKey);
     encodeText(coder, m_flagNotes, kFlagNotesKey);
     encodeText(coder, m_notes, kNotesKey);
-    encodeAthletePicture(coder, m_picture, m_picturePng);
+    encodePicture(coder, m_picture, m_picturePng);
     encodeMeasures(coder, *this, kAthleteBodyMeasureCount, kAthleteBodyMeasureCount + 4);
     encodeText(coder, m_thresholdSourceActivityTypeId, kThresholdSourceKey);
     encodeMeasures(coder, *this, kAthleteBodyMeasureCount + 4, kAthleteMeasureCount);
@@ -109,9 +109,9 @@ Item::Ref Item::decode(platform::KeyedUnarchiver& coder)
     item->m_flagNotes = decodeStringForKey(coder, kFlagNotesKey).toString();
     item->m_thresholdSourceActivityTypeId = decodeStringForKey(coder, kThresholdSourceKey).toString();
     item->m_notes = decodeNotes(coder);
-    if (std::optional<QByteArray> png = decodeAthletePicturePng(coder))
+    if (std::optional<QByteArray> png = decodePicturePng(coder))
         item->m_picturePng = *png;
     else
-        item->m_picture = decodeLegacyAthletePicture(coder);
+        item->m_picture = decodeLegacyPicture(coder);
     return item;
 }

@@ -30,3 +30,11 @@ TEST(DateFormatterTest, PatternsFromTemplatesFollowTheLocale)
     EXPECT_EQ(DateFormatter::dateFormatFromTemplate(QStringLiteral("dMMMMy"), QStringLiteral("en_US")), "MMMM d, y");
     EXPECT_EQ(DateFormatter::dateFormatFromTemplate(QStringLiteral("dMMMMy"), QStringLiteral("de_DE")), "d. MMMM y");
 }
+
+TEST(DateFormatterTest, DateStylesAreTheLocalesOwnPatterns)
+{
+    using Style = DateFormatter::DateStyle;
+    EXPECT_EQ(DateFormatter::datePatternForStyle(Style::Short, QStringLiteral("en_US")), "M/d/yy");
+    EXPECT_EQ(DateFormatter::datePatternForStyle(Style::Short, QStringLiteral("de_DE")), "dd.MM.yy");
+    EXPECT_EQ(DateFormatter::datePatternForStyle(Style::Long, QStringLiteral("en_US")), "MMMM d, y");
+}

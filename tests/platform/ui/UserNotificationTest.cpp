@@ -1,0 +1,209 @@
+#include "platform/ui/DesktopNotificationSink.h"
+#include "platform/ui/UserNotificationCenter.h"
+
+#include "platform/core/Clock.h"
+#include "support/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class RecordingSink : public UserNotificationSink {
+public:
+    void deliverNotification(const UserNotification& notification) override
+    {
+        delivered.append({notification, Clock::current().now()});
+    }
+    QList<std::pair<UserNotification, Date>> delivered;
+};
+
+UserNotification reminder(const QString& title)
+{
+    UserNotification notification;
+    notification.title = title;
+    notification.subtitle = QStringLiteral("Distance check is due");
+    notification.informativeText = QStringLiteral("Replace <the> shoes & laces");
+    notification.soundName = QStringLiteral("message-new-instant");
+    notification.contentImage = Image::fromBitmap([] {
+        QImage bitmap(12, 8, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::red);
+        return bitmap;
+    }());
+    notification.userInfo = {{QStringLiteral("equipment"), QStringLiteral("E1")}};
+    notification.deliveryDate = Clock::current().now().addingTimeInterval(10.0);
+    return notification;
+}
+
+TEST(UserNotificationCenter, DeliversAtTheDeliveryDateOfTheClock)
+{
+    ScopedManualClock clock(Date(1000.0));
+    UserNotificationCenter center;
+    const auto sink = std::make_shared<RecordingSink>();
+    center.setSink(sink);
+    center.scheduleNotification(reminder(QStringLiteral("First")));
+    center.scheduleNotification(reminder(QStringLiteral("Dropped")));
+    ASSERT_EQ(center.scheduledNotifications().size(), 2);
+    EXPECT_FALSE(center.scheduledNotifications().first().identifier.isEmpty());
+    center.removeScheduledNotification(center.scheduledNotifications().last().identifier);
+
+    clock.advance(9.9);
+    EXPECT_TRUE(sink->delivered.isEmpty());
+    clock.advance(0.1);
+    ASSERT_EQ(sink->delivered.size(), 1);
+    EXPECT_EQ(sink->delivered[0].second, Date(1010.0));
+    EXPECT_EQ(sink->delivered[0].first.title, QStringLiteral("First"));
+    EXPECT_EQ(sink->delivered[0].first.userInfo.value(QStringLiteral("equipment")), QStringLiteral("E1"));
+    EXPECT_TRUE(center.scheduledNotifications().isEmpty());
+    clock.advance(60.0);
+    EXPECT_EQ(sink->delivered.size(), 1);
+}
+
+// Answers Notify like a desktop's notification service and records the calls.
+class FakeNotificationService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("Notify"))
+            return false;
+        calls.append(message);
+        connection.send(message.createReply(QVariant::fromValue(uint(calls.size() + 40))));
+        return true;
+    }
+    QList<QDBusMessage> calls;
+};
+
+// A session bus of the test's own, run by the desktop's dbus-daemon.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        // The policy of the desktop's own session bus, without its activatable services.
+        file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                       .arg(m_folder.path())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=%1").arg(config), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForReadyRead(10000))
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("tarvik-test-sink"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("tarvik-test-service"));
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+
+    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address, name); }
+
+    QString address;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+};
+
+template <class Condition>
+bool spinUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+TEST(DesktopNotificationSink, NotifiesTheServiceOnTheBusAndReportsClicks)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection service = bus.connect(QStringLiteral("tarvik-test-service"));
+    ASSERT_TRUE(service.isConnected());
+    FakeNotificationService fake;
+    ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &fake));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    UserNotificationCenter center;
+    QList<UserNotification> clicked;
+    center.setActivationHandler([&](const UserNotification& notification) { clicked.append(notification); });
+    DesktopNotificationSink sink(center, bus.connect(QStringLiteral("tarvik-test-sink")));
+    sink.deliverNotification(reminder(QStringLiteral("Pegasus, Nike")));
+
+    ASSERT_TRUE(spinUntil([&] { return sink.shownNotificationCount() == 1; }));
+    ASSERT_EQ(fake.calls.size(), 1);
+    const QList<QVariant> arguments = fake.calls.first().arguments();
+    ASSERT_EQ(arguments.size(), 8);
+    EXPECT_EQ(arguments[3].toString(), QStringLiteral("Pegasus, Nike"));
+    EXPECT_EQ(arguments[4].toString(), QStringLiteral("Distance check is due\nReplace &lt;the&gt; shoes &amp; laces"));
+    EXPECT_EQ(arguments[5].toStringList(), (QStringList{QStringLiteral("default"), QString()}));
+    const QVariantMap hints = qdbus_cast<QVariantMap>(arguments[6]);
+    EXPECT_EQ(hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    ASSERT_TRUE(hints.contains(QStringLiteral("image-data")));
+    const QDBusArgument image = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+    int width = 0;
+    int height = 0;
+    image.beginStructure();
+    image >> width >> height;
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 8);
+
+    // A click on the notification comes back with its user info.
+    QDBusMessage click = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                    QStringLiteral("org.freedesktop.Notifications"),
+                                                    QStringLiteral("ActionInvoked"));
+    click << uint(41) << QStringLiteral("default");
+    service.send(click);
+    ASSERT_TRUE(spinUntil([&] { return !clicked.isEmpty(); }));
+    EXPECT_EQ(clicked.first().userInfo.value(QStringLiteral("equipment")), QStringLiteral("E1"));
+    EXPECT_EQ(sink.shownNotificationCount(), 0);
+
+    // A sound given as a path is no sound name: the notification goes without one.
+    UserNotification withPath = reminder(QStringLiteral("Path"));
+    withPath.soundName = QStringLiteral("../../sounds/alarm.oga");
+    sink.deliverNotification(withPath);
+    ASSERT_TRUE(spinUntil([&] { return fake.calls.size() == 2; }));
+    EXPECT_FALSE(qdbus_cast<QVariantMap>(fake.calls.last().arguments()[6]).contains(QStringLiteral("sound-name")));
+}
+
+TEST(DesktopNotificationSink, WithoutAServiceOneLogLineAndTheNotificationIsDropped)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
+    UserNotificationCenter center;
+    DesktopNotificationSink sink(center, bus.connect(QStringLiteral("tarvik-test-sink")));
+    tarvik::test::LogCapture log;
+    sink.deliverNotification(reminder(QStringLiteral("Nobody listens")));
+    ASSERT_TRUE(spinUntil([&] { return !log.lines.isEmpty(); }));
+    EXPECT_TRUE(log.lines.first().contains(QStringLiteral("Nobody listens")));
+    EXPECT_EQ(sink.shownNotificationCount(), 0);
+
+    // Nor without a bus at all, as on a machine without a desktop session.
+    DesktopNotificationSink offline(
+        center, QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("tarvik-test-offline")));
+    offline.deliverNotification(reminder(QStringLiteral("No bus")));
+    ASSERT_TRUE(spinUntil([&] { return log.lines.size() == 2; }));
+    EXPECT_TRUE(log.lines.last().contains(QStringLiteral("No bus")));
+    QDBusConnection::disconnectFromBus(QStringLiteral("tarvik-test-offline"));
+}
+
+} // namespace
