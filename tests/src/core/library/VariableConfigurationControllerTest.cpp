@@ -89,10 +89,10 @@ TEST(VariableConfigurationMenu, EditingListsTitleEntriesAndCommands)
 TEST(VariableConfigurationMenu, WithoutActiveKeyTheNamedDefaultIsOn)
 {
     auto configuration = threeConfigurations();
-    configuration->renameConfigurationWithKey(QString(), QStringLiteral("Standard"));
+    configuration->renameConfigurationWithKey(QString(), QStringLiteral("Default"));
     const Menu menu(configuration, false);
-    EXPECT_EQ(menu.lines(), (QStringList{"Alpha", "Bike", "run", "Standard*"}));
-    EXPECT_EQ(menu.popup->selectedItem(), menu.item("Standard"));
+    EXPECT_EQ(menu.lines(), (QStringList{"Alpha", "Bike", "Default*", "run"}));
+    EXPECT_EQ(menu.popup->selectedItem(), menu.item("Default"));
 }
 
 TEST(VariableConfigurationMenu, UnnamedConfigurationsGiveNoEntriesAndNoSelection)
