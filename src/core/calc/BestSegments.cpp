@@ -125,9 +125,11 @@ void calculatePowerSegments(const Activity& activity, TarvikActivitySegments& se
 {
     if (!activity.hasPowerAndTimingInformation())
         return;
-    const CrunchedValues byDistance = pointsOfType(activity, TarvikActivitySegementTypePowerMetric, athlete, steps);
-    addHighestAverageSegments(segments, byDistance, TarvikActivitySegementTypePowerMetric);
-    addHighestAverageSegments(segments, byDistance, TarvikActivitySegementTypePowerImperial);
+    {
+        const CrunchedValues byDistance = pointsOfType(activity, TarvikActivitySegementTypePowerMetric, athlete, steps);
+        addHighestAverageSegments(segments, byDistance, TarvikActivitySegementTypePowerMetric);
+        addHighestAverageSegments(segments, byDistance, TarvikActivitySegementTypePowerImperial);
+    }
     const CrunchedValues byTime = pointsOfType(activity, TarvikActivitySegementTypePowerDuration, athlete, steps);
     addHighestAverageSegments(segments, byTime, TarvikActivitySegementTypePowerDuration);
 }
@@ -146,11 +148,16 @@ void calculateSegmentsWithAthlete(Activity& activity, const TarvikAthlete* athle
 {
     const SharedStepDistances run = stepDistancesFor(activity, steps);
     TarvikActivitySegments segments;
-    const CrunchedValues byDistance = pointsOfType(activity, TarvikActivitySegementTypeFastestMetric, athlete, run);
-    addFastestSegments(segments, byDistance, TarvikActivitySegementTypeFastestMetric);
-    addFastestSegments(segments, byDistance, TarvikActivitySegementTypeFastestImperial);
-    const CrunchedValues byTime = pointsOfType(activity, TarvikActivitySegementTypeFastestDuration, athlete, run);
-    addFastestSegments(segments, byTime, TarvikActivitySegementTypeFastestDuration);
+    // One sequence of points lives at a time: a long track's sequences are megabytes each.
+    {
+        const CrunchedValues byDistance = pointsOfType(activity, TarvikActivitySegementTypeFastestMetric, athlete, run);
+        addFastestSegments(segments, byDistance, TarvikActivitySegementTypeFastestMetric);
+        addFastestSegments(segments, byDistance, TarvikActivitySegementTypeFastestImperial);
+    }
+    {
+        const CrunchedValues byTime = pointsOfType(activity, TarvikActivitySegementTypeFastestDuration, athlete, run);
+        addFastestSegments(segments, byTime, TarvikActivitySegementTypeFastestDuration);
+    }
     addLongestFlatAverageSpeed(activity, segments, run);
     calculatePowerSegments(activity, segments, athlete, run);
     calculateTrimpSegments(activity, segments, athlete, run);

@@ -32,14 +32,18 @@ inline bool hasUsablePosition(const TrackPoint& point)
 
 // Seconds from `earlier` to `later`; 0 when either time stamp is missing or not finite, or
 // when the later point is stamped before the earlier one.
+inline double forwardSecondsBetween(const std::optional<platform::Date>& later,
+                                    const std::optional<platform::Date>& earlier)
+{
+    if (!later || !earlier)
+        return 0.0;
+    const double seconds = later->timeIntervalSinceDate(*earlier);
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+}
+
 inline double forwardSecondsBetween(const TrackPoint& later, const TrackPoint& earlier)
 {
-    const auto to = later.timeStamp();
-    const auto from = earlier.timeStamp();
-    if (!to || !from)
-        return 0.0;
-    const double seconds = to->timeIntervalSinceDate(*from);
-    return std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    return forwardSecondsBetween(later.timeStamp(), earlier.timeStamp());
 }
 
 // Seconds between two time stamps in either order; 0 when either is missing or not finite.

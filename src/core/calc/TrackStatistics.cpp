@@ -114,15 +114,19 @@ public:
         if (start >= 1)
             fillDataBackwardsUsingTrack(m_activity, m_track, start, m_heartrate.current, m_cadence.current,
                                         m_power.current);
+        // Each time stamp is read once.
+        std::optional<platform::Date> previousTime;
         for (qint64 index = start; index <= last; ++index) {
             const TrackPoint& point = m_track[size_t(index)];
+            const std::optional<platform::Date> time = point.timeStamp();
             if (index > start)
-                takeReadings(point, m_track[size_t(index - 1)]);
+                takeReadings(point, m_track[size_t(index - 1)], forwardSecondsBetween(time, previousTime));
+            previousTime = time;
             const std::optional<double> altitude = countedAltitude(point);
             if (altitude)
                 takeAltitude(*altitude);
             if (isDistancePoint(point))
-                takeDistancePoint(index, altitude.value_or(0.0));
+                takeDistancePoint(index, time, altitude.value_or(0.0));
             if (m_recordedSpeeds)
                 takeRecordedSpeed(point);
         }
@@ -131,12 +135,12 @@ public:
     void writeResults(qint64 start, qint64 last, TrackStatistics& results) const;
 
 private:
-    void takeReadings(const TrackPoint& point, const TrackPoint& previous);
+    void takeReadings(const TrackPoint& point, const TrackPoint& previous, double seconds);
     std::optional<double> countedAltitude(const TrackPoint& point) const;
     void takeAltitude(double altitude);
     bool isDistancePoint(const TrackPoint& point) const;
     double distanceTo(qint64 index) const;
-    void takeDistancePoint(qint64 index, double altitude);
+    void takeDistancePoint(qint64 index, const std::optional<platform::Date>& time, double altitude);
     void takeMovingInterval(double distance, double seconds, std::optional<double> altitude);
     void takeRecordedSpeed(const TrackPoint& point);
 
@@ -163,6 +167,7 @@ private:
     double m_highest = -std::numeric_limits<double>::max();
 
     qint64 m_reference = -1;
+    std::optional<platform::Date> m_referenceTime;
     double m_totalDistance = 0.0;
     double m_movingDistance = 0.0;
     double m_movingTime = 0.0;
@@ -178,13 +183,12 @@ private:
     double m_recordedMax = 0.0;
 };
 
-void StatisticsPass::takeReadings(const TrackPoint& point, const TrackPoint& previous)
+void StatisticsPass::takeReadings(const TrackPoint& point, const TrackPoint& previous, double seconds)
 {
     m_heartrate.take(integerReading(point.heartrate(), 20));
     m_cadence.take(integerReading(point.cadence(), 0));
     m_power.take(integerReading(point.power(), 0));
     const bool moving = !previous.isStop();
-    const double seconds = forwardSecondsBetween(point, previous);
     m_heartrate.add(moving, seconds, true);
     // A cadence of 0 (coasting) would drag the time-weighted average down.
     m_cadence.add(moving, seconds, false);
@@ -244,25 +248,26 @@ double StatisticsPass::distanceTo(qint64 index) const
     double distance = 0.0;
     if (m_source == DistanceSource::RecordedDistances)
         distance = point.distance().doubleValue() - reference.distance().doubleValue();
-    else if (hasUsablePosition(point) && hasUsablePosition(reference))
+    else if (m_source == DistanceSource::Coordinates || (hasUsablePosition(point) && hasUsablePosition(reference)))
         distance = geodesicDistance(m_track, m_steps, index, m_reference);
     return std::isfinite(distance) ? distance : 0.0;
 }
 
-void StatisticsPass::takeDistancePoint(qint64 index, double altitude)
+void StatisticsPass::takeDistancePoint(qint64 index, const std::optional<platform::Date>& time, double altitude)
 {
     if (m_reference >= 0) {
         const double distance = distanceTo(index);
         m_totalDistance += distance;
         const TrackPoint& reference = m_track[size_t(m_reference)];
         if (m_timed && !reference.isStop()) {
-            const double seconds = forwardSecondsBetween(m_track[size_t(index)], reference);
+            const double seconds = forwardSecondsBetween(time, m_referenceTime);
             if (seconds > 0.0)
                 m_currentSpeed = distance / seconds;
             takeMovingInterval(distance, seconds, altitude != 0.0 ? std::optional(altitude) : std::nullopt);
         }
     }
     m_reference = index;
+    m_referenceTime = time;
 }
 
 void StatisticsPass::takeMovingInterval(double distance, double seconds, std::optional<double> altitude)
