@@ -2,34 +2,19 @@
 
 #include "src/core/calc/ActivityCalories.h"
 #include "src/core/calc/ActivityStops.h"
-#include "src/core/calc/TrackStatistics.h"
 #include "src/core/model/Activity.h"
 
 bool quickStatsInTrack(const Activity& activity, const TrackRef& track, qint64 fromIndex, qint64 toIndex,
                        bool pointAverage, QuickStatistics& stats, const TarvikAthlete* athlete,
                        const SharedStepDistances& steps)
 {
-    TrackStatistics figures;
+    TrackStatistics& figures = stats.figures;
     if (track)
         calculateAutomaticPropertiesInTrack(activity, *track, fromIndex, toIndex, figures, steps.get());
     else
         calculateAutomaticPropertiesInTrack(activity, Track(), fromIndex, toIndex, figures);
-    stats.duration = figures.duration;
-    stats.distance = figures.distance;
-    stats.rawDuration = figures.rawDuration;
-    stats.rawDistance = figures.rawDistance;
-    stats.averageSpeed = pointAverage ? figures.lastSpeed : figures.averageSpeed;
-    stats.maxSpeed = figures.maxSpeed;
-    stats.ascent = figures.ascent;
-    stats.descent = figures.descent;
-    stats.lowElevation = figures.lowElevation;
-    stats.highElevation = figures.highElevation;
-    stats.averageGradient = figures.averageGradient;
-    stats.maxGradient = figures.maxGradient;
-    stats.averageHeartrate = figures.averageHeartrate;
-    stats.averageCadence = figures.averageCadence;
-    stats.averagePower = figures.averagePower;
-    stats.energy = figures.totalEnergy;
+    if (pointAverage)
+        figures.averageSpeed = figures.lastSpeed;
     if (athlete)
         stats.calories = calculateCaloriesForAthlete(activity, athlete, fromIndex, toIndex);
     const qint64 effectivePower =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/core/calc/ActivityEffort.h"
+#include "src/core/calc/TrackStatistics.h"
 
 #include "src/core/model/Track.h"
 
@@ -8,26 +9,12 @@ class Activity;
 class TarvikAthlete;
 
 // The figures of a selected track range for the quick metrics, segment matches and the
-// energy update. Calories only with an athlete and effective power only when positive; the
-// caller presets both.
+// energy update: the statistics (with point averaging, the speed at the end stands as the
+// average speed), the calories with an athlete and the effective power when positive. The
+// caller presets the calories and the effective power.
 struct QuickStatistics {
-    double duration = 0.0;     // moving time, s
-    double distance = 0.0;     // moving distance, m
-    double rawDuration = 0.0;  // elapsed time, s
-    double rawDistance = 0.0;  // total distance, m
-    double averageSpeed = 0.0; // the speed at the end with pointAverage
-    double maxSpeed = 0.0;
-    double ascent = 0.0;
-    double descent = 0.0;
-    double lowElevation = 0.0;
-    double highElevation = 0.0;
-    double averageGradient = 0.0;
-    double maxGradient = 0.0;
+    TrackStatistics figures;
     qint64 calories = 0;
-    qint64 averageHeartrate = 0;
-    qint64 averageCadence = 0;
-    qint64 averagePower = 0;
-    double energy = 0.0;
     qint64 effectivePower = 0;
 };
 

@@ -1,7 +1,6 @@
 // The activity calculations over a 100,000-point ride with positions, altitude, heart rate and
 // power, beside the plain pass of geodesic distances between consecutive points.
-#include "fixtures/RecordedRide.h"
-#include "fixtures/SyntheticTrack.h"
+#include "LongRide.h"
 
 #include "src/core/calc/ActivityEffort.h"
 #include "src/core/calc/ActivityStops.h"
@@ -10,11 +9,6 @@
 #include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/Activity.h"
-
-#include "framework/map/QZMapCoordinate.h"
-
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -25,20 +19,10 @@ constexpr qsizetype kPoints = 100000;
 constexpr qsizetype kStretchWithoutPositions = 50000;
 constexpr qsizetype kForcedStops = 5000;
 
-// The real ride repeated end to end, or a synthetic ride of loops and climbs without it; with
-// power added.
-Track longRide()
+// The long ride with power added.
+Track longRideWithPower()
 {
-    Track ride = tarvik::test::readRecordedRide(QStringLiteral(TARVIK_TESTDATA_DIR "/")
-                                                + QString::fromLatin1(tarvik::test::kRecordedRideSample));
-    if (!ride.empty())
-        ride = tarvik::test::repeatedRide(ride, kPoints);
-    else
-        ride = tarvik::test::SyntheticTrack()
-                   .loop(double(kPoints - 1), 8.0, 25000.0)
-                   .altitude([](double seconds) { return 400.0 + 120.0 * std::sin(seconds / 900.0); })
-                   .heartrate([](double seconds) { return 130.0 + 20.0 * std::sin(seconds / 600.0); })
-                   .build();
+    Track ride = tarvik::bench::longRide(kPoints);
     for (size_t index = 0; index < ride.size(); ++index)
         ride[index].setPower(qint64(180.0 + 60.0 * std::sin(double(index) / 300.0)));
     return ride;
@@ -46,7 +30,7 @@ Track longRide()
 
 const Track& rideTrack()
 {
-    static const Track track = longRide();
+    static const Track track = longRideWithPower();
     return track;
 }
 
@@ -95,17 +79,7 @@ platform::Ref<TarvikAthlete> athleteFor(const Activity& ride)
 
 void BM_GeodesicPassReference(benchmark::State& state)
 {
-    const Track& track = *activity()->track();
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (size_t index = 1; index < track.size(); ++index)
-            sum += QZMapGeodesicDistance(track[index - 1].coordinate().latitude(), track[index - 1].coordinate().longitude(),
-                                         track[index].coordinate().latitude(), track[index].coordinate().longitude());
-        if (!(sum > 0.0))
-            std::abort();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * qint64(track.size()));
+    tarvik::bench::measureGeodesicPass(state, *activity()->track());
 }
 BENCHMARK(BM_GeodesicPassReference)->Unit(benchmark::kMillisecond);
 
@@ -219,10 +193,5 @@ BENCHMARK(BM_EffortForHeartRate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The unit options come from preferences of their own, never the user's.
-    QTemporaryDir defaultsFolder;
-    qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runBenchmarks(argc, argv);
 }

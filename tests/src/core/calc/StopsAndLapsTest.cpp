@@ -11,24 +11,24 @@ using namespace tarvik::test;
 
 namespace {
 
-std::vector<qint64> stopIndexes(const Activity& activity)
+std::vector<qint64> indexesWhere(const Activity& activity, bool (TrackPoint::*marked)() const)
 {
     std::vector<qint64> indexes;
     const Track& track = *activity.track();
     for (size_t index = 0; index < track.size(); ++index)
-        if (track[index].isStop())
+        if ((track[index].*marked)())
             indexes.push_back(qint64(index));
     return indexes;
 }
 
+std::vector<qint64> stopIndexes(const Activity& activity)
+{
+    return indexesWhere(activity, &TrackPoint::isStop);
+}
+
 std::vector<qint64> splitIndexes(const Activity& activity)
 {
-    std::vector<qint64> indexes;
-    const Track& track = *activity.track();
-    for (size_t index = 0; index < track.size(); ++index)
-        if (track[index].isSplitPoint())
-            indexes.push_back(qint64(index));
-    return indexes;
+    return indexesWhere(activity, &TrackPoint::isSplitPoint);
 }
 
 constexpr double kThreshold = 1.5 / 3.6;

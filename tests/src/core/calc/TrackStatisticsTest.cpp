@@ -213,15 +213,15 @@ TEST(QuickStatisticsTest, RangeAndLap)
         SyntheticTrack().straight(10, 5.0).splitPoint().straight(10, 4.0).heartrate(constant(130)).build());
     QuickStatistics range;
     EXPECT_TRUE(quickStatsInTrack(*activity, activity->track(), 0, 20, true, range, nullptr));
-    EXPECT_NEAR(range.averageSpeed, 4.0, 1e-4) << "the speed at the end";
-    EXPECT_NEAR(range.rawDistance, 90.0, 1e-3);
+    EXPECT_NEAR(range.figures.averageSpeed, 4.0, 1e-4) << "the speed at the end";
+    EXPECT_NEAR(range.figures.rawDistance, 90.0, 1e-3);
     EXPECT_EQ(range.effectivePower, 0);
 
     QuickStatistics lap;
     EXPECT_TRUE(quickStatsForLapAtTrackIndex(*activity, 14, lap, nullptr));
-    EXPECT_NEAR(lap.rawDistance, 40.0, 1e-3);
-    EXPECT_NEAR(lap.averageSpeed, 4.0, 1e-4);
-    EXPECT_EQ(lap.averageHeartrate, 130);
+    EXPECT_NEAR(lap.figures.rawDistance, 40.0, 1e-3);
+    EXPECT_NEAR(lap.figures.averageSpeed, 4.0, 1e-4);
+    EXPECT_EQ(lap.figures.averageHeartrate, 130);
     EXPECT_FALSE(quickStatsForLapAtTrackIndex(*activity, 21, lap, nullptr));
 }
 
