@@ -120,3 +120,15 @@ TEST(VariableConfigurationMenu, ActionsGoToTheDelegate)
     menu.controller.setActiveConfiguration(nullptr);
     EXPECT_EQ(menu.delegate.calls, QStringList{"set <none>"});
 }
+
+TEST(VariableConfigurationMenu, ATakenTitleReplacesTheEarlierItem)
+{
+    auto configuration = std::make_shared<TarvikDocumentVariableConfiguration>();
+    for (const char* key : {"x", "y"}) {
+        configuration->makeConfigurationForKey(QString::fromLatin1(key), configuration->defaultConfiguration());
+        configuration->renameConfigurationWithKey(QString::fromLatin1(key), QStringLiteral("Same"));
+    }
+    const Menu menu(configuration, false);
+    EXPECT_EQ(menu.lines(), QStringList{"Same"});
+    EXPECT_EQ(menu.item("Same")->tag(), 1);
+}
