@@ -75,6 +75,23 @@ void BM_CopyBothTracks(benchmark::State& state)
 }
 BENCHMARK(BM_CopyBothTracks)->Unit(benchmark::kMillisecond);
 
+// Reference: the same copies into buffers kept between rounds, so no fresh pages are touched.
+void BM_CopyBothTracksIntoKeptBuffers(benchmark::State& state)
+{
+    activities();
+    Track gps;
+    Track heart;
+    for (auto _ : state) {
+        gps.assign(activities()[0]->track()->begin(), activities()[0]->track()->end());
+        heart.assign(activities()[1]->track()->begin(), activities()[1]->track()->end());
+        if (gps.size() + heart.size() != size_t(2 * kPoints))
+            state.SkipWithError("not every point was copied");
+        benchmark::DoNotOptimize(gps.data());
+        benchmark::DoNotOptimize(heart.data());
+    }
+}
+BENCHMARK(BM_CopyBothTracksIntoKeptBuffers)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
