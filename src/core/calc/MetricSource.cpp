@@ -13,61 +13,57 @@ const TarvikActivityType* typeOf(const Activity* activity)
     return activity ? dynamic_cast<const TarvikActivityType*>(activity->activityType().get()) : nullptr;
 }
 
-} // namespace
-
-MetricSource MetricSource::fromActivity(const Activity& activity)
+// What activities and laps both answer, read the same way.
+template <class Summary>
+void readSummary(MetricSource& source, const Summary& object)
 {
-    MetricSource source;
-    source.activity = &activity;
-    source.type = typeOf(&activity);
-    source.weather = activity.weatherData().get();
-    source.date = activity.date();
-    source.startDate = activity.startDate();
-    source.timeZoneName = activity.timeZoneName();
-    source.locationAndRoute = activity.locationAndRoute();
-    source.extents = activity.extents();
-    source.hasDuration = activity.hasDurationInformation();
-    source.hasDistance = activity.hasDistanceInformation();
-    source.hasHeartrate = activity.hasHeartrateInformation();
-    source.hasCadence = activity.hasCadenceInformation();
-    source.hasPower = activity.hasPowerInformation();
-#define TARVIK_COPY(name) source.name = activity.name();
+    source.date = object.date();
+    source.startDate = object.startDate();
+    source.timeZoneName = object.timeZoneName();
+    source.extents = object.extents();
+    source.hasDuration = object.hasDurationInformation();
+    source.hasDistance = object.hasDistanceInformation();
+    source.hasHeartrate = object.hasHeartrateInformation();
+    source.hasCadence = object.hasCadenceInformation();
+    source.hasPower = object.hasPowerInformation();
+#define TARVIK_COPY(name) source.name = object.name();
     TARVIK_COPY(duration) TARVIK_COPY(rawDuration) TARVIK_COPY(distance) TARVIK_COPY(rawDistance)
     TARVIK_COPY(minSpeed) TARVIK_COPY(maxSpeed) TARVIK_COPY(averageSpeed) TARVIK_COPY(ascent) TARVIK_COPY(descent)
     TARVIK_COPY(averageHeartrate) TARVIK_COPY(calories) TARVIK_COPY(averageCadence) TARVIK_COPY(averagePower)
     TARVIK_COPY(effectivePower) TARVIK_COPY(totalEnergy)
 #undef TARVIK_COPY
+}
+
+} // namespace
+
+MetricSource MetricSource::fromActivity(const Activity& activity)
+{
+    MetricSource source;
+    readSummary(source, activity);
+    source.activity = &activity;
+    source.type = typeOf(&activity);
+    source.weather = activity.weatherData().get();
+    source.locationAndRoute = activity.locationAndRoute();
     return source;
 }
 
 MetricSource MetricSource::fromLap(const LapMetrics& lap)
 {
     MetricSource source;
+    readSummary(source, lap);
     source.activity = lap.activity();
     source.lap = &lap;
     source.type = typeOf(lap.activity());
-    source.date = lap.date();
-    source.startDate = lap.startDate();
-    source.timeZoneName = lap.timeZoneName();
     // Like the date, place and weather are the activity's.
     if (const Activity* activity = lap.activity()) {
         source.locationAndRoute = activity->locationAndRoute();
         source.weather = activity->weatherData().get();
     }
-    source.extents = lap.extents();
-    source.hasDuration = lap.hasDurationInformation();
-    source.hasDistance = lap.hasDistanceInformation();
-    source.hasHeartrate = lap.hasHeartrateInformation();
-    source.hasCadence = lap.hasCadenceInformation();
-    source.hasPower = lap.hasPowerInformation();
-#define TARVIK_COPY(name) source.name = lap.name();
-    TARVIK_COPY(duration) TARVIK_COPY(rawDuration) TARVIK_COPY(distance) TARVIK_COPY(rawDistance)
-    TARVIK_COPY(minSpeed) TARVIK_COPY(maxSpeed) TARVIK_COPY(averageSpeed) TARVIK_COPY(ascent) TARVIK_COPY(descent)
-    TARVIK_COPY(averageHeartrate) TARVIK_COPY(calories) TARVIK_COPY(averageCadence) TARVIK_COPY(averagePower)
-    TARVIK_COPY(effectivePower) TARVIK_COPY(totalEnergy) TARVIK_COPY(exerciseGroup) TARVIK_COPY(isActiveExercise)
-    TARVIK_COPY(numberOfExerciseUnits) TARVIK_COPY(exerciseDescription)
-#undef TARVIK_COPY
     source.lapNumber = lap.lapNumber();
+    source.exerciseGroup = lap.exerciseGroup();
+    source.isActiveExercise = lap.isActiveExercise();
+    source.numberOfExerciseUnits = lap.numberOfExerciseUnits();
+    source.exerciseDescription = lap.exerciseDescription();
     return source;
 }
 

@@ -72,22 +72,25 @@ void addSpeedsAndPaces(EntryWriter& entries, const StatusFigures& figures)
 {
     if (figures.avgSpeed < 0.0)
         return;
-    // Without any speed the lowest still holds its start value: no minimum entries then.
-    const bool hasMinimum = figures.minSpeed < StatusFigures::kNoMinimum;
-    entries.add(kTarvikDataStatusAverageSpeedKey, QStringLiteral("STATUS:Average Speed"), figures.avgSpeed,
-                speedText(figures.avgSpeed));
-    if (hasMinimum)
-        entries.add(kTarvikDataStatusMinimumSpeedKey, QStringLiteral("STATUS:Minimum Speed"), figures.minSpeed,
-                    speedText(figures.minSpeed));
-    entries.add(kTarvikDataStatusMaximumSpeedKey, QStringLiteral("STATUS:Maximum Speed"), figures.maxSpeed,
-                speedText(figures.maxSpeed));
-    entries.add(kTarvikDataStatusAveragePaceKey, QStringLiteral("STATUS:Average Pace"), figures.avgSpeed,
-                paceText(figures.avgSpeed));
-    if (hasMinimum)
-        entries.add(kTarvikDataStatusMinimumPaceKey, QStringLiteral("STATUS:Minimum Pace"), figures.minSpeed,
-                    paceText(figures.minSpeed));
-    entries.add(kTarvikDataStatusMaximumPaceKey, QStringLiteral("STATUS:Maximum Pace"), figures.maxSpeed,
-                paceText(figures.maxSpeed));
+    struct SpeedEntry {
+        const QString& key;
+        const char* nameKey;
+        double speed;
+        QString (*text)(double metresPerSecond);
+    };
+    const SpeedEntry rows[] = {
+        {kTarvikDataStatusAverageSpeedKey, "STATUS:Average Speed", figures.avgSpeed, speedText},
+        {kTarvikDataStatusMinimumSpeedKey, "STATUS:Minimum Speed", figures.minSpeed, speedText},
+        {kTarvikDataStatusMaximumSpeedKey, "STATUS:Maximum Speed", figures.maxSpeed, speedText},
+        {kTarvikDataStatusAveragePaceKey, "STATUS:Average Pace", figures.avgSpeed, paceText},
+        {kTarvikDataStatusMinimumPaceKey, "STATUS:Minimum Pace", figures.minSpeed, paceText},
+        {kTarvikDataStatusMaximumPaceKey, "STATUS:Maximum Pace", figures.maxSpeed, paceText},
+    };
+    for (const SpeedEntry& row : rows) {
+        // Without any speed the lowest still holds its start value: no minimum entries then.
+        if (row.speed < StatusFigures::kNoMinimum)
+            entries.add(row.key, QString::fromLatin1(row.nameKey), row.speed, row.text(row.speed));
+    }
 }
 
 void addPowers(EntryWriter& entries, const StatusFigures& figures)
