@@ -67,22 +67,6 @@ bool isArchiveVersion(const BinaryPlistReader::Object& version)
            || (version.type == Type::Unsigned && version.unsignedInteger == quint64(kArchiveVersion));
 }
 
-// Asks for the next member of a long array while this one is read: a track point and
-// the objects it holds lie together, a few hundred bytes after its keys.
-void prefetchMember(const BinaryPlistReader& plist, const BinaryPlistReader::Object& objects, std::uint64_t reference)
-{
-    const BinaryPlistReader::Object uid = plist.object(reference);
-    if (uid.type != Type::Uid)
-        return;
-    const BinaryPlistReader::Object member = plist.object(plist.memberRef(objects, uid.unsignedInteger));
-    if (!member.bytes)
-        return;
-    constexpr int kLine = 64;
-    constexpr int kLines = 6;
-    for (int line = 0; line < kLines; ++line)
-        __builtin_prefetch(member.bytes + line * kLine);
-}
-
 } // namespace
 
 enum class KeyedUnarchiver::Builtin : quint8 { None, Collection, Dictionary, String, Data, Date, Null, Uuid, Url, Number, Color, AttributedString };
@@ -602,8 +586,6 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
         c.readers.count(c.readers.countContext, members.count);
         for (std::uint64_t i = 0; i < members.count; ++i) {
             const std::uint64_t member = self.referencedUid(self.m_plist.object(self.m_plist.memberRef(members, i)), c.key);
-            if (i + 1 < members.count)
-                prefetchMember(self.m_plist, self.m_objects, self.m_plist.memberRef(members, i + 1));
             Object memberDictionary;
             const ClassInfo* memberInfo = member == 0 ? nullptr : self.inPlaceClass(member, c.memberClasses, memberDictionary);
             if (memberInfo) {
