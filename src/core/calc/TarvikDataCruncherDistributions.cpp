@@ -49,11 +49,14 @@ void TarvikDataCruncher::countDistributionSplit(double value, double units)
         // A value without a number has no zone.
         if (std::isnan(value))
             return;
-        const auto zone = m_countingZones->zoneOfValue((value - m_zonesEvaluationConstant) / m_zonesEvaluationFactor);
-        if (!zone)
+        // As zoneOfValue, without taking a reference on the zone at every point.
+        const qint64 position =
+            m_countingZones->zoneIndexOfValue((value - m_zonesEvaluationConstant) / m_zonesEvaluationFactor);
+        const auto& zones = m_countingZones->items();
+        if (position < 0 || position >= zones.size())
             return;
         const bool negative = value < 0.0 && m_countingZones->mirrorNegativeValues();
-        m_zonesCounter->addUnits(units, zone->index(), negative);
+        m_zonesCounter->addUnits(units, zones[position]->index(), negative);
         return;
     }
     // Gears count only for the gears chart, and only from the first gear reading on.

@@ -38,7 +38,12 @@ TarvikDocumentZonesCounter::CounterRef TarvikDocumentZonesCounter::counterForZon
 
 void TarvikDocumentZonesCounter::addUnits(double units, qint64 zoneIndex, bool negative)
 {
-    counterForZoneIndex(zoneIndex, negative, true)->addUnits(units);
+    // Once per counted track point: no reference is taken on the counter.
+    const qint64 key = keyForZoneIndex(zoneIndex, negative);
+    auto found = m_counters.find(key);
+    if (found == m_counters.end())
+        found = m_counters.insert(key, std::make_shared<TarvikDocumentZoneCounter>(zoneIndex, negative));
+    (*found)->addUnits(units);
 }
 
 double TarvikDocumentZonesCounter::unitsInZoneWithIndex(qint64 zoneIndex, bool negative) const
