@@ -11,16 +11,6 @@
 
 namespace {
 
-// Segment types of the best-segment calculation.
-enum : qint32 {
-    kFastestOverMetricDistances = 0,
-    kFastestOverImperialDistances = 1,
-    kFastestOverDurations = 2,
-    kBestPowerOverMetricDistances = 4,
-    kBestPowerOverImperialDistances = 5,
-    kBestPowerOverDurations = 6,
-};
-
 // A set flag becomes the test's answer; a clear one stays clear without the test.
 template <class Test>
 void restrict(quint8& flag, Test&& test)
@@ -40,18 +30,18 @@ struct BestsFound {
 BestsFound findBests(const Activity& activity, bool powerWanted)
 {
     const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
-    const qint32 distanceType = metric ? kFastestOverMetricDistances : kFastestOverImperialDistances;
-    const qint32 distancePowerType = metric ? kBestPowerOverMetricDistances : kBestPowerOverImperialDistances;
+    const qint32 distanceType = metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
+    const qint32 distancePowerType = metric ? TarvikActivitySegmentBestPowerOverMetricDistances : TarvikActivitySegmentBestPowerOverImperialDistances;
     BestsFound found;
     for (const auto& segment : activity.bestSegments()) {
         const qint32 type = segment->type();
         if (!found.distanceSpeed && type == distanceType)
             found.distanceSpeed = true;
-        else if (!found.durationSpeed && type == kFastestOverDurations)
+        else if (!found.durationSpeed && type == TarvikActivitySegmentFastestOverDurations)
             found.durationSpeed = true;
         else if (!found.distancePower && type == distancePowerType)
             found.distancePower = true;
-        else if (!found.durationPower && type == kBestPowerOverDurations)
+        else if (!found.durationPower && type == TarvikActivitySegmentBestPowerOverDurations)
             found.durationPower = true;
         const bool speedDone = found.distanceSpeed && found.durationSpeed;
         const bool powerDone = (found.distancePower && found.durationPower) || !powerWanted;

@@ -18,17 +18,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Segment types of the best-segment calculation.
-enum : qint32 {
-    kFastestOverMetricDistances = 0,
-    kFastestOverImperialDistances = 1,
-    kFastestOverDurations = 2,
-    kLongestFlatStretch = 3,
-    kBestPowerOverMetricDistances = 4,
-    kBestPowerOverImperialDistances = 5,
-    kBestPowerOverDurations = 6,
-};
-
 // The segment's value in the chart type's model unit.
 double bestsValue(const TarvikActivitySegment& segment, int chartType)
 {
@@ -52,17 +41,17 @@ qint32 TarvikDataCruncher::activitySegmentTypeWithBasis(int basis, int chartType
     const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
     if (basis == PVChartBasisTime) {
         if (chartType == PVChartTypeBestPower)
-            return kBestPowerOverDurations;
+            return TarvikActivitySegmentBestPowerOverDurations;
         if (chartType == PVChartTypeBestDuration)
-            return metric ? kFastestOverMetricDistances : kFastestOverImperialDistances;
-        return kFastestOverDurations;
+            return metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
+        return TarvikActivitySegmentFastestOverDurations;
     }
     if (basis == PVChartBasisDistance) {
         if (chartType == PVChartTypeBestPower)
-            return metric ? kBestPowerOverMetricDistances : kBestPowerOverImperialDistances;
-        return metric ? kFastestOverMetricDistances : kFastestOverImperialDistances;
+            return metric ? TarvikActivitySegmentBestPowerOverMetricDistances : TarvikActivitySegmentBestPowerOverImperialDistances;
+        return metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
     }
-    return kFastestOverDurations;
+    return TarvikActivitySegmentFastestOverDurations;
 }
 
 qsizetype TarvikDataCruncher::numberOfBestsForSegmentType(qint32 segmentType, const TarvikBestsList& segments)
@@ -88,7 +77,7 @@ QString TarvikDataCruncher::segmentLabelWithSegment(const TarvikActivitySegment&
 {
     if (segment.name())
         return *segment.name();
-    if (segmentType == kLongestFlatStretch)
+    if (segmentType == TarvikActivitySegmentLongestFlatStretch)
         return platform::localized(QStringLiteral("METR-SEGMENT:Flat"));
     if (basis == PVChartBasisDistance || chartType == PVChartTypeBestDuration) {
         const double distance = distanceTransformer.displayValue(segment.units());
@@ -150,7 +139,7 @@ std::optional<QZChartPoints> TarvikDataCruncher::generateBestsForSegments(const 
                             || chartType == PVChartTypeBestDuration;
     if (points && listsFlats && m_activity) {
         const TarvikBestsList own(m_activity->bestSegments().begin(), m_activity->bestSegments().end());
-        if (auto flats = generateBestsWithSegments(own, basis, chartType, kLongestFlatStretch, 0, shouldSetIndexes))
+        if (auto flats = generateBestsWithSegments(own, basis, chartType, TarvikActivitySegmentLongestFlatStretch, 0, shouldSetIndexes))
             points->insert(points->end(), flats->begin(), flats->end());
     }
     return points;

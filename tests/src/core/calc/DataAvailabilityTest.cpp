@@ -7,7 +7,7 @@
 
 #include "framework/common/ChartTypes.h"
 
-#include <cstring>
+#include <array>
 
 using namespace tarvik::test;
 
@@ -150,30 +150,32 @@ TEST(DataAvailabilityTest, ChartTypesNeedTheirFlags)
 
 TEST(DataAvailabilityTest, BestsFollowTheDistanceUnitsOfEachCall)
 {
+    struct Case {
+        std::vector<qint32> types;
+        bool kilometres;
+        // Distance speed, duration speed, distance power, duration power.
+        std::array<quint8, 4> expected;
+    };
+    const Case cases[] = {
+        {{0, 4}, true, {1, 0, 1, 0}},
+        {{0, 4}, false, {0, 0, 0, 0}},
+        {{1, 2, 6}, false, {1, 1, 0, 1}},
+        {{1, 2, 6}, true, {0, 1, 0, 1}},
+    };
     const auto activity = fullTrackActivity();
-    activity->setBestSegments({best(0), best(4)});
-    {
-        ScopedDistanceUnits kilometres(true);
-        const PVDataAvailability availability = availabilityOf({activity});
-        EXPECT_EQ(availability.activityHasBestsWithDistanceSpeed, 1);
-        EXPECT_EQ(availability.activityHasBestsWithDistancePower, 1);
-        EXPECT_EQ(availability.activityHasBestsWithDurationSpeed, 0);
-        EXPECT_TRUE(PVChartTypeIsAvailable(PVChartTypeBestDuration, availability));
+    for (const Case& c : cases) {
+        QList<platform::Ref<TarvikActivitySegment>> bests;
+        for (qint32 type : c.types)
+            bests << best(type);
+        activity->setBestSegments(bests);
+        ScopedDistanceUnits units(c.kilometres);
+        const PVDataAvailability a = availabilityOf({activity});
+        EXPECT_EQ((std::array{a.activityHasBestsWithDistanceSpeed, a.activityHasBestsWithDurationSpeed,
+                              a.activityHasBestsWithDistancePower, a.activityHasBestsWithDurationPower}),
+                  c.expected);
+        EXPECT_EQ(PVChartTypeIsAvailable(PVChartTypeBestDuration, a), c.expected[0] == 1);
+        EXPECT_EQ(PVChartTypeIsAvailable(PVChartTypeBestPower, a), c.expected[2] || c.expected[3]);
     }
-    {
-        ScopedDistanceUnits miles(false);
-        const PVDataAvailability availability = availabilityOf({activity});
-        EXPECT_EQ(availability.activityHasBestsWithDistanceSpeed, 0);
-        EXPECT_EQ(availability.activityHasBestsWithDistancePower, 0);
-        EXPECT_FALSE(PVChartTypeIsAvailable(PVChartTypeBestSpeed, availability));
-    }
-    activity->setBestSegments({best(1), best(2), best(6)});
-    ScopedDistanceUnits miles(false);
-    const PVDataAvailability availability = availabilityOf({activity});
-    EXPECT_EQ(availability.activityHasBestsWithDistanceSpeed, 1);
-    EXPECT_EQ(availability.activityHasBestsWithDurationSpeed, 1);
-    EXPECT_EQ(availability.activityHasBestsWithDurationPower, 1);
-    EXPECT_TRUE(PVChartTypeIsAvailable(PVChartTypeBestPower, availability));
 }
 
 TEST(DataAvailabilityTest, PoolSwimWithLapsAndNoPointsHasSwimLengths)
