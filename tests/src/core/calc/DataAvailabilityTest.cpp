@@ -196,7 +196,7 @@ TEST(DataAvailabilityTest, PoolSwimWithLapsAndNoPointsHasSwimLengths)
     EXPECT_TRUE(PVChartTypeIsAvailable(PVChartTypeSWOLF, availability));
     EXPECT_TRUE(PVDataAvailabilityHasAny(availability));
 
-    swim->setTrack(SyntheticTrack().standStill(0).buildRef());
+    swim->setNewTrack(SyntheticTrack().standStill(0).buildRef(), false);
     ASSERT_EQ(swim->numberOfTrackPoints(), 1);
     PVDataAvailabilityForActivities(std::vector{swim}, &availability);
     EXPECT_EQ(availability.activityHasSwimLengthsInformation, 0);
