@@ -1,5 +1,6 @@
 #include "src/core/calc/DataAvailability.h"
 
+#include "src/core/calc/BestSegments.h"
 #include "src/core/model/Activity.h"
 #include "src/core/model/ActivitySegment.h"
 #include "src/core/model/ActivityTypeInfo.h"
@@ -30,18 +31,18 @@ struct BestsFound {
 BestsFound findBests(const Activity& activity, bool powerWanted)
 {
     const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
-    const qint32 distanceType = metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
-    const qint32 distancePowerType = metric ? TarvikActivitySegmentBestPowerOverMetricDistances : TarvikActivitySegmentBestPowerOverImperialDistances;
+    const qint32 distanceType = metric ? TarvikActivitySegementTypeFastestMetric : TarvikActivitySegementTypeFastestImperial;
+    const qint32 distancePowerType = metric ? TarvikActivitySegementTypePowerMetric : TarvikActivitySegementTypePowerImperial;
     BestsFound found;
     for (const auto& segment : activity.bestSegments()) {
         const qint32 type = segment->type();
         if (!found.distanceSpeed && type == distanceType)
             found.distanceSpeed = true;
-        else if (!found.durationSpeed && type == TarvikActivitySegmentFastestOverDurations)
+        else if (!found.durationSpeed && type == TarvikActivitySegementTypeFastestDuration)
             found.durationSpeed = true;
         else if (!found.distancePower && type == distancePowerType)
             found.distancePower = true;
-        else if (!found.durationPower && type == TarvikActivitySegmentBestPowerOverDurations)
+        else if (!found.durationPower && type == TarvikActivitySegementTypePowerDuration)
             found.durationPower = true;
         const bool speedDone = found.distanceSpeed && found.durationSpeed;
         const bool powerDone = (found.distancePower && found.durationPower) || !powerWanted;

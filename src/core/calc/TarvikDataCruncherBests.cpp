@@ -1,6 +1,7 @@
 // Bests charts from an activity's best segments, and lap charts of swim activities.
 #include "src/core/calc/TarvikDataCruncher.h"
 
+#include "src/core/calc/BestSegments.h"
 #include "src/core/model/Activity.h"
 #include "src/core/model/LapMetrics.h"
 
@@ -41,17 +42,17 @@ qint32 TarvikDataCruncher::activitySegmentTypeWithBasis(int basis, int chartType
     const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
     if (basis == PVChartBasisTime) {
         if (chartType == PVChartTypeBestPower)
-            return TarvikActivitySegmentBestPowerOverDurations;
+            return TarvikActivitySegementTypePowerDuration;
         if (chartType == PVChartTypeBestDuration)
-            return metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
-        return TarvikActivitySegmentFastestOverDurations;
+            return metric ? TarvikActivitySegementTypeFastestMetric : TarvikActivitySegementTypeFastestImperial;
+        return TarvikActivitySegementTypeFastestDuration;
     }
     if (basis == PVChartBasisDistance) {
         if (chartType == PVChartTypeBestPower)
-            return metric ? TarvikActivitySegmentBestPowerOverMetricDistances : TarvikActivitySegmentBestPowerOverImperialDistances;
-        return metric ? TarvikActivitySegmentFastestOverMetricDistances : TarvikActivitySegmentFastestOverImperialDistances;
+            return metric ? TarvikActivitySegementTypePowerMetric : TarvikActivitySegementTypePowerImperial;
+        return metric ? TarvikActivitySegementTypeFastestMetric : TarvikActivitySegementTypeFastestImperial;
     }
-    return TarvikActivitySegmentFastestOverDurations;
+    return TarvikActivitySegementTypeFastestDuration;
 }
 
 qsizetype TarvikDataCruncher::numberOfBestsForSegmentType(qint32 segmentType, const TarvikBestsList& segments)
@@ -77,7 +78,7 @@ QString TarvikDataCruncher::segmentLabelWithSegment(const TarvikActivitySegment&
 {
     if (segment.name())
         return *segment.name();
-    if (segmentType == TarvikActivitySegmentLongestFlatStretch)
+    if (segmentType == TarvikActivitySegementTypeLongestFlat)
         return platform::localized(QStringLiteral("METR-SEGMENT:Flat"));
     if (basis == PVChartBasisDistance || chartType == PVChartTypeBestDuration) {
         const double distance = distanceTransformer.displayValue(segment.units());
@@ -139,7 +140,7 @@ std::optional<QZChartPoints> TarvikDataCruncher::generateBestsForSegments(const 
                             || chartType == PVChartTypeBestDuration;
     if (points && listsFlats && m_activity) {
         const TarvikBestsList own(m_activity->bestSegments().begin(), m_activity->bestSegments().end());
-        if (auto flats = generateBestsWithSegments(own, basis, chartType, TarvikActivitySegmentLongestFlatStretch, 0, shouldSetIndexes))
+        if (auto flats = generateBestsWithSegments(own, basis, chartType, TarvikActivitySegementTypeLongestFlat, 0, shouldSetIndexes))
             points->insert(points->end(), flats->begin(), flats->end());
     }
     return points;

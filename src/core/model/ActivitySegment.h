@@ -6,18 +6,6 @@
 #include <QString>
 #include <optional>
 
-// The kinds of best segments.
-enum TarvikActivitySegementType : qint32 {
-    TarvikActivitySegmentFastestOverMetricDistances = 0,
-    TarvikActivitySegmentFastestOverImperialDistances = 1,
-    TarvikActivitySegmentFastestOverDurations = 2,
-    TarvikActivitySegmentLongestFlatStretch = 3,
-    TarvikActivitySegmentBestPowerOverMetricDistances = 4,
-    TarvikActivitySegmentBestPowerOverImperialDistances = 5,
-    TarvikActivitySegmentBestPowerOverDurations = 6,
-    TarvikActivitySegmentHighestTrimpOverDuration = 7,
-};
-
 // One best effort found in an activity's track: the kind, the searched stretch,
 // the best value and where it lies. Immutable once made.
 class TarvikActivitySegment : public platform::Object, public platform::Coding {

@@ -160,7 +160,7 @@ TEST(BestsSegmentTypeTest, ByBasisChartTypeAndDistanceUnits)
     }
 }
 
-class LapsTest : public CruncherTest {
+class LapValuesTest : public CruncherTest {
 protected:
     std::unique_ptr<TarvikDataCruncher> swimCruncher()
     {
@@ -172,7 +172,7 @@ protected:
     }
 };
 
-TEST_F(LapsTest, ValuesPerChartTypeWithInactiveLapsAsGaps)
+TEST_F(LapValuesTest, ValuesPerChartTypeWithInactiveLapsAsGaps)
 {
     auto cruncher = swimCruncher();
     const auto values = [&](int chartType) {
@@ -196,7 +196,7 @@ TEST_F(LapsTest, ValuesPerChartTypeWithInactiveLapsAsGaps)
     EXPECT_NEAR(values(PVChartTypeSwimPace)[0], 80.0 * 0.9143999986101121, 1e-9);
 }
 
-TEST_F(LapsTest, PositionsWidthsAndStrokeAnnotations)
+TEST_F(LapValuesTest, PositionsWidthsAndStrokeAnnotations)
 {
     auto cruncher = swimCruncher();
     const QZChartPoints active = cruncher->generateLapSequenceForBasis(PVChartBasisTime, PVChartTypeSWOLF, false, true);
