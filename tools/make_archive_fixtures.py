@@ -185,6 +185,32 @@ def unexpected_archives(folder):
     one("foreign-archiver.archive", header={"$archiver": "SomeOtherArchiver"})
 
 
+def zones_counter_archives(folder):
+    """Zone counts of a gradient chart: a dictionary keyed by numbers (zone index, + 1000 on the
+    negative side) whose members are zone counters; then three that a secure reader refuses."""
+    def zone(a, index, units, negative):
+        return a.obj(("TarvikDocumentZoneCounter", "NSObject"), zoneIndex=index, units=units, negative=negative)
+
+    def write(name, pairs):
+        a = Archive()
+        made = [(key(a), member(a)) for key, member in pairs]
+        counters = a.dictionary(made, ("NSMutableDictionary", "NSDictionary", "NSObject"))
+        root = a.obj(("TarvikDocumentZonesCounter", "NSObject"), chartBasis=0, chartType=10, counters=counters)
+        a.write(os.path.join(folder, name), {"root": root})
+
+    number = lambda n: lambda a: a.add(n)
+    write("zones-counter.archive", [
+        (number(0), lambda a: zone(a, 0, 1500.5, False)),
+        (number(2), lambda a: zone(a, 2, 250.25, False)),
+        (number(1002), lambda a: zone(a, 2, 80.0, True)),
+        (number(3), lambda a: zone(a, 3, float("nan"), False)),
+    ])
+    write("zones-counter-string-key.archive", [(lambda a: a.add("2"), lambda a: zone(a, 2, 1.0, False))])
+    write("zones-counter-number-member.archive", [(number(2), lambda a: a.add(1.0))])
+    write("zones-counter-foreign-member.archive", [
+        (number(2), lambda a: a.obj(("TarvikActivitySegment", "NSObject"), type=0, units=1000.0, value=4.0))])
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "data", "archive")
     os.makedirs(folder, exist_ok=True)
@@ -194,6 +220,7 @@ def main():
     xml_archive(os.path.join(folder, "xml.archive"))
     damaged_archives(folder)
     unexpected_archives(folder)
+    zones_counter_archives(folder)
 
 
 if __name__ == "__main__":

@@ -1,21 +1,32 @@
 #pragma once
 
 #include "src/core/calc/AthleteValuesOnDate.h"
+#include "src/core/calc/BestsEntry.h"
 #include "src/core/calc/CrunchedPoints.h"
 #include "src/core/calc/SegmentSectionSources.h"
 #include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/model/Track.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class Activity;
 class TarvikAthlete;
+class TarvikDocumentZone;
+class TarvikDocumentZones;
+class TarvikDocumentZonesCounter;
+class DistanceValueTransformer;
+class TimeIntervalValueTransformer;
+namespace platform {
+class Calendar;
+} // namespace platform
 
 using QZChartSections = std::vector<std::shared_ptr<QZChartSeriesSection>>;
 
@@ -243,6 +254,78 @@ public:
     // Speed on a gradient (a fraction) as the effort of the same speed on the flat.
     static double normalizeSpeed(double speed, double gradient);
 
+    // ---- zone and gear distributions (TarvikDataCruncherDistributions.cpp) ----
+    // Every accepted point of the range counts its time or distance into the zone of its
+    // value: (value − constant) / factor in the set's unit, the mirrored negative side for
+    // negative values of a set that mirrors them. Without a zone set (the gears chart) it
+    // counts into the gear in use. One point per counted zone or gear, valued by its share
+    // of the total; empty when nothing was counted. Legend kinds: 0 zone bounds, 1 share,
+    // 2 zone name, 3 amount.
+    QZChartPoints generateDistributionForBasis(int basis, int chartType, int valueType, const TarvikDocumentZones* zones,
+                                               double zonesFactor, double zonesConstant, int legend, qint64 startIndex,
+                                               qint64 endIndex);
+    // The zones index's counting of a whole track into the given counter, in metric chart
+    // units; nothing when the activity lacks the chart type's data. The step distances
+    // are used when they were made for this track.
+    void updateDistributionCountersForActivity(const Activity& activity, TrackRef track, int basis, int chartType,
+                                               const TarvikDocumentZones* zones,
+                                               TarvikDocumentZonesCounter& zonesCounter,
+                                               std::shared_ptr<const TrackStepDistances> stepDistances = nullptr);
+    // The legend of a zone (null without one) or gear; `units` counted, `fraction` of the total.
+    QString legendTextForDistributionCounter(double units, double fraction, const TarvikDocumentZone* zone,
+                                             bool negative, int basis) const;
+    // Seconds as a short time text, metres in the user's distance unit; null for another basis.
+    static QString distributionLegendDescriptionForCounterValue(double units, int basis);
+
+    // ---- bests and lap values (TarvikDataCruncherBests.cpp) ----
+    // The activity's best segments of the kind the basis and chart type (19 best speed, 20
+    // best pace, 21 best power, 31 best duration) ask for, padded with NaN points to the
+    // length of the longest comparison list; none when there are no such segments.
+    std::optional<QZChartPoints> generateBestsForBasis(int basis, int chartType,
+                                                       const QList<TarvikBestsList>& comparisonSegments = {});
+    // The same for any list; track indexes, or the largest integer for both when not wanted.
+    // Best speed, pace and duration also list the activity's longest flat stretches.
+    std::optional<QZChartPoints> generateBestsForSegments(const TarvikBestsList& segments, int basis, int chartType,
+                                                          const QList<TarvikBestsList>& comparisonSegments,
+                                                          bool shouldSetIndexes);
+    std::optional<QZChartPoints> generateBestsWithSegments(const TarvikBestsList& segments, int basis, int chartType,
+                                                           qint32 segmentType, qsizetype mustHaveNumberOfPoints,
+                                                           bool shouldSetIndexes) const;
+    static qint32 activitySegmentTypeWithBasis(int basis, int chartType);
+    static qsizetype numberOfBestsForSegmentType(qint32 segmentType, const TarvikBestsList& segments);
+    static qsizetype maximumNumberOfBestsForSegmentType(qint32 segmentType, const QList<TarvikBestsList>& allSegments);
+    // The segment's name, else the flat stretch's text, else its distance or duration.
+    static QString segmentLabelWithSegment(const TarvikActivitySegment& segment, int basis, int chartType,
+                                           qint32 segmentType, const DistanceValueTransformer& distanceTransformer,
+                                           const TimeIntervalValueTransformer& timeTransformer);
+    // One point per lap of a swim activity (chart types 25 to 28 and 32) at the lap's position;
+    // NaN for an inactive lap shown. Annotated with the stroke where it changes.
+    QZChartPoints generateLapSequenceForBasis(int basis, int chartType, bool showInactive, bool showAnnotations) const;
+
+    // ---- athlete-log charts (TarvikDataCruncherAthlete.cpp) ----
+    // One point per log entry up to the next entry (the last one 1 s wide), NaN points day
+    // by day through gaps of two days or more; one value per key, a missing one carried from
+    // the entries before, then from the reference item. `additionalParameter` is the body
+    // size of a BMI chart. None without points. The first date is set when it comes in empty.
+    std::optional<QZChartPoints> calendarChartForAthleteHistoryWithChartType(
+        int chartType, const QStringList& keys, double additionalParameter,
+        const TarvikAthleteWeightHistoryItem* referenceItem, std::optional<platform::Date>& firstDateInTimeline);
+    // The entry's values for the keys in the chart's unit; an activity chart type is a
+    // programming error (assertion).
+    std::vector<double> vitalValuesOfItem(const TarvikAthleteWeightHistoryItem& item, const QStringList& keys,
+                                          int chartType, double weightFactor, double additionalParameter,
+                                          const TarvikAthleteWeightHistoryItem* referenceItem);
+    void addVitalForItem(const TarvikAthleteWeightHistoryItem& item, QZChartPoints& vitals, platform::Date date,
+                         double units, const QStringList& keys, int chartType, double weightFactor,
+                         double additionalParameter, const TarvikAthleteWeightHistoryItem* referenceItem);
+    // NaN points of `numberOfValues` values from `fromDate`, one per calendar day, over `totalUnits` seconds.
+    static void fillGapInVitals(QZChartPoints& vitals, qsizetype numberOfValues, platform::Date fromDate,
+                                double totalUnits, const platform::Calendar& calendar);
+    // NaN points over the last month up to today; the first date becomes the month's start.
+    static QZChartPoints calendarChartForEmptyAthleteHistory(std::optional<platform::Date>& firstDateInTimeline);
+    // The last value seen per key during an athlete chart.
+    const QHash<QString, double>& lastValidVitals() const { return m_lastValidVitals; }
+
 private:
     // A point of the walk: a track point with its index, or an interpolated split end (index -1),
     // with its time stamp read once.
@@ -319,6 +402,18 @@ private:
                                  QString& shortName) const;
     void makeGearInfoAnnotationWithPoint(const TrackPoint& point);
 
+    // Zone counting (TarvikDataCruncherDistributions.cpp).
+    class ZoneCountingSink;
+    void countDistributionSplit(double value, double units);
+    void setupGearInfo();
+    QZChartPoints chartPointsFromZoneDistributionCounters(int basis) const;
+    void addDistributionCountersToResult(QZChartPoints& result, qint64 startingAtIndex, int direction, double sum,
+                                         bool negative, int basis) const;
+    void addDistributionCounter(double units, double sum, const TarvikDocumentZone& zone, QZChartPoints& result,
+                                bool negative, int basis) const;
+    void addGearDistributionCountersToResult(QZChartPoints& result, double sum, int basis) const;
+    void countZoneDistribution(int basis, int chartType, int valueType, qint64 startIndex, qint64 endIndex);
+
     const Activity* m_activity = nullptr;
     TrackRef m_activityTrack;
     const TarvikAthlete* m_athlete = nullptr;
@@ -370,4 +465,15 @@ private:
     QString m_pendingPointAnnotation;
     int m_pendingAnnotationStyle = 0;
     bool m_addGearChangeAnnotations = false;
+
+    bool m_countingZoneDistribution = false;
+    const TarvikDocumentZones* m_countingZones = nullptr;
+    double m_zonesEvaluationFactor = 1.0;
+    double m_zonesEvaluationConstant = 0.0;
+    TarvikDocumentZonesCounter* m_zonesCounter = nullptr;
+    int m_distributionLegend = 0;
+    std::set<qint64> m_allFrontGears;
+    std::set<qint64> m_allRearGears;
+
+    QHash<QString, double> m_lastValidVitals;
 };

@@ -261,8 +261,15 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
     qint64 index = first + 1;
     while (index < count && index <= last) {
         const TrackPoint& trackPoint = track[size_t(index)];
-        if (m_addGearChangeAnnotations && trackPoint.isGearInfoValid())
-            makeGearInfoAnnotationWithPoint(trackPoint);
+        if (trackPoint.isGearInfoValid()) {
+            // Zone counting keys gear counts by the gear in use.
+            if (m_countingZoneDistribution) {
+                m_lastFrontGearToothCount = trackPoint.gearInfoFrontToothCount();
+                m_lastRearGearToothCount = trackPoint.gearInfoRearToothCount();
+            } else if (m_addGearChangeAnnotations) {
+                makeGearInfoAnnotationWithPoint(trackPoint);
+            }
+        }
         PointAt point = PointAt::of(trackPoint, index);
         if (shouldIgnorePoint(point, reference, basis, chartType, &ignoredPointIsSplit, &ignoredPointIsSplitForSections)) {
             ++index;

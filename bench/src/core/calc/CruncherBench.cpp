@@ -3,6 +3,7 @@
 #include "LongRide.h"
 
 #include "src/core/calc/TarvikDataCruncher.h"
+#include "src/core/library/TarvikDocumentZones.h"
 #include "src/core/model/Activity.h"
 
 #include "framework/common/ChartTypes.h"
@@ -124,6 +125,68 @@ void BM_NormalizedSpeedSplitsOf30s(benchmark::State& state)
     });
 }
 BENCHMARK(BM_NormalizedSpeedSplitsOf30s)->Unit(benchmark::kMillisecond);
+
+// ---- zone and gear distributions: counted, no chart point made per track point ----
+
+// Counts the ride into zones as a pie chart does; the references are the heart-rate sequence
+// (time basis) and the geodesic pass (distance basis).
+void distribution(benchmark::State& state, const Activity& ride, int basis, int chartType,
+                  const TarvikDocumentZones* zones, double factor, bool handStepDistances)
+{
+    const auto steps = std::make_shared<const TrackStepDistances>(*ride.track());
+    for (auto _ : state) {
+        auto cruncher = TarvikDataCruncher::cruncherForActivity(ride, nullptr);
+        cruncher->setStrictlyUseMetricUnits(true);
+        if (handStepDistances)
+            cruncher->setTrackStepDistances(steps);
+        const QZChartPoints points = cruncher->generateDistributionForBasis(
+            basis, chartType, 0, zones, factor, 0.0, 1, 0, ride.numberOfTrackPoints() - 1);
+        if (points.size() < 2)
+            std::abort();
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.SetItemsProcessed(state.iterations() * ride.numberOfTrackPoints());
+}
+
+void BM_HeartRateZoneDistribution(benchmark::State& state)
+{
+    static const auto zones = TarvikDocumentZones::zonesForChartType(PVChartTypeHeartRate);
+    // Zones in per cent of a maximum heart rate of 185.
+    distribution(state, *activity(), PVChartBasisTime, PVChartTypeHeartRate, zones.get(), 185.0, false);
+}
+BENCHMARK(BM_HeartRateZoneDistribution)->Unit(benchmark::kMillisecond);
+
+// The cruncher makes the step distances it needs, or (as the zones index does for every chart
+// type of one activity) is handed them.
+void BM_SpeedZoneDistribution(benchmark::State& state)
+{
+    static const auto zones = TarvikDocumentZones::zonesForChartType(PVChartTypeSpeed);
+    distribution(state, *activity(), PVChartBasisTime, PVChartTypeSpeed, zones.get(), 3.6, state.range(0) != 0);
+}
+BENCHMARK(BM_SpeedZoneDistribution)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MirroredGradientDistribution(benchmark::State& state)
+{
+    static const auto zones = TarvikDocumentZones::zonesForChartType(PVChartTypeGradient);
+    distribution(state, *activity(), PVChartBasisDistance, PVChartTypeGradient, zones.get(), 1.0, state.range(0) != 0);
+}
+BENCHMARK(BM_MirroredGradientDistribution)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same ride shifting through two chainrings and eleven cogs.
+void BM_GearDistribution(benchmark::State& state)
+{
+    static const auto ride = [] {
+        Track track = *activity()->track();
+        for (size_t index = 0; index < track.size(); ++index) {
+            const qint64 cog = qint64(index / 97 % 11);
+            track[index].setGearInfoFrontNumber(1 + qint64(index / 1500 % 2), index / 1500 % 2 ? 50 : 34, cog + 1,
+                                                11 + 2 * cog);
+        }
+        return tarvik::test::activityWithTrack(std::move(track));
+    }();
+    distribution(state, *ride, PVChartBasisTime, PVChartTypeGears, nullptr, 1.0, false);
+}
+BENCHMARK(BM_GearDistribution)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

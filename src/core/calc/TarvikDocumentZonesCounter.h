@@ -1,0 +1,54 @@
+#pragma once
+
+#include "src/core/calc/TarvikDocumentZoneCounter.h"
+
+#include <QHash>
+#include <QList>
+
+// The zone counters of one activity, or of a sum of activities, for one chart basis and
+// chart type. Each counter lies under its zone key: the zone index on the positive side,
+// the index + 1000 on the mirrored negative side.
+class TarvikDocumentZonesCounter : public platform::Coding {
+public:
+    using Ref = std::shared_ptr<TarvikDocumentZonesCounter>;
+    using CounterRef = TarvikDocumentZoneCounter::Ref;
+
+    TarvikDocumentZonesCounter(int chartBasis, int chartType);
+
+    int chartBasis() const { return m_chartBasis; }
+    int chartType() const { return m_chartType; }
+    const QHash<qint64, CounterRef>& counters() const { return m_counters; }
+
+    static qint64 keyForZoneIndex(qint64 zoneIndex, bool negative) { return negative ? zoneIndex + 1000 : zoneIndex; }
+    // Null when there is none and it is not to be made.
+    CounterRef counterForZoneIndex(qint64 zoneIndex, bool negative, bool shouldCreate);
+    void addUnits(double units, qint64 zoneIndex, bool negative);
+    // NaN for a zone without a counter.
+    double unitsInZoneWithIndex(qint64 zoneIndex, bool negative) const;
+    // NaN counters are skipped; 0 without counters.
+    double sumOfUnits() const;
+    // In no defined order.
+    QList<CounterRef> allCounters() const { return m_counters.values(); }
+    // Adds the other's counters zone by zone, whatever its basis and type.
+    void addCountersFrom(const TarvikDocumentZonesCounter& other);
+    bool isEmpty() const { return m_counters.isEmpty(); }
+    void reset() { m_counters.clear(); }
+    // With copies of every counter.
+    Ref copy() const;
+    QString description() const;
+    // Same basis, type and counters (by value).
+    bool operator==(const TarvikDocumentZonesCounter& other) const;
+
+    // Archive class "TarvikDocumentZonesCounter", secure coding. Counters whose dictionary
+    // holds anything but number keys and zone counters are refused with the platform's
+    // assertion exception, which readers of stored archives catch.
+    static void registerCoding();
+    static Ref decode(platform::KeyedUnarchiver& coder);
+    QString codingClassName() const override { return QStringLiteral("TarvikDocumentZonesCounter"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+
+private:
+    int m_chartBasis;
+    int m_chartType;
+    QHash<qint64, CounterRef> m_counters;
+};

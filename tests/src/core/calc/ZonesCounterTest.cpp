@@ -1,0 +1,133 @@
+#include "src/core/calc/TarvikDocumentZonesCounter.h"
+
+#include "support/TestData.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kGradient = 10;
+constexpr int kDistanceBasis = 0;
+
+QByteArray archiveFixture(const QString& name)
+{
+    QFile file(tarvik::test::fixturePath(QStringLiteral("archive/") + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Null with the error when the archive is unreadable.
+TarvikDocumentZonesCounter::Ref unarchived(const QByteArray& data)
+{
+    TarvikDocumentZonesCounter::registerCoding();
+    try {
+        return platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikDocumentZonesCounter")},
+                                                                    data)
+            .objectAs<TarvikDocumentZonesCounter>();
+    } catch (const platform::Exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+TEST(ZonesCounterTest, UncountedZonesAreNaNAndAnEmptyCounterSumsToZero)
+{
+    TarvikDocumentZonesCounter counter(kDistanceBasis, kGradient);
+    EXPECT_TRUE(counter.isEmpty());
+    EXPECT_EQ(counter.sumOfUnits(), 0.0);
+    EXPECT_TRUE(std::isnan(counter.unitsInZoneWithIndex(2, false)));
+    EXPECT_EQ(counter.counterForZoneIndex(2, false, false), nullptr);
+
+    counter.addUnits(100.0, 2, false);
+    counter.addUnits(50.0, 2, false);
+    counter.addUnits(30.0, 2, true);
+    EXPECT_EQ(counter.unitsInZoneWithIndex(2, false), 150.0);
+    EXPECT_EQ(counter.unitsInZoneWithIndex(2, true), 30.0);
+    EXPECT_TRUE(counter.counters().contains(1002));
+    EXPECT_TRUE(counter.counterForZoneIndex(2, true, false)->negative());
+    EXPECT_EQ(counter.sumOfUnits(), 180.0);
+    counter.reset();
+    EXPECT_TRUE(counter.isEmpty());
+}
+
+TEST(ZonesCounterTest, AResetCounterIsReplacedByTheNextAmountAndSkippedUntilThen)
+{
+    TarvikDocumentZonesCounter counter(kDistanceBasis, kGradient);
+    counter.addUnits(40.0, 1, false);
+    counter.addUnits(60.0, 3, false);
+    counter.counterForZoneIndex(1, false, false)->reset();
+    EXPECT_TRUE(std::isnan(counter.unitsInZoneWithIndex(1, false)));
+    EXPECT_EQ(counter.sumOfUnits(), 60.0);
+    counter.addUnits(7.0, 1, false);
+    EXPECT_EQ(counter.unitsInZoneWithIndex(1, false), 7.0);
+    EXPECT_EQ(counter.counterForZoneIndex(1, false, false)->description().toStdString(),
+              "{ Index: 1; Units: 7.00; Negative: NO}");
+}
+
+TEST(ZonesCounterTest, AddingActivitiesSumsEachZoneAndSide)
+{
+    TarvikDocumentZonesCounter first(kDistanceBasis, kGradient);
+    first.addUnits(100.0, 2, true);
+    first.addUnits(10.0, 2, false);
+    TarvikDocumentZonesCounter second(kDistanceBasis, kGradient);
+    second.addUnits(50.0, 2, true);
+    second.addUnits(5.0, 0, false);
+
+    TarvikDocumentZonesCounter sum(kDistanceBasis, kGradient);
+    sum.addCountersFrom(first);
+    sum.addCountersFrom(second);
+    EXPECT_EQ(sum.counters().size(), 3);
+    EXPECT_EQ(sum.counters().value(1002)->units(), 150.0);
+    EXPECT_EQ(sum.counters().value(2)->units(), 10.0);
+    EXPECT_EQ(sum.unitsInZoneWithIndex(0, false), 5.0);
+    // The sum holds copies: the activities' own counts stay as they were.
+    EXPECT_EQ(first.unitsInZoneWithIndex(2, true), 100.0);
+
+    const auto copy = sum.copy();
+    EXPECT_EQ(*copy, sum);
+    copy->addUnits(1.0, 0, false);
+    EXPECT_EQ(sum.unitsInZoneWithIndex(0, false), 5.0);
+}
+
+TEST(ZonesCounterTest, ArchivedCounterReadsBackEqual)
+{
+    TarvikDocumentZonesCounter counter(1, 6);
+    counter.addUnits(600.0, 0, false);
+    counter.addUnits(1200.5, 3, false);
+    counter.addUnits(1.0, 4, false);
+    counter.counterForZoneIndex(4, false, false)->reset();
+    const QByteArray data = platform::KeyedArchiver::archivedData(
+        platform::CodedValue(std::make_shared<TarvikDocumentZonesCounter>(counter)), QStringLiteral("root"));
+    const auto read = unarchived(data);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, counter);
+}
+
+TEST(ZonesCounterTest, ReadsTheIndependentlyWrittenArchive)
+{
+    const auto read = unarchived(archiveFixture(QStringLiteral("zones-counter.archive")));
+    ASSERT_TRUE(read);
+    TarvikDocumentZonesCounter expected(kDistanceBasis, kGradient);
+    expected.addUnits(1500.5, 0, false);
+    expected.addUnits(250.25, 2, false);
+    expected.addUnits(80.0, 2, true);
+    expected.addUnits(0.0, 3, false);
+    expected.counterForZoneIndex(3, false, false)->reset();
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(read->sumOfUnits(), 1830.75);
+}
+
+TEST(ZonesCounterTest, RefusesCountersThatAreNotKeyedZoneCounters)
+{
+    for (const char* name : {"zones-counter-string-key.archive", "zones-counter-number-member.archive",
+                             "zones-counter-foreign-member.archive"}) {
+        const QByteArray data = archiveFixture(QString::fromLatin1(name));
+        ASSERT_FALSE(data.isEmpty()) << name;
+        EXPECT_EQ(unarchived(data), nullptr) << name;
+    }
+}
