@@ -45,6 +45,17 @@ Color tinted(const Color& tint, int type, double normalLevel, double selectedLev
     }
 }
 
+// The fill's end and its tip share one colour.
+Color untintedFillEnd(int type)
+{
+    return byType(type, white(0.75), rgb255(255, 199, 63), white(0.17), white(0.8));
+}
+
+Color tintedFillEnd(const Color& tint, int type)
+{
+    return tinted(tint, type, 0.25, 0.83, 0.2);
+}
+
 } // namespace
 
 Color QZMarker::bubbleBorderColor() const
@@ -66,16 +77,12 @@ Color QZMarker::bubbleFillStartColor() const
 
 Color QZMarker::bubbleFillEndColor() const
 {
-    if (tintColor())
-        return tintedFillEndColor();
-    return byType(type(), white(0.75), rgb255(255, 199, 63), white(0.17), white(0.8));
+    return tintColor() ? tintedFillEndColor() : untintedFillEnd(type());
 }
 
 Color QZMarker::bubbleFillTipColor() const
 {
-    if (tintColor())
-        return tintedFillTipColor();
-    return byType(type(), white(0.75), rgb255(255, 199, 63), white(0.17), white(0.8));
+    return tintColor() ? tintedFillTipColor() : untintedFillEnd(type());
 }
 
 Color QZMarker::bubbleShadowColor() const
@@ -90,12 +97,12 @@ Color QZMarker::tintedFillStartColor() const
 
 Color QZMarker::tintedFillEndColor() const
 {
-    return tinted(tintColor(), type(), 0.25, 0.83, 0.2);
+    return tintedFillEnd(tintColor(), type());
 }
 
 Color QZMarker::tintedFillTipColor() const
 {
-    return tinted(tintColor(), type(), 0.25, 0.83, 0.2);
+    return tintedFillEnd(tintColor(), type());
 }
 
 Color QZMarker::magnifyingGlassRimColor() const

@@ -36,6 +36,14 @@ public:
     platform::TextAttributes markerBubbleBackgroundTextShadowAttributes() const override { return attributes(11.7, platform::Color::calibratedWhite(1.0)); }
 };
 
+// A parent layer for markers.
+inline platform::LayerRef parentLayerOfSize(double width, double height)
+{
+    platform::LayerRef layer = platform::Layer::make();
+    layer->setBounds(QRectF(0, 0, width, height));
+    return layer;
+}
+
 // Draws into a transparent image of `size` points at `scale`, y-up like a layer.
 inline platform::Image drawnImage(QSizeF size, double scale, const std::function<void(QPainter&)>& draw)
 {

@@ -63,11 +63,7 @@ protected:
     static void frame() { AnimationFrames::shared().tick(); }
 
     ScopedManualClock clock{Date(0.0)};
-    LayerRef parent = [] {
-        LayerRef layer = Layer::make();
-        layer->setBounds(QRectF(0, 0, 400, 300));
-        return layer;
-    }();
+    LayerRef parent = tarvik::test::parentLayerOfSize(400, 300);
 };
 
 } // namespace
@@ -354,6 +350,22 @@ TEST_F(QZMarkerTest, AWobbleOfTenStepsReturnsToItsEndTransform)
     EXPECT_EQ(done, 1);
     EXPECT_EQ(marker->layer()->transform(), marker->wobbleEndTransform());
     EXPECT_TRUE(transformsNear(marker->layer()->presentation().transform, marker->wobbleEndTransform()));
+}
+
+TEST_F(QZMarkerTest, MarkersWobbledTogetherEndAtTheFirstOnesEndTransform)
+{
+    auto first = makeMarker(), second = makeMarker();
+    second->activates = false; // its own end transform would be the active one
+    for (const auto& marker : {first, second})
+        marker->moveIntoPlaceWithAnimation(false);
+    QZMarker::wobbleAnimateMultipleMarkers({first, second}, 0.05);
+    clock.advance(0.025);
+    // 8 points at most: 40 × 30 grows by 8 / 40 at the first step's peak.
+    EXPECT_GT(second->layer()->presentation().transform.m11(), 1.0);
+    EXPECT_LE(second->layer()->transform().m11(), 1.0 + 8.0 / 40.0 + 1e-9);
+    clock.advance(2.0);
+    EXPECT_EQ(second->layer()->transform(), first->wobbleEndTransform());
+    EXPECT_EQ(first->layer()->transform(), first->wobbleEndTransform());
 }
 
 TEST_F(QZMarkerTest, AWobbleOfAZeroSizeLayerHasNoNaNAndStillEnds)

@@ -63,11 +63,7 @@ protected:
     }
 
     ScopedManualClock clock{Date(0.0)};
-    LayerRef parent = [] {
-        LayerRef layer = Layer::make();
-        layer->setBounds(QRectF(0, 0, 200, 120));
-        return layer;
-    }();
+    LayerRef parent = tarvik::test::parentLayerOfSize(200, 120);
 };
 
 } // namespace
