@@ -14,7 +14,7 @@ namespace {
 QTransform wobble(bool grow, double pixels, double divisor, const QTransform& base, QSizeF size)
 {
     const double w = size.width(), h = size.height(), m = std::max(w, h);
-    if (m <= 0.0 || divisor == 0.0)
+    if (!(m > 0.0) || divisor == 0.0)
         return base;
     const double d = std::min(0.25 * m, pixels) / divisor;
     const double k = grow ? 1.0 + d / m : 1.0 - d / m;
@@ -74,10 +74,13 @@ void QZWobbleLayersStep(const std::vector<LayerRef>& layers, const std::vector<d
         });
     }
     for (const LayerRef& layer : layers) {
+        const QSizeF size = layer->bounds().size();
+        // The steps divide by the larger side: a layer without size keeps its transform.
+        if (!(std::max(size.width(), size.height()) > 0.0))
+            continue;
         QTransform transform = base;
         if (step < factors.size()) {
             const double f = factors[step];
-            const QSizeF size = layer->bounds().size();
             transform = wobble(f > 0, f > 0 ? pixelsUp : pixelsDown, std::abs(f), base, size);
         }
         layer->setTransform(transform);

@@ -1,6 +1,7 @@
 #include "framework/drawing/Wobble.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/MainQueue.h"
 #include "platform/graphics/Transaction.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,24 @@ TEST(WobbleTest, NoFactorsReturnsToTheBaseAndIsDone)
     clock.advance(1.0);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(layer->transform(), base);
+}
+
+TEST(WobbleTest, AZeroSizeLayerKeepsItsTransformAndTheWobbleStillEnds)
+{
+    platform::ScopedManualClock clock;
+    LayerRef empty = sized(0, 0);
+    const QTransform before = QTransform::fromTranslate(5, 7);
+    {
+        platform::ScopedTransaction noAnimation(true);
+        empty->setTransform(before);
+    }
+    EXPECT_EQ(QZWobbleTransform(true, 12, 1, QTransform(), QSizeF(0, 0)), QTransform()); // no NaN
+    int done = 0;
+    QZWobbleAnimateLayer(empty, {1, -1, 2, -2, 3, -3, 5, -5, 9, -9}, nullptr, [&] { ++done; }, 0.05, 12, 12,
+                         QTransform());
+    // Steps that animate nothing complete at the next turn of the main queue.
+    for (int turn = 0; turn < 20 && done == 0; ++turn)
+        platform::MainQueue::drain();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(empty->transform(), before);
 }
