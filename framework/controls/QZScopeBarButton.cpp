@@ -369,9 +369,9 @@ void QZScopeBarButton::drawImageInRect(QPainter& painter, const QRectF& rect, co
     const double opacity = m_draggingIn ? 0.5 : 1.0;
     const QRectF target(std::trunc(rect.x()), std::trunc(rect.y()), rect.width() + 1, rect.height() + 1);
     if (reliefColor)
-        tintedImageFromTemplate(m_image, reliefColor, QSizeF())
+        tintedImageFromTemplate(m_image, reliefColor, QSizeF(0, 0))
             .drawInRect(painter, target.translated(0, -1), {}, CompositeOperation::SourceOver, reliefAlpha * opacity);
-    tintedImageFromTemplate(m_image, color, QSizeF())
+    tintedImageFromTemplate(m_image, color, QSizeF(0, 0))
         .drawInRect(painter, target, {}, CompositeOperation::SourceOver, opacity);
 }
 
@@ -439,7 +439,7 @@ void QZScopeBarButton::drawDragIndicatorsInRect(QPainter& painter, const QRectF&
     const auto draw = [&](const QString& name, const QRectF& target) {
         const Image grip = QZImageCache::imageNamed(name);
         if (!grip.isNull())
-            tintedImageFromTemplate(grip, color, QSizeF()).drawInRect(painter, target);
+            tintedImageFromTemplate(grip, color, QSizeF(0, 0)).drawInRect(painter, target);
     };
     draw(QStringLiteral("QZScopeBarButtonDragIndicatorLeft"), QRectF(rect.x(), rect.y(), 20, rect.height()));
     draw(QStringLiteral("QZScopeBarButtonDragIndicatorRight"),

@@ -49,6 +49,7 @@ void renderBar(const QString& name, double width, bool multiline)
     split->setMenu(menu);
     split->setHighlighted(true);
     split->setPopupHighlighted(true);
+    bar.addButton(QStringLiteral("Grips"), {}, {})->setShowsDragIndicators(true);
     bar.addButton(QStringLiteral("Right"), {}, {}, 1);
 
     const QSizeF size = bar.sizeInFrame(QRectF(0, 0, width, 200));

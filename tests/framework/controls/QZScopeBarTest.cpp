@@ -1,5 +1,6 @@
 #include "framework/controls/QZScopeBar.h"
 #include "framework/controls/QZScopeBarColors.h"
+#include "framework/drawing/QZImageCache.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Menu.h"
@@ -299,6 +300,9 @@ TEST_F(QZScopeBarTest, ItemMeasuring)
     popup->setMenu(menuWithTwoItems());
     EXPECT_EQ(popup->sizeInFrame({}).width(), plain + 13);
     EXPECT_EQ(popup->popupButtonWidth(), 19);
+    popup->setShowsDragIndicators(true);
+    EXPECT_EQ(popup->sizeInFrame({}).width(), plain + 13 + 52);
+    EXPECT_EQ(QZImageCache::imageNamed(QStringLiteral("QZScopeBarButtonDragIndicatorLeft")).size().width(), 20);
 }
 
 TEST(QZScopeBarColorsTest, StateColours)
