@@ -1,41 +1,19 @@
 // Track generations of the data cruncher over a 100,000-point ride (a long ultra), beside the
 // plain pass of geodesic distances between consecutive points that dominates distance work.
-#include "fixtures/RecordedRide.h"
-#include "fixtures/SyntheticTrack.h"
+#include "LongRide.h"
 
 #include "src/core/calc/TarvikDataCruncher.h"
 #include "src/core/model/Activity.h"
 
 #include "framework/common/ChartTypes.h"
-#include "framework/map/QZMapCoordinate.h"
-
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
 
 namespace {
 
 constexpr qsizetype kPoints = 100000;
 
-// The real ride repeated end to end, or a synthetic ride of loops and climbs without it.
-Track longRide()
-{
-    const Track ride = tarvik::test::readRecordedRide(QStringLiteral(TARVIK_TESTDATA_DIR "/")
-                                                      + QString::fromLatin1(tarvik::test::kRecordedRideSample));
-    if (!ride.empty())
-        return tarvik::test::repeatedRide(ride, kPoints);
-    return tarvik::test::SyntheticTrack()
-        .loop(double(kPoints - 1), 8.0, 25000.0)
-        .altitude([](double seconds) { return 400.0 + 120.0 * std::sin(seconds / 900.0); })
-        .heartrate([](double seconds) { return 130.0 + 20.0 * std::sin(seconds / 600.0); })
-        .build();
-}
-
 const std::shared_ptr<Activity>& activity()
 {
-    static const std::shared_ptr<Activity> ride = tarvik::test::activityWithTrack(longRide());
+    static const std::shared_ptr<Activity> ride = tarvik::test::activityWithTrack(tarvik::bench::longRide(kPoints));
     return ride;
 }
 
@@ -66,17 +44,7 @@ void crunch(benchmark::State& state, const Activity& ride, qsizetype fewestPoint
 
 void BM_GeodesicPassReference(benchmark::State& state)
 {
-    const Track& track = *activity()->track();
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (size_t index = 1; index < track.size(); ++index)
-            sum += QZMapGeodesicDistance(track[index - 1].coordinate().latitude(), track[index - 1].coordinate().longitude(),
-                                         track[index].coordinate().latitude(), track[index].coordinate().longitude());
-        if (!(sum > 0.0))
-            std::abort();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * qint64(track.size()));
+    tarvik::bench::measureGeodesicPass(state, *activity()->track());
 }
 BENCHMARK(BM_GeodesicPassReference)->Unit(benchmark::kMillisecond);
 
@@ -161,10 +129,5 @@ BENCHMARK(BM_NormalizedSpeedSplitsOf30s)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The unit options come from preferences of their own, never the user's.
-    QTemporaryDir defaultsFolder;
-    qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runBenchmarks(argc, argv);
 }
