@@ -4,6 +4,7 @@
 #include "platform/graphics/Animation.h"
 #include "platform/ui/TimedAnimation.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <QPointer>
 #include <map>
@@ -59,12 +60,12 @@ std::vector<std::unique_ptr<AnimationContext>>& contexts()
     return stack;
 }
 
-// One property of one view moving to a value.
+// One property of one object (a view, a window's widget) moving to a value.
 class PropertyAnimation : public TimedAnimation {
 public:
-    using Apply = std::function<void(View& view, double t)>;
-    PropertyAnimation(View& view, QString key, Apply apply, std::shared_ptr<AnimationContext::Group> group)
-        : m_view(&view), m_key(std::move(key)), m_apply(std::move(apply)), m_group(std::move(group))
+    using Apply = std::function<void(double t)>;
+    PropertyAnimation(QObject& owner, QString key, Apply apply, std::shared_ptr<AnimationContext::Group> group)
+        : m_view(&owner), m_key(std::move(key)), m_apply(std::move(apply)), m_group(std::move(group))
     {
         if (m_group)
             ++m_group->pending;
@@ -73,8 +74,8 @@ public:
     void setCurrentProgress(double progress) override
     {
         TimedAnimation::setCurrentProgress(progress);
-        if (auto* view = dynamic_cast<View*>(m_view.data()))
-            m_apply(*view, progress >= 1.0 ? 1.0 : currentValue());
+        if (m_view)
+            m_apply(progress >= 1.0 ? 1.0 : currentValue());
     }
 
     const QObject* view() const { return m_view.data(); }
@@ -112,22 +113,36 @@ void PropertyAnimation::finished()
         m_group->animationEnded();
 }
 
-void animate(View& view, const QString& key, const PropertyAnimation::Apply& apply)
+} // namespace
+
+void animateProperty(QObject& owner, const QString& key, const std::function<void(double t)>& apply)
 {
-    const std::pair<const QObject*, QString> slot(&view, key);
+    const std::pair<const QObject*, QString> slot(&owner, key);
     if (auto found = running().find(slot); found != running().end())
         if (std::shared_ptr<PropertyAnimation> previous = found->second.lock())
             previous->stopAnimation();
     AnimationContext& context = AnimationContext::current();
     if (context.duration() <= 0.0) {
-        apply(view, 1.0);
+        apply(1.0);
         return;
     }
-    auto animation = std::make_shared<PropertyAnimation>(view, key, apply, context.group());
+    auto animation = std::make_shared<PropertyAnimation>(owner, key, apply, context.group());
     animation->setDuration(context.duration());
     animation->setTimingFunction(context.timingFunction());
     running()[slot] = animation;
     animation->startAnimation();
+}
+
+namespace {
+
+// A view's property, applied while the view lives.
+void animate(View& view, const QString& key, const std::function<void(View& view, double t)>& apply)
+{
+    QPointer<View> guarded(&view);
+    animateProperty(view, key, [guarded, apply](double t) {
+        if (guarded)
+            apply(*guarded, t);
+    });
 }
 
 template <typename T>
@@ -199,6 +214,22 @@ void Animator::setAlphaValue(double alpha)
 {
     const double from = m_view.alphaValue();
     animate(m_view, QStringLiteral("alphaValue"), [from, alpha](View& view, double t) { view.setAlphaValue(mixed(from, alpha, t)); });
+}
+
+void WindowAnimator::setFrame(const QRectF& frame)
+{
+    const QRectF from = m_window.frame();
+    Window* window = &m_window;
+    animateProperty(*window->widget(), QStringLiteral("frame"),
+                    [window, from, frame](double t) { window->setFrame(mixed(from, frame, t), true); });
+}
+
+void WindowAnimator::setAlphaValue(double alpha)
+{
+    const double from = m_window.alphaValue();
+    Window* window = &m_window;
+    animateProperty(*window->widget(), QStringLiteral("alphaValue"),
+                    [window, from, alpha](double t) { window->setAlphaValue(mixed(from, alpha, t)); });
 }
 
 void Animator::setValue(const QString& property, double value)

@@ -9,9 +9,17 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace platform {
 
 class View;
+class Window;
+
+// Animates one property of `owner` in the current context: `apply` gets the eased progress
+// (exactly 1 at the end) while the owner lives; a newer animation of the same owner and key
+// replaces a running one.
+void animateProperty(QObject& owner, const QString& key, const std::function<void(double t)>& apply);
 
 // Groups animated view changes: the animator proxies below animate with the innermost
 // group's duration and timing function, and the group's completion runs once every
@@ -57,6 +65,17 @@ public:
 
 private:
     View& m_view;
+};
+
+// Animates a window's frame (with display) and alpha value in the current animation context.
+class WindowAnimator {
+public:
+    explicit WindowAnimator(Window& window) : m_window(window) {}
+    void setFrame(const QRectF& frame);
+    void setAlphaValue(double alpha);
+
+private:
+    Window& m_window;
 };
 
 inline Animator animator(View& view)

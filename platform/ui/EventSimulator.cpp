@@ -14,7 +14,7 @@ namespace platform {
 
 QPointF EventSimulator::toQt(QPointF location) const
 {
-    return QPointF(location.x(), m_window.widget()->height() - location.y());
+    return m_window.qtPointFromWindow(location);
 }
 
 void EventSimulator::mouse(int type, QPointF location, Qt::MouseButton button, Qt::MouseButtons held,

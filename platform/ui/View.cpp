@@ -177,7 +177,9 @@ void View::syncGeometry()
     QRectF inParent;
     if (m_superview) {
         inParent = m_superview->qtRect(m_frame);
-    } else if (m_isContentView || !parentWidget()) {
+    } else if (m_isContentView) {
+        inParent = QRectF(m_window ? m_window->contentViewOrigin() : QPointF(0, 0), m_frame.size());
+    } else if (!parentWidget()) {
         inParent = QRectF(QPointF(0, 0), m_frame.size());
     } else {
         // Inside a plain Qt widget: its space counts as y-up from its bottom edge.

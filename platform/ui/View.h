@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -75,6 +76,16 @@ public:
     Window* window() const { return m_window; }
 
     // Told around moves; the defaults do nothing.
+    // Printing: a view that lays out its own pages answers its first and last page number
+    // (from 1) and the rectangle of each; others are cut into pages by the print operation.
+    virtual bool knowsPageRange(int& /*first*/, int& /*last*/) { return false; }
+    virtual QRectF rectForPage(int /*page*/) { return {}; }
+    // Types of drops this view takes (when it is a DraggingDestination).
+    void registerForDraggedTypes(const QStringList& types) { m_draggedTypes = types; }
+    void unregisterDraggedTypes() { m_draggedTypes.clear(); }
+    const QStringList& registeredDraggedTypes() const { return m_draggedTypes; }
+    // Told once the window or view controller form that made it set every outlet.
+    virtual void awakeFromNib() {}
     virtual void viewWillMoveToWindow(Window* window);
     virtual void viewDidMoveToWindow();
     virtual void viewWillMoveToSuperview(View* superview);
@@ -221,6 +232,7 @@ private:
     bool m_isContentView = false;
     bool m_hidden = false;
     double m_alpha = 1.0;
+    QStringList m_draggedTypes;
     bool m_needsDisplay = true;
     bool m_settingGeometry = false;
     bool m_wantsLayer = false;

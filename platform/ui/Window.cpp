@@ -1,16 +1,25 @@
 #include "platform/ui/Window.h"
 
+#include "platform/core/Beep.h"
 #include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/graphics/SystemColors.h"
+#include "platform/ui/AnimationContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventMapping.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ReportException.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowController.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QScreen>
@@ -28,12 +37,6 @@ namespace {
 double now()
 {
     return Clock::current().now().timeIntervalSinceReferenceDate();
-}
-
-QRectF primaryScreenGeometry()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? QRectF(screen->geometry()) : QRectF(0, 0, 1024, 768);
 }
 
 // Views of a window in drawing order: each view before its subviews, back to front.
@@ -56,7 +59,8 @@ Event retyped(const Event& event, EventType type, const std::shared_ptr<Tracking
 
 } // namespace
 
-// The Qt window: hands its events to the platform window.
+// The Qt window: hands its events to the platform window, paints its background (and the
+// shadow of a borderless translucent window) and reports moves, resizes and closing.
 class Window::WidgetImpl : public QWidget {
 public:
     explicit WidgetImpl(Window& window) : m_window(window)
@@ -73,14 +77,27 @@ protected:
             return true;
         switch (event->type()) {
         case QEvent::Resize:
-            m_window.contentResized();
+            m_window.layoutContent();
+            m_window.frameChanged();
             break;
+        case QEvent::Move:
+            m_window.frameChanged();
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return m_window.handleQtDrag(event);
         case QEvent::WindowActivate:
-            if (m_window.canBecomeKeyWindow())
+            if (Window* sheet = m_window.attachedSheet(); sheet && sheet->isVisible())
+                sheet->makeKeyWindow(); // a window under a sheet hands the keyboard to it
+            else if (m_window.canBecomeKeyWindow())
                 Application::shared().setKeyWindow(&m_window);
+            else if (Window* key = Application::shared().keyWindow())
+                key->widget()->activateWindow(); // the desktop activated it anyway: the keyboard goes back
             break;
         case QEvent::WindowDeactivate:
-            if (Application::shared().keyWindow() == &m_window)
+            if (Application::shared().keyWindow() == &m_window && !activatedWindowRefusesKey())
                 Application::shared().setKeyWindow(nullptr);
             break;
         default:
@@ -89,7 +106,50 @@ protected:
         return QWidget::event(event);
     }
 
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The desktop's close button: asks like the window's own close button.
+        event->ignore();
+        if (!m_window.m_closing)
+            m_window.performClose();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double margin = m_window.shadowMargin();
+        const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+        if (margin > 0)
+            paintShadow(painter, body, margin);
+        const Color background = m_window.backgroundColor();
+        if (m_window.isOpaque() || background.alphaComponent() > 0.0)
+            painter.fillRect(body, background.toQColor());
+    }
+
 private:
+    // A window of ours that cannot become key took the desktop's activation: the key window stays.
+    static bool activatedWindowRefusesKey()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        for (Window* window : Application::shared().windows())
+            if (window->widget() == active)
+                return !window->canBecomeKeyWindow();
+        return false;
+    }
+
+    // A soft shadow below the frame, darker towards it, offset downwards like the desktop's.
+    static void paintShadow(QPainter& painter, const QRectF& body, double margin)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const int steps = static_cast<int>(margin);
+        for (int step = steps; step > 0; --step) {
+            const double fade = 1.0 - static_cast<double>(step) / (steps + 1);
+            painter.setBrush(QColor(0, 0, 0, static_cast<int>(14 * fade)));
+            painter.drawRoundedRect(body.adjusted(-step, -step + 2, step, step + 2), step, step);
+        }
+    }
+
     Window& m_window;
 };
 
@@ -100,20 +160,36 @@ const ActionTable& Window::staticActionTable()
                                          .action(QStringLiteral("insertBacktab:"), &Window::selectPreviousKeyView)
                                          .action(QStringLiteral("selectNextKeyView:"), &Window::selectNextKeyView)
                                          .action(QStringLiteral("selectPreviousKeyView:"), &Window::selectPreviousKeyView)
+                                         .action(QStringLiteral("performClose:"), &Window::performClose)
+                                         .action(QStringLiteral("toggleFullScreen:"), &Window::toggleFullScreen)
+                                         .action(QStringLiteral("toggleToolbarShown:"), &Window::toggleToolbarShown)
+                                         .action(QStringLiteral("undo:"), &Window::undo)
+                                         .action(QStringLiteral("redo:"), &Window::redo)
                                          .build();
     return table;
 }
 
-Window::Window(const QRectF& contentRect) : m_widget(std::make_unique<WidgetImpl>(*this))
+Window::Window(const QRectF& contentRect)
+    : m_widget(std::make_unique<WidgetImpl>(*this)), m_backgroundColor(SystemColors::windowBackground())
 {
     Application::shared().addWindow(this);
     m_widget->setCursor(Cursor::current().qCursor());
+    m_applyingFrame = true; // no notifications or autosave while the window is made
     setFrame(contentRect);
+    m_applyingFrame = false;
     setContentView(new View(QRectF(QPointF(0, 0), contentRect.size())));
 }
 
 Window::~Window()
 {
+    for (Window* child : childWindows())
+        child->m_parentWindow = nullptr;
+    if (Window* parent = parentWindow())
+        parent->removeChildWindow(this);
+    if (Window* parent = sheetParent())
+        std::erase_if(parent->m_sheets, [this](const PendingSheet& pending) { return pending.sheet.get() == this; });
+    if (m_toolbar)
+        m_toolbar->setWindow(nullptr);
     Application::shared().removeWindow(this);
     if (View* content = contentView())
         content->setContentViewWindow(nullptr);
@@ -140,61 +216,319 @@ void Window::setContentView(View* view)
     if (view->superview())
         view->removeFromSuperview();
     view->setParent(m_widget.get());
-    view->setFrame(QRectF(QPointF(0, 0), QSizeF(m_widget->size())));
     view->setContentViewWindow(this);
+    layoutContent();
     view->QWidget::setVisible(!view->isHidden());
 }
 
 QString Window::title() const
 {
-    return m_widget->windowTitle();
+    return m_title;
 }
 
 void Window::setTitle(const QString& title)
 {
-    m_widget->setWindowTitle(title);
+    m_title = title;
+    m_widget->setWindowTitle(m_titleHidden ? QString() : title);
+}
+
+QPointF Window::contentViewOrigin() const
+{
+    const double margin = shadowMargin();
+    return QPointF(margin, margin + toolbarHeight());
+}
+
+double Window::toolbarHeight() const
+{
+    return m_toolbar && m_toolbar->isVisible() ? m_toolbar->height() : 0.0;
+}
+
+QRectF Window::widgetRectForFrame(const QRectF& frame) const
+{
+    const double margin = shadowMargin();
+    return Screen::qtGlobalFromScreen(frame).adjusted(-margin, -margin, margin, margin);
 }
 
 QRectF Window::frame() const
 {
-    const QRectF qt(m_widget->geometry());
-    return QRectF(screenFromQtGlobal(qt.bottomLeft()), qt.size());
+    const double margin = shadowMargin();
+    const QRectF qt = QRectF(m_widget->geometry()).adjusted(margin, margin, -margin, -margin);
+    return Screen::screenFromQtGlobal(qt);
 }
 
-void Window::setFrame(const QRectF& frame)
+void Window::setFrame(const QRectF& frame, bool display)
 {
-    const QPointF topLeft = qtGlobalFromScreen(QPointF(frame.x(), frame.y() + frame.height()));
-    m_widget->setGeometry(QRectF(topLeft, frame.size()).toRect());
-    contentResized();
+    const QRect target = widgetRectForFrame(frame).toRect();
+    if (target == m_widget->geometry())
+        return;
+    const bool moved = target.topLeft() != m_widget->geometry().topLeft();
+    const QPointF delta = frame.topLeft() - this->frame().topLeft();
+    m_widget->setGeometry(target);
+    layoutContent();
+    frameChanged(); // a hidden widget hears of its geometry only when shown
+    if (display && m_widget->isVisible())
+        m_widget->update();
+    if (moved)
+        for (Window* child : childWindows())
+            child->setFrameOrigin(child->frame().topLeft() + delta);
+}
+
+void Window::setFrameOrigin(QPointF origin)
+{
+    setFrame(QRectF(origin, frame().size()));
 }
 
 void Window::setContentSize(QSizeF size)
 {
     const QRectF current = frame();
-    setFrame(QRectF(current.x(), current.y() + current.height() - size.height(), size.width(), size.height()));
+    const double height = size.height() + toolbarHeight();
+    setFrame(QRectF(current.x(), current.y() + current.height() - height, size.width(), height));
+}
+
+QRectF Window::contentRect() const
+{
+    const QRectF f = frame();
+    return QRectF(f.x(), f.y(), f.width(), std::max(0.0, f.height() - toolbarHeight()));
+}
+
+QRectF Window::contentLayoutRect() const
+{
+    const QRectF content(QPointF(0, 0), contentRect().size());
+    return QRectF(0, 0, content.width(), std::max(0.0, content.height() - m_titlebarOverlap));
+}
+
+void Window::setTitlebarOverlap(double height)
+{
+    if (height == m_titlebarOverlap)
+        return;
+    m_titlebarOverlap = height;
+    postNotification(WindowContentLayoutRectDidChangeNotification);
+}
+
+void Window::layoutContent()
+{
+    const double margin = shadowMargin();
+    const double toolbar = toolbarHeight();
+    const QSizeF inside(std::max(0.0, m_widget->width() - 2 * margin), std::max(0.0, m_widget->height() - 2 * margin));
+    if (m_toolbar) {
+        QWidget* bar = m_toolbar->widget();
+        if (bar->parentWidget() != m_widget.get())
+            bar->setParent(m_widget.get());
+        bar->setGeometry(QRectF(margin, margin, inside.width(), toolbar).toRect());
+        bar->setVisible(m_toolbar->isVisible());
+    }
+    if (View* content = contentView()) {
+        const QSizeF size(inside.width(), std::max(0.0, inside.height() - toolbar));
+        if (content->frame().size() == size)
+            content->setContentViewWindow(this); // only the origin may have changed
+        else
+            content->setFrame(QRectF(QPointF(0, 0), size));
+    }
 }
 
 void Window::contentResized()
 {
-    if (View* content = contentView())
-        content->setFrame(QRectF(QPointF(0, 0), QSizeF(m_widget->size())));
+    layoutContent();
+}
+
+void Window::frameChanged()
+{
+    const QRectF now = frame();
+    const bool moved = now.topLeft() != m_frame.topLeft();
+    const bool resized = now.size() != m_frame.size();
+    m_frame = now;
+    if (m_applyingFrame || !(moved || resized))
+        return;
+    if (moved)
+        postNotification(WindowDidMoveNotification);
+    if (resized) {
+        postNotification(WindowDidResizeNotification);
+        if (m_titlebarOverlap > 0.0)
+            postNotification(WindowContentLayoutRectDidChangeNotification);
+    }
+    if (!m_frameAutosaveName.isEmpty())
+        saveFrameUsingName(m_frameAutosaveName);
+}
+
+void Window::postNotification(const QString& name)
+{
+    NotificationCenter::defaultCenter().post(name, this);
+}
+
+// Style and appearance -----------------------------------------------------------------------
+
+double Window::shadowMargin() const
+{
+    constexpr double kShadowMargin = 12.0;
+    return m_styleMask == WindowStyleBorderless && !m_opaque && m_hasShadow ? kShadowMargin : 0.0;
+}
+
+void Window::applyWindowFlags(const QRectF& keep)
+{
+    m_flagsApplied = true;
+    const bool visible = m_widget->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    if ((m_styleMask & WindowStyleTitled) == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if ((m_styleMask & WindowStyleClosable) && !m_closeButtonHidden)
+            flags |= Qt::WindowCloseButtonHint;
+        if (m_styleMask & WindowStyleMiniaturizable)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (m_styleMask & WindowStyleResizable)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    if (m_level == WindowLevel::Floating)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (m_ignoresMouseEvents)
+        flags |= Qt::WindowTransparentForInput;
+    if (!canBecomeKeyWindow())
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    m_widget->setWindowFlags(flags);
+    m_widget->setAttribute(Qt::WA_TranslucentBackground, !m_opaque);
+    m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !canBecomeKeyWindow());
+    m_widget->setAttribute(Qt::WA_TransparentForMouseEvents, m_ignoresMouseEvents);
+    m_widget->setWindowOpacity(m_alphaValue);
+    m_applyingFrame = true;
+    setFrame(keep);
+    m_applyingFrame = false;
+    if (visible)
+        m_widget->show();
+}
+
+void Window::setStyleMask(unsigned mask)
+{
+    if (mask == m_styleMask)
+        return;
+    const QRectF keep = frame();
+    m_styleMask = mask;
+    applyWindowFlags(keep);
+}
+
+void Window::setLevel(WindowLevel level)
+{
+    if (level == m_level)
+        return;
+    const QRectF keep = frame();
+    m_level = level;
+    applyWindowFlags(keep);
+}
+
+void Window::setOpaque(bool opaque)
+{
+    if (opaque == m_opaque)
+        return;
+    const QRectF keep = frame();
+    m_opaque = opaque;
+    applyWindowFlags(keep);
+}
+
+void Window::setBackgroundColor(const Color& color)
+{
+    m_backgroundColor = color;
+    m_widget->update();
+}
+
+void Window::setAlphaValue(double alpha)
+{
+    m_alphaValue = std::clamp(alpha, 0.0, 1.0);
+    m_widget->setWindowOpacity(m_alphaValue);
+}
+
+void Window::setHasShadow(bool shadow)
+{
+    if (shadow == m_hasShadow)
+        return;
+    const QRectF keep = frame();
+    m_hasShadow = shadow;
+    applyWindowFlags(keep);
+}
+
+void Window::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores == m_ignoresMouseEvents)
+        return;
+    const QRectF keep = frame();
+    m_ignoresMouseEvents = ignores;
+    applyWindowFlags(keep);
+}
+
+void Window::setTitleHidden(bool hidden)
+{
+    m_titleHidden = hidden;
+    m_widget->setWindowTitle(hidden ? QString() : m_title);
+}
+
+void Window::setCloseButtonHidden(bool hidden)
+{
+    if (hidden == m_closeButtonHidden)
+        return;
+    const QRectF keep = frame();
+    m_closeButtonHidden = hidden;
+    applyWindowFlags(keep);
+}
+
+void Window::toggleFullScreen()
+{
+    const bool entering = !isFullScreen();
+    if (entering) {
+        m_frameBeforeFullScreen = frame();
+        m_styleMask |= WindowStyleFullScreen;
+        if (std::optional<Screen> screen = Screen::screenContaining(frame()); screen || Screen::mainScreen())
+            setFrame(screen ? screen->frame() : Screen::mainScreen()->frame());
+    } else {
+        m_styleMask &= ~static_cast<unsigned>(WindowStyleFullScreen);
+        setFrame(m_frameBeforeFullScreen);
+    }
+    postNotification(entering ? WindowDidEnterFullScreenNotification : WindowDidExitFullScreenNotification);
 }
 
 // Showing and the keyboard ----------------------------------------------------------------
 
 void Window::orderFront()
 {
-    if (m_widget->isVisible())
-        m_widget->raise();
-    else
+    orderWindow(WindowOrderingMode::Above);
+}
+
+void Window::orderWindow(WindowOrderingMode mode, Window* relativeTo)
+{
+    if (mode == WindowOrderingMode::Out) {
+        orderOut();
+        return;
+    }
+    if (!m_flagsApplied)
+        applyWindowFlags(frame()); // the subclass's answers (canBecomeKeyWindow) count from here
+    if (!m_widget->isVisible()) {
+        const QRectF keep = frame();
         m_widget->show(); // a window shown anew comes up in front
+        // The desktop may place a new window by its outer frame: the frame stays as given.
+        const bool applying = m_applyingFrame;
+        m_applyingFrame = true;
+        setFrame(keep);
+        m_applyingFrame = applying;
+    }
+    if (mode == WindowOrderingMode::Above)
+        m_widget->raise();
+    else if (relativeTo)
+        m_widget->stackUnder(relativeTo->widget());
+    else
+        m_widget->lower();
+    // Children stay above their parent.
+    for (Window* child : childWindows())
+        if (child->isVisible() || mode == WindowOrderingMode::Above)
+            child->orderWindow(WindowOrderingMode::Above);
 }
 
 void Window::orderOut()
 {
+    for (Window* child : childWindows())
+        child->orderOut();
     m_widget->hide();
     if (isKeyWindow())
         Application::shared().setKeyWindow(nullptr);
+    if (isMainWindow())
+        Application::shared().setMainWindow(nullptr);
 }
 
 void Window::makeKeyAndOrderFront()
@@ -210,7 +544,9 @@ bool Window::isVisible() const
 
 void Window::makeKeyWindow()
 {
-    if (canBecomeKeyWindow())
+    if (Window* sheet = attachedSheet(); sheet && sheet->isVisible())
+        sheet->makeKeyWindow();
+    else if (canBecomeKeyWindow())
         Application::shared().setKeyWindow(this);
 }
 
@@ -232,14 +568,96 @@ bool Window::isMainWindow() const
 
 void Window::becomeKeyWindow()
 {
-    if (m_widget->isVisible())
+    if (m_widget->isVisible() && QApplication::activeWindow() != m_widget.get())
         m_widget->activateWindow();
     forEachView(contentView(), [](View& view) { view.setTrackingAreasNeedUpdate(); });
+    postNotification(WindowDidBecomeKeyNotification);
 }
 
-void Window::resignKeyWindow() {}
-void Window::becomeMainWindow() {}
-void Window::resignMainWindow() {}
+void Window::resignKeyWindow()
+{
+    postNotification(WindowDidResignKeyNotification);
+}
+
+void Window::becomeMainWindow()
+{
+    postNotification(WindowDidBecomeMainNotification);
+}
+
+void Window::resignMainWindow()
+{
+    postNotification(WindowDidResignMainNotification);
+}
+
+// Closing --------------------------------------------------------------------------------------
+
+void Window::performClose()
+{
+    if (m_delegate && !m_delegate->windowShouldClose(*this)) {
+        beep();
+        return;
+    }
+    close();
+}
+
+void Window::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    const WeakPtr<Responder> alive(this);
+    for (Window* child : childWindows())
+        child->close();
+    if (!alive)
+        return;
+    postNotification(WindowWillCloseNotification);
+    if (m_delegate)
+        m_delegate->windowWillClose(*this);
+    if (WindowController* controller = windowController())
+        controller->windowWillClose();
+    if (!alive)
+        return;
+    if (Window* parent = parentWindow())
+        parent->removeChildWindow(this);
+    orderOut();
+    m_closing = false;
+}
+
+// Child windows --------------------------------------------------------------------------------
+
+void Window::addChildWindow(Window* child, WindowOrderingMode ordered)
+{
+    if (!child || child == this)
+        return;
+    if (Window* old = child->parentWindow())
+        old->removeChildWindow(child);
+    m_childWindows.emplace_back(child);
+    child->m_parentWindow = this;
+    if (isVisible())
+        child->orderWindow(ordered == WindowOrderingMode::Below ? WindowOrderingMode::Below : WindowOrderingMode::Above, this);
+}
+
+void Window::removeChildWindow(Window* child)
+{
+    std::erase_if(m_childWindows, [child](const WeakPtr<Responder>& entry) { return !entry || entry.get() == child; });
+    if (child && child->parentWindow() == this)
+        child->m_parentWindow = nullptr;
+}
+
+std::vector<Window*> Window::childWindows() const
+{
+    std::vector<Window*> children;
+    for (const WeakPtr<Responder>& entry : m_childWindows)
+        if (auto* child = dynamic_cast<Window*>(entry.get()))
+            children.push_back(child);
+    return children;
+}
+
+Window* Window::parentWindow() const
+{
+    return dynamic_cast<Window*>(m_parentWindow.get());
+}
+
 
 // First responder ------------------------------------------------------------------------
 
@@ -367,8 +785,13 @@ void Window::selectKeyView(bool forward)
 
 QPointF Window::windowPoint(QWidget* receiver, QPointF local) const
 {
-    const QPointF inWidget = receiver == m_widget.get() ? local : receiver->mapTo(m_widget.get(), local);
-    return QPointF(inWidget.x(), m_widget->height() - inWidget.y());
+    const QPointF inWidget = (receiver == m_widget.get() ? local : receiver->mapTo(m_widget.get(), local)) - contentViewOrigin();
+    return QPointF(inWidget.x(), contentRect().height() - inWidget.y());
+}
+
+QPointF Window::qtPointFromWindow(QPointF point) const
+{
+    return QPointF(point.x(), contentRect().height() - point.y()) + contentViewOrigin();
 }
 
 int Window::clickCountFor(const Event& event)
@@ -390,6 +813,8 @@ bool Window::handleQtEvent(QWidget* receiver, QEvent* qtEvent)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
+        if (m_ignoresMouseEvents)
+            return false; // clicks pass through to what lies beneath
         const auto& mouse = static_cast<const QMouseEvent&>(*qtEvent);
         event = EventMapping::mouseEvent(mouse);
         event.setLocationInWindow(windowPoint(receiver, mouse.position()));
@@ -441,6 +866,14 @@ bool Window::handleQtEvent(QWidget* receiver, QEvent* qtEvent)
 }
 
 void Window::sendEvent(const Event& incoming)
+{
+    dispatchEvent(incoming);
+    // What the event changed shows in the toolbar's items before the next update.
+    if (m_toolbar && incoming.type() != EventType::MouseMoved)
+        m_toolbar->validateVisibleItems();
+}
+
+void Window::dispatchEvent(const Event& incoming)
 {
     Event event = incoming;
     if (!event.window())
@@ -563,9 +996,22 @@ void Window::dispatchToMouseDownView(const Event& event)
     }
 }
 
+bool Window::performCancelKey(const Event& event)
+{
+    if (event.type() != EventType::KeyDown || event.charactersIgnoringModifiers() != QString(QChar(KeyCharacter::Escape)))
+        return false;
+    auto* delegate = dynamic_cast<ActionTarget*>(m_delegate);
+    if (!delegate || !delegate->respondsToAction(QStringLiteral("cancelOperation:")))
+        return false;
+    delegate->tryToPerform(QStringLiteral("cancelOperation:"), ActionArgument(this));
+    return true;
+}
+
 bool Window::performKeyEquivalent(const Event& event)
 {
     const WeakPtr<Responder> alive(this);
+    if (performCancelKey(event))
+        return true;
     if (View* content = contentView(); content && content->performKeyEquivalent(event))
         return true;
     if (!alive)
@@ -613,7 +1059,7 @@ void Window::trackMouse(const Event& event)
 {
     updateTrackingAreasIfNeeded();
     const QPointF location = event.locationInWindow();
-    const bool inWindow = m_mouseInside && QRectF(QPointF(0, 0), QSizeF(m_widget->size())).contains(location);
+    const bool inWindow = m_mouseInside && QRectF(QPointF(0, 0), contentRect().size()).contains(location);
     const bool dragging = event.isMouseDragged();
     const bool moving = event.type() == EventType::MouseMoved;
     struct Report {
@@ -727,19 +1173,45 @@ QRectF Window::convertRectFromScreen(const QRectF& rect) const
 
 QPointF Window::qtGlobalFromScreen(QPointF point)
 {
-    const QRectF screen = primaryScreenGeometry();
-    return QPointF(point.x(), screen.y() + screen.height() - point.y());
+    return Screen::qtGlobalFromScreen(point);
 }
 
 QPointF Window::screenFromQtGlobal(QPointF point)
 {
-    const QRectF screen = primaryScreenGeometry();
-    return QPointF(point.x(), screen.y() + screen.height() - point.y());
+    return Screen::screenFromQtGlobal(point);
 }
 
 double Window::backingScaleFactor() const
 {
     return m_widget->devicePixelRatioF();
+}
+
+void Window::setToolbar(std::shared_ptr<Toolbar> toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    if (m_toolbar) {
+        m_toolbar->setWindow(nullptr);
+        if (QWidget* bar = m_toolbar->widget(); bar->parentWidget() == m_widget.get())
+            bar->setParent(nullptr);
+    }
+    m_toolbar = std::move(toolbar);
+    if (m_toolbar) {
+        m_toolbar->setWindow(this);
+        m_toolbar->validateVisibleItems();
+    }
+    layoutContent();
+}
+
+void Window::toggleToolbarShown()
+{
+    if (m_toolbar)
+        m_toolbar->setVisible(!m_toolbar->isVisible());
+}
+
+WindowAnimator Window::animator()
+{
+    return WindowAnimator(*this);
 }
 
 // Controller -----------------------------------------------------------------------------

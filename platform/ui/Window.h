@@ -3,24 +3,69 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/Validation.h"
+
+#include "platform/core/UndoManager.h"
+#include "platform/graphics/Color.h"
 
 #include <QPointer>
 #include <QRectF>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QEvent;
 class QWidget;
 
 namespace platform {
 
+class DraggingDestination;
+class DraggingInfo;
+class MenuItem;
+class Toolbar;
+class UndoManager;
 class View;
+class Window;
+class WindowAnimator;
 class WindowController;
 
-// What a window tells its owner. Its messages (closing, resizing, …) come with the windows
-// issue; a delegate that derives from ActionTarget also answers the window's actions.
+// Window style bits as the platform numbers them (borderless is none of them).
+enum WindowStyleMask : unsigned {
+    WindowStyleBorderless = 0,
+    WindowStyleTitled = 1u << 0,
+    WindowStyleClosable = 1u << 1,
+    WindowStyleMiniaturizable = 1u << 2,
+    WindowStyleResizable = 1u << 3,
+    WindowStyleFullScreen = 1u << 14,
+};
+
+enum class WindowLevel { Normal = 0, Floating = 3 };
+enum class WindowOrderingMode { Below = -1, Out = 0, Above = 1 };
+
+// Posted on the default notification centre with the window as object.
+inline const QString WindowDidBecomeKeyNotification = QStringLiteral("WindowDidBecomeKeyNotification");
+inline const QString WindowDidResignKeyNotification = QStringLiteral("WindowDidResignKeyNotification");
+inline const QString WindowDidBecomeMainNotification = QStringLiteral("WindowDidBecomeMainNotification");
+inline const QString WindowDidResignMainNotification = QStringLiteral("WindowDidResignMainNotification");
+inline const QString WindowWillCloseNotification = QStringLiteral("WindowWillCloseNotification");
+inline const QString WindowDidMoveNotification = QStringLiteral("WindowDidMoveNotification");
+inline const QString WindowDidResizeNotification = QStringLiteral("WindowDidResizeNotification");
+inline const QString WindowDidEnterFullScreenNotification = QStringLiteral("WindowDidEnterFullScreenNotification");
+inline const QString WindowDidExitFullScreenNotification = QStringLiteral("WindowDidExitFullScreenNotification");
+// The content layout rectangle changed (its observers re-read it).
+inline const QString WindowContentLayoutRectDidChangeNotification = QStringLiteral("WindowContentLayoutRectDidChangeNotification");
+
+// What a window tells its owner and asks of it. Messages with a default are optional.
+// A delegate that derives from ActionTarget also answers the window's actions, among them
+// "cancelOperation:", which the window sends it for Escape when it answers it.
 class WindowDelegate {
 public:
     virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window& /*window*/) { return true; }
+    virtual void windowWillClose(Window& /*window*/) {}
+    // The undo manager of the window's views; null leaves it to the document, else the
+    // window's own.
+    virtual UndoManager* windowWillReturnUndoManager(Window& /*window*/) { return nullptr; }
 };
 
 // A top-level window around a content view, and the event side of it: every mouse, wheel,
@@ -40,7 +85,7 @@ public:
 // - tracking areas and cursor rectangles follow every move and drag.
 // Coordinates of the window run y up from the bottom-left corner of its content; the screen's
 // run y up from the bottom of the primary screen.
-class Window : public Responder {
+class Window : public Responder, public MenuItemValidation {
     PLATFORM_ACTION_TABLE
 public:
     // `contentRect` in screen coordinates.
@@ -55,13 +100,113 @@ public:
     void setContentView(View* view);
     QString title() const;
     void setTitle(const QString& title);
-    // The content's rectangle on the screen (frames are not drawn by us).
+    // The frame on the screen, y up. The desktop draws title bars outside it, so the frame
+    // holds the toolbar and the content; a borderless window with a shadow paints the shadow
+    // in a margin outside it.
     QRectF frame() const;
-    void setFrame(const QRectF& frame);
+    void setFrame(const QRectF& frame, bool display = true);
+    void setFrameOrigin(QPointF origin);
     void setContentSize(QSizeF size);
+    // The content view's rectangle on the screen (the frame below the toolbar).
+    QRectF contentRect() const;
+    // The content bounds less the part that the title bar overlaps (none on Linux unless set).
+    QRectF contentLayoutRect() const;
+    double titlebarOverlap() const { return m_titlebarOverlap; }
+    void setTitlebarOverlap(double height);
 
-    // Showing and the keyboard.
+    // Style and appearance.
+    unsigned styleMask() const { return m_styleMask; }
+    void setStyleMask(unsigned mask);
+    WindowLevel level() const { return m_level; }
+    void setLevel(WindowLevel level);
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque);
+    const Color& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const Color& color);
+    double alphaValue() const { return m_alphaValue; }
+    void setAlphaValue(double alpha);
+    bool hasShadow() const { return m_hasShadow; }
+    void setHasShadow(bool shadow);
+    // The margin that a borderless, non-opaque window with a shadow paints its shadow in.
+    double shadowMargin() const;
+    // Clicks pass through to what lies beneath.
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
+    bool isMovableByWindowBackground() const { return m_movableByBackground; }
+    void setMovableByWindowBackground(bool movable) { m_movableByBackground = movable; }
+    bool isTitleHidden() const { return m_titleHidden; }
+    void setTitleHidden(bool hidden);
+    bool titlebarAppearsTransparent() const { return m_titlebarTransparent; }
+    void setTitlebarAppearsTransparent(bool transparent) { m_titlebarTransparent = transparent; }
+    bool isCloseButtonHidden() const { return m_closeButtonHidden; }
+    void setCloseButtonHidden(bool hidden);
+    bool isFullScreen() const { return (m_styleMask & WindowStyleFullScreen) != 0; }
+    void toggleFullScreen();
+
+    // Animates the frame and the alpha value in the current animation context.
+    WindowAnimator animator();
+
+    // The frame is stored in the user defaults under the name on every move and resize, and
+    // a stored one applied when the name is set. False when another window holds the name.
+    const QString& frameAutosaveName() const { return m_frameAutosaveName; }
+    bool setFrameAutosaveName(const QString& name);
+    void saveFrameUsingName(const QString& name) const;
+    // Applies a stored frame; false when none parses. One that lies on no screen comes back
+    // on the main screen's visible frame.
+    bool setFrameUsingName(const QString& name);
+    static QString frameDefaultsKey(const QString& name);
+
+    // Child windows stay above their parent, move with it, hide and close with it.
+    void addChildWindow(Window* child, WindowOrderingMode ordered = WindowOrderingMode::Above);
+    void removeChildWindow(Window* child);
+    std::vector<Window*> childWindows() const;
+    Window* parentWindow() const;
+
+    // Sheets: window-modal at the top centre of this window. A second sheet waits until the
+    // one shown has ended; the completion gets the return code on the main thread.
+    using SheetCompletion = std::function<void(long returnCode)>;
+    void beginSheet(Window* sheet, SheetCompletion completion = {});
+    void endSheet(Window* sheet, long returnCode);
+    void endSheet(Window* sheet);
+    Window* attachedSheet() const;
+    Window* sheetParent() const;
+    bool isSheet() const { return sheetParent() != nullptr; }
+
+    // The toolbar shown above the content, shared with nobody else.
+    const std::shared_ptr<Toolbar>& toolbar() const { return m_toolbar; }
+    void setToolbar(std::shared_ptr<Toolbar> toolbar);
+    void toggleToolbarShown();
+    // Lays out the toolbar and the content after the toolbar changed height or visibility.
+    void layoutContent();
+
+    // Drops: the window takes the registered types when its delegate (or the window itself)
+    // is a DraggingDestination; views register their own and come first.
+    void registerForDraggedTypes(const QStringList& types);
+    void unregisterDraggedTypes();
+    const QStringList& registeredDraggedTypes() const { return m_draggedTypes; }
+    // A drag over the window at info's location: entered, updated or exited as the
+    // destination under it changes; answers the operation chosen.
+    unsigned draggingMoved(DraggingInfo& info);
+    void draggingLeft(DraggingInfo& info);
+    // Prepare, perform and conclude at the destination; false when it refused.
+    bool draggingDropped(DraggingInfo& info);
+    void draggingEnded(DraggingInfo* info);
+
+    // The undo manager: the delegate's, else the window controller's document's, else the
+    // window's own. undo: and redo: are validated and titled from its action names.
+    UndoManager* undoManager();
+    void undo();
+    void redo();
+    bool validateMenuItem(MenuItem& item) override;
+
+    // Closing: performClose asks the delegate first and beeps when it refuses; close does not ask.
+    void performClose();
+    void close();
+    bool isReleasedWhenClosed() const { return false; }
+
+    // Showing and the keyboard. A window that cannot become key never takes the keyboard.
     void orderFront();
+    void orderWindow(WindowOrderingMode mode, Window* relativeTo = nullptr);
     void orderOut();
     void makeKeyAndOrderFront();
     bool isVisible() const;
@@ -71,7 +216,8 @@ public:
     bool isMainWindow() const;
     virtual bool canBecomeKeyWindow() const { return true; }
     virtual bool canBecomeMainWindow() const { return true; }
-    // Told by the application when the window gains or loses key or main status.
+    // Told by the application when the window gains or loses key or main status; they post
+    // the notifications.
     virtual void becomeKeyWindow();
     virtual void resignKeyWindow();
     virtual void becomeMainWindow();
@@ -103,6 +249,8 @@ public:
     bool handleQtEvent(QWidget* receiver, QEvent* event);
     // Key equivalents of the views, then of the main menu.
     bool performKeyEquivalent(const Event& event) override;
+    // Escape sent as "cancelOperation:" to a delegate that answers it.
+    bool performCancelKey(const Event& event);
     // Tab and Shift-Tab select key views; other keys go on to the window controller.
     void keyDown(const Event& event) override;
     // Moves without a button also go to the first responder when on (off by default).
@@ -123,6 +271,11 @@ public:
     QRectF convertRectFromScreen(const QRectF& rect) const;
     static QPointF qtGlobalFromScreen(QPointF point);
     static QPointF screenFromQtGlobal(QPointF point);
+    // Between window coordinates (y up) and the top-level widget's (y down).
+    QPointF qtPointFromWindow(QPointF point) const;
+    // Where the content view sits in the top-level widget (below the toolbar, inside the
+    // shadow margin).
+    QPointF contentViewOrigin() const;
     double backingScaleFactor() const;
 
     // Not owned. The window's next responder is its window controller.
@@ -134,7 +287,19 @@ public:
 
 private:
     class WidgetImpl;
+    friend class WidgetImpl;
+    void applyWindowFlags(const QRectF& keep);
+    void widgetMoved();
+    // Notes a new frame: notifications and the autosaved frame.
+    void frameChanged();
+    void placeSheet(Window* sheet) const;
+    void showNextSheet();
+    void postNotification(const QString& name);
+    QRectF widgetRectForFrame(const QRectF& frame) const;
+    QRectF contentHostRect() const;
+    double toolbarHeight() const;
     void selectKeyView(bool forward);
+    void dispatchEvent(const Event& event);
     void dispatchMouseDown(const Event& event);
     void dispatchToMouseDownView(const Event& event);
     void trackMouse(const Event& event);
@@ -147,6 +312,40 @@ private:
     bool trackingAreaIsActive(const View& view, unsigned options) const;
 
     std::unique_ptr<QWidget> m_widget;
+    unsigned m_styleMask = WindowStyleTitled | WindowStyleClosable | WindowStyleMiniaturizable | WindowStyleResizable;
+    WindowLevel m_level = WindowLevel::Normal;
+    bool m_opaque = true;
+    Color m_backgroundColor;
+    double m_alphaValue = 1.0;
+    bool m_hasShadow = true;
+    bool m_ignoresMouseEvents = false;
+    bool m_movableByBackground = false;
+    bool m_titleHidden = false;
+    bool m_titlebarTransparent = false;
+    bool m_closeButtonHidden = false;
+    double m_titlebarOverlap = 0.0;
+    QString m_title;
+    QRectF m_frame;
+    QRectF m_frameBeforeFullScreen;
+    QString m_frameAutosaveName;
+    bool m_applyingFrame = false;
+    WeakPtr<Responder> m_parentWindow;
+    std::vector<WeakPtr<Responder>> m_childWindows;
+    struct PendingSheet {
+        WeakPtr<Responder> sheet;
+        SheetCompletion completion;
+    };
+    std::vector<PendingSheet> m_sheets; // the first one is shown
+    WeakPtr<Responder> m_sheetParent;
+    std::shared_ptr<Toolbar> m_toolbar;
+    std::unique_ptr<UndoManager> m_ownUndoManager;
+    bool m_closing = false;
+    bool m_flagsApplied = false;
+    QStringList m_draggedTypes;
+    DraggingDestination* m_dragDestination = nullptr;
+    WeakPtr<Weakable> m_dragDestinationObject;
+    bool handleQtDrag(QEvent* event);
+    DraggingDestination* destinationAt(QPointF location, const QStringList& offered);
     QPointer<QWidget> m_contentView;
     WeakPtr<Responder> m_firstResponder;
     WeakPtr<Weakable> m_initialFirstResponder;

@@ -1,0 +1,256 @@
+#include "platform/ui/SavePanel.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QVBoxLayout>
+
+namespace platform {
+namespace {
+
+// Hides what the panel's delegate refuses.
+class DelegateFilter : public QSortFilterProxyModel {
+public:
+    explicit DelegateFilter(SavePanel& panel) : m_panel(panel) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model || !m_panel.delegate())
+            return true;
+        const QString path = model->filePath(model->index(row, 0, parent));
+        return m_panel.delegate()->shouldEnableURL(m_panel, QUrl::fromLocalFile(path));
+    }
+
+private:
+    SavePanel& m_panel;
+};
+
+} // namespace
+
+SavePanel::SavePanel() = default;
+
+SavePanel::~SavePanel()
+{
+    if (m_running && !m_modal && m_window)
+        if (Window* parent = m_window->sheetParent())
+            parent->endSheet(m_window.get(), ModalResponseAbort);
+    if (m_stopLoop)
+        m_stopLoop();
+}
+
+QUrl SavePanel::directoryURL() const
+{
+    const QString path = m_directory.isLocalFile() ? m_directory.toLocalFile() : QString();
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        return m_directory;
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
+void SavePanel::setAccessoryView(QWidget* view)
+{
+    if (m_accessory && m_accessory != view)
+        delete m_accessory.data();
+    m_accessory = view;
+}
+
+bool SavePanel::isPackage(const QString& path) const
+{
+    const QFileInfo info(path);
+    return !m_packagesAsDirectories && info.isDir() && !m_allowedFileTypes.isEmpty()
+           && m_allowedFileTypes.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
+bool SavePanel::isChoosable(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return false;
+    if (m_delegate && !m_delegate->shouldEnableURL(const_cast<SavePanel&>(*this), url))
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    return m_allowedFileTypes.isEmpty() || m_allowedFileTypes.contains(info.suffix(), Qt::CaseInsensitive);
+}
+
+QList<QUrl> SavePanel::acceptedURLs(const QList<QUrl>& urls) const
+{
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return {};
+    QUrl url = urls.front();
+    // A name typed without an extension gets the first allowed one.
+    if (!m_allowedFileTypes.isEmpty() && QFileInfo(url.toLocalFile()).suffix().isEmpty())
+        url = QUrl::fromLocalFile(url.toLocalFile() + QLatin1Char('.') + m_allowedFileTypes.front());
+    if (m_delegate && !m_delegate->shouldEnableURL(const_cast<SavePanel&>(*this), url))
+        return {};
+    return isChoosable(url) ? QList<QUrl>{url} : QList<QUrl>{};
+}
+
+void SavePanel::configure(QFileDialog& dialog)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::ReadOnly, !m_canCreateDirectories);
+    if (!m_name.isEmpty())
+        dialog.selectFile(m_name);
+}
+
+QFileDialog* SavePanel::dialog()
+{
+    build();
+    return m_dialog.data();
+}
+
+Window* SavePanel::window()
+{
+    build();
+    return m_window.get();
+}
+
+void SavePanel::build()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<Window>(QRectF(0, 0, 640, 420));
+    m_window->setTitle(m_title);
+    View* content = m_window->contentView();
+    auto* dialog = new QFileDialog(content);
+    dialog->setWindowFlags(Qt::Widget); // lives inside the panel's window
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog->setProxyModel(new DelegateFilter(*this));
+    dialog->setDirectoryUrl(directoryURL());
+    if (!m_allowedFileTypes.isEmpty()) {
+        QStringList patterns;
+        for (const QString& type : m_allowedFileTypes)
+            patterns << QStringLiteral("*.") + type;
+        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+    }
+    if (!m_prompt.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, m_prompt);
+    configure(*dialog);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dialog, 1);
+    if (m_accessory)
+        layout->addWidget(m_accessory.data());
+    QObject::connect(dialog, &QFileDialog::accepted, dialog, [this] { choose(m_dialog->selectedUrls()); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [this] { cancel(); });
+    // A document package is chosen, not entered.
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [this](const QString& path) {
+        if (!isPackage(path))
+            return;
+        m_dialog->setDirectory(QFileInfo(path).absolutePath());
+        choose({QUrl::fromLocalFile(path)});
+    });
+    m_dialog = dialog;
+}
+
+void SavePanel::beginSheetModalForWindow(Window& parent, Completion completion)
+{
+    build();
+    m_running = true;
+    m_modal = false;
+    m_dialog->show();
+    // A panel destroyed while shown answers nobody.
+    std::weak_ptr<bool> alive = m_alive;
+    parent.beginSheet(m_window.get(), [alive, completion = std::move(completion)](long response) {
+        if (completion && !alive.expired())
+            completion(response);
+    });
+}
+
+long SavePanel::runModal()
+{
+    build();
+    m_running = true;
+    m_modal = true;
+    m_dialog->show();
+    m_window->widget()->setWindowModality(Qt::ApplicationModal);
+    m_window->makeKeyAndOrderFront();
+    QEventLoop loop;
+    m_stopLoop = [&loop] { loop.quit(); };
+    if (m_running)
+        loop.exec();
+    m_stopLoop = nullptr;
+    m_window->orderOut();
+    m_window->widget()->setWindowModality(Qt::NonModal);
+    return m_response;
+}
+
+void SavePanel::choose(const QList<QUrl>& urls)
+{
+    m_urls = acceptedURLs(urls);
+    if (m_urls.isEmpty())
+        return; // nothing the panel may answer: it stays open
+    finish(ModalResponseOK);
+}
+
+void SavePanel::cancel()
+{
+    m_urls.clear();
+    finish(ModalResponseCancel);
+}
+
+void SavePanel::finish(long response)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_response = response;
+    if (m_modal) {
+        if (m_stopLoop)
+            m_stopLoop();
+        return;
+    }
+    if (Window* parent = m_window->sheetParent())
+        parent->endSheet(m_window.get(), response);
+}
+
+// Open panel ----------------------------------------------------------------------------------
+
+OpenPanel::OpenPanel() = default;
+
+bool OpenPanel::isChoosable(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.exists())
+        return false;
+    const bool asFile = info.isFile() || isPackage(info.filePath());
+    if (asFile ? !m_files : !m_directories)
+        return false;
+    if (!asFile)
+        return !delegate() || delegate()->shouldEnableURL(const_cast<OpenPanel&>(*this), url);
+    return SavePanel::isChoosable(url);
+}
+
+QList<QUrl> OpenPanel::acceptedURLs(const QList<QUrl>& urls) const
+{
+    QList<QUrl> accepted;
+    for (const QUrl& url : urls)
+        if (isChoosable(url))
+            accepted << url;
+    if (!m_multiple && accepted.size() > 1)
+        accepted = accepted.mid(0, 1);
+    return accepted;
+}
+
+void OpenPanel::configure(QFileDialog& dialog)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (m_directories && !m_files)
+        dialog.setFileMode(QFileDialog::Directory);
+    else
+        dialog.setFileMode(m_multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, !canCreateDirectories());
+}
+
+} // namespace platform
