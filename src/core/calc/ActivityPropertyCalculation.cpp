@@ -13,6 +13,7 @@
 #include "src/core/model/ActivitySegment.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -238,7 +239,11 @@ QString detectedActivityTypeName(const Activity& activity)
     const double distance = activity.distance().value_or(0.0);
     const double climb = std::fabs(activity.ascent().value_or(0.0)) + std::fabs(activity.descent().value_or(0.0));
     const double climbPerKm = distance > 0.0 ? climb / (distance / 1000.0) : 0.0;
-    const double extent = activity.extents().southWest().distanceTo(activity.extents().northEast());
+    // Without positions the extent is unknown: no reason to call a run a track run.
+    const GeoCoordinate& southWest = activity.extents().southWest();
+    const GeoCoordinate& northEast = activity.extents().northEast();
+    const double extent = southWest.isValid() && northEast.isValid() ? southWest.distanceTo(northEast)
+                                                                     : std::numeric_limits<double>::infinity();
 
     const auto best = activity.segmentOfType(TarvikActivitySegementTypeFastestMetric, 1000.0);
     if (!best) {

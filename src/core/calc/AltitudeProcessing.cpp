@@ -62,7 +62,14 @@ void simpleSmoothenAltitudes(Activity& activity)
     if (!track || track->empty())
         return;
     const bool everyPoint = !activity.hasTrackDataCoordinatesInformation() && activity.hasElevationInformation();
-    const double fill = firstNonZeroAltitudeRaw(activity);
+    // Without positions, the first non-zero raw altitude of any point fills leading gaps.
+    double fill = firstNonZeroAltitudeRaw(activity);
+    if (everyPoint)
+        for (const TrackPoint& point : *track)
+            if (const double raw = point.coordinate().altitudeRaw(); raw != 0.0 && std::isfinite(raw)) {
+                fill = raw;
+                break;
+            }
     QList<double> values;
     QList<size_t> indexes;
     for (size_t i = 0; i < track->size(); ++i) {
