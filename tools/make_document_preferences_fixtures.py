@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes keyed archives of the document's chart, zone and track settings in older and
+"""Writes keyed archives of the document's settings and events in older and
 damaged forms with Python's plistlib into tests/data/library. Each file holds several
 cases under their own root keys. Run it again only when the fixtures are meant to
 change:  tools/make_document_preferences_fixtures.py [output folder]"""
@@ -8,6 +8,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+from plistlib import UID  # noqa: E402
+
 from make_archive_fixtures import Archive  # noqa: E402
 
 ITEM = ("TarvikDocumentChartConfigurationItem", "NSObject")
@@ -116,6 +118,153 @@ def variable(path):
                    "damagedStore": a.obj(variable_configuration, store=store, configurationNames=names)})
 
 
+VARIABLE = ("TarvikDocumentVariableConfiguration", "NSObject")
+VARIABLE_ITEM = ("TarvikDocumentVariableConfigurationItem", "NSObject")
+HISTORY = ("TarvikDocumentHistoryPreferences", "TarvikDocumentBaseChartPreferences", "NSObject")
+SUMMARY = ("TarvikDocumentSummaryPreferences",) + HISTORY
+DASHBOARD = ("TarvikDocumentDashboardPreferences",) + HISTORY
+EQUIPMENT = ("TarvikDocumentEquipmentPreferences",) + HISTORY
+ROOT = ("TarvikDocumentPreferences", "NSObject")
+ATHLETE = ("TarvikDocumentAthletePreferences", "NSObject")
+PUBLISHING = ("TarvikDocumentPublishingPreferences", "NSObject")
+SYNC = ("TarvikDocumentSyncPreferences", "NSObject")
+SYNC_ITEM = ("TarvikSyncItem", "NSObject")
+EVENT = ("TarvikEvent", "NSObject")
+EVENTS = ("TarvikEvents", "NSObject")
+SET = ("NSSet", "NSObject")
+
+
+def chart_configuration_with_layout(a, layout_id):
+    s = a.add
+    layouts = a.dictionary([(s(layout_id), a.dictionary([(s("height"), s(120))]))], MUTABLE_DICTIONARY)
+    return a.obj(CONFIGURATION, items=a.array([item(a, 0)], MUTABLE_ARRAY), layoutIndex=layouts,
+                 updated_400_barSplitIndex=True, updated_440_barSplitIndex=True)
+
+
+def named_configurations(a):
+    """A default configuration "Mine" with one saved layout."""
+    s = a.add
+    mine = a.obj(VARIABLE_ITEM, key=s(""), chartConfiguration=chart_configuration_with_layout(a, "summary"))
+    return a.obj(VARIABLE, store=a.dictionary([(s(""), mine)], MUTABLE_DICTIONARY),
+                 configurationNames=a.dictionary([(s(""), s("Mine"))], MUTABLE_DICTIONARY))
+
+
+def history(path):
+    a = Archive()
+    s = a.add
+    a.write(path, {
+        "summaryWithoutMarker": a.obj(SUMMARY, variableConfiguration=named_configurations(a), showGridLines=True),
+        "summaryWithMarker": a.obj(SUMMARY, variableConfiguration=named_configurations(a),
+                                   upgraded_chartLayouts_400_2308=True),
+        "summaryWithHistoryConfiguration": a.obj(SUMMARY,
+                                                 historyConfiguration=chart_configuration_with_layout(a, "old")),
+        "summaryWithHistoryItem": a.obj(SUMMARY, historyConfiguration=a.obj(
+            VARIABLE_ITEM, key=s("x"), chartConfiguration=chart_configuration_with_layout(a, "item"))),
+        "summaryWithForeignHistory": a.obj(SUMMARY, historyConfiguration=track(a, showDirection=True)),
+        "summaryEmpty": a.obj(SUMMARY),
+        "summaryDamaged": a.obj(SUMMARY, showGridLines=s("yes"), collapsedActivityGroups=a.array([s("Run"), s(7)]),
+                                startDate=s("yesterday"), variableConfiguration=s("none")),
+        "dashboardUnknownKey": a.obj(DASHBOARD, varcfg_activeConfigurationKey=s("Nope"),
+                                     infoKeys=a.array([s("distance"), s("time")]),
+                                     deselectedActivityTypeIds=a.array([s("Running"), s(3)], SET)),
+        "dashboardKnownKey": a.obj(DASHBOARD, varcfg_activeConfigurationKey=s("Log"),
+                                   variableConfiguration=named_configurations(a)),
+        "equipmentWithoutGrid": a.obj(EQUIPMENT, showGridLines=False),
+    })
+
+
+def athlete(a, **keys):
+    return a.obj(ATHLETE, **keys)
+
+
+def athlete_and_publishing(path):
+    a = Archive()
+    s = a.add
+    url = a.obj(("NSURL", "NSObject"), **{"NS.base": UID(0), "NS.relative": s("https://example.org/out")})
+    local = a.obj(("NSURL", "NSObject"), **{"NS.base": UID(0), "NS.relative": s("file:///srv/published/")})
+    relative = a.obj(("NSURL", "NSObject"), **{"NS.base": UID(0), "NS.relative": s("published")})
+    a.write(path, {
+        "filter3WithoutMarker": athlete(a, filterSelectionIndex=3),
+        "filter3WithMarker": athlete(a, filterSelectionIndex=3, filterSelectionIndex_updated342=True),
+        "filter0WithoutMarker": athlete(a, filterSelectionIndex=0),
+        "withoutDisplayFlags": athlete(a),
+        "withLegacyAuthorizations": athlete(a, withingsAuthorizationInfo=a.dictionary([(s("token"), s("w-secret"))]),
+                                            fitbitAuthorizationInfo=a.dictionary([(s("token"), s("f-secret"))])),
+        "publishingSizes": a.obj(PUBLISHING, URL=url, chartSizeX=0, chartSizeY=222, trackSizeX=333, trackSizeY=-5,
+                                 filenamePrefix=s("ride-"), createChart=True),
+        "publishingLocal": a.obj(PUBLISHING, URL=local),
+        "publishingRelative": a.obj(PUBLISHING, URL=relative),
+    })
+
+
+def sync_item(a, kind, active=False, info=None):
+    keys = {"type": kind, "active": active}
+    if info is not None:
+        keys["info"] = info
+    return a.obj(SYNC_ITEM, **keys)
+
+
+def sync(path):
+    a = Archive()
+    s = a.add
+    nine = [sync_item(a, kind, kind == 0) for kind in range(9)]
+    a.write(path, {
+        "nineSources": a.obj(SYNC, items=a.array(nine)),
+        "unknownKind": sync_item(a, 11, True, a.dictionary([(s("token"), s("x"))])),
+        "withoutItems": a.obj(SYNC),
+        "foreignMember": a.obj(SYNC, items=a.array([sync_item(a, 0, True), s("stray"), sync_item(a, 3)])),
+    })
+
+
+def root(path):
+    a = Archive()
+    s = a.add
+    strava = a.dictionary([(s("access_token"), s("strava-token-1234")), (s("athlete"), s(42))])
+    passcodes = a.dictionary([(s("PEER-1"), s("a" * 64))])
+    received = a.dictionary([(s("PEER-2"), s("b" * 64))])
+    legacy_track = track(a, showDirection=True, trackThickness=7.0)
+    a.write(path, {
+        "legacySources": a.obj(ROOT, documentID=s("0F8FAD5B-D9CB-469F-A165-70867728950E"),
+                               stravaAuthorizationInfo=strava, issuedNetworkSyncPasscodes=passcodes,
+                               receivedNetworkSyncPasscodes=received,
+                               twitterAuthorizationInfo=a.dictionary([(s("oauth_token"), s("tw-secret"))]),
+                               trackPreferences=legacy_track, lastNewActivityTypeId=s("Running"),
+                               lastNewObjectInfo=a.dictionary([(s("ignored"), s("x"))]),
+                               dashboardDeselectedActivityTypeIds=a.array([s("Walking")], SET),
+                               dashboardInfoKeys=a.array([s("distance")]),
+                               outlineColumnSetup=a.array([s("date"), s("distance")])),
+        "withoutDocumentID": a.obj(ROOT),
+        "invalidGroupKey": a.obj(ROOT, documentID=s("A"), activityCollectionGroupByKey=s("weather"),
+                                 activityCollectionGroupByAscending=True, equipmentCollectionGroupByKey=s("colour")),
+        "startupAtZero": a.obj(ROOT, startupMapLatitude=0.0, startupMapLongitude=0.0, startupMapZoom=4.0),
+        "startupAtEightAndHalf": a.obj(ROOT, startupMapLatitude=0.0, startupMapLongitude=8.5),
+        "numberForString": a.obj(ROOT, documentID=s(42), collectionSortKey=s(5), activityCollectionGroupByKey=s(3),
+                                 showSidebar=s("no"), statusMessageVerbosity=s("loud")),
+        "foreignInCollections": a.obj(ROOT, collapsedActivityGroups=a.array([s("Run"), s(3), s("Ride")]),
+                                      recentSearchFilters=a.array([s("old"), a.obj(EVENT, allDay=True), s("new")]),
+                                      issuedNetworkSyncPasscodes=a.dictionary([(s("P"), s(7)), (s("Q"), s("code"))]),
+                                      syncPreferences=s("sources"), chartPreferences=s("charts")),
+    })
+
+
+def event(a, **keys):
+    return a.obj(EVENT, **keys)
+
+
+def events(path):
+    a = Archive()
+    s = a.add
+    when = a.obj(("NSDate", "NSObject"), **{"NS.time": 600000000.0})
+    styled = a.obj(("NSAttributedString", "NSObject"), NSString=s("Bring the bike"))
+    legacy = event(a, name=s("Race"), date=when, allDay=False, notes=styled)
+    plain = event(a, name=s("Meeting"), date=when, allDay=True, plainNotes=s("plain"), duration=s(3600.0))
+    a.write(path, {
+        "legacyNotes": a.obj(EVENTS, items=a.array([legacy, plain], MUTABLE_ARRAY)),
+        "damaged": a.obj(EVENTS, items=a.array([plain, s("not an event")], MUTABLE_ARRAY)),
+        "wrongName": a.obj(EVENTS, items=a.array([event(a, name=s(5), date=when)], MUTABLE_ARRAY)),
+    })
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "data",
                                                                    "library")
@@ -125,6 +274,11 @@ def main():
     zones_legacy(os.path.join(folder, "preferences-zones-legacy.archive"))
     damaged(os.path.join(folder, "preferences-damaged.archive"))
     variable(os.path.join(folder, "preferences-variable.archive"))
+    history(os.path.join(folder, "preferences-history-legacy.archive"))
+    athlete_and_publishing(os.path.join(folder, "preferences-athlete-publishing.archive"))
+    sync(os.path.join(folder, "preferences-sync.archive"))
+    root(os.path.join(folder, "preferences-root-legacy.archive"))
+    events(os.path.join(folder, "events-legacy.archive"))
 
 
 if __name__ == "__main__":

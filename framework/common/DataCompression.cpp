@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
-#include <deque>
 #include <limits>
 
 namespace {
@@ -14,6 +12,11 @@ constexpr int kZlibWindowBits = 15;
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kAutoDetectWindowBits = 15 + 32;
 constexpr int kMemoryLevel = 8;
+// Track archives inflate to about 2.4 times their size. A guess far above that costs
+// address space only, but large blocks come fresh from the system each time instead of
+// reusing memory the process already holds.
+constexpr qsizetype kFirstGuessTenths = 25;
+constexpr qsizetype kSmallestOutput = 16 * 1024;
 
 // zlib counts input in 32 bits; larger buffers would be cut short silently.
 bool fitsOneCall(const QByteArray& data)
@@ -27,19 +30,20 @@ void pointOutput(z_stream& stream, QByteArray& buffer, qsizetype used)
     stream.avail_out = uInt(std::min(buffer.size() - used, qsizetype(std::numeric_limits<uInt>::max())));
 }
 
-std::optional<QByteArray> deflateWithWindowBits(const QByteArray& data, int windowBits)
+std::optional<QByteArray> deflateWithWindowBits(const QByteArray& data, int windowBits, int level)
 {
     if (data.isEmpty())
         return data;
     if (!fitsOneCall(data))
         return std::nullopt;
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = uInt(data.size());
 
-    QByteArray output(kDeflateStep, Qt::Uninitialized);
+    // Room for the worst case: the part never written is never touched.
+    QByteArray output(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
     int status = Z_OK;
     do {
         if (qsizetype(stream.total_out) >= output.size())
@@ -82,50 +86,33 @@ std::optional<QByteArray> inflateWithWindowBits(const QByteArray& data, int wind
     if (inflateInit2(&stream, windowBits) != Z_OK)
         return std::nullopt;
 
-    // First the stated length of a gzip stream, else one and a half times the input.
-    // What does not fit goes into further pieces, joined once at the end: growing one
-    // buffer step by step copies it again at every step.
+    // One buffer: first the stated length of a gzip stream, else a multiple of the input,
+    // doubled when full. Pages that are never written are never touched, and a large
+    // buffer grows in place or by remapping: neither guessing high nor growing copies the
+    // output or fills memory that inflate is about to overwrite.
     const qsizetype stated = windowBits != kZlibWindowBits ? statedGzipLength(data) : 0;
-    const qsizetype first = stated > 0 ? stated : data.size() + data.size() / 2;
-    std::deque<QByteArray> pieces;
-    pieces.emplace_back(std::min(first, maximumLength), Qt::Uninitialized);
+    const qsizetype first = stated > 0 ? stated : std::max(data.size() * kFirstGuessTenths / 10, kSmallestOutput);
+    QByteArray output(std::min(first, maximumLength), Qt::Uninitialized);
     qsizetype total = 0;
-    qsizetype usedInPiece = 0;
     int status = Z_OK;
     do {
-        if (usedInPiece == pieces.back().size()) {
+        if (total == output.size()) {
             if (total >= maximumLength)
                 break; // the limit is reached and the stream goes on
-            constexpr qsizetype kSmallestPiece = 1024 * 1024;
-            constexpr qsizetype kLargestPiece = 16 * 1024 * 1024;
-            pieces.emplace_back(std::min(std::clamp(total / 2, kSmallestPiece, kLargestPiece), maximumLength - total),
-                                Qt::Uninitialized);
-            usedInPiece = 0;
+            output.resize(std::min(total * 2, maximumLength));
         }
-        pointOutput(stream, pieces.back(), usedInPiece);
+        pointOutput(stream, output, total);
         const uLong before = stream.total_out;
         status = inflate(&stream, Z_SYNC_FLUSH);
-        const auto written = qsizetype(stream.total_out - before);
-        usedInPiece += written;
-        total += written;
+        total += qsizetype(stream.total_out - before);
     } while (status == Z_OK);
     const bool finished = status == Z_STREAM_END;
     const bool ended = inflateEnd(&stream) == Z_OK;
     if (!finished || !ended)
         return std::nullopt;
-    if (pieces.size() == 1) {
-        QByteArray& output = pieces.front();
-        output.truncate(total);
-        output.squeeze();
-        return std::move(output);
-    }
-    QByteArray output(total, Qt::Uninitialized);
-    qsizetype at = 0;
-    for (const QByteArray& piece : pieces) {
-        const qsizetype length = std::min(piece.size(), total - at);
-        std::memcpy(output.data() + at, piece.constData(), size_t(length));
-        at += length;
-    }
+    // Not squeezed: shrinking a large block hands it back to the system smaller than the
+    // next read asks for, so every read would start again from fresh memory.
+    output.truncate(total);
     return output;
 }
 
@@ -133,7 +120,12 @@ std::optional<QByteArray> inflateWithWindowBits(const QByteArray& data, int wind
 
 std::optional<QByteArray> zlibDeflate(const QByteArray& data)
 {
-    return deflateWithWindowBits(data, kZlibWindowBits);
+    return deflateWithWindowBits(data, kZlibWindowBits, Z_DEFAULT_COMPRESSION);
+}
+
+std::optional<QByteArray> zlibDeflateFast(const QByteArray& data)
+{
+    return deflateWithWindowBits(data, kZlibWindowBits, Z_BEST_SPEED);
 }
 
 std::optional<QByteArray> zlibInflate(const QByteArray& data, qsizetype maximumLength)
@@ -143,7 +135,7 @@ std::optional<QByteArray> zlibInflate(const QByteArray& data, qsizetype maximumL
 
 std::optional<QByteArray> gzipDeflate(const QByteArray& data)
 {
-    return deflateWithWindowBits(data, kGzipWindowBits);
+    return deflateWithWindowBits(data, kGzipWindowBits, Z_DEFAULT_COMPRESSION);
 }
 
 std::optional<QByteArray> gzipInflate(const QByteArray& data, qsizetype maximumLength)

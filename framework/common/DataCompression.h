@@ -4,13 +4,17 @@
 #include <optional>
 
 // zlib and gzip streams. Each function returns empty input unchanged and no value
-// when the stream cannot be set up or does not inflate completely.
+// when the stream cannot be set up or does not inflate completely. Inflated data may
+// carry spare capacity: squeeze what is kept for long.
 
 // Inflation of data read from files or peers stops at this size: a small stream
 // can claim gigabytes.
 inline constexpr qsizetype kDefaultInflateLimit = qsizetype(512) * 1024 * 1024;
 
 std::optional<QByteArray> zlibDeflate(const QByteArray& data);
+// zlib's fastest level: on archives of long tracks several times faster than the default,
+// and the stream comes out no larger.
+std::optional<QByteArray> zlibDeflateFast(const QByteArray& data);
 // zlib streams only; gzip data gives no value.
 std::optional<QByteArray> zlibInflate(const QByteArray& data, qsizetype maximumLength = kDefaultInflateLimit);
 

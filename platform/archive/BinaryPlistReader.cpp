@@ -98,6 +98,17 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
     const unsigned char marker = m_data[position++];
     const unsigned char low = marker & 0x0F;
     const std::uint64_t available = m_tableOffset - position;
+    // Most objects of a long archive: references and doubles.
+    if ((marker >> 4) == 0x8 && low < 8 && std::uint64_t(low) + 1 <= available) {
+        result.type = Type::Uid;
+        result.unsignedInteger = readBigEndian(m_data + position, low + 1);
+        return result;
+    }
+    if (marker == 0x23 && available >= 8) {
+        result.type = Type::Real;
+        result.real = std::bit_cast<double>(readBigEndian(m_data + position, 8));
+        return result;
+    }
     switch (marker >> 4) {
     case 0x0:
         if (marker == 0x00)
@@ -183,12 +194,9 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
     return result;
 }
 
-std::uint64_t BinaryPlistReader::memberRef(const Object& collection, std::uint64_t i) const
+std::uint64_t BinaryPlistReader::readWideReference(const unsigned char* p) const
 {
-    const std::uint64_t members = collection.type == Type::Dictionary ? collection.count * 2 : collection.count;
-    if (!collection.isCollection() || i >= members)
-        return m_count;
-    return readBigEndian(collection.bytes + i * m_refSize, m_refSize);
+    return readBigEndian(p, m_refSize);
 }
 
 QString BinaryPlistReader::string(const Object& object) const

@@ -41,7 +41,14 @@ public:
 
     // The i-th member reference of a collection; dictionaries have their keys at
     // 0..count-1 and their values at count..2*count-1. Out of range gives objectCount().
-    std::uint64_t memberRef(const Object& collection, std::uint64_t i) const;
+    std::uint64_t memberRef(const Object& collection, std::uint64_t i) const
+    {
+        // Inline: archives of long tracks read millions of members.
+        const std::uint64_t members = collection.type == Type::Dictionary ? collection.count * 2 : collection.count;
+        if (!collection.isCollection() || i >= members)
+            return m_count;
+        return readReference(collection.bytes + i * m_refSize);
+    }
 
     QString string(const Object& object) const;
     QByteArray data(const Object& object) const;
@@ -52,6 +59,16 @@ public:
 
 private:
     bool readCount(std::uint64_t& position, std::uint64_t& count) const;
+    std::uint64_t readReference(const unsigned char* p) const
+    {
+        switch (m_refSize) {
+        case 1: return p[0];
+        case 2: return std::uint64_t(p[0]) << 8 | p[1];
+        case 3: return std::uint64_t(p[0]) << 16 | std::uint64_t(p[1]) << 8 | p[2];
+        default: return readWideReference(p);
+        }
+    }
+    std::uint64_t readWideReference(const unsigned char* p) const;
 
     const unsigned char* m_data = nullptr;
     std::uint64_t m_size = 0;

@@ -78,6 +78,27 @@ struct KeyedUnarchiver::ClassInfo {
     CodedValue::Kind kind = CodedValue::Kind::Nil;
     std::shared_ptr<const CodingClass> registered;
     bool isMutable = false;
+
+    // Whether a name of the chain is in `names`. Every point of a track asks the same two
+    // lists: those that matched are remembered by their storage. The copies kept here
+    // keep that storage alive, and a change to a shared list detaches it, so the same
+    // storage is still the same list.
+    bool isAmong(const QStringList& names) const
+    {
+        for (const QStringList& known : matchedLists) {
+            if (!known.isEmpty() && known.constData() == names.constData() && known.size() == names.size())
+                return true;
+        }
+        for (const QString& name : chain) {
+            if (containsName(names, name)) {
+                matchedLists[nextMatched++ % matchedLists.size()] = names;
+                return true;
+            }
+        }
+        return false;
+    }
+    mutable std::array<QStringList, 2> matchedLists;
+    mutable std::uint8_t nextMatched = 0;
 };
 
 namespace {
@@ -467,7 +488,8 @@ std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
     const Object dictionary = objectAt(uid);
     const ClassInfo* info = m_slots[uid] < kCached ? classOf(dictionary) : nullptr;
     if (info && !info->registered && info->builtin == Builtin::Date) {
-        checkAllowed(info->chain, &dateClasses(), key);
+        if (!info->isAmong(dateClasses()))
+            checkAllowed(info->chain, &dateClasses(), key);
         Object time;
         if (!find(dictionary, ArchiveKey::time, time))
             return Date(0.0);
@@ -486,11 +508,7 @@ const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::inPlaceClass(std::uint64_t ui
     const ClassInfo* info = classOf(dictionary);
     if (!info || !info->registered)
         return nullptr;
-    for (const QString& name : info->chain) {
-        if (containsName(classNames, name))
-            return info;
-    }
-    return nullptr;
+    return info->isAmong(classNames) ? info : nullptr;
 }
 
 void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode)
@@ -536,8 +554,7 @@ bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString
 }
 
 bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
-                                         const QString& key, void* memberContext, InPlaceDecoder decodeMember,
-                                         void* otherContext, OtherMember other)
+                                         const QString& key, const ArrayReaders& readers)
 {
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
@@ -556,11 +573,8 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
         const QStringList& memberClasses;
         const QStringList* memberAllowed;
         const QString& key;
-        void* memberContext;
-        InPlaceDecoder decodeMember;
-        void* otherContext;
-        OtherMember other;
-    } context{*this, memberClasses, memberAllowed, key, memberContext, decodeMember, otherContext, other};
+        const ArrayReaders& readers;
+    } context{*this, memberClasses, memberAllowed, key, readers};
     // The array itself is read in place too, so that it cannot contain itself.
     readInPlace(uid, dictionary, &context, [](void* opaque, KeyedUnarchiver& self) {
         const Context& c = *static_cast<const Context*>(opaque);
@@ -569,19 +583,36 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
             return;
         if (members.type != Type::Array)
             self.fail(QStringLiteral("%1 is not an array").arg(ArchiveKey::objects));
+        c.readers.count(c.readers.countContext, members.count);
         for (std::uint64_t i = 0; i < members.count; ++i) {
             const std::uint64_t member = self.referencedUid(self.m_plist.object(self.m_plist.memberRef(members, i)), c.key);
             Object memberDictionary;
             const ClassInfo* memberInfo = member == 0 ? nullptr : self.inPlaceClass(member, c.memberClasses, memberDictionary);
             if (memberInfo) {
-                self.checkAllowed(memberInfo->chain, c.memberAllowed, c.key);
-                self.readInPlace(member, memberDictionary, c.memberContext, c.decodeMember);
+                if (c.memberAllowed && !memberInfo->isAmong(*c.memberAllowed))
+                    self.checkAllowed(memberInfo->chain, c.memberAllowed, c.key);
+                self.readInPlace(member, memberDictionary, c.readers.memberContext, c.readers.decodeMember);
             } else {
-                c.other(c.otherContext, self.decodeUid(member, c.memberAllowed, c.key));
+                c.readers.other(c.readers.otherContext, self.decodeUid(member, c.memberAllowed, c.key));
             }
         }
     });
     return true;
+}
+
+std::optional<QByteArray> KeyedUnarchiver::decodeDataWithoutCopy(const QString& key)
+{
+    const std::uint64_t uid = uidForKey(key);
+    if (uid == 0)
+        return std::nullopt;
+    const Object object = objectAt(uid);
+    if (object.type == Type::Data)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(object.bytes), qsizetype(object.count));
+    static const QStringList data{ArchiveClass::Data};
+    const CodedValue value = decodeUid(uid, &data, key);
+    if (value.kind() != CodedValue::Kind::Data)
+        return std::nullopt;
+    return value.toData();
 }
 
 std::uint64_t KeyedUnarchiver::referencedUid(const Object& reference, const QString& key) const

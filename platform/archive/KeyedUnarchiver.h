@@ -111,11 +111,26 @@ public:
     bool decodeArrayOfValues(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
                              Member&& decodeMember, Other&& otherMember)
     {
+        return decodeArrayOfValues(allowed, memberClasses, key, [](std::uint64_t) {}, decodeMember, otherMember);
+    }
+    // The same, telling `begin(count)` the number of members before the first, so that
+    // the caller can make room for them.
+    template <class Begin, class Member, class Other>
+    bool decodeArrayOfValues(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                             Begin&& begin, Member&& decodeMember, Other&& otherMember)
+    {
+        auto count = [&begin](std::uint64_t members) { begin(members); };
         auto member = [&decodeMember](KeyedUnarchiver& coder) { decodeMember(coder); };
         auto other = [&otherMember](const CodedValue& value) { otherMember(value); };
-        return decodeArrayInPlace(allowed, memberClasses, key, &member, &invoke<decltype(member)>, &other,
-                                  &invokeOther<decltype(other)>);
+        return decodeArrayInPlace(allowed, memberClasses, key, ArrayReaders{&count, &invokeCount<decltype(count)>, &member,
+                                                                            &invoke<decltype(member)>, &other,
+                                                                            &invokeOther<decltype(other)>});
     }
+
+    // The bytes of the data object under `key` (checked as decodeObjectOfClass with the
+    // data class would); nothing for a missing key or nil. Plain data is not copied: the
+    // result refers to the archive's buffer and must not outlive this unarchiver.
+    std::optional<QByteArray> decodeDataWithoutCopy(const QString& key);
 
     // Objects archived as `archivedClassName` are read as `className` from now on.
     void setClass(const QString& className, const QString& archivedClassName);
@@ -129,6 +144,16 @@ private:
     static void invoke(void* context, KeyedUnarchiver& coder) { (*static_cast<F*>(context))(coder); }
     template <class F>
     static void invokeOther(void* context, const CodedValue& value) { (*static_cast<F*>(context))(value); }
+    template <class F>
+    static void invokeCount(void* context, std::uint64_t count) { (*static_cast<F*>(context))(count); }
+    struct ArrayReaders {
+        void* countContext;
+        void (*count)(void* context, std::uint64_t members);
+        void* memberContext;
+        InPlaceDecoder decodeMember;
+        void* otherContext;
+        OtherMember other;
+    };
     enum class Builtin : quint8;
     struct ClassInfo;
     struct Frame {
@@ -159,7 +184,7 @@ private:
     QList<CodedValue> decodeMembers(const QString& key, const QStringList* allowed, const QString& collectionKey);
     bool decodeInPlace(const QStringList& classNames, const QString& key, void* context, InPlaceDecoder decode);
     bool decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
-                            void* memberContext, InPlaceDecoder decodeMember, void* otherContext, OtherMember other);
+                            const ArrayReaders& readers);
     // The uid of an object reference; 0 for nil. Raises for anything else.
     std::uint64_t referencedUid(const Object& reference, const QString& key) const;
     // The uid under `key`; 0 when absent (and allowed to be) or nil.

@@ -57,6 +57,23 @@ QString bestPattern(const QString& dateTemplate, const QString& localeIdentifier
     return U_FAILURE(status) ? QString() : fromUnicode(pattern);
 }
 
+icu::DateFormat::EStyle icuStyle(DateFormatter::DateStyle style)
+{
+    switch (style) {
+    case DateFormatter::DateStyle::None:
+        return icu::DateFormat::kNone;
+    case DateFormatter::DateStyle::Short:
+        return icu::DateFormat::kShort;
+    case DateFormatter::DateStyle::Medium:
+        return icu::DateFormat::kMedium;
+    case DateFormatter::DateStyle::Long:
+        return icu::DateFormat::kLong;
+    case DateFormatter::DateStyle::Full:
+        break;
+    }
+    return icu::DateFormat::kFull;
+}
+
 } // namespace
 
 struct DateFormatter::Impl {
@@ -64,7 +81,25 @@ struct DateFormatter::Impl {
     QString localeIdentifier = currentLocaleIdentifier();
     QTimeZone timeZone = QTimeZone::systemTimeZone();
     QString pattern;
+    bool usesStyles = false;
+    DateStyle dateStyle = DateStyle::None;
+    DateStyle timeStyle = DateStyle::None;
     std::unique_ptr<icu::SimpleDateFormat> format;
+
+    void applyPattern(const QString& newPattern)
+    {
+        if (newPattern == pattern)
+            return;
+        pattern = newPattern;
+        if (format)
+            format->applyPattern(toUnicode(pattern));
+    }
+
+    void applyStyles()
+    {
+        usesStyles = true;
+        applyPattern(patternForStyles(dateStyle, timeStyle, localeIdentifier));
+    }
 
     // Rebuilt after a setting changes; ICU formatters keep per-call state, so use is locked.
     icu::SimpleDateFormat* ensureFormat()
@@ -99,13 +134,20 @@ DateFormatter::~DateFormatter() = default;
 void DateFormatter::setLocale(const QString& localeIdentifier)
 {
     QMutexLocker lock(&d->mutex);
+    // Callers set the user's locale before every use; rebuilding the formatter each time would be wasted.
+    if (localeIdentifier == d->localeIdentifier)
+        return;
     d->localeIdentifier = localeIdentifier;
     d->format.reset();
+    if (d->usesStyles)
+        d->applyStyles();
 }
 
 void DateFormatter::setTimeZone(const QTimeZone& zone)
 {
     QMutexLocker lock(&d->mutex);
+    if (zone == d->timeZone)
+        return;
     d->timeZone = zone;
     d->format.reset();
 }
@@ -113,11 +155,34 @@ void DateFormatter::setTimeZone(const QTimeZone& zone)
 void DateFormatter::setDateFormat(const QString& pattern)
 {
     QMutexLocker lock(&d->mutex);
-    if (pattern == d->pattern)
-        return;
-    d->pattern = pattern;
-    if (d->format)
-        d->format->applyPattern(toUnicode(pattern));
+    d->usesStyles = false;
+    d->applyPattern(pattern);
+}
+
+void DateFormatter::setDateStyle(DateStyle style)
+{
+    QMutexLocker lock(&d->mutex);
+    d->dateStyle = style;
+    d->applyStyles();
+}
+
+void DateFormatter::setTimeStyle(DateStyle style)
+{
+    QMutexLocker lock(&d->mutex);
+    d->timeStyle = style;
+    d->applyStyles();
+}
+
+DateFormatter::DateStyle DateFormatter::dateStyle() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->dateStyle;
+}
+
+DateFormatter::DateStyle DateFormatter::timeStyle() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->timeStyle;
 }
 
 QString DateFormatter::dateFormat() const
@@ -171,12 +236,15 @@ QString DateFormatter::dateFormatFromTemplate(const QString& dateTemplate, const
 
 QString DateFormatter::datePatternForStyle(DateStyle style, const QString& localeIdentifier)
 {
-    const icu::DateFormat::EStyle icuStyle = style == DateStyle::Short    ? icu::DateFormat::kShort
-                                             : style == DateStyle::Medium ? icu::DateFormat::kMedium
-                                             : style == DateStyle::Long   ? icu::DateFormat::kLong
-                                                                          : icu::DateFormat::kFull;
+    return patternForStyles(style, DateStyle::None, localeIdentifier);
+}
+
+QString DateFormatter::patternForStyles(DateStyle dateStyle, DateStyle timeStyle, const QString& localeIdentifier)
+{
+    if (dateStyle == DateStyle::None && timeStyle == DateStyle::None)
+        return QString();
     const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icuStyle, icuLocale(localeIdentifier)));
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), icuLocale(localeIdentifier)));
     const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
     if (!simple)
         return QString();

@@ -11,12 +11,13 @@ class QTimeZone;
 namespace platform {
 
 // Formats and parses dates with Unicode date patterns ("yyyy-MM-dd", "LLLL",
-// "cccc", "xxxx"), Gregorian calendar. Defaults: the application's locale and the
-// system time zone. Safe to share between threads.
+// "cccc", "xxxx") or with the locale's date and time styles, Gregorian calendar.
+// Defaults: the application's locale and the system time zone. Safe to share
+// between threads.
 class DateFormatter {
 public:
-    // The platform's date styles, without a time part.
-    enum class DateStyle { Short, Medium, Long, Full };
+    // The platform's styles of a date part or a time part; None leaves the part out.
+    enum class DateStyle { None, Short, Medium, Long, Full };
 
     DateFormatter();
     ~DateFormatter();
@@ -26,8 +27,14 @@ public:
     // A locale identifier such as "en_US" or "en_US_POSIX".
     void setLocale(const QString& localeIdentifier);
     void setTimeZone(const QTimeZone& zone);
+    // A pattern of its own; the styles are then no longer used.
     void setDateFormat(const QString& pattern);
     QString dateFormat() const;
+    // The pattern follows the locale's styles (also after a change of locale).
+    void setDateStyle(DateStyle style);
+    void setTimeStyle(DateStyle style);
+    DateStyle dateStyle() const;
+    DateStyle timeStyle() const;
 
     QString stringFromDate(Date date) const;
     // Strict: the whole pattern must match.
@@ -37,6 +44,8 @@ public:
     static QString dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier);
     // The locale's pattern of a date style ("M/d/yy" for the short style in American English).
     static QString datePatternForStyle(DateStyle style, const QString& localeIdentifier);
+    // The locale's pattern of a date style and a time style together; empty for two None.
+    static QString patternForStyles(DateStyle dateStyle, DateStyle timeStyle, const QString& localeIdentifier);
     // The application's locale as an identifier for the calls above.
     static QString currentLocaleIdentifier();
 

@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     // The shared user defaults of a test run live in a fresh folder, never in the user's own.
     QTemporaryDir defaultsFolder;
     qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
+    // Secrets likewise, never in the user's keyring.
+    qputenv("TARVIK_SECRETS_FOLDER", defaultsFolder.filePath(QStringLiteral("Secrets")).toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

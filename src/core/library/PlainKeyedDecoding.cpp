@@ -140,3 +140,69 @@ CodedValue codedDictionary(const CodedDictionary& entries)
 }
 
 } // namespace plaincoding
+
+namespace plaincoding {
+
+CodedValue codedDate(std::optional<platform::Date> date)
+{
+    return date ? CodedValue(*date) : CodedValue();
+}
+
+std::optional<platform::Date> dateOf(const CodedValue& value)
+{
+    return value.kind() == CodedValue::Kind::Date ? std::optional(value.toDate()) : std::nullopt;
+}
+
+std::optional<platform::Date> decodeDate(KeyedUnarchiver& coder, const QString& key)
+{
+    return dateOf(decodeObject(coder, ArchiveClass::Date, key));
+}
+
+CodedValue codedStrings(const std::optional<QStringList>& strings, bool isMutable)
+{
+    if (!strings)
+        return {};
+    QList<CodedValue> items;
+    for (const QString& text : *strings)
+        items.append(CodedValue(text));
+    return CodedValue::array(std::move(items), isMutable);
+}
+
+std::optional<QStringList> decodeStrings(KeyedUnarchiver& coder, const QString& key)
+{
+    const std::optional<QList<CodedValue>> members = decodeArray(coder, ArchiveClass::String, key);
+    if (!members)
+        return std::nullopt;
+    QStringList strings;
+    for (const CodedValue& member : *members)
+        strings.append(member.toString());
+    return strings;
+}
+
+CodedValue codedStringSet(const std::optional<QSet<QString>>& strings)
+{
+    if (!strings)
+        return {};
+    QList<CodedValue> items;
+    for (const QString& text : *strings)
+        items.append(CodedValue(text));
+    return CodedValue::set(std::move(items));
+}
+
+std::optional<QSet<QString>> stringSetOf(const CodedValue& value)
+{
+    if (value.kind() != CodedValue::Kind::Set)
+        return std::nullopt;
+    QSet<QString> strings;
+    for (const CodedValue& member : value.items())
+        if (member.kind() == CodedValue::Kind::String)
+            strings.insert(member.toString());
+    return strings;
+}
+
+std::optional<QSet<QString>> decodeStringSet(KeyedUnarchiver& coder, const QString& key)
+{
+    return stringSetOf(decodeObject(coder, ArchiveClass::Set, key));
+}
+
+} // namespace plaincoding

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/archive/CodedValue.h"
+#include "platform/core/Date.h"
 
 #include <QList>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -70,3 +73,24 @@ std::optional<CodedDictionary> decodeDictionary(platform::KeyedUnarchiver& coder
 platform::CodedValue codedDictionary(const CodedDictionary& entries);
 
 } // namespace plaincoding
+
+// Values that the preference objects hold in plain C++ form.
+namespace plaincoding {
+
+platform::CodedValue codedDate(std::optional<platform::Date> date);
+std::optional<platform::Date> dateOf(const platform::CodedValue& value);
+std::optional<platform::Date> decodeDate(platform::KeyedUnarchiver& coder, const QString& key);
+
+platform::CodedValue codedStrings(const std::optional<QStringList>& strings, bool isMutable = false);
+std::optional<QStringList> decodeStrings(platform::KeyedUnarchiver& coder, const QString& key);
+
+platform::CodedValue codedStringSet(const std::optional<QSet<QString>>& strings);
+// The strings of a set (other members dropped); none for another kind of value.
+std::optional<QSet<QString>> stringSetOf(const platform::CodedValue& value);
+std::optional<QSet<QString>> decodeStringSet(platform::KeyedUnarchiver& coder, const QString& key);
+
+} // namespace plaincoding
+
+// Opaque stored values (column setups, layouts, authorisations) travel through key-value coding as they are.
+Q_DECLARE_METATYPE(platform::CodedValue)
+Q_DECLARE_METATYPE(CodedDictionary)

@@ -144,7 +144,7 @@ std::optional<QByteArray> Activity::compressedTrackData() const
     archiver.reserve(points->size() * 3, points->size() * 20);
     encodeTrackForKey(archiver, *points, kTrackKey);
     archiver.finishEncoding();
-    return zlibDeflate(archiver.encodedData());
+    return zlibDeflateFast(archiver.encodedData());
 }
 
 void Activity::compressTrack()
@@ -196,14 +196,21 @@ std::shared_ptr<platform::FileWrapper> Activity::makeTrackFileWrapper()
 TrackRef Activity::trackFromTrackFileContents(const QByteArray& contents, const QString& fileName)
 {
     try {
-        platform::Error error;
-        const platform::CodedValue data = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
-            {platform::ArchiveClass::Data}, contents, kTrackFileKey, &error);
-        if (data.kind() != platform::CodedValue::Kind::Data) {
+        // The compressed stream is read where it lies in the file, not copied; the
+        // unarchiver keeps it alive.
+        const auto file = platform::KeyedUnarchiver::create(contents);
+        std::optional<QByteArray> stream;
+        try {
+            if (file)
+                stream = file->decodeDataWithoutCopy(kTrackFileKey);
+        } catch (const platform::Exception&) {
+            stream.reset();
+        }
+        if (!stream) {
             platform::logLine(QStringLiteral("Track file %1 holds no track").arg(fileName));
             return nullptr;
         }
-        TrackRef points = trackFromCompressedData(data.toData());
+        TrackRef points = trackFromCompressedData(*stream);
         if (!points)
             platform::logLine(QStringLiteral("Track file %1 is damaged and could not be read").arg(fileName));
         return points;

@@ -8,6 +8,7 @@
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -237,6 +238,11 @@ std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiv
     std::vector<TrackPoint> track;
     const bool present = coder.decodeArrayOfValues(
         arrayClassList, pointClassList(), key,
+        [&track](std::uint64_t count) {
+            // Room for every point at once; a damaged count reserves no more than a long track.
+            constexpr std::uint64_t kMostReserved = 1 << 20;
+            track.reserve(std::size_t(std::min(count, kMostReserved)));
+        },
         [&track](platform::KeyedUnarchiver& inner) { track.push_back(decodePoint(inner)); },
         [&track, &key](const platform::CodedValue& other) {
             // Nulls are skipped; anything else raises as for a whole decoded array.

@@ -41,6 +41,7 @@ TEST(DataCompressionTest, RoundTripsInBothForms)
         const std::optional<QByteArray> gzip = gzipDeflate(input);
         ASSERT_TRUE(zlib && gzip) << input.size();
         EXPECT_EQ(zlibInflate(*zlib), input);
+        EXPECT_EQ(zlibInflate(*zlibDeflateFast(input)), input);
         EXPECT_EQ(gzipInflate(*gzip), input);
         EXPECT_EQ(gzipInflate(*zlib), input); // automatic header detection
         EXPECT_FALSE(zlibInflate(*gzip)) << "zlib form only";
@@ -52,7 +53,7 @@ TEST(DataCompressionTest, RoundTripsInBothForms)
 TEST(DataCompressionTest, EmptyDataIsReturnedUnchanged)
 {
     const QByteArray empty;
-    for (auto* function : {&zlibDeflate, &gzipDeflate})
+    for (auto* function : {&zlibDeflate, &zlibDeflateFast, &gzipDeflate})
         EXPECT_EQ(function(empty), empty);
     EXPECT_EQ(zlibInflate(empty), empty);
     EXPECT_EQ(gzipInflate(empty), empty);

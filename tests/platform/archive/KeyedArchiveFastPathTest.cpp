@@ -239,6 +239,61 @@ TEST(KeyedArchiveFastPath, ArraysHandOverMembersOfOtherClasses)
                  Exception);
 }
 
+TEST(KeyedArchiveFastPath, ArraysTellTheirMemberCountBeforeTheFirstMember)
+{
+    registerPointClass();
+    KeyedArchiver archiver;
+    archiver.encodeArrayOfValues(kPointClass, 3, QStringLiteral("points"),
+                                 [](std::size_t i, KeyedArchiver& coder) { encodePointInPlace(QPointF(double(i), 1), coder); });
+    archiver.encodeObject(CodedValue::array({}), QStringLiteral("empty"));
+    archiver.finishEncoding();
+
+    KeyedUnarchiver coder(archiver.encodedData());
+    std::vector<std::uint64_t> counts;
+    int members = 0;
+    const auto read = [&](const QString& key) {
+        return coder.decodeArrayOfValues(
+            kArrayOfPoints, kPointClasses, key, [&](std::uint64_t count) { counts.push_back(count); },
+            [&](KeyedUnarchiver&) {
+                EXPECT_FALSE(counts.empty()) << "a member before the count";
+                ++members;
+            },
+            [](const CodedValue&) {});
+    };
+    ASSERT_TRUE(read(QStringLiteral("points")));
+    ASSERT_TRUE(read(QStringLiteral("empty")));
+    EXPECT_FALSE(read(QStringLiteral("absent")));
+    EXPECT_EQ(counts, (std::vector<std::uint64_t>{3, 0}));
+    EXPECT_EQ(members, 3);
+}
+
+TEST(KeyedArchiveFastPath, DataReadsWithoutCopyAsItsObjectDoes)
+{
+    const QByteArray bytes(100'000, 'z');
+    KeyedArchiver archiver;
+    archiver.encodeObject(CodedValue(bytes), QStringLiteral("plain"));
+    archiver.encodeObject(CodedValue::mutableData(QByteArray("mutable")), QStringLiteral("mutable"));
+    archiver.encodeObject(CodedValue(QByteArray()), QStringLiteral("empty"));
+    archiver.encodeObject(CodedValue(), QStringLiteral("nil"));
+    archiver.encodeObject(CodedValue(QStringLiteral("text")), QStringLiteral("text"));
+    archiver.finishEncoding();
+    const QByteArray archive = archiver.encodedData();
+
+    KeyedUnarchiver coder(archive);
+    const std::optional<QByteArray> plain = coder.decodeDataWithoutCopy(QStringLiteral("plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, bytes);
+    EXPECT_TRUE(plain->constData() >= archive.constData() && plain->constData() < archive.constData() + archive.size())
+        << "the bytes are read where they lie in the archive";
+    EXPECT_EQ(coder.decodeDataWithoutCopy(QStringLiteral("mutable")), QByteArray("mutable"));
+    EXPECT_EQ(coder.decodeDataWithoutCopy(QStringLiteral("empty")), QByteArray());
+    EXPECT_FALSE(coder.decodeDataWithoutCopy(QStringLiteral("nil")));
+    EXPECT_FALSE(coder.decodeDataWithoutCopy(QStringLiteral("absent")));
+    EXPECT_THROW(coder.decodeDataWithoutCopy(QStringLiteral("text")), Exception);
+    // A stored archive must hold what is asked for, as with every object read from one.
+    EXPECT_THROW(KeyedUnarchiver::create(archive)->decodeDataWithoutCopy(QStringLiteral("absent")), Exception);
+}
+
 TEST(KeyedArchiveFastPath, HostileReferencesAreRefused)
 {
     registerPointClass();

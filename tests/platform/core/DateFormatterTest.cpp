@@ -38,3 +38,43 @@ TEST(DateFormatterTest, DateStylesAreTheLocalesOwnPatterns)
     EXPECT_EQ(DateFormatter::datePatternForStyle(Style::Short, QStringLiteral("de_DE")), "dd.MM.yy");
     EXPECT_EQ(DateFormatter::datePatternForStyle(Style::Long, QStringLiteral("en_US")), "MMMM d, y");
 }
+
+TEST(DateFormatterTest, StylesGiveTheLocalesPatternsInTheFormattersZone)
+{
+    using Style = DateFormatter::DateStyle;
+    const Date date = Date::fromDateTime(QDateTime(QDate(2026, 3, 12), QTime(14, 5), Qt::UTC));
+    DateFormatter formatter;
+    formatter.setLocale(QStringLiteral("en_US"));
+    formatter.setTimeZone(QTimeZone("Asia/Tokyo"));
+    formatter.setDateStyle(Style::Medium);
+    EXPECT_EQ(formatter.stringFromDate(date), "Mar 12, 2026");
+    formatter.setDateStyle(Style::None);
+    formatter.setTimeStyle(Style::Short);
+    // 23:05 in Tokyo; ICU separates "PM" with a narrow no-break space.
+    EXPECT_EQ(formatter.stringFromDate(date).replace(QChar(0x202F), u' '), "11:05 PM");
+    formatter.setLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(formatter.stringFromDate(date), "23:05");
+    formatter.setDateStyle(Style::Short);
+    formatter.setTimeStyle(Style::None);
+    EXPECT_EQ(formatter.stringFromDate(date), "12.03.26");
+    EXPECT_EQ(DateFormatter::patternForStyles(Style::None, Style::None, QStringLiteral("en_US")), "");
+    // A pattern of its own replaces the styles, also after a change of locale.
+    formatter.setDateFormat(QStringLiteral("yyyy"));
+    formatter.setLocale(QStringLiteral("en_US"));
+    EXPECT_EQ(formatter.stringFromDate(date), "2026");
+}
+
+TEST(DateFormatterTest, ParsesTheShortDateStyleStrictly)
+{
+    DateFormatter formatter;
+    formatter.setLocale(QStringLiteral("en_US"));
+    formatter.setTimeZone(QTimeZone::utc());
+    formatter.setDateStyle(DateFormatter::DateStyle::Short);
+    const Date expected = Date::fromDateTime(QDateTime(QDate(2026, 3, 12), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(formatter.dateFromString(QStringLiteral("3/12/26")), expected);
+    EXPECT_EQ(formatter.stringFromDate(expected), "3/12/26");
+    EXPECT_FALSE(formatter.dateFromString(QStringLiteral("13/32/26")));
+    EXPECT_FALSE(formatter.dateFromString(QStringLiteral("yesterday")));
+    formatter.setLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(formatter.dateFromString(QStringLiteral("12.03.26")), expected);
+}

@@ -1,5 +1,7 @@
 // Writing and reading the track file of a 100,000-point activity, beside plain zlib
-// inflating the same stream into a buffer of its final size.
+// inflating the same stream into a buffer of its final size. The figure that matters is
+// "over_uncompress" of BM_ReadTrackFileOverUncompress: the whole read divided by that floor,
+// both timed in the same iterations.
 #include "src/core/model/Activity.h"
 #include "src/core/model/TrackPointCoding.h"
 
@@ -12,6 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -129,38 +132,74 @@ void BM_ReadTrackFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadTrackFile)->Unit(benchmark::kMillisecond);
 
-// The floor of reading: zlib's own one-call inflate of the file's stream into a fresh
-// buffer of exactly the inflated size (known here, not to a reader).
+uLongf inflatedSize(const QByteArray& stream)
+{
+    z_stream probe{};
+    probe.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    probe.avail_in = uInt(stream.size());
+    inflateInit(&probe);
+    Bytef sink[65536];
+    do {
+        probe.next_out = sink;
+        probe.avail_out = sizeof sink;
+    } while (inflate(&probe, Z_NO_FLUSH) == Z_OK);
+    const uLongf size = probe.total_out;
+    inflateEnd(&probe);
+    return size;
+}
+
+// zlib's own one-call inflate of the stream into a fresh buffer of exactly the inflated
+// size (known here, not to a reader); false unless it inflated the whole stream.
+bool plainUncompress(const QByteArray& stream, uLongf size)
+{
+    const auto buffer = std::make_unique_for_overwrite<Bytef[]>(size);
+    uLongf length = size;
+    const int status =
+        uncompress(buffer.get(), &length, reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size()));
+    benchmark::DoNotOptimize(buffer.get());
+    return status == Z_OK && length == size;
+}
+
+// The floor of reading.
 void BM_ZlibUncompressReference(benchmark::State& state)
 {
     const QByteArray stream = compressedStream(rideTrackFile());
-    uLongf inflatedSize = 0;
-    {
-        z_stream probe{};
-        probe.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-        probe.avail_in = uInt(stream.size());
-        inflateInit(&probe);
-        Bytef sink[65536];
-        do {
-            probe.next_out = sink;
-            probe.avail_out = sizeof sink;
-        } while (inflate(&probe, Z_NO_FLUSH) == Z_OK);
-        inflatedSize = probe.total_out;
-        inflateEnd(&probe);
-    }
+    const uLongf size = inflatedSize(stream);
     for (auto _ : state) {
-        const auto buffer = std::make_unique_for_overwrite<Bytef[]>(inflatedSize);
-        uLongf length = inflatedSize;
-        const int status = uncompress(buffer.get(), &length, reinterpret_cast<const Bytef*>(stream.constData()),
-                                      uLong(stream.size()));
-        if (status != Z_OK || length != inflatedSize)
+        if (!plainUncompress(stream, size))
             state.SkipWithError("uncompress did not inflate the whole stream");
-        benchmark::DoNotOptimize(buffer.get());
     }
     state.counters["compressed_bytes"] = double(stream.size());
-    state.counters["inflated_bytes"] = double(inflatedSize);
+    state.counters["inflated_bytes"] = double(size);
 }
 BENCHMARK(BM_ZlibUncompressReference)->Unit(benchmark::kMillisecond);
+
+// Both in turn in every iteration, so that the ratio sees the same load on a shared
+// machine: the time shown is the track read's, "over_uncompress" its ratio to the floor.
+void BM_ReadTrackFileOverUncompress(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const QByteArray& file = rideTrackFile();
+    const QByteArray stream = compressedStream(file);
+    const uLongf size = inflatedSize(stream);
+    Clock::duration reading{}, uncompressing{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const bool inflated = plainUncompress(stream, size);
+        const Clock::time_point middle = Clock::now();
+        const TrackRef track = Activity::trackFromTrackFileContents(file, QStringLiteral("bench"));
+        const Clock::time_point end = Clock::now();
+        if (!inflated || !track || track->size() != size_t(kPoints))
+            state.SkipWithError("a reader did not read the whole file");
+        uncompressing += middle - start;
+        reading += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
+    }
+    state.counters["over_uncompress"] = std::chrono::duration<double>(reading) / std::chrono::duration<double>(uncompressing);
+    state.counters["uncompress_ms"] =
+        1000.0 * std::chrono::duration<double>(uncompressing).count() / double(state.iterations());
+}
+BENCHMARK(BM_ReadTrackFileOverUncompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The two halves of reading: inflating the stream with our wrapper, and decoding the
 // inflated archive.
