@@ -166,7 +166,7 @@ public:
     QStringList findPartsOf(const QStringList& equipmentIds) const override;
     void findPartsOfEquipmentWithId(const QString& equipmentId, IdSet& visitedParts, IdSet& parts) const;
     // The items and all their parts, each counted once; absent weights add nothing.
-    double weightForEquipmentWithIds(const QStringList& ids) const;
+    double weightForEquipmentWithIds(const QStringList& ids) const override;
     // An item whose picture the user did not choose shows its parts' pictures.
     void updatePartsPictureForEquipment(const ItemRef& item);
     void updatePartsPicturesForAllGroupItems();

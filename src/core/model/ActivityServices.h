@@ -44,6 +44,12 @@ public:
     virtual std::optional<QString> makeEquipmentListForIds(const QStringList& equipmentIds) const = 0;
     // The ids of all parts of the items, found recursively, without the given ids.
     virtual QStringList findPartsOf(const QStringList& equipmentIds) const = 0;
+    // The summed weight of the items in kg (estimated power); 0 for unknown ids.
+    virtual double weightForEquipmentWithIds(const QStringList& equipmentIds) const
+    {
+        (void)equipmentIds;
+        return 0.0;
+    }
 };
 
 // The document data root as its activities see it.
@@ -57,6 +63,19 @@ public:
     // Whether the latest import added the activity with this id.
     virtual bool isLatestImportActivityId(const QString& uniqueId) const = 0;
     virtual const ActivityTypeDirectory* activityTypes() const { return nullptr; }
+    // The id of the type with that id or name (any letter case), without creating one.
+    virtual std::optional<QString> activityTypeIdForIdOrName(const QString& idOrName) const
+    {
+        (void)idOrName;
+        return std::nullopt;
+    }
+    virtual std::optional<QString> defaultActivityTypeId() const { return std::nullopt; }
+    // The TarvikIntensityAssignment of the activity's type; 0 (none) without one.
+    virtual int intensityAssignmentForActivity(const Activity& activity) const
+    {
+        (void)activity;
+        return 0;
+    }
     // The document's activity of a unique id; null when it has none.
     virtual std::shared_ptr<Activity> activityWithId(const QString& uniqueId) const
     {
