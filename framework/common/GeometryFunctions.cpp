@@ -1,6 +1,6 @@
 #include "framework/common/GeometryFunctions.h"
 
-#include <QWheelEvent>
+#include "platform/ui/Event.h"
 
 #include <cmath>
 #include <utility>
@@ -209,14 +209,14 @@ QZEdgeInsets QZEdgeInsetsMake(double top, double left, double bottom, double rig
 
 bool QZEdgeInsetsEqual(const QZEdgeInsets& a, const QZEdgeInsets& b) { return a == b; }
 
-bool QZPreciseScrollingDeltas(const QWheelEvent* event, double* dx, double* dy)
+bool QZPreciseScrollingDeltas(const platform::Event* event, double* dx, double* dy)
 {
-    // Only trackpads and other high-resolution devices report pixel deltas.
-    if (!event || event->pixelDelta().isNull())
+    // Only trackpads and other high-resolution devices report precise deltas.
+    if (!event || !event->hasPreciseScrollingDeltas())
         return false;
     if (dx)
-        *dx = event->pixelDelta().x();
+        *dx = event->scrollingDeltaX();
     if (dy)
-        *dy = event->pixelDelta().y();
+        *dy = event->scrollingDeltaY();
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/Geometry.h"
 
-class QWheelEvent;
+namespace platform { class Event; }
 
 // Stateless point, size and rectangle arithmetic shared by drawing, charts, maps
 // and controls. Values are taken and returned by value; out parameters may be null.
@@ -71,4 +71,4 @@ bool QZEdgeInsetsEqual(const QZEdgeInsets& a, const QZEdgeInsets& b);
 
 // The pixel scrolling deltas of a trackpad (precise) scroll; false for a mouse
 // wheel's line steps, leaving dx and dy untouched.
-bool QZPreciseScrollingDeltas(const QWheelEvent* event, double* dx, double* dy);
+bool QZPreciseScrollingDeltas(const platform::Event* event, double* dx, double* dy);

@@ -1,6 +1,6 @@
 #include "framework/common/GeometryFunctions.h"
 
-#include <QWheelEvent>
+#include "platform/ui/Event.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,15 +180,19 @@ TEST(GeometryFunctions, SwapsAndEdgeInsets)
 
 TEST(GeometryFunctions, PreciseScrollingDeltas)
 {
-    const QWheelEvent trackpad(QPointF(5, 5), QPointF(5, 5), QPoint(3, -7), QPoint(0, 0), Qt::NoButton,
-                               Qt::NoModifier, Qt::NoScrollPhase, false);
+    platform::Event trackpad(platform::EventType::ScrollWheel);
+    trackpad.setHasPreciseScrollingDeltas(true);
+    trackpad.setScrollingDelta(3, -7);
     double dx = 0, dy = 0;
     EXPECT_TRUE(QZPreciseScrollingDeltas(&trackpad, &dx, &dy));
     EXPECT_EQ(dx, 3);
     EXPECT_EQ(dy, -7);
-    const QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                            Qt::NoScrollPhase, false);
+
+    platform::Event wheel(platform::EventType::ScrollWheel);
+    wheel.setScrollingDelta(0, 1);
     dx = dy = 99;
     EXPECT_FALSE(QZPreciseScrollingDeltas(&wheel, &dx, &dy));
+    EXPECT_FALSE(QZPreciseScrollingDeltas(nullptr, &dx, &dy));
     EXPECT_EQ(dx, 99);
+    EXPECT_EQ(dy, 99);
 }
