@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool registered = (registerClasses(), true);
     (void)registered;
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Over libFuzzer's own buffer, which ends exactly at the input: a copy would have
+    // slack behind the last byte that hides reads past the end.
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList keys{QStringLiteral("root")};
     const QVariant plist = platform::PropertyList::read(input);
     keys += plist.toMap().value(QStringLiteral("$top")).toMap().keys();

@@ -7,7 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Over libFuzzer's own buffer, which ends exactly at the input: a copy would have
+    // slack behind the last byte that hides reads past the end.
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     platform::Error error;
     const QVariant root = platform::PropertyList::read(input, &error);
     if (!root.isValid())

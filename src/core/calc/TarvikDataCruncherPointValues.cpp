@@ -83,7 +83,10 @@ void TarvikDataCruncher::findZeroAltitudeRun(qint64 index)
 {
     const Track& track = *m_activityTrack;
     const qint64 count = qint64(track.size());
-    ZeroAltitudeRun& run = m_zeroAltitudeRun.emplace();
+    // Assigned, not emplaced: clang cannot default-construct a nested class with member
+    // initializers through std::optional of the enclosing class.
+    m_zeroAltitudeRun = ZeroAltitudeRun{};
+    ZeroAltitudeRun& run = *m_zeroAltitudeRun;
     run.before = index - 1;
     while (run.before >= 0 && altitudeForTrackPoint(track[size_t(run.before)]) == 0.0)
         --run.before;
