@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/controls/SplitView.h"
+#include "platform/ui/SplitView.h"
 
 class QZSplitView;
 

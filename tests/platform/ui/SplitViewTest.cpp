@@ -1,4 +1,4 @@
-#include "framework/controls/SplitView.h"
+#include "platform/ui/SplitView.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/EventSimulator.h"
 
