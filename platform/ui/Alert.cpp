@@ -47,14 +47,7 @@ private:
 
 Alert::Alert() : m_window(std::make_unique<AlertWindow>(*this)) {}
 
-Alert::~Alert()
-{
-    if (m_running && !m_modal)
-        if (Window* parent = m_window->sheetParent())
-            parent->endSheet(m_window.get(), ModalResponseAbort);
-    if (m_stopLoop)
-        m_stopLoop();
-}
+Alert::~Alert() = default;
 
 QPushButton* Alert::addButtonWithTitle(const QString& title)
 {
@@ -184,20 +177,13 @@ Window* Alert::window()
 
 bool Alert::isRunning() const
 {
-    return m_running;
+    return m_session.isRunning();
 }
 
 void Alert::beginSheetModalForWindow(Window& window, Completion completion)
 {
     layout();
-    m_running = true;
-    m_modal = false;
-    // An alert destroyed while shown answers nobody.
-    std::weak_ptr<bool> alive = m_alive;
-    window.beginSheet(m_window.get(), [alive, completion = std::move(completion)](long response) {
-        if (completion && !alive.expired())
-            completion(response);
-    });
+    m_session.beginSheet(*m_window, window, std::move(completion));
 }
 
 long Alert::runModal()
@@ -215,33 +201,12 @@ long Alert::runModal()
             return QRectF(parent.center().x() - size.width() / 2, parent.center().y() - size.height() / 2, size.width(), size.height());
         }())
         m_window->setFrame(*centred);
-    m_running = true;
-    m_modal = true;
-    m_window->widget()->setWindowModality(Qt::ApplicationModal);
-    m_window->makeKeyAndOrderFront();
-    QEventLoop loop;
-    m_stopLoop = [&loop] { loop.quit(); };
-    if (m_running)
-        loop.exec();
-    m_stopLoop = nullptr;
-    m_window->orderOut();
-    m_window->widget()->setWindowModality(Qt::NonModal);
-    return m_response;
+    return m_session.runModal(*m_window);
 }
 
 void Alert::respond(long response)
 {
-    if (!m_running)
-        return;
-    m_running = false;
-    m_response = response;
-    if (m_modal) {
-        if (m_stopLoop)
-            m_stopLoop();
-        return;
-    }
-    if (Window* parent = m_window->sheetParent())
-        parent->endSheet(m_window.get(), response);
+    m_session.end(response);
 }
 
 } // namespace platform

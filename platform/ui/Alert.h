@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/ModalResponse.h"
+#include "platform/ui/ModalSession.h"
 
 #include <QPointer>
 #include <QString>
@@ -74,12 +75,8 @@ private:
     std::vector<QPointer<QPushButton>> m_buttons;
     QPointer<QCheckBox> m_suppression;
     bool m_laidOut = false;
-    // Set while shown: a sheet's parent or a modal loop's answer.
-    bool m_running = false;
-    bool m_modal = false;
-    long m_response = 0;
-    std::function<void()> m_stopLoop;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared after the window: a session still running at destruction ends with it shown.
+    ModalSession m_session{0};
 };
 
 } // namespace platform

@@ -38,14 +38,7 @@ private:
 
 SavePanel::SavePanel() = default;
 
-SavePanel::~SavePanel()
-{
-    if (m_running && !m_modal && m_window)
-        if (Window* parent = m_window->sheetParent())
-            parent->endSheet(m_window.get(), ModalResponseAbort);
-    if (m_stopLoop)
-        m_stopLoop();
-}
+SavePanel::~SavePanel() = default;
 
 QUrl SavePanel::directoryURL() const
 {
@@ -155,33 +148,15 @@ void SavePanel::build()
 void SavePanel::beginSheetModalForWindow(Window& parent, Completion completion)
 {
     build();
-    m_running = true;
-    m_modal = false;
     m_dialog->show();
-    // A panel destroyed while shown answers nobody.
-    std::weak_ptr<bool> alive = m_alive;
-    parent.beginSheet(m_window.get(), [alive, completion = std::move(completion)](long response) {
-        if (completion && !alive.expired())
-            completion(response);
-    });
+    m_session.beginSheet(*m_window, parent, std::move(completion));
 }
 
 long SavePanel::runModal()
 {
     build();
-    m_running = true;
-    m_modal = true;
     m_dialog->show();
-    m_window->widget()->setWindowModality(Qt::ApplicationModal);
-    m_window->makeKeyAndOrderFront();
-    QEventLoop loop;
-    m_stopLoop = [&loop] { loop.quit(); };
-    if (m_running)
-        loop.exec();
-    m_stopLoop = nullptr;
-    m_window->orderOut();
-    m_window->widget()->setWindowModality(Qt::NonModal);
-    return m_response;
+    return m_session.runModal(*m_window);
 }
 
 void SavePanel::choose(const QList<QUrl>& urls)
@@ -200,17 +175,7 @@ void SavePanel::cancel()
 
 void SavePanel::finish(long response)
 {
-    if (!m_running)
-        return;
-    m_running = false;
-    m_response = response;
-    if (m_modal) {
-        if (m_stopLoop)
-            m_stopLoop();
-        return;
-    }
-    if (Window* parent = m_window->sheetParent())
-        parent->endSheet(m_window.get(), response);
+    m_session.end(response);
 }
 
 // Open panel ----------------------------------------------------------------------------------

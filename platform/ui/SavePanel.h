@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ModalResponse.h"
+#include "platform/ui/ModalSession.h"
 
 #include <QList>
 #include <QPointer>
@@ -95,11 +96,8 @@ private:
     bool m_packagesAsDirectories = false;
     std::unique_ptr<Window> m_window;
     QPointer<QFileDialog> m_dialog;
-    bool m_running = false;
-    bool m_modal = false;
-    long m_response = ModalResponseCancel;
-    std::function<void()> m_stopLoop;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Declared after the window: a session still running at destruction ends with it shown.
+    ModalSession m_session{ModalResponseCancel};
 };
 
 // Chooses files or folders to open: one or many, of the allowed types.
