@@ -136,12 +136,13 @@ TEST_F(BackgroundProcessorTest, CancellingATypeDropsItsPendingTasksFromTheBack)
 
     processor.cancelTasksOfType(1);
     EXPECT_EQ(processor.pendingTasks(), QList<TarvikBackgroundTask::Ref>{keep});
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("Background Processor: Canceled 2 scheduled tasks")));
-    EXPECT_FALSE(log.lines.contains(QStringLiteral("Background Processor: Canceling current task")));
 
     gate.open();
     ASSERT_TRUE(runMainLoopUntil([&] { return notifications.completedCount() == 1; }));
     EXPECT_EQ(notifications.names, (QStringList{"started", "started", "completed"}));
+    // Read once the worker is done: it logs too.
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Background Processor: Canceled 2 scheduled tasks")));
+    EXPECT_FALSE(log.lines.contains(QStringLiteral("Background Processor: Canceling current task")));
 }
 
 TEST_F(BackgroundProcessorTest, CancellingTheCurrentTaskAppliesItsActivityAndStartsTheNext)
