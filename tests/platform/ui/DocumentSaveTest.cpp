@@ -167,6 +167,28 @@ TEST_F(DocumentSaveTest, SaveToWritesACopyThatTheDocumentDoesNotDependOn)
     EXPECT_EQ(document->text(QStringLiteral("b")), QStringLiteral("text b"));
 }
 
+// A package deleted while open and a target that cannot take a package: an error, no half
+// package, the document still edited.
+TEST_F(DocumentSaveTest, SavesThatCannotWriteReportAnError)
+{
+    const auto document = openPackage(package);
+    ASSERT_TRUE(document);
+    document->setText(QStringLiteral("a"), QStringLiteral("edited"));
+    const QString blocker = folder.filePath(QStringLiteral("plain-file"));
+    writeFile(blocker, "not a folder");
+    const DocumentResult unwritable = save(*document, QUrl::fromLocalFile(blocker + QStringLiteral("/Inside.tpkg")), SaveOperation::SaveAs);
+    ASSERT_TRUE(unwritable.has_value());
+    EXPECT_TRUE(unwritable->is(CocoaErrorDomain, FileWriteUnknownError));
+    EXPECT_EQ(document->fileURL(), QUrl::fromLocalFile(package));
+
+    QDir(package).removeRecursively();
+    const DocumentResult deleted = save(*document, document->fileURL(), SaveOperation::Save);
+    ASSERT_TRUE(deleted.has_value());
+    EXPECT_TRUE(deleted->is(CocoaErrorDomain, FileWriteUnknownError));
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
 TEST(DocumentErrorTexts, OwnTextsWinOverTheStandardOnes)
 {
     const ErrorTexts standard = errorTexts(documentError(FileWriteOutOfSpaceError, QUrl::fromLocalFile(QStringLiteral("/x/Log.tpkg"))));
