@@ -12,11 +12,6 @@
 
 namespace platform {
 
-bool isAutosave(SaveOperation operation)
-{
-    return operation == SaveOperation::AutosaveElsewhere || operation == SaveOperation::AutosaveInPlace;
-}
-
 const ActionTable& Document::staticActionTable()
 {
     static const ActionTable table = ActionTableBuilder<Document>(&ActionTarget::staticActionTable())
@@ -180,7 +175,6 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* error)
                                    {}, &failure);
         return false;
     }
-    m_readWrapper = wrapper;
     return readFromFileWrapper(wrapper, type, error);
 }
 

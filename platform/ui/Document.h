@@ -26,7 +26,6 @@ class WindowController;
 
 // The ways a document is written, numbered as the platform numbers them.
 enum class SaveOperation { Save = 0, SaveAs = 1, SaveTo = 2, AutosaveElsewhere = 3, AutosaveInPlace = 4 };
-bool isAutosave(SaveOperation operation);
 
 // What happened to a document's contents.
 enum class DocumentChange { Done, Undone, Redone, Cleared, ReadOtherContents, Autosaved };
@@ -93,7 +92,8 @@ public:
     // The writable types, the current one first.
     virtual QStringList writableTypesForSaveOperation(SaveOperation operation) const;
     // The contents to write: by default dataOfType in a regular-file wrapper. Runs on the
-    // writing thread when canAsynchronouslyWriteToURL answers true.
+    // writing thread when canAsynchronouslyWriteToURL answers true; it must not wait for the
+    // main thread (MainQueue::sync), which is waiting for it until unblockUserInteraction.
     virtual FileWrapperRef fileWrapperOfType(const QString& type, Error* error);
     virtual std::optional<QByteArray> dataOfType(const QString& type, Error* error);
     virtual bool canAsynchronouslyWriteToURL(const QUrl& /*url*/, const QString& /*type*/, SaveOperation /*operation*/) const
@@ -143,11 +143,6 @@ public:
     // Errors --------------------------------------------------------------------------------------
     // As a sheet on windowForSheet; the user-cancelled error is never shown.
     void presentError(const Error& error, std::function<void()> done = {});
-
-protected:
-    // The lazily read package of the last read (the default reading keeps it); subclasses
-    // that keep their own tree ignore it.
-    FileWrapperRef m_readWrapper;
 
 private:
     friend class DocumentController;

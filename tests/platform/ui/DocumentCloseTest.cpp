@@ -246,6 +246,23 @@ TEST_F(DocumentCloseTest, QuittingAsksOnceAndCancelKeepsEverythingOpen)
     EXPECT_EQ(readFile(folder.filePath(QStringLiteral("Two.tpkg/a"))), QByteArray("text a"));
 }
 
+TEST_F(DocumentCloseTest, ClosingAllStopsAtTheFirstRefusal)
+{
+    const auto clean = openPackage(makePackage(QStringLiteral("Clean.tpkg")));
+    const auto edited = openPackage(makePackage(QStringLiteral("Edited.tpkg")));
+    ASSERT_TRUE(clean && edited);
+    edited->setText(QStringLiteral("a"), QStringLiteral("unsaved"));
+    prompts.answer = Answer::Cancel;
+    std::optional<bool> closedAll;
+    controller->closeAllDocuments([&](bool didCloseAll) { closedAll = didCloseAll; });
+    ASSERT_TRUE(waitUntil([&] { return closedAll.has_value(); }));
+    EXPECT_FALSE(*closedAll);
+    EXPECT_TRUE(clean->isClosed());
+    EXPECT_FALSE(edited->isClosed());
+    ASSERT_EQ(controller->documents().size(), 1u);
+    EXPECT_EQ(controller->documents().front(), edited);
+}
+
 TEST_F(DocumentCloseTest, AFailedSaveWhileClosingIsPresentedAndKeepsTheDocument)
 {
     const auto document = openPackage(package);
