@@ -11,6 +11,16 @@ function(tarvik_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  tarvik_thread_sanitize(${name})
+endfunction()
+
+# Instruments a library of TARVIK_TSAN_FOLDERS, or a test program of one, for ThreadSanitizer.
+function(tarvik_thread_sanitize name)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "^tests/" "" folder "${folder}")
+  if(TARVIK_TSAN AND folder IN_LIST TARVIK_TSAN_FOLDERS)
+    target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+  endif()
 endfunction()
 
 # One GoogleTest executable per library, every test registered with CTest.
@@ -23,6 +33,7 @@ function(tarvik_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvik_test_support)
+  tarvik_thread_sanitize(${name})
   set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
