@@ -7,6 +7,8 @@
 #include "platform/core/Object.h"
 
 #include "src/core/calc/ActivityEffort.h"
+#include "src/core/calc/TarvikBackgroundTask.h"
+#include "src/core/calc/TarvikBackgroundTaskTarget.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 
 class Activity;
 class TarvikAthlete;
+class TarvikBackgroundProcessor;
 
 namespace platform {
 class KeyedUnarchiver;
@@ -54,6 +57,7 @@ inline const QString kTarvikSegmentMatchInfoUpdatePropertiesKey =
 class TarvikSegments : public platform::Object,
                        public platform::Coding,
                        public SegmentNameLookup,
+                       public TarvikBackgroundTaskTarget,
                        private platform::KeyValueObserver {
     PLATFORM_KEY_TABLE
 public:
@@ -182,6 +186,35 @@ public:
     // addition. No notification.
     void updateSegmentsForActivity(const Activity& activity, const TrackRef& track, const TarvikAthlete* athlete);
 
+    // ---- background tasks ----
+    // The type 0 task over the activities that may hold the segments (all when none are given),
+    // the priority activity first and without the box test. The info names the segments by id;
+    // the worker reads copies of them taken when the task starts.
+    TarvikBackgroundTask::Ref makeBackgroundTaskForActivities(const QList<platform::Ref<Activity>>& activities,
+                                                              const std::optional<ItemList>& segments,
+                                                              const platform::Ref<Activity>& priorityActivity,
+                                                              bool checkExtents) const;
+    TarvikBackgroundTask::Ref makeBackgroundTaskForActivities(const QList<platform::Ref<Activity>>& activities,
+                                                              bool checkExtents) const
+    {
+        return makeBackgroundTaskForActivities(activities, std::nullopt, nullptr, checkExtents);
+    }
+    // The type 2 task over those of the activities that have matches.
+    TarvikBackgroundTask::Ref
+    makeBackgroundTaskForUpdatingMatchInfoPropertiesWithActivities(const QList<platform::Ref<Activity>>& activities) const;
+    // Adds the segments (undoable) and queues the task that finds their matches.
+    void addSegments(const ItemList& segments, const QList<platform::Ref<Activity>>& activities,
+                     const platform::Ref<Activity>& priorityActivity, TarvikBackgroundProcessor& processor);
+
+    std::shared_ptr<const TarvikBackgroundTaskContext> backgroundTaskContext(const TarvikBackgroundTask& task) override;
+    std::any processBackgroundTaskWithActivity(const Activity& activity, const TrackRef& track, qint32 type,
+                                               const QVariantMap& info, TarvikAthlete& athlete,
+                                               const TarvikBackgroundTaskContext* context) override;
+    // Records without undo but marks the store dirty; a match whose segment or activity went
+    // meanwhile takes nothing.
+    void applyBackgroundTaskResults(const std::any& results, Activity& activity, qint32 type,
+                                    const QVariantMap& info) override;
+
     // ---- undo ----
     static QVariantMap makeUndoDictionaryForObject(const platform::ObjectRef& object, const QString& keyPath,
                                                    const QVariant& value);
@@ -207,6 +240,11 @@ private:
     void removeMatchInfoFromActivityMatchIndex(const TarvikSegmentMatchInfo* matchInfo);
     void indexMatchesOfSegment(const TarvikSegment& segment);
     void postNotification(const QString& name, const QString& segmentId, const QStringList& activityIds);
+    void markDirtyWithoutUndo()
+    {
+        if (m_undoManager)
+            m_isDirty = true;
+    }
 
     ItemList m_items;
     QHash<QString, TarvikSegment::Ref> m_segmentIndex;
