@@ -1,5 +1,8 @@
 #include "src/core/data/TarvikData.h"
 
+#include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -75,6 +78,8 @@ void Data::init()
     m_equipment = std::make_shared<TarvikEquipment>();
     m_activityTypes = std::make_shared<TarvikActivityTypes>();
     m_events = std::make_shared<TarvikEvents>();
+    m_segments = std::make_shared<TarvikSegments>();
+    m_zonesDistributionIndex = std::make_shared<TarvikDataZonesDistributionIndex>();
     m_equipment->setPreferences(m_preferences);
     m_equipment->setActivityTypes(m_activityTypes);
     connectGroups();
@@ -103,6 +108,9 @@ Data::~TarvikData()
     m_customGroupsUpdate.cancel();
     stopRegularDateGroupsUpdates();
     stopObservingData();
+    // Its worker reads the stores below; it stops before they go.
+    m_backgroundProcessor.reset();
+    m_processorData.reset();
     m_rootFileWrapper.reset();
     m_activityTracksWrapper.reset();
     m_activitySummariesWrapper.reset();
@@ -111,6 +119,8 @@ Data::~TarvikData()
     m_removedActivityIds.reset();
     m_preferences.reset();
     m_selectionChoices.reset();
+    m_zonesDistributionIndex.reset();
+    m_segments.reset();
     m_events.reset();
     m_activityTypes.reset();
     m_equipment.reset();
@@ -183,6 +193,8 @@ void Data::setUndoManager(platform::UndoManager* undoManager)
         m_activityTypes->setUndoManager(undoManager);
     if (m_events)
         m_events->setUndoManager(undoManager);
+    if (m_segments)
+        m_segments->setUndoManager(undoManager);
 }
 
 // ---- the document as its activities and stores see it ----
@@ -225,4 +237,41 @@ int Data::intensityAssignmentForActivity(const Activity& activity) const
 std::shared_ptr<Activity> Data::activityWithId(const QString& uniqueId) const
 {
     return m_activityIndex.value(uniqueId);
+}
+
+// ---- background work ----
+
+class Data::ProcessorData final : public TarvikBackgroundProcessorData {
+public:
+    explicit ProcessorData(Data& data) : m_data(data) {}
+    QHash<QString, platform::Ref<Activity>> activityIndex() const override { return m_data.activityIndex(); }
+    platform::Ref<Activity> activityWithId(const QString& uniqueId) const override
+    {
+        return m_data.activityWithId(uniqueId);
+    }
+    TarvikAthlete& athlete() const override { return *m_data.m_athlete; }
+    TarvikBackgroundTaskTarget* backgroundTaskTarget(qint32 type) const override
+    {
+        switch (type) {
+        case TarvikBackgroundTaskTypeFindSegments:
+        case TarvikBackgroundTaskTypeUpdateSegmentMatches:
+            return m_data.m_segments.get();
+        case TarvikBackgroundTaskTypeZonesIndexUpdate:
+            return m_data.m_zonesDistributionIndex.get();
+        default:
+            return nullptr;
+        }
+    }
+
+private:
+    Data& m_data;
+};
+
+TarvikBackgroundProcessor& Data::backgroundProcessor()
+{
+    if (!m_backgroundProcessor) {
+        m_processorData = std::make_unique<ProcessorData>(*this);
+        m_backgroundProcessor = std::make_unique<TarvikBackgroundProcessor>(*m_processorData);
+    }
+    return *m_backgroundProcessor;
 }

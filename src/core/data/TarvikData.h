@@ -3,6 +3,7 @@
 #include "src/core/data/TarvikDataAuxiliaryProperties.h"
 #include "src/core/data/TarvikDataDateGroupsUpdateHelper.h"
 #include "src/core/data/TarvikSelectionChoices.h"
+#include "src/core/calc/TarvikBackgroundTaskTarget.h"
 #include "src/core/library/ActivityGroupNode.h"
 #include "src/core/model/Activity.h"
 
@@ -22,6 +23,9 @@ class TarvikAthlete;
 class TarvikDocumentPreferences;
 class TarvikEquipment;
 class TarvikEvents;
+class TarvikBackgroundProcessor;
+class TarvikDataZonesDistributionIndex;
+class TarvikSegments;
 
 // Kinds of the undo records of additions and removals; their texts equal their names.
 inline const QString kTarvikDataUndoActivityAddedContext = QStringLiteral("kTarvikDataUndoActivityAddedContext");
@@ -103,6 +107,13 @@ public:
     const platform::Ref<TarvikEquipment>& equipmentStore() const { return m_equipment; }
     const platform::Ref<TarvikActivityTypes>& activityTypeStore() const { return m_activityTypes; }
     const platform::Ref<TarvikEvents>& events() const { return m_events; }
+    const platform::Ref<TarvikSegments>& segments() const { return m_segments; }
+    const std::shared_ptr<TarvikDataZonesDistributionIndex>& zonesDistributionIndex() const
+    {
+        return m_zonesDistributionIndex;
+    }
+    // The document's serial background work, made on first request.
+    TarvikBackgroundProcessor& backgroundProcessor();
     const platform::Ref<TarvikDocumentPreferences>& preferencesRef() const { return m_preferences; }
     TarvikSelectionChoices* selectionChoices() const { return m_selectionChoices.get(); }
     const TarvikDataAuxiliaryProperties::Ref& auxiliaryProperties() const { return m_auxiliaryProperties; }
@@ -266,9 +277,16 @@ public:
     void upgradeActivityTypes();
     void finalizeDecodingSetupConnectionsAndStartObservingData();
     // The package reader hands over what the package holds besides "core".
-    void setPackageParts(const ActivityList& activities, platform::Ref<TarvikAthlete> athlete,
-                         platform::Ref<TarvikEquipment> equipment, platform::Ref<TarvikEvents> events,
-                         platform::Ref<TarvikDocumentPreferences> preferences);
+    struct PackageParts {
+        ActivityList activities;
+        platform::Ref<TarvikAthlete> athlete;
+        platform::Ref<TarvikEquipment> equipment;
+        platform::Ref<TarvikEvents> events;
+        platform::Ref<TarvikSegments> segments;
+        std::shared_ptr<TarvikDataZonesDistributionIndex> zonesDistributionIndex;
+        platform::Ref<TarvikDocumentPreferences> preferences;
+    };
+    void setPackageParts(PackageParts parts);
 
 private:
     struct Private {};
@@ -311,8 +329,12 @@ private:
     platform::Ref<TarvikEquipment> m_equipment;
     platform::Ref<TarvikActivityTypes> m_activityTypes;
     platform::Ref<TarvikEvents> m_events;
-    // The segments store, the zones distribution index and the background processor join
-    // here when their libraries land; until then adding and removing skip their steps.
+    platform::Ref<TarvikSegments> m_segments;
+    std::shared_ptr<TarvikDataZonesDistributionIndex> m_zonesDistributionIndex;
+    // What the processor needs of the data; a part of this object with names of its own.
+    class ProcessorData;
+    std::unique_ptr<ProcessorData> m_processorData;
+    std::unique_ptr<TarvikBackgroundProcessor> m_backgroundProcessor;
     bool m_automaticallySettingLocationsOrRoute = false;
     platform::UndoManager* m_undoManager = nullptr;
     std::unique_ptr<TarvikSelectionChoices> m_selectionChoices;

@@ -1,6 +1,8 @@
 #include "src/core/data/TarvikData.h"
 
 #include "src/core/calc/QuickStatistics.h"
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/LibraryRegistration.h"
 #include "src/core/library/TarvikActivityTypes.h"
@@ -221,6 +223,8 @@ Data::Ref Data::decodeLegacyBranch(platform::KeyedUnarchiver& coder)
         data->updateEquipment();
     }
     data->m_events = std::make_shared<TarvikEvents>();
+    data->m_segments = std::make_shared<TarvikSegments>();
+    data->m_zonesDistributionIndex = std::make_shared<TarvikDataZonesDistributionIndex>();
     data->m_selectionChoices = std::make_unique<TarvikSelectionChoices>(data.get());
     if (!coder.decodeBool(QStringLiteral("energyUpdatedV2")))
         data->updateEnergy();
@@ -311,15 +315,15 @@ void Data::upgradeActivityTypes()
     }
 }
 
-void Data::setPackageParts(const ActivityList& activities, platform::Ref<TarvikAthlete> athlete,
-                           platform::Ref<TarvikEquipment> equipment, platform::Ref<TarvikEvents> events,
-                           platform::Ref<TarvikDocumentPreferences> preferences)
+void Data::setPackageParts(PackageParts parts)
 {
-    m_activities = activities;
-    m_athlete = std::move(athlete);
-    m_equipment = std::move(equipment);
-    m_events = std::move(events);
-    m_preferences = std::move(preferences);
+    m_activities = std::move(parts.activities);
+    m_athlete = std::move(parts.athlete);
+    m_equipment = std::move(parts.equipment);
+    m_events = std::move(parts.events);
+    m_segments = std::move(parts.segments);
+    m_zonesDistributionIndex = std::move(parts.zonesDistributionIndex);
+    m_preferences = std::move(parts.preferences);
 }
 
 void Data::finalizeDecodingSetupConnectionsAndStartObservingData()
@@ -331,6 +335,10 @@ void Data::finalizeDecodingSetupConnectionsAndStartObservingData()
         m_equipment = std::make_shared<TarvikEquipment>();
     if (!m_events)
         m_events = std::make_shared<TarvikEvents>();
+    if (!m_segments)
+        m_segments = std::make_shared<TarvikSegments>();
+    if (!m_zonesDistributionIndex)
+        m_zonesDistributionIndex = std::make_shared<TarvikDataZonesDistributionIndex>();
     if (!m_preferences)
         m_preferences = std::make_shared<TarvikDocumentPreferences>();
 

@@ -1,6 +1,10 @@
 #include "src/core/data/TarvikData.h"
 
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/library/TarvikDocumentSummaryPreferences.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/UndoRecord.h"
 #include "src/core/model/WeatherData.h"
@@ -248,15 +252,26 @@ void Data::addActivitiesNotUndoable(const ActivityList& activities)
         segmentsAndZonesAddActivity(activity);
 }
 
-// The segments store and the zones index take part once their libraries land.
+// Segment matches and zone counters of an activity that joins the document.
 void Data::segmentsAndZonesAddActivity(const ActivityRef& activity)
 {
-    (void)activity;
+    if (m_segments)
+        m_segments->updateSegmentsForActivity(*activity, activity->track(), m_athlete.get());
+    if (!m_zonesDistributionIndex || !m_preferences || !m_preferences->summaryPreferences() ||
+        !m_preferences->variableConfiguration())
+        return;
+    const QVariantList processInfo = TarvikDataZonesDistributionIndex::processInfoForChartTypes(
+        m_preferences->summaryPreferences()->distributionChartTypesConstants());
+    m_zonesDistributionIndex->buildCountersForActivity(*activity, *m_preferences->variableConfiguration(), processInfo,
+                                                       m_athlete.get());
 }
 
 void Data::segmentsAndZonesRemoveActivity(const Activity& activity)
 {
-    (void)activity;
+    if (m_segments)
+        m_segments->removeActivityWithId(activity.uniqueId());
+    if (m_zonesDistributionIndex)
+        m_zonesDistributionIndex->removeActivityWithId(activity.uniqueId());
 }
 
 // ---- removing ----

@@ -2,6 +2,7 @@
 #include "src/core/data/TarvikDataObservedKeys.h"
 
 #include "src/core/calc/ActivityEffort.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -151,6 +152,8 @@ void Data::startObservingData()
     m_equipment->startObservingData();
     m_activityTypes->startObservingData();
     m_events->startObservingData();
+    if (m_segments)
+        m_segments->startObservingData();
     startObservingAdditionalData();
 }
 
@@ -167,6 +170,8 @@ void Data::stopObservingData()
         m_activityTypes->stopObservingData();
     if (m_events)
         m_events->stopObservingData();
+    if (m_segments)
+        m_segments->stopObservingData();
     stopObservingAdditionalData();
     m_observingData = false;
 }

@@ -1,5 +1,7 @@
 #include "DataTestSupport.h"
 
+#include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/library/Equipment.h"
 
 using tarvik::test::DataTest;
@@ -212,6 +214,33 @@ TEST_F(DataCollectionTest, LatestImportMarksAndClear)
     data->clear();
     EXPECT_TRUE(data->activities().isEmpty());
     EXPECT_FALSE(data->observingData());
+}
+
+} // namespace
+
+namespace {
+
+bool zonesIndexHolds(const TarvikDataZonesDistributionIndex& index, const QString& activityId)
+{
+    for (const auto& counters : index.index())
+        if (counters.contains(activityId))
+            return true;
+    return false;
+}
+
+TEST_F(DataCollectionTest, AddedActivitiesAreCountedIntoTheZonesIndexAndRemovedOnesLeaveIt)
+{
+    const auto ride = Activity::activityWithTrack(lineTrack(120));
+    ride->setActivityTypeId(QStringLiteral("Running"));
+    ride->updateTrackFlags();
+    act([&] { data->addActivity(ride); });
+    ASSERT_TRUE(data->zonesDistributionIndex());
+    EXPECT_TRUE(zonesIndexHolds(*data->zonesDistributionIndex(), ride->uniqueId()));
+    act([&] { data->removeActivities({ride}); });
+    EXPECT_FALSE(zonesIndexHolds(*data->zonesDistributionIndex(), ride->uniqueId()));
+    undo.undo();
+    EXPECT_TRUE(zonesIndexHolds(*data->zonesDistributionIndex(), ride->uniqueId()));
+    EXPECT_FALSE(data->backgroundProcessor().isBusy());
 }
 
 } // namespace
