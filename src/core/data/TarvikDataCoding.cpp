@@ -5,6 +5,7 @@
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/LibraryRegistration.h"
+#include "src/core/library/PlainKeyedDecoding.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
@@ -49,14 +50,7 @@ CodedValue sortedStringSet(const std::optional<QSet<QString>>& strings)
 
 std::optional<QSet<QString>> decodedStringSet(platform::KeyedUnarchiver& coder, const QString& key)
 {
-    const CodedValue value = decodeSetOfStringsForKey(coder, key);
-    if (value.isNil())
-        return std::nullopt;
-    QSet<QString> strings;
-    for (const CodedValue& member : value.items())
-        if (member.kind() == CodedValue::Kind::String)
-            strings.insert(member.toString());
-    return strings;
+    return plaincoding::stringSetOf(decodeSetOfStringsForKey(coder, key));
 }
 
 // The legacy equipment text split at "," or ";", whichever gives more parts (ties: ",").

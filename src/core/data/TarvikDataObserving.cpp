@@ -13,6 +13,7 @@
 #include "framework/common/AppPreferences.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
+#include "platform/core/VariantNumbers.h"
 
 using Data = TarvikData;
 using ObservedKey = TarvikDataObservedKey;
@@ -22,20 +23,10 @@ namespace {
 constexpr platform::ObservingOptions kOldAndNew = platform::ObservingOptionOld | platform::ObservingOptionNew;
 constexpr double kCustomGroupsUpdateDelay = 3.0;
 
+// Numbers and the flags of the options (booleans).
 bool isNumber(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return platform::isNumberVariant(value) || value.typeId() == QMetaType::Bool;
 }
 
 // The value when it has the class the key expects; absent otherwise.
