@@ -103,6 +103,13 @@ Segment::Ref Segment::segmentWithName(const std::optional<QString>& name, const 
     return segment;
 }
 
+void Segment::takeNewUniqueId()
+{
+    m_uniqueId = newUniqueId();
+    for (const TarvikSegmentMatchInfo::Ref& info : std::as_const(m_matches))
+        info->setSegmentId(m_uniqueId);
+}
+
 void Segment::setMatches(const TarvikSegmentMatchList& matches)
 {
     willChangeValueForKey(kMatchesKey);

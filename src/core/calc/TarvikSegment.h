@@ -51,6 +51,9 @@ public:
 
     // Empty for a copy, which has none.
     const QString& uniqueId() const { return m_uniqueId; }
+    // For a damaged archive that holds two segments with one id: the later one gets a new id,
+    // and its matches follow it.
+    void takeNewUniqueId();
     const std::optional<QString>& name() const { return m_name; }
     void setName(const std::optional<QString>& value) { setAndNotify(m_name, value, QStringLiteral("name")); }
     const GeoCoordinate& startLocation() const { return m_startLocation; }

@@ -6,6 +6,7 @@
 #include "framework/common/CoderAdditions.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 
 #include <QUuid>
 #include <cmath>
@@ -104,6 +105,8 @@ Segment::Ref Segment::decode(platform::KeyedUnarchiver& coder)
     // A stored segment without an id keeps the new one made above; its matches follow it.
     if (std::optional<QString> storedId = decodeOptionalString(coder, kUniqueIdKey))
         segment->m_uniqueId = *storedId;
+    else
+        platform::logLine(QStringLiteral("Warning: Segment without id; it gets %1").arg(segment->m_uniqueId));
     segment->m_distance = decodeOptionalNumber(coder, kDistanceKey);
     segment->m_elevationLowest = decodeOptionalNumber(coder, kElevationLowestKey);
     segment->m_elevationHighest = decodeOptionalNumber(coder, kElevationHighestKey);

@@ -70,8 +70,15 @@ Segments::Ref Segments::decode(platform::KeyedUnarchiver& coder)
     store->m_requiresSegmentRecalculationV50 = !coder.decodeBool(kVersion504Key);
     for (const platform::CodedValue& item : items.items()) {
         TarvikSegment::Ref segment = item.objectAs<TarvikSegment>();
-        if (!segment || store->m_segmentIndex.contains(segment->uniqueId()))
+        if (!segment)
             continue;
+        if (const TarvikSegment::Ref known = store->m_segmentIndex.value(segment->uniqueId())) {
+            if (known == segment)
+                continue;
+            platform::logLine(QStringLiteral("Warning: Segment \"%1\" shares its id with another; it gets a new one")
+                                  .arg(segment->name().value_or(QStringLiteral("(null)"))));
+            segment->takeNewUniqueId();
+        }
         if (!(segment->distance().value_or(0.0) > 0.0))
             platform::logLine(QStringLiteral("Warning: Segment \"%1\" has zero length!")
                                   .arg(segment->name().value_or(QStringLiteral("(null)"))));

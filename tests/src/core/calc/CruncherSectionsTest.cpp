@@ -1,5 +1,7 @@
 #include "CalcTestSupport.h"
 
+#include "src/core/calc/TarvikSegments.h"
+
 #include "framework/common/ChartTypes.h"
 
 using namespace tarvik::test;
@@ -75,6 +77,26 @@ TEST_F(CruncherSectionsTest, SegmentSectionsAlternateGapsAndNamedSegments)
     cruncher->generateSplitsForBasis(PVChartBasisTime, 5.0, PVChartTypeHeartRate, 0);
     EXPECT_EQ(sectionsOf(*cruncher), (std::vector<SectionText>{{30, "The Climb", "1"}, {29, "", ""}}))
         << "a match from the first point has no gap before it";
+}
+
+TEST_F(CruncherSectionsTest, TheSegmentStoreAndItsMatchesFeedTheSegmentSections)
+{
+    auto cruncher = lappedTrack();
+    auto store = std::make_shared<TarvikSegments>();
+    const GeoCoordinate corner(47.0, 8.0, 0.0, 0.0);
+    const auto segment = TarvikSegment::segmentWithName(QStringLiteral("The Climb"), corner, corner,
+                                                        GeoMapExtents(corner, corner), {corner}, 100.0, std::nullopt,
+                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                        std::nullopt, std::nullopt, std::nullopt);
+    store->addSegments({segment});
+    store->addMatchInfo(TarvikSegmentMatchInfo::matchInfoWithSegmentId(segment->uniqueId(), std::nullopt, 10, 25,
+                                                                       15.0, 100.0),
+                        QStringLiteral("A"));
+    cruncher->setSegments(store);
+    cruncher->setOrderedSegmentMatchInfos(store->matchInfosForActivityId(QStringLiteral("A")));
+    cruncher->setGenerateSegmentSections(true);
+    cruncher->generateSplitsForBasis(PVChartBasisTime, 5.0, PVChartTypeHeartRate, 0);
+    EXPECT_EQ(sectionsOf(*cruncher), (std::vector<SectionText>{{10, "", ""}, {15, "The Climb", "1"}, {34, "", ""}}));
 }
 
 TEST_F(CruncherSectionsTest, GearChangesAnnotateTheNextPoint)

@@ -240,6 +240,18 @@ TEST_F(SegmentsStore, DecodingMendsMatchesWithoutActivityAndRefusesWrongClasses)
     ASSERT_EQ(decoded->items().first()->matches().size(), 1);
     EXPECT_EQ(decoded->items().first()->matches().first()->activityId(), QStringLiteral("A"));
 
+    // A segment stored without an id gets one, and its matches follow it.
+    const auto withoutId = plainSegment(QStringLiteral("Unnamed"))->copy();
+    withoutId->setMatches({matchOf(*segment, "B", 0)});
+    const auto again = roundTrip(OlderStoreArchive({withoutId}, {"segments_v410", "segments_v504"}));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->items().size(), 1);
+    const auto mended = again->items().first();
+    EXPECT_FALSE(mended->uniqueId().isEmpty());
+    EXPECT_EQ(again->segmentById(mended->uniqueId()), mended);
+    ASSERT_EQ(again->matchInfosForActivityId("B").size(), 1);
+    EXPECT_EQ(again->matchInfosForActivityId("B").first()->segmentId(), mended->uniqueId());
+
     class WrongItems : public platform::Coding {
     public:
         QString codingClassName() const override { return QStringLiteral("TarvikSegments"); }
