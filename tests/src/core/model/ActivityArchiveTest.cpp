@@ -1,5 +1,6 @@
 // Activity archives: package and phone forms, legacy keys and upgrades.
 #include "ActivityTestDoubles.h"
+#include "support/ArchiveKeys.h"
 
 #include "src/core/model/ActivitySegment.h"
 #include "src/core/model/TrackPointCoding.h"
@@ -10,7 +11,6 @@
 
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
-#include "platform/archive/BinaryPlistReader.h"
 
 #include "support/LogCapture.h"
 
@@ -49,30 +49,9 @@ platform::Ref<Activity> unarchive(const QByteArray& data)
     return value.objectAs<Activity>();
 }
 
-// The keys of the archive's root object in the order written, without "$class".
 QStringList rootObjectKeys(const QByteArray& data)
 {
-    using Reader = platform::BinaryPlistReader;
-    Reader reader;
-    if (!reader.open(data))
-        return {};
-    const auto valueOf = [&reader](const Reader::Object& dictionary, QStringView key) {
-        for (std::uint64_t i = 0; i < dictionary.count; ++i)
-            if (reader.stringEquals(reader.object(reader.memberRef(dictionary, i)), key))
-                return reader.object(reader.memberRef(dictionary, dictionary.count + i));
-        return Reader::Object();
-    };
-    const Reader::Object top = reader.object(reader.topObject());
-    const Reader::Object rootUid = valueOf(valueOf(top, u"$top"), u"root");
-    const Reader::Object objects = valueOf(top, u"$objects");
-    const Reader::Object root = reader.object(reader.memberRef(objects, rootUid.unsignedInteger));
-    QStringList keys;
-    for (std::uint64_t i = 0; i < root.count; ++i) {
-        const QString key = reader.string(reader.object(reader.memberRef(root, i)));
-        if (!key.startsWith(u'$'))
-            keys.append(key);
-    }
-    return keys;
+    return tarvik::test::archivedObjectKeys(data);
 }
 
 // An "Activity" archive with exactly the keys that `write` puts there, as old documents hold them.

@@ -1,0 +1,363 @@
+#pragma once
+
+#include "src/core/data/TarvikDataAuxiliaryProperties.h"
+#include "src/core/data/TarvikDataDateGroupsUpdateHelper.h"
+#include "src/core/data/TarvikSelectionChoices.h"
+#include "src/core/calc/TarvikBackgroundTaskTarget.h"
+#include "src/core/library/ActivityGroupNode.h"
+#include "src/core/model/Activity.h"
+
+#include "platform/archive/Coding.h"
+#include "platform/core/Error.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Object.h"
+
+#include <QHash>
+#include <QSet>
+#include <optional>
+
+class ActivityGroups;
+class TarvikActivityTypes;
+class TarvikAthlete;
+class TarvikDocumentPreferences;
+class TarvikEquipment;
+class TarvikEvents;
+class TarvikBackgroundProcessor;
+class TarvikDataZonesDistributionIndex;
+class TarvikSegments;
+
+// Kinds of the undo records of additions and removals; their texts equal their names.
+inline const QString kTarvikDataUndoActivityAddedContext = QStringLiteral("kTarvikDataUndoActivityAddedContext");
+inline const QString kTarvikDataUndoActivityRemovedContext = QStringLiteral("kTarvikDataUndoActivityRemovedContext");
+inline const QString kTarvikDataUndoActivityAddedNoStateChangeContext =
+    QStringLiteral("kTarvikDataUndoActivityAddedNoStateChangeContext");
+inline const QString kTarvikDataUndoActivityRemovedNoStateChangeContext =
+    QStringLiteral("kTarvikDataUndoActivityRemovedNoStateChangeContext");
+
+// Posted with the data as object after a user-visible change of an activity property.
+inline const QString kTarvikDataDidChangeActivityPropertyNotificationName =
+    QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationName");
+inline const QString kTarvikDataDidChangeActivityPropertyNotificationActivityKey =
+    QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationActivityKey");
+inline const QString kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey =
+    QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey");
+
+// The root key of the document data in the package's "core" archive.
+inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
+
+// The data of one open document: its activities with their indexes and undo, the athlete,
+// equipment, activity types, events, groups and preferences, the per-service download state
+// and the bookkeeping of deleted and latest-imported activities. Every change of an activity,
+// its weather, the athlete and the id sets reaches it by observation and becomes an undo
+// record and a dirty mark. Main thread only, except an import data set (makeForImport),
+// which never observes and serves one import thread. Lives in a std::shared_ptr.
+class TarvikData : public platform::Object,
+                   public platform::Coding,
+                   public ActivityDocument,
+                   public platform::KeyValueObserver {
+    PLATFORM_KEY_TABLE
+public:
+    using Ref = platform::Ref<TarvikData>;
+    using ActivityRef = platform::Ref<Activity>;
+    using ActivityList = QList<ActivityRef>;
+    using IdSet = QSet<QString>;
+
+    // ---- creation ----
+    // A new, empty document, observing.
+    static Ref makeNew();
+    // The light data set of an import run: no preferences (usePreferences gives them),
+    // segments, zones index, choices, removed ids, track loader or download state; not observing.
+    static Ref makeForImport();
+    // The "core" archive of a package (activities and the other parts come from the package
+    // reader, which then finalises), or a legacy single-file archive (finalised here). Always
+    // read with checked classes; nil with `error` set when the archive is damaged or holds a
+    // value of another class.
+    static Ref dataFromCoreArchive(const QByteArray& archive, platform::Error* error = nullptr);
+    static Ref dataFromLegacyArchive(const QByteArray& archive, const QString& rootKey,
+                                     platform::Error* error = nullptr);
+    ~TarvikData() override;
+
+    void usePreferences(platform::Ref<TarvikDocumentPreferences> preferences);
+
+    // ---- state ----
+    bool isDirty() const;
+    void setIsDirty(bool dirty);
+    bool observingData() const { return m_observingData; }
+    bool undoDisabled() const { return m_undoDisabled; }
+    void setUndoDisabled(bool disabled) { m_undoDisabled = disabled; }
+    bool automaticallySettingLocationsOrRoute() const { return m_automaticallySettingLocationsOrRoute; }
+    bool postProgressNotifications() const { return m_postProgressNotifications; }
+    void setPostProgressNotifications(bool post) { m_postProgressNotifications = post; }
+    bool clearLatestImportActivityIdsWithFirstNewActivity() const
+    {
+        return m_clearLatestImportActivityIdsWithFirstNewActivity;
+    }
+    void setClearLatestImportActivityIdsWithFirstNewActivity(bool clear)
+    {
+        m_clearLatestImportActivityIdsWithFirstNewActivity = clear;
+    }
+
+    // ---- accessors ----
+    const ActivityList& activities() const { return m_activities; }
+    QHash<QString, ActivityRef> activityIndex() const { return m_activityIndex; }
+    const QHash<QString, QStringList>& activityByTypeIndex() const { return m_activityByTypeIndex; }
+    const platform::Ref<ActivityGroups>& activityGroups() const { return m_activityGroups; }
+    const platform::Ref<TarvikAthlete>& athleteRef() const { return m_athlete; }
+    const platform::Ref<TarvikEquipment>& equipmentStore() const { return m_equipment; }
+    const platform::Ref<TarvikActivityTypes>& activityTypeStore() const { return m_activityTypes; }
+    const platform::Ref<TarvikEvents>& events() const { return m_events; }
+    const platform::Ref<TarvikSegments>& segments() const { return m_segments; }
+    const std::shared_ptr<TarvikDataZonesDistributionIndex>& zonesDistributionIndex() const
+    {
+        return m_zonesDistributionIndex;
+    }
+    // The document's serial background work, made on first request.
+    TarvikBackgroundProcessor& backgroundProcessor();
+    const platform::Ref<TarvikDocumentPreferences>& preferencesRef() const { return m_preferences; }
+    TarvikSelectionChoices* selectionChoices() const { return m_selectionChoices.get(); }
+    const TarvikDataAuxiliaryProperties::Ref& auxiliaryProperties() const { return m_auxiliaryProperties; }
+    const std::optional<IdSet>& removedActivityIds() const { return m_removedActivityIds; }
+    void setRemovedActivityIds(std::optional<IdSet> ids) { m_removedActivityIds = std::move(ids); }
+    const platform::FileWrapperRef& rootFileWrapper() const { return m_rootFileWrapper; }
+    const platform::FileWrapperRef& activityTracksWrapper() const { return m_activityTracksWrapper; }
+    const platform::FileWrapperRef& activitySummariesWrapper() const { return m_activitySummariesWrapper; }
+    // The package tree last read or written (the package reader and writer set it).
+    void setPackageWrappers(platform::FileWrapperRef root, platform::FileWrapperRef tracks,
+                            platform::FileWrapperRef summaries);
+
+#define TARVIK_DATA_ID_SET_ACCESSORS(key, Key)                                                                 \
+    const std::optional<IdSet>& key() const { return m_##key; }                                                \
+    void set##Key(std::optional<IdSet> ids) { setAndNotify(m_##key, std::move(ids), QStringLiteral(#key)); }
+    TARVIK_DATA_ID_SET_ACCESSORS(deletedActivityImportHashes, DeletedActivityImportHashes)
+    TARVIK_DATA_ID_SET_ACCESSORS(deletedActivityIdsGlobal, DeletedActivityIdsGlobal)
+    TARVIK_DATA_ID_SET_ACCESSORS(deletedActivityIdsLocal, DeletedActivityIdsLocal)
+    TARVIK_DATA_ID_SET_ACCESSORS(latestImportActivityIds, LatestImportActivityIds)
+    TARVIK_DATA_ID_SET_ACCESSORS(latestImportActivityTypeIds, LatestImportActivityTypeIds)
+#undef TARVIK_DATA_ID_SET_ACCESSORS
+
+    // The lazy track loader its activities use. Until the document's own loader exists,
+    // whoever builds the data hands one in.
+    void setTrackCoordinator(std::shared_ptr<ActivityTrackLoader> coordinator);
+
+    // ---- ActivityDocument ----
+    ActivityTrackLoader* trackCoordinator() override { return m_trackCoordinator.get(); }
+    const ActivityEquipmentStore* equipment() const override;
+    TarvikAthlete* athlete() const override { return m_athlete.get(); }
+    TarvikDocumentPreferences* preferences() const override { return m_preferences.get(); }
+    bool isLatestImportActivityId(const QString& uniqueId) const override;
+    const ActivityTypeDirectory* activityTypes() const override;
+    std::optional<QString> activityTypeIdForIdOrName(const QString& idOrName) const override;
+    std::optional<QString> defaultActivityTypeId() const override;
+    // The intensity assignment of the activity's type; 0 when its id names no type.
+    int intensityAssignmentForActivity(const Activity& activity) const override;
+    std::shared_ptr<Activity> activityWithId(const QString& uniqueId) const override;
+
+    // ---- collection: the observable to-many key "activities" ----
+    qsizetype countOfActivities() const { return m_activities.size(); }
+    ActivityRef objectInActivitiesAtIndex(qsizetype index) const { return m_activities.value(index); }
+    void insertActivitiesAtIndexes(const ActivityList& activities, const platform::IndexSet& indexes);
+    void removeActivitiesAtIndexes(const platform::IndexSet& indexes);
+    void replaceObjectInActivitiesAtIndex(qsizetype index, const ActivityRef& activity);
+
+    // ---- indexes ----
+    void addActivityToActivityByTypeIndex(const Activity& activity, const std::optional<QString>& typeId);
+    void addActivityToActivityByTypeIndex(const Activity& activity);
+    void removeActivityFromActivityByTypeIndex(const Activity& activity, const std::optional<QString>& typeId);
+    void removeActivityFromActivityByTypeIndex(const Activity& activity);
+    void changeActivityTypeIdInIndexForActivity(const Activity& activity, const std::optional<QString>& fromId,
+                                                const std::optional<QString>& toId);
+    std::optional<QStringList> activitiesWithType(const QString& typeId) const;
+    // Import hash → activity; none when no activity has a hash.
+    std::optional<QHash<QString, ActivityRef>> activityImportHashIndex() const;
+
+    // ---- undo ----
+    platform::UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(platform::UndoManager* undoManager);
+    static QVariantMap makeUndoDictionaryForObject(const platform::ObjectRef& object, const QString& keyPath,
+                                                   const QVariant& value);
+    void registerUndoForKeyPath(const QString& keyPath, const platform::ObjectRef& object, const QVariant& oldValue);
+    void registerUndoForActivity(const ActivityRef& activity, const QString& kind);
+    void executeUndo(const QVariantMap& record);
+
+    // ---- adding and removing ----
+    void internalAddActivity(const ActivityRef& activity, const QString& kind, bool changeState, bool addToActivities);
+    void internalAddActivity(const ActivityRef& activity)
+    {
+        internalAddActivity(activity, kTarvikDataUndoActivityAddedContext, true, true);
+    }
+    void addActivity(const ActivityRef& activity) { internalAddActivity(activity); }
+    ActivityRef addNewActivity();
+    void addActivitiesNotUndoable(const ActivityList& activities);
+    void internalRemoveActivity(const ActivityRef& activity, const QString& kind, bool changeState);
+    void internalRemoveActivity(const ActivityRef& activity)
+    {
+        internalRemoveActivity(activity, kTarvikDataUndoActivityRemovedContext, true);
+    }
+    void removeActivities(const ActivityList& activities, bool storeDeletedActivityIdAndImportHash);
+    void removeActivities(const ActivityList& activities) { removeActivities(activities, true); }
+    void removeAllActivities();
+    void removeActivitiesWithIds(const QStringList& ids);
+    void removeActivitiesWithIndexesNotUndoable(const platform::IndexSet& indexes);
+    void undoActivityRemovalForActivity(const ActivityRef& activity);
+    void undoActivityRemovalNoStateChangeForActivity(const ActivityRef& activity);
+    void undoActivityAdditionForActivity(const ActivityRef& activity);
+    void undoActivityAdditionNoStateChangeForActivity(const ActivityRef& activity);
+    static IdSet importHashesForActivities(const ActivityList& activities);
+    static IdSet uniqueIdsForActivities(const ActivityList& activities);
+    void addActivitiesToDeletedActivityImportHashes(const ActivityList& activities);
+    void clear();
+    bool isLatestImportActivity(const Activity& activity) const { return isLatestImportActivityId(activity.uniqueId()); }
+    void addLatestImportActivity(const Activity& activity);
+
+    // ---- change observation ----
+    void startObservingActivity(Activity& activity);
+    void stopObservingActivity(Activity& activity);
+    void startObservingAthlete();
+    void stopObservingAthlete();
+    void startObservingAdditionalData();
+    void stopObservingAdditionalData();
+    void startObservingData();
+    void stopObservingData();
+    // The change handler of every observed key.
+    void observeValueForKeyPath(const QString& keyPath, platform::Object* object,
+                                const platform::KeyValueChange& change, const void* context) override;
+
+    // ---- similar activities ----
+    struct ProximityEntry {
+        double proximity;
+        ActivityRef activity;
+    };
+    // Largest proximity first; none when no activity is near.
+    std::optional<QList<ProximityEntry>> activitiesInProximityOf(const Activity& activity, bool locationRequired,
+                                                                 bool locationMustBeEmpty) const;
+    void setLocationForActivitiesSimilarTo(const Activity& activity, const std::optional<QString>& previousLocation,
+                                           const std::optional<QString>& newLocation);
+    void setLocationForActivitiesSimilarTo_old(const Activity& activity, const std::optional<QString>& previousLocation,
+                                               const std::optional<QString>& newLocation);
+    void setRouteForActivitiesSimilarTo(const Activity& activity, const std::optional<QString>& previousRoute,
+                                        const std::optional<QString>& newRoute);
+
+    // ---- timers and background work ----
+    // The recount of every custom group over all activities; the change observation runs it
+    // 3 s after the last change of a burst (scheduleCustomActivityGroupsUpdate).
+    void updateCustomActivityGroupsAfterDelay();
+    void scheduleCustomActivityGroupsUpdate();
+    bool hasPendingCustomActivityGroupsUpdate() const { return m_customGroupsUpdate.isPending(); }
+    void startRegularDateGroupsUpdates();
+    void stopRegularDateGroupsUpdates();
+    bool hasRegularDateGroupsUpdates() const { return m_dateGroupsUpdateHelper != nullptr; }
+    void dateGroupsUpdateTimerFired();
+
+    // ---- effort and download state ----
+    // Loads each track of an activity of that assignment for its turn only; answers the count.
+    qsizetype updateEffortForActivitiesWithIntensityAssignment(int intensityAssignment);
+    // Whether a track dropped from memory can be read again: from the package or the
+    // activity's own compressed data.
+    bool canReloadTrackForActivity(const Activity& activity) const;
+    void updateHealthKitDownloadStateWithNewWorkoutIds(const QStringList& workoutIds,
+                                                       const std::optional<QByteArray>& anchorData);
+    void removeWorkoutIdFromHealthKitDownloadState(const QString& workoutId);
+    void updateHealthKitDownloadStateWithLatestLogDate(std::optional<platform::Date> date);
+
+    // ---- archive ----
+    static void registerCoding();
+    QString codingClassName() const override { return QStringLiteral("TarvikData"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override;
+    // This data as the package's "core" archive.
+    QByteArray coreArchiveData() const;
+    static Ref decode(platform::KeyedUnarchiver& coder);
+    // The archived activities of a legacy file that stored each one separately; none
+    // when it did not.
+    static std::optional<ActivityList> decodeActivitiesWithCoder(platform::KeyedUnarchiver& coder);
+    // The set without ids of present activities: the same set when nothing went, none when empty.
+    std::optional<IdSet> sanitizeDeletedActivityIds(const std::optional<IdSet>& ids) const;
+    void updateEquipment();
+    void updateEnergy();
+    void upgradeActivityTypes();
+    void finalizeDecodingSetupConnectionsAndStartObservingData();
+    // The package reader hands over what the package holds besides "core".
+    struct PackageParts {
+        ActivityList activities;
+        platform::Ref<TarvikAthlete> athlete;
+        platform::Ref<TarvikEquipment> equipment;
+        platform::Ref<TarvikEvents> events;
+        platform::Ref<TarvikSegments> segments;
+        std::shared_ptr<TarvikDataZonesDistributionIndex> zonesDistributionIndex;
+        platform::Ref<TarvikDocumentPreferences> preferences;
+    };
+    void setPackageParts(PackageParts parts);
+
+private:
+    struct Private {};
+
+public:
+    explicit TarvikData(Private);
+
+private:
+    void init();
+    void initForImport();
+    void createActivityGroups();
+    void connectGroups();
+    static Ref decodePackageBranch(platform::KeyedUnarchiver& coder);
+    static Ref decodeLegacyBranch(platform::KeyedUnarchiver& coder);
+    void decodeSetsAndAuxiliaryProperties(platform::KeyedUnarchiver& coder);
+    void rebuildIndexes();
+    void appendActivities(const ActivityList& activities);
+    void adoptActivity(Activity& activity);
+    void segmentsAndZonesAddActivity(const ActivityRef& activity);
+    void segmentsAndZonesRemoveActivity(const Activity& activity);
+    void setActionName(const QString& name);
+    void handleActivityChange(Activity& activity, const QString& keyPath, const platform::KeyValueChange& change,
+                              const void* context);
+    void handleWeatherChange(platform::Object& weather, const QString& keyPath, const platform::KeyValueChange& change);
+    void groupsUpdate(const Activity& activity, const QString& keyPath, const QVariant& oldValue,
+                      const QVariant& newValue);
+    void stressUpdate(Activity& activity);
+    bool isUndoingOrRedoing() const;
+    bool isUndoing() const;
+    void postPropertyChange(Activity& activity, const QString& keyPath);
+    Ref selfRef() const;
+
+    bool m_observingData = false;
+    bool m_undoDisabled = false;
+    ActivityList m_activities;
+    QHash<QString, ActivityRef> m_activityIndex;
+    QHash<QString, QStringList> m_activityByTypeIndex;
+    platform::Ref<ActivityGroups> m_activityGroups;
+    platform::Ref<TarvikAthlete> m_athlete;
+    platform::Ref<TarvikEquipment> m_equipment;
+    platform::Ref<TarvikActivityTypes> m_activityTypes;
+    platform::Ref<TarvikEvents> m_events;
+    platform::Ref<TarvikSegments> m_segments;
+    std::shared_ptr<TarvikDataZonesDistributionIndex> m_zonesDistributionIndex;
+    // What the processor needs of the data; a part of this object with names of its own.
+    class ProcessorData;
+    std::unique_ptr<ProcessorData> m_processorData;
+    std::unique_ptr<TarvikBackgroundProcessor> m_backgroundProcessor;
+    bool m_automaticallySettingLocationsOrRoute = false;
+    platform::UndoManager* m_undoManager = nullptr;
+    std::unique_ptr<TarvikSelectionChoices> m_selectionChoices;
+    std::optional<IdSet> m_deletedActivityImportHashes;
+    std::optional<IdSet> m_deletedActivityIdsGlobal;
+    std::optional<IdSet> m_deletedActivityIdsLocal;
+    bool m_clearLatestImportActivityIdsWithFirstNewActivity = false;
+    std::optional<IdSet> m_latestImportActivityIds;
+    std::optional<IdSet> m_latestImportActivityTypeIds;
+    platform::Ref<TarvikDocumentPreferences> m_preferences;
+    ActivityGroupNode::Ref m_customActivityGroups;
+    std::optional<IdSet> m_removedActivityIds;
+    std::shared_ptr<ActivityTrackLoader> m_trackCoordinator;
+    platform::FileWrapperRef m_rootFileWrapper;
+    platform::FileWrapperRef m_activityTracksWrapper;
+    platform::FileWrapperRef m_activitySummariesWrapper;
+    TarvikDataAuxiliaryProperties::Ref m_auxiliaryProperties;
+    std::unique_ptr<TarvikDataDateGroupsUpdateHelper> m_dateGroupsUpdateHelper;
+    bool m_isDirty = false;
+    bool m_postProgressNotifications = false;
+    platform::DelayedCall m_customGroupsUpdate;
+    QSet<const Activity*> m_observedActivities;
+    QHash<const Activity*, platform::Ref<TarvikWeatherData>> m_observedWeather;
+    bool m_observingAthlete = false;
+    bool m_observingAdditionalData = false;
+};
