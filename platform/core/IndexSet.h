@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QtGlobal>
 #include <initializer_list>
 #include <vector>
@@ -40,3 +41,5 @@ private:
 };
 
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::IndexSet)

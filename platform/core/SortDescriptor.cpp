@@ -126,6 +126,13 @@ ComparisonResult SortDescriptor::compareObject(const ObjectRef& first, const Obj
     return compareObject(kvc::toVariant(first), kvc::toVariant(second));
 }
 
+std::shared_ptr<const SortDescriptor> SortDescriptor::reversedSortDescriptor() const
+{
+    auto reversed = std::make_shared<SortDescriptor>(*this);
+    reversed->m_ascending = !m_ascending;
+    return reversed;
+}
+
 bool SortDescriptor::isEqual(const SortDescriptor& other) const
 {
     return typeid(*this) == typeid(other) && m_key == other.m_key && m_ascending == other.m_ascending

@@ -48,6 +48,9 @@ public:
     // values of kinds that do not compare are ordered by kind, so sorting stays stable.
     ComparisonResult compareValues(const QVariant& first, const QVariant& second) const;
 
+    // The same order reversed: same class, key and comparison, the other direction.
+    virtual std::shared_ptr<const SortDescriptor> reversedSortDescriptor() const;
+
     // Same class, key, direction and comparison (custom comparators never compare equal).
     virtual bool isEqual(const SortDescriptor& other) const;
 
@@ -79,3 +82,6 @@ QList<Ref<T>> sortedUsingDescriptors(QList<Ref<T>> objects, const QList<SortDesc
 }
 
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::SortDescriptorRef)
+Q_DECLARE_METATYPE(QList<platform::SortDescriptorRef>)
