@@ -81,7 +81,7 @@ public:
     void setHeaderMenu(std::shared_ptr<Menu> menu) { m_headerMenu = std::move(menu); }
 
     virtual int numberOfRows() const;
-    void reloadData();
+    virtual void reloadData();
     void reloadDataForRows(const IndexSet& rows);
     // The value a column shows in a row (data source or binding), before the cell formats it.
     virtual QVariant objectValueAt(TableColumn* column, int row) const;
@@ -176,8 +176,10 @@ protected:
     void rowsDidInsert();
     void rowsWillRemove(int first, int last);
     void rowsDidRemove();
-    void writeSelectionBinding();
+    virtual void writeSelectionBinding();
     virtual void sortDescriptorsChanged(const QList<SortDescriptorRef>& old);
+    virtual void adoptControllerFromColumn(TableColumn& column);
+    void applySelection(const IndexSet& rows);
     bool setEditedValue(TableColumn* column, int row, const QVariant& value);
     TableColumn* columnAtLogical(int logical) const { return m_columns.at(logical).get(); }
     int logicalIndexOf(const TableColumn* column) const;
@@ -187,9 +189,7 @@ private:
     class ItemDelegate;
     class QtView;
     class SelectionModel;
-    void applySelection(const IndexSet& rows);
     void syncColumnToHeader(int logical);
-    void adoptControllerFromColumn(TableColumn& column);
 
     std::unique_ptr<Model> m_model;
     QtView* m_view = nullptr;

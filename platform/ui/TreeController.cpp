@@ -57,7 +57,8 @@ const KeyTable& TreeController::staticKeyTable()
         KeyTableBuilder<TreeController>(&ObjectController::staticKeyTable())
             .readOnly("arrangedObjects", &TreeController::arrangedObjects)
             .computed("selectedNodes", [](const TreeController& c) { return QVariant(nodesValue(c.selectedNodes())); })
-            .computed("selectionIndexPaths", [](const TreeController& c) { return QVariant::fromValue(c.selectionIndexPaths()); })
+            .computed("selectionIndexPaths", [](const TreeController& c) { return QVariant::fromValue(c.selectionIndexPaths()); },
+                      [](TreeController& c, const QVariant& value) { c.setSelectionIndexPaths(value.value<QList<IndexPath>>()); })
             .computed("sortDescriptors", [](const TreeController& c) { return QVariant::fromValue(c.sortDescriptors()); },
                       [](TreeController& c, const QVariant& value) { c.setSortDescriptors(value.value<QList<SortDescriptorRef>>()); })
             .build();
