@@ -88,6 +88,11 @@ QList<ObjectRef> ArrayController::arrangeObjects(const QList<ObjectRef>& objects
 
 void ArrayController::rearrangeObjects()
 {
+    rearrange();
+}
+
+void ArrayController::rearrange()
+{
     replaceArranged(arrangeObjects(m_content), selectedObjects());
 }
 
@@ -107,14 +112,14 @@ void ArrayController::setSortDescriptors(const QList<SortDescriptorRef>& descrip
 {
     setAndNotify(m_sortDescriptors, descriptors, QStringLiteral("sortDescriptors"));
     writeBack(BindingName::SortDescriptors, QVariant::fromValue(m_sortDescriptors));
-    rearrangeObjects();
+    rearrange();
 }
 
 void ArrayController::setFilterPredicate(const PredicateRef& predicate)
 {
     setAndNotify(m_filterPredicate, predicate, QStringLiteral("filterPredicate"));
     writeBack(BindingName::FilterPredicate, QVariant::fromValue(m_filterPredicate));
-    rearrangeObjects();
+    rearrange();
 }
 
 // Selection ------------------------------------------------------------------------------

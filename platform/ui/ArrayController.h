@@ -28,7 +28,8 @@ public:
     QVariantList arrangedObjectsValue() const;
     // The filtered and sorted objects; subclasses may arrange otherwise.
     virtual QList<ObjectRef> arrangeObjects(const QList<ObjectRef>& objects) const;
-    // Arranges the content anew, keeping the selected objects selected.
+    // Arranges the content anew, keeping the selected objects selected. Changes of the filter
+    // and the sort rearrange without calling it, so subclasses see only their callers' calls.
     virtual void rearrangeObjects();
 
     const QList<SortDescriptorRef>& sortDescriptors() const { return m_sortDescriptors; }
@@ -70,6 +71,7 @@ protected:
     void boundValueChanged(const QString& binding) override;
 
 private:
+    void rearrange();
     IndexSet indexesOfObjects(const QList<ObjectRef>& objects) const;
     IndexSet validSelection(IndexSet indexes) const;
     void replaceArranged(QList<ObjectRef> arranged, const QList<ObjectRef>& keepSelected);

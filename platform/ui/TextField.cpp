@@ -43,6 +43,12 @@ void TextField::setEditable(bool editable)
     updateLineEdit();
 }
 
+void TextField::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    updateLineEdit();
+}
+
 void TextField::setBezeled(bool bezeled)
 {
     m_bezeled = bezeled;
@@ -101,7 +107,7 @@ QSizeF TextField::fittingSize() const
 
 void TextField::updateLineEdit()
 {
-    if (!m_editable) {
+    if (!m_editable && !m_selectable) {
         if (m_lineEdit) {
             setHostedWidget(nullptr);
             m_lineEdit = nullptr;
@@ -115,6 +121,7 @@ void TextField::updateLineEdit()
         QObject::connect(m_lineEdit, &QLineEdit::textEdited, m_lineEdit, [this](const QString&) { textWasEdited(); });
         QObject::connect(m_lineEdit, &QLineEdit::editingFinished, m_lineEdit, [this] { editingDidEnd(); });
     }
+    m_lineEdit->setReadOnly(!m_editable);
     m_lineEdit->setFrame(m_bezeled);
     m_lineEdit->setAlignment(alignment() | Qt::AlignVCenter);
     m_lineEdit->setPlaceholderText(m_showingPlaceholder ? m_boundPlaceholder : m_placeholder);
@@ -158,6 +165,8 @@ ObjectController* TextField::boundController() const
 
 void TextField::textWasEdited()
 {
+    if (!m_editable)
+        return;
     if (!m_editing) {
         m_editing = true;
         if (ObjectController* controller = boundController())

@@ -19,7 +19,7 @@ public:
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
     bool isSelectable() const { return m_selectable; }
-    void setSelectable(bool selectable) { m_selectable = selectable; }
+    void setSelectable(bool selectable);
     bool isBezeled() const { return m_bezeled; }
     void setBezeled(bool bezeled);
     bool isBordered() const { return m_bordered; }
@@ -39,7 +39,7 @@ public:
     void setPlaceholderString(const QString& text);
     QSizeF fittingSize() const override;
 
-    // The line editor while the field can be edited; null for labels.
+    // The line editor of editable and selectable fields (read-only in the latter); null for labels.
     QLineEdit* lineEditor() const { return m_lineEdit; }
     bool isEditing() const { return m_editing; }
     // Ends editing: pushes the typed text (false, keeping it, when it does not validate).
