@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -72,13 +73,21 @@ ComparisonResult compareUsingDescriptors(const QVariant& first, const QVariant& 
 // Stable sorts: objects that all descriptors find equal keep their order.
 QVariantList sortedUsingDescriptors(QVariantList objects, const QList<SortDescriptorRef>& descriptors);
 
+// The positions of the objects in their stable sorted order.
+std::vector<qsizetype> sortedOrderUsingDescriptors(const QVariantList& objects, const QList<SortDescriptorRef>& descriptors);
+
 template <class T>
 QList<Ref<T>> sortedUsingDescriptors(QList<Ref<T>> objects, const QList<SortDescriptorRef>& descriptors)
 {
-    std::stable_sort(objects.begin(), objects.end(), [&](const Ref<T>& a, const Ref<T>& b) {
-        return compareUsingDescriptors(kvc::toVariant(a), kvc::toVariant(b), descriptors) == OrderedAscending;
-    });
-    return objects;
+    QVariantList boxed;
+    boxed.reserve(objects.size());
+    for (const Ref<T>& object : objects)
+        boxed.append(kvc::toVariant(object));
+    QList<Ref<T>> sorted;
+    sorted.reserve(objects.size());
+    for (qsizetype index : sortedOrderUsingDescriptors(boxed, descriptors))
+        sorted.append(objects.at(index));
+    return sorted;
 }
 
 } // namespace platform
