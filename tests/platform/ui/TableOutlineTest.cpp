@@ -1,5 +1,6 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ArrayController.h"
+#include "platform/ui/FieldEditor.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/TreeController.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -202,6 +204,64 @@ TEST_F(TableTest, TheDecorationHookRunsForEveryDrawnCellAndADoubleClickSendsTheD
     EXPECT_EQ(table.clickedRow(), 2);
     EXPECT_EQ(table.clickedColumn(), 1);
     EXPECT_EQ(counter.count, 1);
+}
+
+namespace {
+
+// Takes drops of text on rows and between them.
+class DropSource : public TableViewDataSource {
+public:
+    unsigned validateDrop(TableView&, DraggingInfo&, int row, TableViewDropOperation operation) override
+    {
+        proposed.emplace_back(row, operation);
+        return DragOperationCopy;
+    }
+    bool acceptDrop(TableView&, DraggingInfo& info, int row, TableViewDropOperation operation) override
+    {
+        accepted = {row, operation};
+        text = info.draggingPasteboard().stringForType(PasteboardTypeString);
+        return true;
+    }
+    std::vector<std::pair<int, TableViewDropOperation>> proposed;
+    std::pair<int, TableViewDropOperation> accepted{-1, TableViewDropOperation::On};
+    QString text;
+};
+
+// A point of the table's content (y down from row 0) in its window's coordinates.
+QPointF windowPointOfContent(TableView& table, QPointF content)
+{
+    const QPoint inTable = table.qtView()->viewport()->mapTo(&table, content.toPoint());
+    return table.convertPointToView(table.viewPointFromQt(QPointF(inTable)), nullptr);
+}
+
+} // namespace
+
+TEST_F(TableTest, CellsAreEditedInPlaceAndRowsTakeDropsAboveAndOn)
+{
+    PeopleTable fixture;
+    TableView& table = *fixture.table;
+    table.editColumn(table.columnWithIdentifier("name"), 1);
+    ASSERT_NE(table.currentFieldEditor(), nullptr);
+    EXPECT_EQ(table.currentFieldEditor()->text(), "Ann");
+    table.currentFieldEditor()->setText("Ada");
+    static_cast<FieldEditor*>(table.currentFieldEditor())->commit();
+    EXPECT_EQ(fixture.people[1]->name(), "Ada");
+
+    DropSource source;
+    table.setDataSource(&source);
+    table.registerForDraggedTypes({PasteboardTypeString});
+    auto data = std::make_unique<QMimeData>();
+    data->setText("Gus");
+    TestDragSession drag(std::move(data));
+    const QRectF row2 = table.rectOfRow(2);
+    EXPECT_EQ(drag.moveTo(fixture.window, windowPointOfContent(table, row2.center())), DragOperationCopy);
+    drag.moveTo(fixture.window, windowPointOfContent(table, QPointF(row2.center().x(), row2.top() + 2)));
+    ASSERT_GE(source.proposed.size(), 2u);
+    EXPECT_EQ(source.proposed[0], std::make_pair(2, TableViewDropOperation::On));
+    EXPECT_EQ(source.proposed.back(), std::make_pair(2, TableViewDropOperation::Above));
+    EXPECT_EQ(drag.release(), DragOperationCopy);
+    EXPECT_EQ(source.accepted, std::make_pair(2, TableViewDropOperation::Above));
+    EXPECT_EQ(source.text, "Gus");
 }
 
 namespace {

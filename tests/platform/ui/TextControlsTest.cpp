@@ -1,5 +1,9 @@
 #include "platform/archive/UserDefaults.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TabView.h"
@@ -8,6 +12,7 @@
 #include "UiTestSupport.h"
 
 #include <QCompleter>
+#include <QDir>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -159,4 +164,76 @@ TEST_F(TextControlsTest, AScrollViewTilesItsScrollersAndScrollsItsDocument)
     EXPECT_EQ(tabs.indexOfSelectedTabViewItem(), 1);
     EXPECT_TRUE(tabs.tabViewItemAtIndex(0)->view->isHidden());
     EXPECT_FALSE(tabs.tabViewItemAtIndex(1)->view->isHidden());
+}
+
+TEST_F(TextControlsTest, ScreenshotOfTheStandardControls)
+{
+    Window window(QRectF(100, 100, 420, 300));
+    View* content = window.contentView();
+    const auto place = [&](View* view, double x, double y, double width, double height) {
+        view->setFrame(QRectF(x, y, width, height));
+        content->addSubview(view);
+    };
+    TextField* label = TextField::labelWithString("Weight");
+    place(label, 12, 262, 60, 20);
+    auto* field = new TextField;
+    field->setStringValue("72 kg");
+    place(field, 80, 260, 120, 24);
+    auto* placeholder = new TextField;
+    placeholder->setPlaceholderString("Multiple values");
+    place(placeholder, 210, 260, 196, 24);
+
+    auto* push = new Button(Button::Type::Push);
+    push->setTitle("Apply");
+    place(push, 12, 222, 90, 28);
+    auto* check = new Button(Button::Type::CheckBox);
+    check->setTitle("Indoor");
+    check->setState(ControlStateValueOn);
+    place(check, 110, 224, 90, 24);
+    auto* radio = new Button(Button::Type::Radio);
+    radio->setTitle("Metric");
+    radio->setState(ControlStateValueOn);
+    place(radio, 200, 224, 90, 24);
+
+    auto* popUp = new PopUpButton;
+    popUp->addItemsWithTitles({"Running", "Cycling", "Swimming"});
+    popUp->selectItemAtIndex(1);
+    place(popUp, 12, 186, 130, 26);
+    auto* combo = new ComboBox;
+    combo->addItemsWithObjectValues({"Road", "Trail", "Track"});
+    combo->setStringValue("Trail");
+    place(combo, 150, 186, 130, 26);
+    auto* stepper = new Stepper;
+    place(stepper, 290, 186, 20, 26);
+
+    auto* segments = new SegmentedControl;
+    segments->setSegmentCount(3);
+    for (int i = 0; i < 3; ++i)
+        segments->setLabel(QStringList({"Day", "Week", "Month"})[i], i);
+    segments->setSelectedSegment(1);
+    place(segments, 12, 148, 200, 26);
+    auto* slider = new Slider(QRectF(0, 0, 180, 24));
+    slider->setMaxValue(10);
+    slider->setDoubleValue(6.5);
+    place(slider, 222, 150, 180, 24);
+
+    auto* picker = new DatePicker;
+    picker->setTimeZone(QTimeZone("UTC"));
+    picker->setDateValue(Date(789000000.0));
+    place(picker, 12, 110, 200, 26);
+    auto* search = new SearchField;
+    search->setPlaceholderString("Search");
+    place(search, 222, 110, 184, 26);
+
+    auto* tokens = new TokenField;
+    place(tokens, 12, 60, 394, 40);
+    tokens->setRepresentedObjects({"run", "long", "hills"});
+    window.orderFront();
+    QCoreApplication::processEvents();
+
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QImage image = window.widget()->grab().toImage();
+    ASSERT_TRUE(image.save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath("platform-ui-controls.png")));
+    EXPECT_EQ(check->state(), ControlStateValueOn);
+    EXPECT_EQ(popUp->titleOfSelectedItem(), "Cycling");
 }
