@@ -8,6 +8,7 @@
 #include "platform/ui/QZArrayController.h"
 
 #include <QAbstractTableModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,6 +153,11 @@ protected:
         m_table.qtClicked(event->position(), false);
         QTreeView::mousePressEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QTreeView::mouseReleaseEvent(event);
+        m_table.qtMouseReleased();
+    }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         m_table.qtClicked(event->position(), true);
@@ -167,6 +173,7 @@ TableView::TableView(const QRectF& frame) : Control(frame), m_model(std::make_un
     m_view = new QtView(*this);
     m_view->setModel(m_model.get());
     m_selectionModel = new SelectionModel(*this, m_model.get());
+    m_selectionModel->setParent(m_view);
     m_view->setSelectionModel(m_selectionModel);
     m_view->setItemDelegate(new ItemDelegate(*this, m_view));
     setHostedWidget(m_view);
@@ -205,14 +212,20 @@ TableView::TableView(const QRectF& frame) : Control(frame), m_model(std::make_un
 
 TableView::~TableView()
 {
-    // The Qt view goes with this view's children; it must not call back into a half-destroyed table.
-    if (m_view)
-        m_view->setModel(nullptr);
+    // The Qt view (and the selection model it owns) goes before the model it shows.
+    delete m_view;
+    m_view = nullptr;
 }
 
 QTreeView* TableView::qtView() const
 {
     return m_view;
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_view->setUniformRowHeights(delegate == nullptr);
 }
 
 void TableView::setDataSource(TableViewDataSource* dataSource)
@@ -521,10 +534,28 @@ void TableView::applySelection(const IndexSet& requested)
 
 void TableView::qtSelectionChanged()
 {
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+        // Still dragging: told as changing now, as changed when the button goes up.
+        m_selectionChangingByMouse = true;
+        postNotification(TableViewSelectionIsChangingNotification);
+        writeSelectionBinding();
+        return;
+    }
+    m_selectionChangingByMouse = false;
     postNotification(TableViewSelectionDidChangeNotification);
     if (m_delegate)
         m_delegate->selectionDidChange(*this);
     writeSelectionBinding();
+}
+
+void TableView::qtMouseReleased()
+{
+    if (!m_selectionChangingByMouse)
+        return;
+    m_selectionChangingByMouse = false;
+    postNotification(TableViewSelectionDidChangeNotification);
+    if (m_delegate)
+        m_delegate->selectionDidChange(*this);
 }
 
 void TableView::writeSelectionBinding()

@@ -66,7 +66,8 @@ public:
     TableViewDataSource* dataSource() const { return m_dataSource.get(); }
     void setDataSource(TableViewDataSource* dataSource);
     TableViewDelegate* delegate() const { return m_delegate.get(); }
-    void setDelegate(TableViewDelegate* delegate) { m_delegate = delegate; }
+    // A delegate may give rows their own heights, so rows stop sharing one.
+    void setDelegate(TableViewDelegate* delegate);
 
     // Columns, in visual order.
     std::vector<TableColumn*> tableColumns() const;
@@ -156,6 +157,8 @@ public:
     virtual double heightOfRow(int row);
     virtual bool isGroupRow(int row);
     void qtSelectionChanged();
+    // The mouse button went up: a selection made by dragging is final.
+    void qtMouseReleased();
     // A press in the Qt view; true when the table used it (a disclosure triangle).
     virtual bool qtPressed(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
     void qtClicked(QPointF viewportPoint, bool doubleClick);
@@ -208,6 +211,7 @@ private:
     QList<SortDescriptorRef> m_sortDescriptors;
     IndexSet m_selection;
     bool m_applyingSelection = false;
+    bool m_selectionChangingByMouse = false;
     QString m_doubleAction;
     int m_clickedRow = -1;
     int m_clickedColumn = -1;
