@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMetaType>
 #include <QtGlobal>
 #include <initializer_list>
 #include <vector>
@@ -41,5 +40,3 @@ private:
 };
 
 } // namespace platform
-
-Q_DECLARE_METATYPE(platform::IndexSet)

@@ -1,7 +1,7 @@
 #include "platform/core/SortDescriptor.h"
+#include "platform/core/SortedOrder.h"
 
 #include <numeric>
-#include <typeinfo>
 
 #include "platform/core/Date.h"
 #include "platform/core/Predicate.h"
@@ -128,13 +128,6 @@ ComparisonResult SortDescriptor::compareObject(const QVariant& first, const QVar
 ComparisonResult SortDescriptor::compareObject(const ObjectRef& first, const ObjectRef& second) const
 {
     return compareObject(kvc::toVariant(first), kvc::toVariant(second));
-}
-
-std::shared_ptr<const SortDescriptor> SortDescriptor::reversedSortDescriptor() const
-{
-    auto reversed = std::make_shared<SortDescriptor>(*this);
-    reversed->m_ascending = !m_ascending;
-    return reversed;
 }
 
 bool SortDescriptor::isEqual(const SortDescriptor& other) const

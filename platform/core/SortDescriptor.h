@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -49,9 +48,6 @@ public:
     // values of kinds that do not compare are ordered by kind, so sorting stays stable.
     ComparisonResult compareValues(const QVariant& first, const QVariant& second) const;
 
-    // The same order reversed: same class, key and comparison, the other direction.
-    virtual std::shared_ptr<const SortDescriptor> reversedSortDescriptor() const;
-
     // Same class, key, direction and comparison (custom comparators never compare equal).
     virtual bool isEqual(const SortDescriptor& other) const;
 
@@ -73,24 +69,13 @@ ComparisonResult compareUsingDescriptors(const QVariant& first, const QVariant& 
 // Stable sorts: objects that all descriptors find equal keep their order.
 QVariantList sortedUsingDescriptors(QVariantList objects, const QList<SortDescriptorRef>& descriptors);
 
-// The positions of the objects in their stable sorted order.
-std::vector<qsizetype> sortedOrderUsingDescriptors(const QVariantList& objects, const QList<SortDescriptorRef>& descriptors);
-
 template <class T>
 QList<Ref<T>> sortedUsingDescriptors(QList<Ref<T>> objects, const QList<SortDescriptorRef>& descriptors)
 {
-    QVariantList boxed;
-    boxed.reserve(objects.size());
-    for (const Ref<T>& object : objects)
-        boxed.append(kvc::toVariant(object));
-    QList<Ref<T>> sorted;
-    sorted.reserve(objects.size());
-    for (qsizetype index : sortedOrderUsingDescriptors(boxed, descriptors))
-        sorted.append(objects.at(index));
-    return sorted;
+    std::stable_sort(objects.begin(), objects.end(), [&](const Ref<T>& a, const Ref<T>& b) {
+        return compareUsingDescriptors(kvc::toVariant(a), kvc::toVariant(b), descriptors) == OrderedAscending;
+    });
+    return objects;
 }
 
 } // namespace platform
-
-Q_DECLARE_METATYPE(platform::SortDescriptorRef)
-Q_DECLARE_METATYPE(QList<platform::SortDescriptorRef>)

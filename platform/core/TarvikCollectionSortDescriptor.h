@@ -15,10 +15,6 @@ public:
 
     ComparisonResult compareObject(const QVariant& first, const QVariant& second) const override;
     using SortDescriptor::compareObject;
-    std::shared_ptr<const SortDescriptor> reversedSortDescriptor() const override
-    {
-        return std::make_shared<TarvikCollectionSortDescriptor>(key(), !ascending());
-    }
 };
 
 } // namespace platform

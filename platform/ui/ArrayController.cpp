@@ -1,5 +1,7 @@
 #include "platform/ui/ArrayController.h"
 
+#include "platform/core/SortedOrder.h"
+
 #include <QHash>
 #include <algorithm>
 
@@ -82,7 +84,7 @@ QList<ObjectRef> ArrayController::arrangeObjects(const QList<ObjectRef>& objects
 {
     QList<ObjectRef> arranged = m_filterPredicate ? m_filterPredicate->filtered(objects) : objects;
     if (!m_sortDescriptors.isEmpty())
-        arranged = sortedUsingDescriptors(std::move(arranged), m_sortDescriptors);
+        arranged = sortedInOrderUsingDescriptors(std::move(arranged), m_sortDescriptors);
     return arranged;
 }
 

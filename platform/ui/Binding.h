@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/core/IndexSet.h"
 #include "platform/core/Object.h"
+#include "platform/core/SortDescriptor.h"
 #include "platform/ui/SelectionMarker.h"
 
 #include <QString>
@@ -136,3 +138,7 @@ private:
 } // namespace platform
 
 Q_DECLARE_METATYPE(std::shared_ptr<platform::ValueTransformer>)
+// Values that bindings carry between controllers and views.
+Q_DECLARE_METATYPE(platform::IndexSet)
+Q_DECLARE_METATYPE(platform::SortDescriptorRef)
+Q_DECLARE_METATYPE(QList<platform::SortDescriptorRef>)

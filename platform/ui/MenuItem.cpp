@@ -109,22 +109,6 @@ QString MenuItem::keyEquivalentText() const
     return QKeySequence(combination).toString(QKeySequence::PortableText);
 }
 
-QString MenuItem::keyEquivalentModifierMaskDescription() const
-{
-    static const std::pair<EventModifierFlags, char16_t> signs[] = {
-        {ControlKeyMask, u'\u2303'}, {OptionKeyMask, u'\u2325'}, {ShiftKeyMask, u'\u21E7'}, {CommandKeyMask, u'\u2318'}};
-    QString description;
-    for (const auto& [mask, sign] : signs)
-        if (m_keyMask & mask)
-            description.append(QChar(sign));
-    return description;
-}
-
-QString MenuItem::keyEquivalentDescription() const
-{
-    return keyEquivalentModifierMaskDescription() + m_keyEquivalent.toUpper();
-}
-
 bool MenuItem::matchesKeyEquivalent(const Event& event) const
 {
     if (event.type() != EventType::KeyDown || m_keyEquivalent.isEmpty() || m_separator)

@@ -73,10 +73,6 @@ public:
     void setKeyEquivalentModifierMask(EventModifierFlags mask) { m_keyMask = mask & DeviceIndependentModifierFlagsMask; }
     // The key equivalent as shown in menus: "Ctrl+Shift+I", "Alt+Meta+F2".
     QString keyEquivalentText() const;
-    // The signs of the item's own modifier bits, in the order ⌃ ⌥ ⇧ ⌘; empty for none.
-    QString keyEquivalentModifierMaskDescription() const;
-    // The modifier signs followed by the key in upper case: "⇧⌘I".
-    QString keyEquivalentDescription() const;
     // Whether a key-down event types this item's key equivalent.
     bool matchesKeyEquivalent(const Event& event) const;
 

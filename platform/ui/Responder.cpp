@@ -1,25 +1,9 @@
 #include "platform/ui/Responder.h"
 
 #include "platform/core/Beep.h"
-#include "platform/core/Log.h"
-
-#include <cxxabi.h>
-#include <cstdlib>
-#include <typeinfo>
 
 namespace platform {
 namespace {
-
-QString demangledClassName(const Responder& responder)
-{
-    const char* mangled = typeid(responder).name();
-    int status = 0;
-    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && readable ? readable : mangled);
-    std::free(readable);
-    return name;
-}
-
 const QString kKeyDown = QStringLiteral("keyDown:");
 const QString kNoop = QStringLiteral("noop:");
 } // namespace
@@ -128,30 +112,6 @@ bool Responder::tryToPerform(const QString& action, const ActionArgument& argume
 void Responder::noResponderFor(const QString&)
 {
     beep();
-}
-
-void Responder::sendActionToFirstResponderInResponderChain(const QString& action, const ActionArgument& argument)
-{
-    Responder* last = this;
-    for (Responder* responder = nextResponder(); responder; responder = responder->nextResponder()) {
-        if (responder->respondsToAction(action)) {
-            responder->performAction(action, argument);
-            return;
-        }
-        last = responder;
-    }
-    last->noResponderFor(action);
-}
-
-void Responder::debugPrintNextResponderChain() const
-{
-    std::vector<const Responder*> chain;
-    for (const Responder* responder = this; responder; responder = responder->nextResponder())
-        chain.push_back(responder);
-    for (auto responder = chain.rbegin(); responder != chain.rend(); ++responder) {
-        const QString name = demangledClassName(**responder);
-        logLine(QStringLiteral("<%1: 0x%2> (%1").arg(name).arg(quintptr(*responder), 0, 16));
-    }
 }
 
 } // namespace platform

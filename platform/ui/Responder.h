@@ -65,12 +65,6 @@ public:
     // Called when an action or key reached the end of the chain: beeps.
     virtual void noResponderFor(const QString& action);
 
-    // Passes an action on: sends it to the first of the next responders (never this one)
-    // that answers it; when none does, the responder where the chain ends gets noResponderFor.
-    void sendActionToFirstResponderInResponderChain(const QString& action, const ActionArgument& argument);
-    // Logs the chain from its end back to this responder, one line per responder.
-    void debugPrintNextResponderChain() const;
-
     // The command a key stands for in the standard key bindings ("insertTab:", "moveLeft:",
     // "cancelOperation:", …); empty for typed text; "noop:" for a key without binding or text.
     static QString standardKeyBinding(const Event& event);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/TarvikCollectionSortDescriptor.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
@@ -595,6 +596,20 @@ void TableView::sortDescriptorsChanged(const QList<SortDescriptorRef>& old)
         binding->setModelValue(QVariant::fromValue(m_sortDescriptors));
 }
 
+namespace {
+
+// The same order the other way round: group headings keep their own class, others compare
+// their values as the original does.
+SortDescriptorRef reversed(const SortDescriptorRef& descriptor)
+{
+    if (dynamic_cast<const TarvikCollectionSortDescriptor*>(descriptor.get()))
+        return std::make_shared<TarvikCollectionSortDescriptor>(descriptor->key(), !descriptor->ascending());
+    return std::make_shared<SortDescriptor>(descriptor->key(), !descriptor->ascending(),
+                                            [descriptor](const QVariant& a, const QVariant& b) { return descriptor->compareValues(a, b); });
+}
+
+} // namespace
+
 void TableView::clickHeaderOfColumn(int visualColumn)
 {
     const std::vector<TableColumn*> columns = tableColumns();
@@ -604,7 +619,7 @@ void TableView::clickHeaderOfColumn(int visualColumn)
     if (const SortDescriptorRef& prototype = column->sortDescriptorPrototype()) {
         QList<SortDescriptorRef> descriptors = m_sortDescriptors;
         if (!descriptors.isEmpty() && descriptors.first()->key() == prototype->key()) {
-            descriptors.first() = descriptors.first()->reversedSortDescriptor();
+            descriptors.first() = reversed(descriptors.first());
         } else {
             descriptors.removeIf([&](const SortDescriptorRef& d) { return d->key() == prototype->key(); });
             descriptors.prepend(prototype);

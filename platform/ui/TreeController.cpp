@@ -1,6 +1,7 @@
 #include "platform/ui/TreeController.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/SortedOrder.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -120,7 +121,7 @@ void TreeController::buildChildren(TreeNode& node, const QList<ObjectRef>& objec
         logLine(QStringLiteral("Tree controller: children deeper than %1 levels are left out.").arg(MaximumDepth));
         return;
     }
-    const QList<ObjectRef> sorted = m_sortDescriptors.isEmpty() ? objects : sortedUsingDescriptors(objects, m_sortDescriptors);
+    const QList<ObjectRef> sorted = m_sortDescriptors.isEmpty() ? objects : sortedInOrderUsingDescriptors(objects, m_sortDescriptors);
     node.m_leaf = sorted.isEmpty();
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         IndexPath path = node.m_indexPath;

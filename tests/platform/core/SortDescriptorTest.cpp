@@ -114,7 +114,6 @@ TEST(TarvikCollectionSortDescriptor, ObjectsWithoutAValueComeLastInBothDirection
     const auto down = std::make_shared<TarvikCollectionSortDescriptor>(QStringLiteral("name"), false);
     EXPECT_EQ(names(sortedUsingDescriptors(rows, {up})), QStringList({"a", "b", "", "-"}));
     EXPECT_EQ(names(sortedUsingDescriptors(rows, {down})), QStringList({"b", "a", "", "-"}));
-    EXPECT_TRUE(sortDescriptorsEqual({up->reversedSortDescriptor()}, {down}));
 
     EXPECT_EQ(up->compareObject(row(""), row(QVariant())), OrderedSame);
     EXPECT_EQ(down->compareObject(row("a"), row("")), OrderedAscending);

@@ -1,5 +1,4 @@
-#include "platform/ui/MenuItem.h"
-#include "platform/ui/Responder.h"
+#include "platform/ui/InterfaceHelpers.h"
 
 #include "support/LogCapture.h"
 
@@ -46,8 +45,8 @@ TEST(MenuItemDescription, ModifierSignsInTheirOrderThenTheUpperCaseKey)
     for (const Case& c : cases) {
         MenuItem item(QStringLiteral("Item"), QStringLiteral("act:"), c.key);
         item.setKeyEquivalentModifierMask(c.mask);
-        EXPECT_EQ(item.keyEquivalentModifierMaskDescription(), c.modifiers) << c.full.toStdString();
-        EXPECT_EQ(item.keyEquivalentDescription(), c.full);
+        EXPECT_EQ(keyEquivalentModifierMaskDescription(item), c.modifiers) << c.full.toStdString();
+        EXPECT_EQ(keyEquivalentDescription(item), c.full);
     }
 }
 
@@ -60,15 +59,15 @@ TEST(ResponderForwarding, SkipsTheReceiverAndEndsInNoResponderFor)
     first.answers = {"edit:"};
     third.answers = {"edit:"};
 
-    first.sendActionToFirstResponderInResponderChain("edit:", ActionArgument::value(7));
+    sendActionToFirstResponderInResponderChain(first, "edit:", ActionArgument::value(7));
     EXPECT_EQ(journal, QStringList({"third:edit:=7"}));
 
     journal.clear();
-    first.sendActionToFirstResponderInResponderChain("delete:", ActionArgument::value(1));
+    sendActionToFirstResponderInResponderChain(first, "delete:", ActionArgument::value(1));
     EXPECT_EQ(journal, QStringList({"third noResponderFor delete:"}));
 
     journal.clear();
-    third.sendActionToFirstResponderInResponderChain("edit:", {}); // no next responder: the chain ends here
+    sendActionToFirstResponderInResponderChain(third, "edit:", {}); // no next responder: the chain ends here
     EXPECT_EQ(journal, QStringList({"third noResponderFor edit:"}));
 }
 
@@ -78,7 +77,7 @@ TEST(ResponderForwarding, DebugPrintLogsTheChainFromItsEnd)
     Noting first("first", journal), second("second", journal);
     first.setNextResponder(&second);
     tarvik::test::LogCapture log;
-    first.debugPrintNextResponderChain();
+    debugPrintNextResponderChain(first);
     ASSERT_EQ(log.lines.size(), 2);
     EXPECT_TRUE(log.lines[0].contains(QStringLiteral("0x%1").arg(quintptr(&second), 0, 16)));
     EXPECT_TRUE(log.lines[1].endsWith(QStringLiteral(" (Noting")) || log.lines[1].contains(QStringLiteral("Noting")));
