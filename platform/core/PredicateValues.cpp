@@ -102,7 +102,10 @@ std::optional<int> compare(const QVariant& left, const QVariant& right, Comparis
     if (isNumber(left) && isNumber(right))
         return compareNumbers(left, right);
     if (isString(left) && isString(right)) {
-        const int result = folded(left.toString(), options).compare(folded(right.toString(), options));
+        // Read in place: comparing is the hot path of filtering and sorting.
+        const QString& a = *static_cast<const QString*>(left.constData());
+        const QString& b = *static_cast<const QString*>(right.constData());
+        const int result = options ? folded(a, options).compare(folded(b, options)) : a.compare(b);
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     if (isDate(left) && isDate(right) && !isNil(left) && !isNil(right)) {

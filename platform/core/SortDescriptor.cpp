@@ -1,4 +1,7 @@
 #include "platform/core/SortDescriptor.h"
+#include "platform/core/SortedOrder.h"
+
+#include <numeric>
 
 #include "platform/core/Date.h"
 #include "platform/core/Predicate.h"
@@ -86,8 +89,8 @@ ComparisonResult SortDescriptor::compareValues(const QVariant& first, const QVar
     if (m_comparison == Comparison::Custom)
         return m_comparator(first, second);
     if (isString(first) && isString(second)) {
-        const QString a = first.toString();
-        const QString b = second.toString();
+        const QString& a = *static_cast<const QString*>(first.constData());
+        const QString& b = *static_cast<const QString*>(second.constData());
         switch (m_comparison) {
         case Comparison::CaseInsensitiveCompare:
             return resultOf(a.compare(b, Qt::CaseInsensitive));
@@ -98,6 +101,7 @@ ComparisonResult SortDescriptor::compareValues(const QVariant& first, const QVar
         case Comparison::LocalizedStandardCompare:
             return resultOf(collatorCompare(a, b, true, true));
         case Comparison::Compare:
+            return resultOf(a.compare(b));
         case Comparison::Custom:
             break;
         }
@@ -158,12 +162,49 @@ ComparisonResult compareUsingDescriptors(const QVariant& first, const QVariant& 
     return OrderedSame;
 }
 
+std::vector<qsizetype> sortedOrderUsingDescriptors(const QVariantList& objects, const QList<SortDescriptorRef>& descriptors)
+{
+    std::vector<qsizetype> order(size_t(objects.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    QList<SortDescriptorRef> used;
+    for (const SortDescriptorRef& descriptor : descriptors)
+        if (descriptor)
+            used.append(descriptor);
+    const bool plain = std::all_of(used.begin(), used.end(), [](const SortDescriptorRef& d) { return typeid(*d) == typeid(SortDescriptor); });
+    if (!plain) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return compareUsingDescriptors(objects.at(a), objects.at(b), used) == OrderedAscending;
+        });
+        return order;
+    }
+    // Plain descriptors compare the values of their keys: each object's values are read once
+    // instead of at every comparison.
+    const qsizetype keys = used.size();
+    std::vector<QVariant> values(size_t(objects.size() * keys));
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        for (qsizetype k = 0; k < keys; ++k)
+            values[size_t(i * keys + k)] = used.at(k)->valueOfObject(objects.at(i));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        for (qsizetype k = 0; k < keys; ++k) {
+            const SortDescriptor& descriptor = *used.at(k);
+            ComparisonResult result = descriptor.compareValues(values[size_t(a * keys + k)], values[size_t(b * keys + k)]);
+            if (!descriptor.ascending())
+                result = ComparisonResult(-result);
+            if (result != OrderedSame)
+                return result == OrderedAscending;
+        }
+        return false;
+    });
+    return order;
+}
+
 QVariantList sortedUsingDescriptors(QVariantList objects, const QList<SortDescriptorRef>& descriptors)
 {
-    std::stable_sort(objects.begin(), objects.end(), [&](const QVariant& a, const QVariant& b) {
-        return compareUsingDescriptors(a, b, descriptors) == OrderedAscending;
-    });
-    return objects;
+    QVariantList sorted;
+    sorted.reserve(objects.size());
+    for (qsizetype index : sortedOrderUsingDescriptors(objects, descriptors))
+        sorted.append(objects.at(index));
+    return sorted;
 }
 
 } // namespace platform

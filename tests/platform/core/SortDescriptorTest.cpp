@@ -1,5 +1,6 @@
 #include "platform/core/Date.h"
 #include "platform/core/SortDescriptor.h"
+#include "platform/core/TarvikCollectionSortDescriptor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -104,4 +105,19 @@ TEST(SortDescriptor, ValuesWithoutANumberKeepOneConsistentOrder)
     EXPECT_EQ(plain.compareValues(nan, nan), OrderedSame);
     EXPECT_EQ(plain.compareValues(nan, -1e300), OrderedAscending);
     EXPECT_EQ(plain.compareValues(1, nan), OrderedDescending);
+}
+
+TEST(TarvikCollectionSortDescriptor, ObjectsWithoutAValueComeLastInBothDirections)
+{
+    const QVariantList rows = {row("b"), row(""), row("a"), row(QVariant())};
+    const auto up = std::make_shared<TarvikCollectionSortDescriptor>(QStringLiteral("name"), true);
+    const auto down = std::make_shared<TarvikCollectionSortDescriptor>(QStringLiteral("name"), false);
+    EXPECT_EQ(names(sortedUsingDescriptors(rows, {up})), QStringList({"a", "b", "", "-"}));
+    EXPECT_EQ(names(sortedUsingDescriptors(rows, {down})), QStringList({"b", "a", "", "-"}));
+
+    EXPECT_EQ(up->compareObject(row(""), row(QVariant())), OrderedSame);
+    EXPECT_EQ(down->compareObject(row("a"), row("")), OrderedAscending);
+    EXPECT_EQ(down->compareObject(row(QVariant()), row("a")), OrderedDescending);
+    // Mixed kinds follow the comparator without throwing.
+    EXPECT_NO_THROW(sortedUsingDescriptors(QVariantList{row(3), row("x"), row(QVariant())}, {up}));
 }

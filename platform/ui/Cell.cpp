@@ -1,0 +1,237 @@
+#include "platform/ui/Cell.h"
+
+#include "platform/graphics/SystemColors.h"
+#include "platform/ui/FieldEditor.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform {
+
+namespace {
+
+constexpr double TextInset = 2.0;
+constexpr double ButtonBoxSize = 14.0;
+
+Qt::TextElideMode elideMode(LineBreakMode mode)
+{
+    switch (mode) {
+    case LineBreakMode::TruncateHead:
+        return Qt::ElideLeft;
+    case LineBreakMode::TruncateMiddle:
+        return Qt::ElideMiddle;
+    case LineBreakMode::TruncateTail:
+        return Qt::ElideRight;
+    default:
+        return Qt::ElideNone;
+    }
+}
+
+bool wraps(LineBreakMode mode) { return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap; }
+
+} // namespace
+
+double systemFontSizeForControlSize(ControlSize size)
+{
+    switch (size) {
+    case ControlSize::Small:
+        return Font::smallSystemFontSize();
+    case ControlSize::Mini:
+        return Font::miniSystemFontSize();
+    case ControlSize::Regular:
+        break;
+    }
+    return Font::systemFontSize();
+}
+
+Cell::Cell(Kind kind) : m_kind(kind), m_font(Font::systemFont(Font::systemFontSize())) {}
+
+Cell::~Cell() = default;
+
+void Cell::setControlSize(ControlSize size)
+{
+    m_controlSize = size;
+    m_font = Font::systemFont(systemFontSizeForControlSize(size));
+}
+
+QString Cell::stringValue() const
+{
+    if (m_formatter && m_objectValue.isValid())
+        return m_formatter->stringForObjectValue(m_objectValue);
+    if (m_kind == Kind::PopUpButton) {
+        const int index = m_objectValue.toInt();
+        return index >= 0 && index < m_itemTitles.size() ? m_itemTitles.at(index) : QString();
+    }
+    return m_objectValue.toString();
+}
+
+QRectF Cell::drawingRectForBounds(const QRectF& bounds) const
+{
+    return m_kind == Kind::TextField ? bounds.adjusted(TextInset, 0, -TextInset, 0) : bounds;
+}
+
+QRectF Cell::imageRectForBounds(const QRectF& bounds) const
+{
+    if (m_image.isNull())
+        return {};
+    const QRectF area = drawingRectForBounds(bounds);
+    QSizeF size = m_image.size();
+    if (m_kind == Kind::Image) {
+        size.scale(area.size().boundedTo(size), Qt::KeepAspectRatio);
+        return QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    const double side = std::min(area.height(), size.height());
+    return QRectF(area.left(), area.center().y() - side / 2, side, side);
+}
+
+QRectF Cell::titleRectForBounds(const QRectF& bounds) const
+{
+    QRectF area = drawingRectForBounds(bounds);
+    if (m_kind == Kind::Button && !m_title.isEmpty() && m_state != ControlStateValueMixed && m_itemTitles.isEmpty())
+        area.setLeft(area.left() + ButtonBoxSize + 4);
+    if (const QRectF imageRect = imageRectForBounds(bounds); !imageRect.isNull() && m_kind != Kind::Image)
+        area.setLeft(imageRect.right() + 3);
+    if (!wraps(m_lineBreakMode)) {
+        const double height = QFontMetricsF(m_font.toQFont()).height();
+        area = QRectF(area.left(), area.center().y() - height / 2, area.width(), height);
+    }
+    return area;
+}
+
+QSizeF Cell::cellSizeForBounds(const QRectF& bounds) const
+{
+    const QFontMetricsF metrics(m_font.toQFont());
+    const QString text = m_kind == Kind::Button ? m_title : stringValue();
+    QSizeF size;
+    if (wraps(m_lineBreakMode))
+        size = metrics.boundingRect(QRectF(0, 0, bounds.width() - 2 * TextInset, 1e6), Qt::TextWordWrap, text).size();
+    else
+        size = QSizeF(metrics.horizontalAdvance(text), metrics.height());
+    size.rwidth() += 2 * TextInset;
+    if (m_kind == Kind::Button)
+        size.rwidth() += ButtonBoxSize + 4;
+    if (m_kind == Kind::PopUpButton)
+        size.rwidth() += 20;
+    if (!m_image.isNull()) {
+        size.rwidth() += m_image.size().width() + 3;
+        size.rheight() = std::max(size.height(), m_image.size().height());
+    }
+    return size;
+}
+
+QRectF Cell::expansionFrameWithFrame(const QRectF& frame, View*) const
+{
+    const QSizeF needed = cellSizeForBounds(frame);
+    if (needed.width() <= frame.width() || wraps(m_lineBreakMode))
+        return {};
+    return QRectF(frame.topLeft(), QSizeF(needed.width(), frame.height()));
+}
+
+QColor Cell::effectiveTextColor() const
+{
+    if (m_backgroundStyle == BackgroundStyle::Dark)
+        return Qt::white;
+    QColor color = m_textColor.isValid() ? m_textColor : SystemColors::controlText().toQColor();
+    if (!m_enabled)
+        color.setAlphaF(color.alphaF() * 0.4);
+    return color;
+}
+
+void Cell::drawWithFrame(QPainter& painter, const QRectF& frame, View* view)
+{
+    if (m_drawsBackground)
+        painter.fillRect(frame, m_backgroundColor.isValid() ? m_backgroundColor : SystemColors::textBackground().toQColor());
+    drawInteriorWithFrame(painter, frame, view);
+}
+
+void Cell::drawInteriorWithFrame(QPainter& painter, const QRectF& frame, View*)
+{
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
+    if (m_kind == Kind::Button)
+        drawButton(painter, frame);
+    else if (m_kind == Kind::PopUpButton)
+        drawPopUp(painter, frame);
+    if (const QRectF imageRect = imageRectForBounds(frame); !imageRect.isNull()) {
+        painter.setOpacity(m_enabled ? 1.0 : 0.5);
+        painter.drawImage(imageRect, m_image.bitmap());
+        painter.setOpacity(1.0);
+    }
+    if (m_kind != Kind::Image) {
+        const QString text = m_attributed ? m_attributed->string() : m_kind == Kind::Button ? m_title : stringValue();
+        drawText(painter, titleRectForBounds(frame), text);
+    }
+    painter.restore();
+}
+
+void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) const
+{
+    QFont font = m_font.toQFont();
+    QColor color = effectiveTextColor();
+    if (m_attributed && !m_attributed->runs().empty()) {
+        const TextAttributes& attributes = m_attributed->runs().front().attributes;
+        if (attributes.font)
+            font = attributes.font->toQFont();
+        if (attributes.foregroundColor && m_backgroundStyle != BackgroundStyle::Dark)
+            color = attributes.foregroundColor.toQColor();
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    const int flags = int(m_alignment) | Qt::AlignVCenter | (wraps(m_lineBreakMode) ? Qt::TextWordWrap : 0);
+    const QString shown = wraps(m_lineBreakMode) || m_lineBreakMode == LineBreakMode::Clip
+                              ? text
+                              : QFontMetricsF(font).elidedText(text, elideMode(m_lineBreakMode), rect.width());
+    painter.drawText(rect, flags, shown);
+}
+
+void Cell::drawButton(QPainter& painter, const QRectF& frame) const
+{
+    const QRectF area = drawingRectForBounds(frame);
+    const QRectF box(area.left(), area.center().y() - ButtonBoxSize / 2, ButtonBoxSize, ButtonBoxSize);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(SystemColors::controlShadow().toQColor());
+    painter.setBrush(m_highlighted ? SystemColors::selectedControl().toQColor() : Qt::white);
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.setPen(QPen(effectiveTextColor(), 1.6));
+    if (m_state == ControlStateValueOn) {
+        QPainterPath check;
+        check.moveTo(box.left() + 3, box.center().y());
+        check.lineTo(box.left() + 6, box.bottom() - 3.5);
+        check.lineTo(box.right() - 3, box.top() + 3);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(check);
+    } else if (m_state == ControlStateValueMixed) {
+        painter.drawLine(QPointF(box.left() + 3.5, box.center().y()), QPointF(box.right() - 3.5, box.center().y()));
+    }
+}
+
+void Cell::drawPopUp(QPainter& painter, const QRectF& frame) const
+{
+    const QRectF area = drawingRectForBounds(frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(effectiveTextColor());
+    const double x = area.right() - 10;
+    const double y = area.center().y();
+    painter.drawLine(QPointF(x - 3, y - 2), QPointF(x, y - 5));
+    painter.drawLine(QPointF(x, y - 5), QPointF(x + 3, y - 2));
+    painter.drawLine(QPointF(x - 3, y + 2), QPointF(x, y + 5));
+    painter.drawLine(QPointF(x, y + 5), QPointF(x + 3, y + 2));
+}
+
+QLineEdit* Cell::editWithFrame(const QRectF& frame, QWidget* host, EditingDone done)
+{
+    auto* editor = new FieldEditor(host, frame.toAlignedRect(), stringValue(), std::move(done));
+    editor->setFont(m_font.toQFont());
+    editor->setAlignment(m_alignment | Qt::AlignVCenter);
+    return editor;
+}
+
+QLineEdit* Cell::selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start, int length)
+{
+    QLineEdit* editor = editWithFrame(frame, host, std::move(done));
+    editor->setSelection(start, length);
+    return editor;
+}
+
+} // namespace platform
