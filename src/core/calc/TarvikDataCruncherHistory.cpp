@@ -201,7 +201,10 @@ std::optional<Date> TarvikDataCruncher::buildHistoryDateRangesFromOrderedActivit
             firstDate = normalized;
 
         if (previous && normalized != *previous) {
-            const qint64 gap = deltaForGap(elapsedGapUnits(*previous, normalized, interval, calendar), interval);
+            // The next interval is one step on by construction.
+            const qint64 gap = normalized == previousEnd
+                                   ? 1
+                                   : deltaForGap(elapsedGapUnits(*previous, normalized, interval, calendar), interval);
             if (gap >= 1) {
                 const Date end = *openStart == *previous ? previousEnd : step.after(*openStart, calendar);
                 ranges.push_back(dateRangeInfoForActivities(std::move(openActivities), *openStart, end, hitGap, false));
@@ -414,6 +417,8 @@ void TarvikDataCruncher::buildHistoryChartPoints(QZChartPoints& results, bool ad
                                                  const Calendar& calendar)
 {
     m_lastSplitValue = 0.0;
+    if (!addingSubValues)
+        results.reserve(results.size() + ranges.size());
     for (size_t position = 0; position < ranges.size(); ++position) {
         const TarvikHistoryDateRange& range = ranges[position];
         resetRunningValues();

@@ -80,6 +80,8 @@ void TarvikDataCruncher::buildStressChartPoints(QZChartPoints& results, const Ta
     size_t ringPosition = 0;
     bool visible = !m_firstVisibleActivityInStressChart;
     const bool stopsAtLastVisible = !addForecastPoints && m_lastVisibleActivityInStressChart;
+    results.reserve(results.size() + ranges.size());
+    std::vector<std::optional<double>> values;
 
     for (const TarvikHistoryDateRange& range : ranges) {
         double load = 0.0;
@@ -105,7 +107,6 @@ void TarvikDataCruncher::buildStressChartPoints(QZChartPoints& results, const Ta
             balance -= weekAgoLong - weekAgoShort;
         }
 
-        std::vector<std::optional<double>> values;
         if (chartType == PVChartTypeCS) {
             values = {longValue, shortValue, balance};
         } else {
