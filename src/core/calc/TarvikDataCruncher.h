@@ -348,8 +348,9 @@ public:
     static qint64 deltaForGap(qint64 elapsedGapUnits, int interval);
     static qint64 elapsedGapUnits(platform::Date from, platform::Date to, int interval,
                                   const platform::Calendar& calendar);
-    static TarvikHistoryDateRange dateRangeInfoForActivities(QList<const Activity*> activities, platform::Date startDate,
-                                                             platform::Date endDate, bool hitGap, bool forecastRange);
+    static TarvikHistoryDateRange dateRangeInfoDictionaryForActivities(QList<const Activity*> activities,
+                                                                       platform::Date startDate, platform::Date endDate,
+                                                                       bool hitGap, bool forecastRange);
     // Appends `delta` − 1 empty ranges after `fromDate`, one step each.
     void fillGapInRanges(TarvikHistoryDateRanges& ranges, qint64 delta, platform::Date fromDate,
                          const platform::Calendar& calendar, const TarvikCalendarStep& deltaComponents,

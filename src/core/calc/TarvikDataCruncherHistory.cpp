@@ -152,8 +152,9 @@ qint64 TarvikDataCruncher::deltaForGap(qint64 elapsedGapUnits, int interval)
 
 // ---- date ranges ----
 
-TarvikHistoryDateRange TarvikDataCruncher::dateRangeInfoForActivities(QList<const Activity*> activities, Date startDate,
-                                                                      Date endDate, bool hitGap, bool forecastRange)
+TarvikHistoryDateRange TarvikDataCruncher::dateRangeInfoDictionaryForActivities(QList<const Activity*> activities,
+                                                                                Date startDate, Date endDate,
+                                                                                bool hitGap, bool forecastRange)
 {
     return {std::move(activities), startDate, endDate, hitGap, forecastRange};
 }
@@ -170,7 +171,7 @@ void TarvikDataCruncher::fillGapInRanges(TarvikHistoryDateRanges& ranges, qint64
     Date start = deltaComponents.after(fromDate, calendar);
     for (qint64 k = 1; k < delta; ++k) {
         const Date end = deltaComponents.after(fromDate, calendar, k + 1);
-        ranges.push_back(dateRangeInfoForActivities({}, start, end, false, forecastRange));
+        ranges.push_back(dateRangeInfoDictionaryForActivities({}, start, end, false, forecastRange));
         start = end;
     }
 }
@@ -207,7 +208,8 @@ std::optional<Date> TarvikDataCruncher::buildHistoryDateRangesFromOrderedActivit
                                    : deltaForGap(elapsedGapUnits(*previous, normalized, interval, calendar), interval);
             if (gap >= 1) {
                 const Date end = *openStart == *previous ? previousEnd : step.after(*openStart, calendar);
-                ranges.push_back(dateRangeInfoForActivities(std::move(openActivities), *openStart, end, hitGap, false));
+                ranges.push_back(
+                    dateRangeInfoDictionaryForActivities(std::move(openActivities), *openStart, end, hitGap, false));
                 openActivities = {};
                 hitGap = gap != 1;
                 openStart.reset();
@@ -230,8 +232,8 @@ std::optional<Date> TarvikDataCruncher::buildHistoryDateRangesFromOrderedActivit
         }
     }
     if (openStart && !openActivities.isEmpty())
-        ranges.push_back(dateRangeInfoForActivities(std::move(openActivities), *openStart,
-                                                    step.after(*openStart, calendar), hitGap, false));
+        ranges.push_back(dateRangeInfoDictionaryForActivities(std::move(openActivities), *openStart,
+                                                              step.after(*openStart, calendar), hitGap, false));
     if (numberOfAdditionalEndRanges > 0 && previous)
         fillGapInRanges(ranges, numberOfAdditionalEndRanges, *previous, calendar, step, true);
     return firstDate;
