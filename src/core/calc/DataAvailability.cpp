@@ -27,10 +27,9 @@ struct BestsFound {
     bool durationPower = false;
 };
 
-// The distance types follow the distance units, read once.
-BestsFound findBests(const Activity& activity, bool powerWanted)
+// The distance types follow the distance units.
+BestsFound findBests(const Activity& activity, bool powerWanted, bool metric)
 {
-    const bool metric = AppPreferences::sharedPreferences().metricUnitsForDistance();
     const qint32 distanceType = metric ? TarvikActivitySegementTypeFastestMetric : TarvikActivitySegementTypeFastestImperial;
     const qint32 distancePowerType = metric ? TarvikActivitySegementTypePowerMetric : TarvikActivitySegementTypePowerImperial;
     BestsFound found;
@@ -69,6 +68,13 @@ void PVDataAvailabilityInit(PVDataAvailability* availability)
 
 void PVDataAvailabilityRestrictToActivity(const Activity& activity, PVDataAvailability* availability)
 {
+    PVDataAvailabilityRestrictToActivity(activity, availability,
+                                         AppPreferences::sharedPreferences().metricUnitsForDistance());
+}
+
+void PVDataAvailabilityRestrictToActivity(const Activity& activity, PVDataAvailability* availability,
+                                          bool metricUnitsForDistance)
+{
     PVDataAvailability& a = *availability;
     restrict(a.trackHasTimingInformation, [&] { return activity.hasTrackTimingInformation(); });
     restrict(a.trackHasTrackDataAndTimingInformation, [&] { return activity.hasTrackDataAndTimingInformation(); });
@@ -91,7 +97,7 @@ void PVDataAvailabilityRestrictToActivity(const Activity& activity, PVDataAvaila
     restrict(a.trackHasLeftRightBalanceInformation, [&] { return activity.hasLeftRightBalanceInformation(); });
     restrict(a.trackHasGearInforomation, [&] { return activity.hasGearInformation(); });
 
-    const BestsFound bests = findBests(activity, a.trackHasPowerInformation);
+    const BestsFound bests = findBests(activity, a.trackHasPowerInformation, metricUnitsForDistance);
     const bool swimLengths = hasSwimLengths(activity);
     a.activityHasBestsWithDistanceSpeed &= quint8(bests.distanceSpeed);
     a.activityHasBestsWithDurationSpeed &= quint8(bests.durationSpeed);

@@ -37,6 +37,9 @@ static_assert(sizeof(PVDataAvailability) == 19);
 void PVDataAvailabilityInit(PVDataAvailability* availability);
 // Clears what the activity lacks; a flag already clear stays so and is not tested again.
 void PVDataAvailabilityRestrictToActivity(const Activity& activity, PVDataAvailability* availability);
+// The same with the distance units given (work off the main thread captures them).
+void PVDataAvailabilityRestrictToActivity(const Activity& activity, PVDataAvailability* availability,
+                                          bool metricUnitsForDistance);
 bool PVChartTypeIsAvailable(unsigned chartType, const PVDataAvailability& availability);
 // Any of the fields after timing: timing alone gives a chart nothing to show.
 bool PVDataAvailabilityHasAny(const PVDataAvailability& availability);

@@ -81,6 +81,8 @@ public:
     // Values stay in the chart units (km/h, s/km, km, m, °C) whatever the user chose.
     bool strictlyUseMetricUnits() const { return m_strictlyUseMetricUnits; }
     void setStrictlyUseMetricUnits(bool on) { m_strictlyUseMetricUnits = on; }
+    // The distance units that decide which best segments count; unset, the user's current ones.
+    void setMetricUnitsForDistance(std::optional<bool> metric) { m_metricUnitsForDistance = metric; }
     bool useNauticalUnits() const { return m_useNauticalUnits; }
     void setUseNauticalUnits(bool on) { m_useNauticalUnits = on; }
     bool addGearChangeAnnotations() const { return m_addGearChangeAnnotations; }
@@ -591,6 +593,7 @@ private:
     bool m_usePrecalculatedDistance = false;
     bool m_useRawAltitudeWhenRequestingAltitude = false;
     bool m_strictlyUseMetricUnits = false;
+    std::optional<bool> m_metricUnitsForDistance;
     bool m_useNauticalUnits = false;
 
     QZChartSections m_chartSections;

@@ -105,7 +105,10 @@ void TarvikDataCruncher::updateDistributionCountersForActivity(const Activity& a
     m_strictlyUseMetricUnits = true;
     PVDataAvailability availability;
     PVDataAvailabilityInit(&availability);
-    PVDataAvailabilityRestrictToActivity(activity, &availability);
+    if (m_metricUnitsForDistance)
+        PVDataAvailabilityRestrictToActivity(activity, &availability, *m_metricUnitsForDistance);
+    else
+        PVDataAvailabilityRestrictToActivity(activity, &availability);
     if (!PVChartTypeIsAvailable(unsigned(chartType), availability) || !track)
         return;
 
