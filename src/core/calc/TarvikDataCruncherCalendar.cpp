@@ -51,6 +51,11 @@ std::optional<QZChartPoints> TarvikDataCruncher::calendarChartPointsFromOrderedA
     if (isStressChartType(chartType)) {
         buildStressChartPoints(results, ranges, chartType, valueType, request.numberOfAdditionalEndRanges > 1,
                                calendar);
+    } else if (request.buildDistributionHistory && request.variableConfiguration) {
+        buildDistributionHistoryChartPoints(results, ranges, request.distributionBasis, chartType, valueType,
+                                            request.interval, request.relativeDistribution,
+                                            request.zonesDistributionIndex, calendar);
+        setupDistributionHistoryColors(legend.colors, activities, *request.variableConfiguration, chartType);
     } else if (request.stackedByActivityType && usedTypeIds.size() > 1) {
         // One pass over the ranges per type; types whose figures are all 0 get no series.
         bool adding = false;

@@ -1,9 +1,13 @@
 // History charts over 10,000 activities of 10 types with 20 equipment items over 20 years
 // (summaries only): weekly total duration (goal: at most 60 ms), the same stacked by type (at
-// most 120 ms) and the daily training stress over the 20 years (at most 60 ms). The reference
-// reads every activity's date and figure once and adds it into a bucket per week or day by
-// plain arithmetic on the seconds, without a calendar.
+// most 120 ms), the daily training stress over the 20 years (at most 60 ms) and the weekly zone
+// history from an index of four chart types on both bases, 8 counters of 6 zones per activity
+// (at most 120 ms). The references read every activity's date and figure (or its counter from a
+// plain hash by id) once and add it into a bucket per week or day by plain arithmetic on the
+// seconds, without a calendar.
 #include "src/core/calc/TarvikDataCruncher.h"
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/Activity.h"
 
@@ -12,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -151,6 +156,95 @@ void BM_ReferenceDailyBuckets(benchmark::State& state)
     BucketReference(state, kDay);
 }
 BENCHMARK(BM_ReferenceDailyBuckets)->Unit(benchmark::kMillisecond);
+
+constexpr int kZoneChartTypes[] = {PVChartTypeHeartRate, PVChartTypeSpeed, PVChartTypePower, PVChartTypeGradient};
+constexpr int kZones = 6;
+
+const TarvikDataZonesDistributionIndex& zonesIndex()
+{
+    static const TarvikDataZonesDistributionIndex index = [] {
+        TarvikDataZonesDistributionIndex made;
+        for (int position = 0; position < kActivities; ++position) {
+            const Activity& activity = *activities()[position];
+            for (int chartType : kZoneChartTypes) {
+                for (int basis : {PVChartBasisDistance, PVChartBasisTime}) {
+                    auto counter = std::make_shared<TarvikDocumentZonesCounter>(basis, chartType);
+                    for (int zone = 0; zone < kZones; ++zone)
+                        counter->addUnits(60.0 + (position + zone) % 13 * 30.0, zone, false);
+                    made.applyZonesCounter(counter, activity.uniqueId());
+                }
+            }
+        }
+        return made;
+    }();
+    return index;
+}
+
+double heartRateTimeInZones()
+{
+    double total = 0.0;
+    for (const auto& counter : *zonesIndex().activityIndexWithBasis(PVChartBasisTime, PVChartTypeHeartRate))
+        total += counter->sumOfUnits();
+    return total;
+}
+
+void BM_WeeklyZoneHistory(benchmark::State& state)
+{
+    const TarvikDocumentVariableConfiguration configuration;
+    TarvikDataCruncher::CalendarChartRequest request;
+    request.chartType = PVChartTypeHeartRate;
+    request.interval = PVSummaryIntervalWeekly;
+    request.buildDistributionHistory = true;
+    request.distributionBasis = PVChartBasisTime;
+    request.zonesDistributionIndex = &zonesIndex();
+    request.variableConfiguration = &configuration;
+    const double expected = heartRateTimeInZones();
+    for (auto _ : state) {
+        TarvikDataCruncher::CalendarChartLegend legend;
+        const auto points = TarvikDataCruncher::cruncherForSummaryWithAthlete(nullptr)
+                                ->calendarChartPointsFromOrderedActivities(activities(), request, legend);
+        if (!points || std::abs(pointSum(*points) - expected) > 1e-3 || legend.colors.isEmpty())
+            state.SkipWithError("not every counter was added");
+        benchmark::DoNotOptimize(points);
+    }
+}
+BENCHMARK(BM_WeeklyZoneHistory)->Unit(benchmark::kMillisecond);
+
+// Reference: each activity's heart-rate counter found in a plain hash by id and its six zones
+// added into the activity's week.
+void BM_ReferenceWeeklyZoneBuckets(benchmark::State& state)
+{
+    QHash<QString, std::array<double, kZones>> plain;
+    for (const auto& activity : activities()) {
+        const auto counter = zonesIndex().activityIndexWithBasis(PVChartBasisTime, PVChartTypeHeartRate)
+                                 ->value(activity->uniqueId());
+        std::array<double, kZones> zones{};
+        for (int zone = 0; zone < kZones; ++zone)
+            zones[zone] = counter->unitsInZoneWithIndex(zone, false);
+        plain.insert(activity->uniqueId(), zones);
+    }
+    const double expected = heartRateTimeInZones();
+    for (auto _ : state) {
+        const double first = activities().first()->date()->timeIntervalSinceReferenceDate();
+        std::vector<std::array<double, kZones>> buckets;
+        for (const auto& activity : activities()) {
+            const auto bucket = size_t((activity->date()->timeIntervalSinceReferenceDate() - first) / (7 * kDay));
+            if (bucket >= buckets.size())
+                buckets.resize(bucket + 1, std::array<double, kZones>{});
+            const std::array<double, kZones>& zones = *plain.constFind(activity->uniqueId());
+            for (int zone = 0; zone < kZones; ++zone)
+                buckets[bucket][zone] += zones[zone];
+        }
+        double sum = 0.0;
+        for (const auto& zones : buckets)
+            for (double value : zones)
+                sum += value;
+        if (std::abs(sum - expected) > 1e-3)
+            state.SkipWithError("not every counter was read");
+        benchmark::DoNotOptimize(buckets);
+    }
+}
+BENCHMARK(BM_ReferenceWeeklyZoneBuckets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
