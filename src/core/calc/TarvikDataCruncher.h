@@ -403,6 +403,8 @@ public:
                                                int chartType);
 
     // ---- training stress (TarvikDataCruncherStress.cpp) ----
+    // LTS, STS, SB and the combined chart.
+    static bool isStressChartType(int chartType);
     // Chart types 22 LTS, 23 STS, 24 SB and 36 all three, day by day; the days before the first
     // visible activity build the values up unseen, and without forecast the chart ends on the
     // last visible activity's day. Forecast days decay without load. None without points.

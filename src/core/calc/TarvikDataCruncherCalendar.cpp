@@ -15,16 +15,6 @@
 
 using platform::Date;
 
-namespace {
-
-bool isStressChartType(int chartType)
-{
-    return chartType == PVChartTypeLTS || chartType == PVChartTypeSTS || chartType == PVChartTypeSB
-           || chartType == PVChartTypeCS;
-}
-
-} // namespace
-
 std::optional<QZChartPoints> TarvikDataCruncher::calendarChartPointsFromOrderedActivities(
     const ActivityList& activities, const CalendarChartRequest& request, CalendarChartLegend& legend)
 {

@@ -20,12 +20,6 @@ constexpr double kLongTermFactor = 0.023528313347756735;
 constexpr double kShortTermFactor = 0.1331221002498184;
 constexpr size_t kDeltaDays = 7;
 
-bool isStressChartType(int chartType)
-{
-    return chartType == PVChartTypeLTS || chartType == PVChartTypeSTS || chartType == PVChartTypeSB
-           || chartType == PVChartTypeCS;
-}
-
 // The day's load: a missing (or unusable) stress level adds nothing.
 double loadOf(const Activity& activity)
 {
@@ -34,6 +28,12 @@ double loadOf(const Activity& activity)
 }
 
 } // namespace
+
+bool TarvikDataCruncher::isStressChartType(int chartType)
+{
+    return chartType == PVChartTypeLTS || chartType == PVChartTypeSTS || chartType == PVChartTypeSB
+           || chartType == PVChartTypeCS;
+}
 
 std::optional<QZChartPoints> TarvikDataCruncher::calendarStressChartFromOrderedActivities(
     const ActivityList& activities, int chartType, int valueType, const Activity* firstVisibleActivity,
