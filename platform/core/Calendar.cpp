@@ -161,4 +161,20 @@ qint64 Calendar::daysFromDate(Date from, Date to) const
     return days;
 }
 
+qint64 Calendar::monthsFromDate(Date from, Date to) const
+{
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(millisecondsOf(from), m_timeZone);
+    const qint64 end = millisecondsOf(to);
+    const QDate last = QDateTime::fromMSecsSinceEpoch(end, m_timeZone).date();
+    qint64 months = qint64(last.year() - start.date().year()) * 12 + (last.month() - start.date().month());
+    const auto reached = [&](qint64 count) {
+        return wallClockTime(start.date().addMonths(int(count)), start.time()).toMSecsSinceEpoch();
+    };
+    if (months > 0 && reached(months) > end)
+        --months;
+    else if (months < 0 && reached(months) < end)
+        ++months;
+    return months;
+}
+
 } // namespace platform

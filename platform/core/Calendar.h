@@ -59,6 +59,10 @@ public:
     Date dateByAddingUnit(CalendarUnit unit, qint64 value, Date date) const;
     // Whole days elapsed from `from` to `to` (negative when `to` is earlier).
     qint64 daysFromDate(Date from, Date to) const;
+    // Whole months and years elapsed, counted the same way: a month is reached when the day and
+    // time of `from` (the month's last day when it is shorter) are.
+    qint64 monthsFromDate(Date from, Date to) const;
+    qint64 yearsFromDate(Date from, Date to) const { return monthsFromDate(from, to) / 12; }
 
 private:
     QDateTime wallClockTime(const QDate& day, const QTime& time) const;

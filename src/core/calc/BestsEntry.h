@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <cmath>
+#include <map>
 
 // One entry of a bests list: an activity's best segment, or an entry of the bests history,
 // which also carries the annotation info and the id of the activity that holds the segment.
@@ -21,3 +23,11 @@ struct TarvikBestsEntry {
     QString activityId;
 };
 using TarvikBestsList = QList<TarvikBestsEntry>;
+
+// Segment lengths in ascending order; NaN after every number, so that a damaged length cannot
+// break the order of the others.
+struct TarvikSegmentUnitsOrder {
+    bool operator()(double a, double b) const { return std::isnan(a) ? false : std::isnan(b) || a < b; }
+};
+// The best entry per segment length.
+using TarvikCombinedBests = std::map<double, TarvikBestsEntry, TarvikSegmentUnitsOrder>;

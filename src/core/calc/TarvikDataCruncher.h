@@ -3,6 +3,7 @@
 #include "src/core/calc/AthleteValuesOnDate.h"
 #include "src/core/calc/BestsEntry.h"
 #include "src/core/calc/CrunchedPoints.h"
+#include "src/core/calc/HistoryDateRange.h"
 #include "src/core/calc/SegmentSectionSources.h"
 #include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,7 +21,11 @@
 #include <vector>
 
 class Activity;
+class TarvikActivityTypes;
 class TarvikAthlete;
+class TarvikDataZonesDistributionIndex;
+class TarvikDocumentVariableConfiguration;
+class TarvikEquipment;
 class TarvikDocumentZone;
 class TarvikDocumentZones;
 class TarvikDocumentZonesCounter;
@@ -26,6 +33,7 @@ class DistanceValueTransformer;
 class TimeIntervalValueTransformer;
 namespace platform {
 class Calendar;
+class DateFormatter;
 } // namespace platform
 
 using QZChartSections = std::vector<std::shared_ptr<QZChartSeriesSection>>;
@@ -328,6 +336,140 @@ public:
     // The last value seen per key during an athlete chart.
     const QHash<QString, double>& lastValidVitals() const { return m_lastValidVitals; }
 
+    // ---- history date ranges and summaries (TarvikDataCruncherHistory.cpp) ----
+    // Activities ordered by date. Interval: PVSummaryInterval (0 day, 1 week, 2 month, 3 year);
+    // any other interval has no units and no step.
+    using ActivityList = QList<platform::Ref<Activity>>;
+
+    // The start of the interval that holds the date; weeks begin on the calendar's first weekday.
+    static platform::Date normalizedDateForDate(platform::Date date, int interval, const platform::Calendar& calendar);
+    static unsigned calendarUnitsForNormalizationForInterval(int interval);
+    static unsigned gapCalendarUnitsForInterval(int interval);
+    static TarvikCalendarStep rangeUnitDeltaComponentsForInterval(int interval);
+    // The number of intervals between two normalized dates, from the elapsed gap units.
+    static qint64 deltaForGap(qint64 elapsedGapUnits, int interval);
+    static qint64 elapsedGapUnits(platform::Date from, platform::Date to, int interval,
+                                  const platform::Calendar& calendar);
+    static TarvikHistoryDateRange dateRangeInfoDictionaryForActivities(QList<const Activity*> activities,
+                                                                       platform::Date startDate, platform::Date endDate,
+                                                                       bool hitGap, bool forecastRange);
+    // Appends `delta` − 1 empty ranges after `fromDate`, one step each.
+    void fillGapInRanges(TarvikHistoryDateRanges& ranges, qint64 delta, platform::Date fromDate,
+                         const platform::Calendar& calendar, const TarvikCalendarStep& deltaComponents,
+                         bool forecastRange);
+    // Cuts the activities (those without a date are skipped) into one range per interval,
+    // with empty intervals filled in or skipped, then `numberOfAdditionalEndRanges` − 1 forecast
+    // ranges. The activity type ids come in the order first used. Answers the first date: the
+    // first activity's interval, or the interval of the first visible activity in a stress chart.
+    std::optional<platform::Date> buildHistoryDateRangesFromOrderedActivities(
+        const ActivityList& activities, int interval, bool hidesEmptyIntervals, TarvikHistoryDateRanges& ranges,
+        QStringList& usedActivityTypesIds, const platform::Calendar& calendar, qint64 numberOfAdditionalEndRanges);
+
+    // One activity's figure of the chart type in the user's units; NaN when it has none. For
+    // averages `resultDivisor` (preset to 1 by the caller) becomes the weight of the figure.
+    double valueForActivity(const Activity& activity, int chartType, int valueType, double& resultDivisor) const;
+    // The range's value from the running sum, divisor, minimum and maximum.
+    double summaryValueForType(int chartType, int valueType, int interval);
+    static bool summaryChartTypeSupportsTotal(int chartType);
+    static bool summaryChartTypeSupportsAverage(int chartType);
+    // One point per range (or, when adding, one more value on each existing point) of the
+    // activities of the type, of the equipment item, or all of them when neither is given.
+    void buildHistoryChartPoints(QZChartPoints& results, bool addingSubValues, const TarvikHistoryDateRanges& ranges,
+                                 const std::optional<QString>& matchingActivityTypeId,
+                                 const std::optional<QString>& matchingEquipmentId, int chartType, int valueType,
+                                 int interval, bool useNanForMissing, const platform::Calendar& calendar);
+    // The running values, or the zones counter while counting zones, as a new point of the range.
+    std::shared_ptr<QZChartPoint> addSummaryValueToResults(QZChartPoints& results, platform::Date startDate,
+                                                           platform::Date endDate, bool setDateOnPoint, int basis,
+                                                           int chartType, int valueType, int interval,
+                                                           bool relativeDistribution, const platform::Calendar& calendar);
+    void addSecondaryValueToPoint(QZChartPoint& point, int chartType, int valueType, int interval);
+    // Whether a matching activity of any range has a figure other than exactly 0 (NaN counts).
+    bool historyDateRangesContainNonZeroValue(const TarvikHistoryDateRanges& ranges,
+                                              const std::optional<QString>& activityTypeId,
+                                              const std::optional<QString>& equipmentId, int chartType,
+                                              int valueType) const;
+
+    // ---- zone history (TarvikDataCruncherZoneHistory.cpp) ----
+    // One point per range with the range's amount in zones 0 to numberOfZonesInItems (the
+    // first zone the value, the others secondary values), added up from the index.
+    void buildDistributionHistoryChartPoints(QZChartPoints& results, const TarvikHistoryDateRanges& ranges, int basis,
+                                             int chartType, int valueType, int interval, bool relativeDistribution,
+                                             const TarvikDataZonesDistributionIndex* zonesDistributionIndex,
+                                             const platform::Calendar& calendar);
+    // The colours of the zone set with the most zones among the activities' configurations.
+    static void setupDistributionHistoryColors(QList<platform::Color>& colors, const ActivityList& activities,
+                                               const TarvikDocumentVariableConfiguration& variableConfiguration,
+                                               int chartType);
+
+    // ---- training stress (TarvikDataCruncherStress.cpp) ----
+    // LTS, STS, SB and the combined chart.
+    static bool isStressChartType(int chartType);
+    // Chart types 22 LTS, 23 STS, 24 SB and 36 all three, day by day; the days before the first
+    // visible activity build the values up unseen, and without forecast the chart ends on the
+    // last visible activity's day. Forecast days decay without load. None without points.
+    std::optional<QZChartPoints> calendarStressChartFromOrderedActivities(
+        const ActivityList& activities, int chartType, int valueType, const Activity* firstVisibleActivity,
+        const Activity* lastVisibleActivity, qint64 forecastDays, std::optional<platform::Date>& firstDateInTimeline);
+    void buildStressChartPoints(QZChartPoints& results, const TarvikHistoryDateRanges& ranges, int chartType,
+                                int valueType, bool addForecastPoints, const platform::Calendar& calendar);
+    std::shared_ptr<QZChartPoint> addHistoryStressValues(const std::vector<std::optional<double>>& values,
+                                                         QZChartPoints& results, platform::Date startDate,
+                                                         platform::Date endDate, const platform::Calendar& calendar);
+    const Activity* firstVisibleActivityInStressChart() const { return m_firstVisibleActivityInStressChart; }
+    const Activity* lastVisibleActivityInStressChart() const { return m_lastVisibleActivityInStressChart; }
+
+    // ---- calendar charts and bests history (TarvikDataCruncherCalendar.cpp) ----
+    struct CalendarChartRequest {
+        bool stackedByActivityType = false;
+        const TarvikActivityTypes* activityTypes = nullptr;
+        bool stackedByEquipment = false;
+        // The equipment to stack, in order, with a colour for each.
+        QStringList equipmentIds;
+        QList<platform::Color> orderedEquipmentColors;
+        const TarvikEquipment* equipment = nullptr;
+        int chartType = 0;
+        int chartValueType = 0;
+        int interval = 0;
+        bool hidesEmptyIntervals = false;
+        bool useNaNValuesForEmptyIntervals = false;
+        bool buildDistributionHistory = false;
+        int distributionBasis = 0;
+        bool relativeDistribution = false;
+        const TarvikDataZonesDistributionIndex* zonesDistributionIndex = nullptr;
+        const TarvikDocumentVariableConfiguration* variableConfiguration = nullptr;
+        qint64 numberOfAdditionalEndRanges = 0;
+    };
+    struct CalendarChartLegend {
+        // One colour and one marker info (possibly empty) per series.
+        QList<platform::Color> colors;
+        QList<QVariantMap> valueInfos;
+        // Set only when there are points.
+        std::optional<platform::Date> firstDateInTimeline;
+    };
+    // The history chart of the request: training stress, zone history, stacked by activity type
+    // or equipment, or one series. None without points.
+    std::optional<QZChartPoints> calendarChartPointsFromOrderedActivities(const ActivityList& activities,
+                                                                          const CalendarChartRequest& request,
+                                                                          CalendarChartLegend& legend);
+    // Legend markers; empty when there is nothing to show.
+    static QVariantMap annotationInfoForActivityTypeId(const std::optional<QString>& typeId,
+                                                       const std::optional<QString>& text,
+                                                       const TarvikActivityTypes* activityTypes);
+    static QVariantMap annotationInfoForEquipmentId(const QString& equipmentId, const std::optional<QString>& text,
+                                                    const TarvikEquipment* equipment);
+    static void addAnnotationInfo(const QVariantMap& info, QList<QVariantMap>& valueInfos);
+
+    // Per segment length the best segment of the activities used for bests, labelled with its
+    // activity's date and place; none without segments.
+    std::optional<QZChartPoints> bestsChartFromOrderedActivities(const ActivityList& activities, int basis,
+                                                                 int chartType, const TarvikActivityTypes* activityTypes,
+                                                                 const QList<TarvikBestsList>& comparisonSegments);
+    static void collectBestsWithSegment(const platform::Ref<TarvikActivitySegment>& segment, const Activity& activity,
+                                        TarvikCombinedBests& combinedBests, const platform::DateFormatter& formatter,
+                                        const TarvikActivityTypes* activityTypes);
+    static TarvikBestsList sortedBests(const TarvikCombinedBests& combinedBests);
+
 private:
     // A point of the walk: a track point with its index, or an interpolated split end (index -1),
     // with its time stamp read once.
@@ -479,4 +621,8 @@ private:
     std::set<qint64> m_allRearGears;
 
     QHash<QString, double> m_lastValidVitals;
+
+    // Set for the duration of one stress chart.
+    const Activity* m_firstVisibleActivityInStressChart = nullptr;
+    const Activity* m_lastVisibleActivityInStressChart = nullptr;
 };
