@@ -57,7 +57,11 @@ bool GarminFitDecoder::decodeData(const QByteArray& data)
 QString GarminFitDecoder::lastErrorDescription() const
 {
     const fit::FitError& error = m_stream.error();
-    return QStringLiteral("%1 (byte %2)").arg(QString::fromStdString(error.reason)).arg(error.byteOffset);
+    const QString reason = QString::fromStdString(error.reason);
+    // "truncated at byte n" names its place already.
+    if (reason.contains(QStringLiteral(" byte ")))
+        return reason;
+    return QStringLiteral("%1 at byte %2").arg(reason).arg(error.byteOffset);
 }
 
 std::optional<platform::Date> GarminFitDecoder::timestampForFitDateTime(quint64 value)

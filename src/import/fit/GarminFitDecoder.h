@@ -27,7 +27,7 @@ public:
     // cleanly. On NO, what was decoded before has been reported and lastError() says why.
     bool decodeData(const QByteArray& data);
     const fit::FitError& lastError() const { return m_stream.error(); }
-    // The error as one line: "<reason> (byte n)".
+    // The error as one line: "<reason> at byte n".
     QString lastErrorDescription() const;
 
     // FIT date_time (seconds since 1989-12-31 00:00 UTC) to a date; none for 0xFFFFFFFF.
