@@ -5,7 +5,7 @@
 
 namespace fit {
 
-// The FIT CRC-16 (polynomial 0x8005 reflected, start 0), a byte at a time through one table.
+// The FIT CRC-16 (polynomial 0x8005 reflected, start 0); runs eight bytes a step.
 std::uint16_t fitCrcAdd(std::uint16_t crc, std::uint8_t byte);
 std::uint16_t fitCrc(std::uint16_t crc, const std::uint8_t* bytes, std::size_t size);
 

@@ -135,8 +135,9 @@ TEST(GarminFitRealFiles, DamageSweep)
             const QByteArray cut = original.left(qsizetype(original.size() * i / (cuts + 1)));
             RecordingFitDelegate d;
             // Only a cut at the end of a chained file ends cleanly, and then its CRC holds.
-            if (d.decode(cut))
+            if (d.decode(cut)) {
                 EXPECT_TRUE(GarminFitDecoder::isValidFitData(cut)) << qPrintable(path) << " cut at " << cut.size();
+            }
             ++decoded;
         }
         for (int i = 0; i < (large ? 4 : 30); ++i) {

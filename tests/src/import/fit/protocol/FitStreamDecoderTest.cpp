@@ -223,5 +223,15 @@ TEST(FitCrc, MatchesTheProtocolsCheckValue)
     for (int i = 0; i < 9; ++i)
         crc = fitCrcAdd(crc, std::uint8_t(text[i]));
     EXPECT_EQ(crc, 0xBB3D);
+    // Every length and start against a byte at a time.
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 131 + 7);
+    for (std::size_t length = 0; length < 40; ++length) {
+        std::uint16_t slow = 0x1234;
+        for (std::size_t i = 0; i < length; ++i)
+            slow = fitCrcAdd(slow, bytes[3 + i]);
+        EXPECT_EQ(fitCrc(0x1234, bytes.data() + 3, length), slow) << length;
+    }
     EXPECT_FALSE(fitFileCrcMatches(reinterpret_cast<const std::uint8_t*>("\x00\x00"), 2)) << "2 bytes are not FIT";
 }
