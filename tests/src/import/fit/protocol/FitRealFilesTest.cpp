@@ -245,3 +245,18 @@ TEST(FitRealFiles, RecordsMatchTheirPublishedTables)
         EXPECT_LT(carried, rows / 50 + 1) << qPrintable(name);
     }
 }
+
+// The fuzz seeds, written by tools/fit/make_fit_seeds.py apart from this code, decode whole.
+TEST(FitRealFiles, SeedsOfAnIndependentWriterDecodeWhole)
+{
+    const QDir seeds(tarvik::test::fixturePath("../../fuzz/corpus/fuzz_fit_protocol"));
+    const QStringList names = seeds.entryList({"*.fit"}, QDir::Files);
+    ASSERT_EQ(names.size(), 4);
+    for (const QString& name : names) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const Decoded decoded = decodeFit(file.readAll());
+        EXPECT_EQ(decoded.end, FitAnswer::EndOfFile) << qPrintable(name) << ": " << decoded.error.reason;
+        EXPECT_GE(decoded.messages.size(), 3u) << qPrintable(name);
+    }
+}
