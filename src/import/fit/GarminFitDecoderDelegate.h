@@ -31,6 +31,8 @@ struct GarminFitLength {
 };
 
 inline constexpr qint64 kGarminFitNoBalance = std::numeric_limits<qint64>::max();
+// Heart rates below this are not heart rates (a strap without contact).
+inline constexpr qint64 kGarminFitLowestHeartRate = 20;
 
 // One reported record (track point).
 struct GarminFitCoordinate {

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr double kAbsoluteZero = -273.15;
-constexpr qint64 kLowestHeartRate = 20;
 
 std::optional<QString> typeForSubSport(int subSport, std::initializer_list<std::pair<int, const char*>> table,
                                        const char* otherwise)
@@ -152,7 +151,7 @@ GarminFitImportedPoint importedValuesOfGarminFitPoint(const GarminFitCoordinate&
         values.speed = point.speed;
     if (point.temperature >= kAbsoluteZero)
         values.temperature = point.temperature;
-    if (point.heartrate >= kLowestHeartRate)
+    if (point.heartrate >= kGarminFitLowestHeartRate)
         values.heartrate = point.heartrate;
     if (point.cadence >= 0)
         values.cadence = point.cadence;

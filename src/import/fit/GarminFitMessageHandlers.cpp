@@ -13,7 +13,6 @@ constexpr quint64 kEventFrontGearChange = 42;
 constexpr quint64 kEventRearGearChange = 43;
 constexpr quint64 kEventTypeStart = 0;
 constexpr quint64 kEventTypeStopAll = 4;
-constexpr qint64 kLowestHeartRate = 20;
 
 } // namespace
 
@@ -98,9 +97,9 @@ void GarminFitDecoder::processEvent(const fit::FitMessage& message)
                                                                  qint64(data & 0xFF), time);
     } else if (event == kEventRecoveryHeartRate) {
         qint64 heartRate = 0;
-        if (message.has(Data) && qint64(message.raw(Data)) >= kLowestHeartRate)
+        if (message.has(Data) && qint64(message.raw(Data)) >= kGarminFitLowestHeartRate)
             heartRate = qint64(message.raw(Data));
-        else if (message.has(Data16) && qint64(message.raw(Data16)) >= kLowestHeartRate)
+        else if (message.has(Data16) && qint64(message.raw(Data16)) >= kGarminFitLowestHeartRate)
             heartRate = qint64(message.raw(Data16));
         if (heartRate > 0 && time && m_delegate)
             m_delegate->garminFitDecoderFoundRecoveryHeartrate(*this, heartRate, *time);

@@ -6,7 +6,6 @@ using namespace garmin_fit;
 namespace {
 
 constexpr double kSemicirclesToDegrees = 180.0 / 2147483647.0;
-constexpr qint64 kLowestHeartRate = 20;
 constexpr quint64 kNoCompressedSpeedDistance = 0xFFFFFF;
 
 double altitudeOf(const fit::FitMessage& message)
@@ -28,7 +27,7 @@ double degreesOf(const fit::FitMessage& message, std::uint8_t slot)
 bool carriesNothing(const GarminFitCoordinate& point)
 {
     return point.altitude == 0.0 && point.speed < 0 && (point.latitude == 0.0 || point.longitude == 0.0) &&
-           point.distance < 0 && point.heartrate < kLowestHeartRate && point.cadence < 0 && point.power < 0 &&
+           point.distance < 0 && point.heartrate < kGarminFitLowestHeartRate && point.cadence < 0 && point.power < 0 &&
            point.verticalOscillation < 0 && point.stanceTime < 0 && point.leftRightBalance == kGarminFitNoBalance;
 }
 

@@ -1,6 +1,7 @@
 #include "RecordingFitDelegate.h"
 
 #include "support/LogCapture.h"
+#include "src/import/fit/protocol/FitSamples.h"
 #include "support/TestData.h"
 
 #include "platform/core/OperationQueue.h"
@@ -12,24 +13,10 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+using fit::test::fitSamples;
+using fit::test::readSample;
+
 namespace {
-
-QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList fitSamples()
-{
-    QStringList paths;
-    for (const QString folder : {"fit", "fit-large", "same-activity"}) {
-        const QDir dir(tarvik::test::samplePath(folder));
-        for (const QString& name : dir.entryList({"*.fit", "*.FIT"}, QDir::Files, QDir::Name))
-            paths << folder + '/' + name;
-    }
-    return paths;
-}
 
 // A digest of everything the delegate was told.
 QByteArray summaryOf(const RecordingFitDelegate& d, bool answer)

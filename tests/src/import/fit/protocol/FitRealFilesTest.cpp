@@ -1,6 +1,7 @@
 #include "FitDecodeHelpers.h"
 #include "FitTestWriter.h"
 
+#include "FitSamples.h"
 #include "support/TestData.h"
 
 #include "src/import/fit/protocol/FitBaseType.h"
@@ -21,23 +22,6 @@ using namespace fit::test;
 namespace {
 
 constexpr qint64 kFitEpochUnixTime = 631065600;
-
-QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList fitSamples()
-{
-    QStringList paths;
-    for (const QString folder : {"fit", "fit-large", "same-activity"}) {
-        const QDir dir(tarvik::test::samplePath(folder));
-        for (const QString& name : dir.entryList({"*.fit", "*.FIT"}, QDir::Files, QDir::Name))
-            paths << folder + '/' + name;
-    }
-    return paths;
-}
 
 // The files that are refused, with the start of the reason; every other file decodes to its end.
 const std::map<QString, std::string> kRefused = {
