@@ -1,9 +1,24 @@
-# One library per source folder: every .cpp under the folder belongs to it.
+# Drops from `list_var` the files under library folders nested in `folder` (src/import/fit in
+# src/import): they belong to the nested library.
+function(tarvik_drop_nested_folders list_var base folder)
+  foreach(other IN LISTS TARVIK_LIBRARY_FOLDERS)
+    string(FIND "${other}" "${folder}/" position)
+    if(position EQUAL 0)
+      list(FILTER ${list_var} EXCLUDE REGEX "^${base}/${other}/")
+    endif()
+  endforeach()
+  set(${list_var} ${${list_var}} PARENT_SCOPE)
+endfunction()
+
+# One library per source folder: every .cpp under the folder belongs to it (less nested library
+# folders).
 #   tarvik_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 function(tarvik_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  tarvik_drop_nested_folders(sources "${CMAKE_SOURCE_DIR}" "${folder}")
   if(NOT sources)
     return() # a folder that has no code yet
   endif()
@@ -28,6 +43,8 @@ endfunction()
 function(tarvik_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  tarvik_drop_nested_folders(sources "${CMAKE_SOURCE_DIR}/tests" "${folder}")
   if(NOT sources)
     return()
   endif()
