@@ -25,4 +25,9 @@ QString Error::localizedFailureReason() const
     return m_userInfo.value(LocalizedFailureReasonKey).toString();
 }
 
+QString Error::localizedRecoverySuggestion() const
+{
+    return m_userInfo.value(LocalizedRecoverySuggestionKey).toString();
+}
+
 } // namespace platform

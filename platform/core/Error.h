@@ -18,6 +18,7 @@ enum ErrorCode : qint64 {
 
 inline const QString LocalizedDescriptionKey = QStringLiteral("LocalizedDescription");
 inline const QString LocalizedFailureReasonKey = QStringLiteral("LocalizedFailureReason");
+inline const QString LocalizedRecoverySuggestionKey = QStringLiteral("LocalizedRecoverySuggestion");
 inline const QString UnderlyingErrorKey = QStringLiteral("UnderlyingError");
 inline const QString FilePathErrorKey = QStringLiteral("FilePath");
 
@@ -35,6 +36,7 @@ public:
     // The user info's description, or a generic text naming domain and code.
     QString localizedDescription() const;
     QString localizedFailureReason() const;
+    QString localizedRecoverySuggestion() const;
 
     bool is(const QString& domain, qint64 code) const { return m_domain == domain && m_code == code; }
     bool operator==(const Error&) const = default;

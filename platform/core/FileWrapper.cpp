@@ -44,6 +44,8 @@ Error fileError(qint64 code, const QString& path, const QString& reason)
 
 Error posixFileError(qint64 code, const QString& path, const QString& action, int error)
 {
+    if (error == ENOSPC || error == EDQUOT)
+        code = FileWriteOutOfSpaceError; // the user can act on this one: free some space
     Error failure = fileError(code, path, action + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
     QVariantMap info = failure.userInfo();
     info.insert(UnderlyingErrorKey, QVariantMap{{QStringLiteral("domain"), POSIXErrorDomain}, {QStringLiteral("code"), error}});
@@ -274,8 +276,11 @@ struct FileWrapper::Writer {
     bool writeContents(const QByteArray& contents, const QString& target)
     {
         QFile file(target);
+        errno = 0;
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size() || !file.flush()) {
-            error = fileError(FileWriteUnknownError, target, file.errorString());
+            const int writeError = errno;
+            error = (writeError == ENOSPC || writeError == EDQUOT) ? posixFileError(FileWriteUnknownError, target, file.errorString(), writeError)
+                                                                  : fileError(FileWriteUnknownError, target, file.errorString());
             return false;
         }
         if (::fsync(file.handle()) != 0) {
@@ -324,7 +329,7 @@ bool swapIntoPlace(const QString& staged, const QString& target, const QString& 
 
 } // namespace
 
-bool FileWrapper::writeToPath(const QString& path, Error* error)
+bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
 {
     const QFileInfo targetInfo = resolvedTarget(path);
     const QString target = targetInfo.absoluteFilePath();
@@ -347,6 +352,8 @@ bool FileWrapper::writeToPath(const QString& path, Error* error)
     QWriteLocker locker(&stateLock());
     if (!swapIntoPlace(stagedRoot, target, staging.path(), error))
         return false;
+    if (asCopy)
+        return true;
     for (const Writer::Placed& placed : writer.placed) {
         placed.node->m_diskPath = placed.relativePath.isEmpty() ? target : target + QLatin1Char('/') + placed.relativePath;
         placed.node->m_contents.reset(); // the data now lives in that file

@@ -17,6 +17,7 @@ enum FileErrorCode : qint64 {
     FileReadInvalidFileNameError = 258,
     FileWriteUnknownError = 512,
     FileWriteInvalidFileNameError = 514,
+    FileWriteOutOfSpaceError = 640,
 };
 
 class FileWrapper;
@@ -79,7 +80,8 @@ public:
     // Writes the tree to the path by safe replacement (see above); when the path is a
     // symbolic link, the link stays and its target is replaced. On failure the
     // target is untouched, the nodes keep referring to the old files and the error says why.
-    bool writeToPath(const QString& path, Error* error = nullptr);
+    // A copy (asCopy) leaves the nodes where they were: the copy may go away later.
+    bool writeToPath(const QString& path, Error* error = nullptr, bool asCopy = false);
     // Reads the tree at the path again: nodes of the same name and kind are kept (and
     // refer to the files there), others are replaced, missing ones dropped.
     bool readFromPath(const QString& path, Error* error = nullptr);

@@ -637,6 +637,9 @@ void Window::performClose()
         beep();
         return;
     }
+    // A document's window asks its document first and closes once it has agreed.
+    if (WindowController* controller = windowController(); controller && controller->performCloseOfWindow())
+        return;
     close();
 }
 

@@ -50,6 +50,7 @@ Window* WindowController::window()
                 awake(*content);
             awakeFromNib();
             windowDidLoad();
+            synchronizeWindowTitleWithDocumentName();
         }
     }
     return windowIfLoaded();
@@ -90,8 +91,10 @@ void WindowController::setWindow(std::unique_ptr<Window> window)
 
 void WindowController::showWindow()
 {
-    if (Window* w = window())
+    if (Window* w = window()) {
+        cascadeWindow(*w);
         w->makeKeyAndOrderFront();
+    }
 }
 
 void WindowController::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Responder.h"
 
 #include <QRectF>
@@ -9,6 +10,7 @@
 
 namespace platform {
 
+class Document;
 class UndoManager;
 class View;
 class Window;
@@ -25,8 +27,10 @@ WindowForm designerWindowForm(Ui& ui)
 }
 
 // The controller of a window: owns it, builds it on first use, and is its next responder, so
-// keys and actions that the window's views leave reach it. The document side (the document,
-// closing it, cascading, titles) is added by the documents' window controller.
+// keys and actions that the window's views leave reach it. With a document it shows that
+// document: the title follows the document's name and edited state, the window's undo manager
+// is the document's, the document follows the controller in the search for an action's
+// target, and closing the window asks the document and closes it.
 class WindowController : public Responder {
 public:
     // Controls `window` (owned by the caller), or builds its own on first use.
@@ -57,12 +61,32 @@ public:
     const QString& windowFrameAutosaveName() const { return m_frameAutosaveName; }
     void setWindowFrameAutosaveName(const QString& name);
 
-    // The undo manager of the document the window shows; none here.
-    virtual UndoManager* documentUndoManager() const { return nullptr; }
+    // The undo manager of the document the window shows, if any.
+    virtual UndoManager* documentUndoManager() const;
 
-    // What follows the controller in the search for an action's target (its document).
-    virtual ActionTarget* nextActionTarget() const { return m_nextActionTarget.get(); }
+    // What follows the controller in the search for an action's target: the one set, else
+    // its document.
+    virtual ActionTarget* nextActionTarget() const;
     void setNextActionTarget(ActionTarget* target) { m_nextActionTarget = target; }
+
+    // The document side ------------------------------------------------------------------------
+    // Not owned: the document holds its window controllers and sets itself here.
+    Document* document() const;
+    virtual void setDocument(Document* document);
+    // Whether closing the window closes the document (after the document's close check); the
+    // only window of a document closes it in any case.
+    bool shouldCloseDocument() const { return m_shouldCloseDocument; }
+    void setShouldCloseDocument(bool on) { m_shouldCloseDocument = on; }
+    // Whether the window is placed below and right of the main window when first shown (not
+    // when it has a frame autosave name).
+    bool shouldCascadeWindows() const { return m_shouldCascadeWindows; }
+    void setShouldCascadeWindows(bool on) { m_shouldCascadeWindows = on; }
+    virtual QString windowTitleForDocumentDisplayName(const QString& displayName) const { return displayName; }
+    // The window's title from the document's name, marked while the document is edited.
+    void synchronizeWindowTitleWithDocumentName();
+    // The window's close button: true when the controller took the close over (it closes the
+    // window once the document agreed).
+    virtual bool performCloseOfWindow();
 
 protected:
     // Makes the window: a titled window of the form's size, filled by the form.
@@ -78,6 +102,13 @@ private:
     QString m_frameAutosaveName;
     WeakPtr<ActionTarget> m_nextActionTarget;
     bool m_loading = false;
+    void cascadeWindow(Window& window);
+    void windowClosed();
+    WeakPtr<Document> m_document;
+    NotificationObservation m_closeObservation;
+    bool m_shouldCloseDocument = false;
+    bool m_shouldCascadeWindows = true;
+    bool m_cascaded = false;
 };
 
 } // namespace platform

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
     // Secrets likewise, never in the user's keyring.
     qputenv("TARVIK_SECRETS_FOLDER", defaultsFolder.filePath(QStringLiteral("Secrets")).toLocal8Bit());
+    // Document drafts likewise, never in the user's data folder.
+    qputenv("TARVIK_DRAFTS_FOLDER", defaultsFolder.filePath(QStringLiteral("Drafts")).toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
