@@ -35,6 +35,8 @@ Application::Application()
 void Application::setMainMenu(std::shared_ptr<Menu> menu)
 {
     m_mainMenu = std::move(menu);
+    for (Window* window : windows())
+        window->updateMenuBar();
 }
 
 Window* Application::keyWindow() const

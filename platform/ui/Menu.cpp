@@ -124,14 +124,6 @@ bool sendItemAction(MenuItem& item)
     return Application::shared().sendAction(item.action(), item.target(), &item);
 }
 
-void updateTree(Menu& menu)
-{
-    menu.update();
-    for (const auto& item : menu.items())
-        if (item->hasSubmenu() && !item->isHidden())
-            updateTree(*item->submenu());
-}
-
 } // namespace
 
 void MenuDelegate::menuNeedsUpdate(Menu&) {}
@@ -248,6 +240,14 @@ bool Menu::validate(MenuItem& item)
     return enabled;
 }
 
+void Menu::updateTree()
+{
+    update();
+    for (const auto& item : items())
+        if (item->hasSubmenu() && !item->isHidden())
+            item->submenu()->updateTree();
+}
+
 void Menu::update()
 {
     if (m_delegate)
@@ -282,7 +282,7 @@ bool Menu::performActionForItemAtIndex(int index)
 bool Menu::run(MenuRunner::Request request)
 {
     const WeakPtr<Menu> self(this); // an action may drop the menu
-    updateTree(*this);
+    updateTree();
     if (m_delegate)
         m_delegate->menuWillOpen(*this);
     const WeakPtr<MenuItem> chosen = runner().popUp(request);

@@ -90,6 +90,8 @@ public:
 
     // menuNeedsUpdate, then validation of every item (when autoenabling).
     void update();
+    // update() here and in every submenu that shows.
+    void updateTree();
     // Validates one item as update() does; answers whether it is enabled.
     static bool validate(MenuItem& item);
     // Fires the item whose key equivalent the event types, here or in a submenu, after

@@ -1,6 +1,7 @@
 #include "platform/ui/SavePanel.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -110,7 +111,7 @@ void SavePanel::build()
 {
     if (m_window)
         return;
-    m_window = std::make_unique<Window>(QRectF(0, 0, 640, 420));
+    m_window = std::make_unique<Panel>(QRectF(0, 0, 640, 420)); // never main, so no menu bar
     m_window->setTitle(m_title);
     View* content = m_window->contentView();
     auto* dialog = new QFileDialog(content);

@@ -31,7 +31,8 @@ ToolbarCustomizationDialog::ToolbarCustomizationDialog(Toolbar& toolbar, QWidget
     grid->addWidget(add, 1, 1);
     grid->addWidget(remove, 2, 1);
     grid->addWidget(up, 3, 1);
-    grid->addWidget(down, 4, 1);
+    grid->addWidget(down, 4, 1, Qt::AlignTop);
+    grid->setRowStretch(4, 1); // the lists take the height, not the labels
 
     auto* mode = new QComboBox(this);
     mode->addItem(localized(QStringLiteral("Toolbar:Icon and Text")), static_cast<int>(ToolbarDisplayMode::IconAndLabel));

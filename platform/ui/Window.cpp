@@ -7,6 +7,7 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventMapping.h"
+#include "platform/ui/MainMenuBar.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ReportException.h"
 #include "platform/ui/Screen.h"
@@ -235,12 +236,43 @@ void Window::setTitle(const QString& title)
 QPointF Window::contentViewOrigin() const
 {
     const double margin = shadowMargin();
-    return QPointF(margin, margin + toolbarHeight());
+    return QPointF(margin, margin + menuBarHeight() + toolbarHeight());
 }
 
 double Window::toolbarHeight() const
 {
     return m_toolbar && m_toolbar->isVisible() ? m_toolbar->height() : 0.0;
+}
+
+double Window::menuBarHeight() const
+{
+    return m_menuBar ? m_menuBar->sizeHint().height() : 0.0;
+}
+
+QMenuBar* Window::menuBar() const
+{
+    return m_menuBar;
+}
+
+bool Window::showsMainMenu() const
+{
+    return (m_styleMask & WindowStyleTitled) && canBecomeMainWindow() && !isSheet()
+           && Application::shared().mainMenu();
+}
+
+void Window::updateMenuBar()
+{
+    if (!showsMainMenu()) {
+        if (!m_menuBar)
+            return;
+        delete m_menuBar;
+        layoutContent();
+        return;
+    }
+    if (!m_menuBar)
+        m_menuBar = new MainMenuBar(m_widget.get());
+    m_menuBar->showMenu(Application::shared().mainMenu());
+    layoutContent();
 }
 
 QRectF Window::widgetRectForFrame(const QRectF& frame) const
@@ -281,14 +313,14 @@ void Window::setFrameOrigin(QPointF origin)
 void Window::setContentSize(QSizeF size)
 {
     const QRectF current = frame();
-    const double height = size.height() + toolbarHeight();
+    const double height = size.height() + menuBarHeight() + toolbarHeight();
     setFrame(QRectF(current.x(), current.y() + current.height() - height, size.width(), height));
 }
 
 QRectF Window::contentRect() const
 {
     const QRectF f = frame();
-    return QRectF(f.x(), f.y(), f.width(), std::max(0.0, f.height() - toolbarHeight()));
+    return QRectF(f.x(), f.y(), f.width(), std::max(0.0, f.height() - menuBarHeight() - toolbarHeight()));
 }
 
 QRectF Window::contentLayoutRect() const
@@ -308,17 +340,22 @@ void Window::setTitlebarOverlap(double height)
 void Window::layoutContent()
 {
     const double margin = shadowMargin();
+    const double menu = menuBarHeight();
     const double toolbar = toolbarHeight();
     const QSizeF inside(std::max(0.0, m_widget->width() - 2 * margin), std::max(0.0, m_widget->height() - 2 * margin));
+    if (m_menuBar) {
+        m_menuBar->setGeometry(QRectF(margin, margin, inside.width(), menu).toRect());
+        m_menuBar->show();
+    }
     if (m_toolbar) {
         QWidget* bar = m_toolbar->widget();
         if (bar->parentWidget() != m_widget.get())
             bar->setParent(m_widget.get());
-        bar->setGeometry(QRectF(margin, margin, inside.width(), toolbar).toRect());
+        bar->setGeometry(QRectF(margin, margin + menu, inside.width(), toolbar).toRect());
         bar->setVisible(m_toolbar->isVisible());
     }
     if (View* content = contentView()) {
-        const QSizeF size(inside.width(), std::max(0.0, inside.height() - toolbar));
+        const QSizeF size(inside.width(), std::max(0.0, inside.height() - menu - toolbar));
         if (content->frame().size() == size)
             content->setContentViewWindow(this); // only the origin may have changed
         else
@@ -404,6 +441,7 @@ void Window::setStyleMask(unsigned mask)
     const QRectF keep = frame();
     m_styleMask = mask;
     applyWindowFlags(keep);
+    updateMenuBar();
 }
 
 void Window::setLevel(WindowLevel level)
@@ -497,8 +535,10 @@ void Window::orderWindow(WindowOrderingMode mode, Window* relativeTo)
         orderOut();
         return;
     }
-    if (!m_flagsApplied)
+    if (!m_flagsApplied) {
         applyWindowFlags(frame()); // the subclass's answers (canBecomeKeyWindow) count from here
+        updateMenuBar();
+    }
     if (!m_widget->isVisible()) {
         const QRectF keep = frame();
         m_widget->show(); // a window shown anew comes up in front

@@ -15,12 +15,14 @@
 #include <vector>
 
 class QEvent;
+class QMenuBar;
 class QWidget;
 
 namespace platform {
 
 class DraggingDestination;
 class DraggingInfo;
+class MainMenuBar;
 class MenuItem;
 class Toolbar;
 class UndoManager;
@@ -101,13 +103,13 @@ public:
     QString title() const;
     void setTitle(const QString& title);
     // The frame on the screen, y up. The desktop draws title bars outside it, so the frame
-    // holds the toolbar and the content; a borderless window with a shadow paints the shadow
+    // holds the menu bar, the toolbar and the content; a borderless window with a shadow paints the shadow
     // in a margin outside it.
     QRectF frame() const;
     void setFrame(const QRectF& frame, bool display = true);
     void setFrameOrigin(QPointF origin);
     void setContentSize(QSizeF size);
-    // The content view's rectangle on the screen (the frame below the toolbar).
+    // The content view's rectangle on the screen (the frame below the menu bar and toolbar).
     QRectF contentRect() const;
     // The content bounds less the part that the title bar overlaps (none on Linux unless set).
     QRectF contentLayoutRect() const;
@@ -178,6 +180,11 @@ public:
     void toggleToolbarShown();
     // Lays out the toolbar and the content after the toolbar changed height or visibility.
     void layoutContent();
+    // The application's main menu, shown by titled windows that can become main and are no
+    // sheets; null for the others or without a main menu.
+    QMenuBar* menuBar() const;
+    // Shows, refreshes or removes the menu bar after the main menu or the window's kind changed.
+    void updateMenuBar();
 
     // Drops: the window takes the registered types when its delegate (or the window itself)
     // is a DraggingDestination; views register their own and come first.
@@ -298,6 +305,8 @@ private:
     QRectF widgetRectForFrame(const QRectF& frame) const;
     QRectF contentHostRect() const;
     double toolbarHeight() const;
+    double menuBarHeight() const;
+    bool showsMainMenu() const;
     void selectKeyView(bool forward);
     void dispatchEvent(const Event& event);
     void dispatchMouseDown(const Event& event);
@@ -338,6 +347,7 @@ private:
     std::vector<PendingSheet> m_sheets; // the first one is shown
     WeakPtr<Responder> m_sheetParent;
     std::shared_ptr<Toolbar> m_toolbar;
+    QPointer<MainMenuBar> m_menuBar; // a child of the widget
     std::unique_ptr<UndoManager> m_ownUndoManager;
     bool m_closing = false;
     bool m_flagsApplied = false;

@@ -40,6 +40,7 @@ void Window::showNextSheet()
     Window* sheet = attachedSheet();
     if (!sheet)
         return;
+    sheet->updateMenuBar(); // a sheet shows no menu bar
     placeSheet(sheet);
     QWidget* widget = sheet->widget();
     widget->setWindowModality(Qt::WindowModal);

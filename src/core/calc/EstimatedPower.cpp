@@ -47,12 +47,14 @@ std::optional<double> valueAtTrackIndex(const CrunchedValues& points, qint64 ind
     return points[size_t(found)].value;
 }
 
-// Edits the power of the points, then the power figures and the effort.
-void applyPowerChanges(Activity& activity, const QVariantList& changes, TarvikAthlete* athlete)
+// Edits the power of the points, then the power figures and the effort. Power moves no point,
+// so a step table made before the edit still holds.
+void applyPowerChanges(Activity& activity, const QVariantList& changes, TarvikAthlete* athlete,
+                       const SharedStepDistances& steps = {})
 {
     activity.modifyTrackPointsWithChanges(changes, kPowerCalculationUndoActionName);
-    updateAutomaticPropertiesWithAthlete(activity, nullptr, powerKeys());
-    calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity));
+    updateAutomaticPropertiesWithAthlete(activity, nullptr, powerKeys(), steps);
+    calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity), steps);
 }
 
 TarvikAthlete* documentAthlete(const Activity& activity)
@@ -115,7 +117,7 @@ void calculatePowerWithAthlete(Activity& activity, TarvikAthlete* athlete, doubl
         const double power = powerWithSpeed(speed / 3.6, gradient, mass);
         changes.append(makeTrackPointChangeDescription(i, QStringLiteral("power"), qint64(std::llround(power))));
     }
-    applyPowerChanges(activity, changes, athlete);
+    applyPowerChanges(activity, changes, athlete, steps);
 }
 
 void resetPower(Activity& activity)

@@ -1,13 +1,16 @@
 #include "platform/core/Beep.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Object.h"
 #include "platform/ui/EventMapping.h"
 #include "platform/ui/EventSimulator.h"
+#include "platform/ui/Panel.h"
 
 #include "UiTestSupport.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 
 using namespace platform;
 using tarvik::test::MenuRunnerLog;
@@ -275,4 +278,63 @@ TEST_F(MenuTest, TheShownMenuCarriesMarksShortcutsAlternatesAndSubmenus)
     EXPECT_FALSE(withOption->actions()[3]->isVisible());
     EXPECT_TRUE(withOption->actions()[4]->isVisible());
     EXPECT_EQ(withOption->actions()[4]->text(), QStringLiteral("Close All\tCtrl+Alt+W"));
+}
+
+TEST_F(MenuTest, TitledWindowsShowTheMainMenuInTheirMenuBar)
+{
+    window.orderFront();
+    const QRectF frame = window.frame();
+    EXPECT_EQ(window.menuBar(), nullptr);
+    auto mainMenu = Menu::make();
+    auto viewMenu = Menu::make(QStringLiteral("View"));
+    viewMenu->addItem(QStringLiteral("Show Sidebar"), QStringLiteral("toggleSidebar:"));
+    viewMenu->addItem(QStringLiteral("Inspect"), QStringLiteral("inspect:"));
+    mainMenu->addItem(QStringLiteral("View"), QString())->setSubmenu(viewMenu);
+    mainMenu->addItem(QStringLiteral("Loose"), QStringLiteral("inspect:")); // no submenu, no entry
+    Application::shared().setMainMenu(mainMenu);
+
+    QMenuBar* bar = window.menuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("View"));
+    // The bar takes its height from the content; the frame stays.
+    EXPECT_EQ(window.frame(), frame);
+    EXPECT_EQ(window.contentRect().height(), frame.height() - bar->sizeHint().height());
+    EXPECT_EQ(editor->window(), &window);
+
+    // Opening an entry validates its items as they are then; choosing one sends its action.
+    editor->sidebarShown = true;
+    editor->inspectable = false;
+    QMenu* view = bar->actions()[0]->menu();
+    Q_EMIT view->aboutToShow();
+    ASSERT_EQ(view->actions().size(), 2);
+    EXPECT_EQ(view->actions()[0]->text(), QStringLiteral("Hide Sidebar"));
+    EXPECT_FALSE(view->actions()[1]->isEnabled());
+    view->actions()[0]->trigger();
+    EXPECT_EQ(editor->journal.count(QStringLiteral("toggleSidebar:")), 0); // once the menu closed
+    MainQueue::drain();
+    EXPECT_EQ(editor->journal.count(QStringLiteral("toggleSidebar:")), 1);
+    editor->inspectable = true;
+    Q_EMIT view->aboutToShow(); // rebuilt, not added to
+    ASSERT_EQ(view->actions().size(), 2);
+    EXPECT_TRUE(view->actions()[1]->isEnabled());
+
+    // Panels, borderless windows and sheets show none.
+    Panel panel;
+    panel.orderFront();
+    EXPECT_EQ(panel.menuBar(), nullptr);
+    Window borderless(QRectF(0, 0, 100, 100));
+    borderless.setStyleMask(WindowStyleBorderless);
+    borderless.orderFront();
+    EXPECT_EQ(borderless.menuBar(), nullptr);
+    Window sheet(QRectF(0, 0, 100, 50));
+    window.beginSheet(&sheet, {});
+    EXPECT_EQ(sheet.menuBar(), nullptr);
+    window.endSheet(&sheet, 0);
+
+    // Without a main menu the bar goes and the content takes the frame again.
+    Application::shared().setMainMenu(nullptr);
+    EXPECT_EQ(window.menuBar(), nullptr);
+    EXPECT_EQ(window.contentRect(), window.frame());
+    EXPECT_EQ(window.frame().size(), frame.size());
 }

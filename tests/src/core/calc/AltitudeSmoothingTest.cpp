@@ -181,6 +181,21 @@ TEST(ElevationSmootherTest, OverTheTimeBudgetEveryPositionedPointTakesItsRawAlti
     EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("Elevation smoothing takes too long, aborting after ")));
 }
 
+TEST(ElevationSmootherTest, SampleSmoothingHasNoTimeBudget)
+{
+    // A barometric recording is smoothed over samples whatever the clock says.
+    std::vector<double> raw(30, 100.0);
+    raw[15] = 290.0;
+    auto barometric = barometricActivity(raw);
+    LogCapture log;
+    {
+        SteppingClock clock(4.0);
+        smoothenAltitudes(*barometric);
+    }
+    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_NEAR(altitudesOf(*barometric, false)[15], 110.0, 1e-9); // (18 × 100 + 290) / 19
+}
+
 TEST(ElevationSmootherTest, SampleMeanPadsTheEnds)
 {
     const QList<double> values{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

@@ -1,4 +1,5 @@
-#include "CalculationDocument.h"
+#include "CalcTestSupport.h"
+#include "fixtures/CalculationDocument.h"
 
 #include "src/core/calc/EstimatedPower.h"
 

@@ -70,6 +70,12 @@ TEST(PeaksTest, NearbySummitsKeepTheLater)
     (*activity->track())[28].coordinate() = GeoCoordinate(0.0, 0.0, 0.0, 0.0);
     calculatePeaks(*activity);
     EXPECT_EQ(activity->trackPeakIndexes(), (QList<qint64>{100, 30}));
+
+    // Every point positioned, the climb to the later summit in a pause.
+    EXPECT_EQ(peaksOf(altitudes, {28, 29}), (QList<qint64>{100, 30}));
+    // Without the higher summit the earlier one, the first highest point, goes in front.
+    std::vector<double> twoSummits(altitudes.begin(), altitudes.begin() + 60);
+    EXPECT_EQ(peaksOf(twoSummits, {28, 29}), (QList<qint64>{25, 30}));
 }
 
 TEST(PeaksTest, PausesAroundASummitDoNotUseTheBudget)

@@ -1,4 +1,5 @@
-#include "CalculationDocument.h"
+#include "CalcTestSupport.h"
+#include "fixtures/CalculationDocument.h"
 
 #include "src/core/calc/ActivityPropertyCalculation.h"
 #include "src/core/model/ActivitySegment.h"
@@ -145,15 +146,27 @@ TEST_F(PropertyCalculationTest, LapDataCaloriesStayInTheFullSequenceOnly)
     EXPECT_GT(activity->calories().value_or(0.0), 100.0);
 }
 
-TEST_F(PropertyCalculationTest, SlowActivitiesRunTheThirdStopPass)
+TEST_F(PropertyCalculationTest, OnlySlowActivitiesRunTheThirdStopPass)
 {
-    // Walking at 0.7 m/s with a crawl at 0.5 m/s: above 0.8 km/h, so only the third pass
-    // (threshold 0.22 m/s) leaves the crawl moving.
-    auto activity = activityOf(SyntheticTrack().straight(600, 0.7).straight(120, 0.3).straight(600, 0.7));
-    calculate(*activity);
-    qint64 stops = 0;
-    for (const TrackPoint& point : *activity->track())
-        stops += point.isStop() ? 1 : 0;
-    EXPECT_LE(activity->averageSpeed().value_or(1.0), 3.0 / 3.6);
-    EXPECT_EQ(stops, 0);
+    // A crawl at 0.3 m/s between two walks: a stop at 1.5 km/h, moving at 0.8 km/h. Only a walk
+    // whose average stays at or below 3 km/h after the first pass runs the 0.8 km/h pass.
+    struct Case {
+        double walk;
+        bool thirdPass;
+    };
+    for (const Case& c : {Case{0.80, true}, Case{0.83, true}, Case{0.84, false}, Case{1.2, false}}) {
+        auto activity = activityOf(SyntheticTrack().straight(600, c.walk).straight(120, 0.3).straight(600, c.walk));
+        calculate(*activity);
+        qint64 stops = 0;
+        for (const TrackPoint& point : *activity->track())
+            stops += point.isStop() ? 1 : 0;
+        if (c.thirdPass) {
+            EXPECT_EQ(stops, 0) << c.walk;
+            // The figures are those of the last pass: the crawl counts as moving.
+            EXPECT_NEAR(activity->duration().value_or(0.0), 1320.0, 1.0) << c.walk;
+        } else {
+            EXPECT_GE(stops, 119) << c.walk;
+            EXPECT_NEAR(activity->duration().value_or(0.0), 1200.0, 2.0) << c.walk;
+        }
+    }
 }
