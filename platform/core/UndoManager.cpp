@@ -1,5 +1,9 @@
 #include "platform/core/UndoManager.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -23,7 +27,10 @@ private:
 
 UndoManager::UndoManager() : m_self(std::make_shared<UndoManager*>(this)) {}
 
-UndoManager::~UndoManager() = default;
+UndoManager::~UndoManager()
+{
+    removeAllActions();
+}
 
 void UndoManager::registerUndo(const void* target, Action action)
 {
@@ -226,18 +233,26 @@ void UndoManager::enableUndoRegistration()
     --m_disabled;
 }
 
+// An action may own the last reference to an object that, as it dies, calls back into this
+// manager (removeAllActionsWithTarget). Dropped actions are therefore moved out first and die
+// only once the stacks are consistent again.
 void UndoManager::removeAllActions()
 {
-    m_undoStack.clear();
-    m_redoStack.clear();
+    std::vector<Group> dropped = std::exchange(m_undoStack, {});
+    for (Group& group : std::exchange(m_redoStack, {}))
+        dropped.push_back(std::move(group));
     for (Group& group : m_open)
-        group.actions.clear();
+        dropped.push_back(Group{QString(), std::exchange(group.actions, {})});
 }
 
 void UndoManager::removeAllActionsWithTarget(const void* target)
 {
-    auto purge = [target](Group& group) {
-        std::erase_if(group.actions, [target](const Entry& entry) { return entry.target == target; });
+    std::vector<Entry> dropped;
+    auto purge = [target, &dropped](Group& group) {
+        auto kept = std::stable_partition(group.actions.begin(), group.actions.end(),
+                                          [target](const Entry& entry) { return entry.target != target; });
+        std::move(kept, group.actions.end(), std::back_inserter(dropped));
+        group.actions.erase(kept, group.actions.end());
     };
     for (auto* stack : {&m_undoStack, &m_redoStack}) {
         for (Group& group : *stack)
@@ -257,8 +272,11 @@ void UndoManager::setLevelsOfUndo(int levels)
 
 void UndoManager::trim(std::vector<Group>& stack) const
 {
-    if (m_levelsOfUndo > 0 && stack.size() > static_cast<size_t>(m_levelsOfUndo))
-        stack.erase(stack.begin(), stack.end() - m_levelsOfUndo);
+    if (m_levelsOfUndo <= 0 || stack.size() <= static_cast<size_t>(m_levelsOfUndo))
+        return;
+    const auto oldest = stack.end() - m_levelsOfUndo;
+    std::vector<Group> dropped(std::make_move_iterator(stack.begin()), std::make_move_iterator(oldest));
+    stack.erase(stack.begin(), oldest);
 }
 
 } // namespace platform

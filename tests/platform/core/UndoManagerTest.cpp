@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -170,4 +173,55 @@ TEST(UndoManagerTest, ManagerDestroyedWithTurnStillOpenIsNotTouchedLater)
     }
     MainQueue::drain(); // the pending end of the turn finds the manager gone
     EXPECT_EQ(value, 0);
+}
+
+namespace {
+
+// Owned only by an undo action; as it dies it forgets its own actions, as model objects do.
+struct SelfForgetting {
+    SelfForgetting(UndoManager* undo, int* deaths) : undo(undo), deaths(deaths) {}
+    UndoManager* undo;
+    int* deaths;
+    ~SelfForgetting()
+    {
+        undo->removeAllActionsWithTarget(this);
+        ++*deaths;
+    }
+};
+
+void registerOwningActions(UndoManager& undo, int* deaths)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto owned = std::make_shared<SelfForgetting>(&undo, deaths);
+        undo.registerUndo(owned.get(), [] {});
+        undo.registerUndo(&undo, [owned] {});
+        MainQueue::drain();
+    }
+}
+
+} // namespace
+
+TEST(UndoManagerTest, ActionsWhoseObjectsCallBackAsTheyDieAreDroppedSafely)
+{
+    const std::vector<std::pair<const char*, void (*)(UndoManager&)>> drops = {
+        {"by target", [](UndoManager& undo) { undo.removeAllActionsWithTarget(&undo); }},
+        {"all", [](UndoManager& undo) { undo.removeAllActions(); }},
+        {"trimmed", [](UndoManager& undo) { undo.setLevelsOfUndo(1); }},
+    };
+    for (const auto& [name, drop] : drops) {
+        SCOPED_TRACE(name);
+        int deaths = 0;
+        UndoManager undo;
+        registerOwningActions(undo, &deaths);
+        drop(undo);
+        undo.removeAllActionsWithTarget(&undo);
+        EXPECT_EQ(deaths, 3);
+        EXPECT_FALSE(undo.canUndo());
+    }
+    int deaths = 0;
+    {
+        UndoManager undo;
+        registerOwningActions(undo, &deaths);
+    }
+    EXPECT_EQ(deaths, 3);
 }
