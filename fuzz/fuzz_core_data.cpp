@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static int argc = 1;
     static char name[] = "fuzz_core_data";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    // Never destroyed: at exit Qt's own statics that its destructor uses may already be gone.
+    static auto* application = new QCoreApplication(argc, argv);
+    (void)application;
     const QByteArray archive = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
     platform::Error error;
     TarvikData::dataFromCoreArchive(archive, &error);
