@@ -3,6 +3,7 @@
 // after the anchors moved: frames only, no redraw (goal: under 2 ms). The references do the
 // same work with plain calls: text measured and a bubble shape and text painted into a fresh
 // bitmap per bubble; the layer positions set directly.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "framework/controls/QZBubbleTextPointMarker.h"
 #include "framework/controls/QZMarkerPreferences.h"
 #include "platform/graphics/Font.h"
@@ -186,10 +187,5 @@ BENCHMARK(BM_ReferencePlainLayerPositions)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // leaf, as a hide or reveal runs it at every frame while the chart area's length changes.
 // Goal: under 2 ms, a small part of a 60 Hz frame. The reference sets the same frames on the
 // same views with plain View::setFrame calls, which is the floor the pass builds on.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "framework/controls/QZMultiSplitView.h"
 #include "platform/core/Geometry.h"
 #include "platform/ui/Window.h"
@@ -120,10 +121,5 @@ BENCHMARK(BM_ReferenceSettingTheSameFrames)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

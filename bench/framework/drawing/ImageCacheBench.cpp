@@ -1,3 +1,4 @@
+#include "bench/support/OffscreenBenchmarks.h"
 #include "framework/drawing/TarvikResources.h"
 
 #include <QGuiApplication>
@@ -32,9 +33,5 @@ BENCHMARK(BM_TintNewIcon);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

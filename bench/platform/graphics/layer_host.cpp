@@ -1,3 +1,4 @@
+#include "bench/support/OffscreenBenchmarks.h"
 #include "platform/core/Clock.h"
 #include "platform/graphics/Layer.h"
 #include "platform/graphics/LayerRenderer.h"
@@ -115,10 +116,5 @@ BENCHMARK(BM_HostFrameAnimatedLayers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The two drawing costs that a scrolling tile grid pays every frame: the background blur of a
 // pinned header (radius 12 over a 1200 × 60 strip) and the blur-6 shadow under a 60 × 60
 // shape. Goals: under 2 ms and under 0.1 ms, so that the grid keeps 60 frames a second.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Layer.h"
@@ -169,10 +170,5 @@ BENCHMARK(BM_ReferenceShapeFill)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

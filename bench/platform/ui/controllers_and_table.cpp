@@ -1,5 +1,6 @@
 // Rearranging a large array controller, and repainting a page of a large bound table after
 // scrolling, each beside the plain library doing the same work.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "platform/core/Predicate.h"
 #include "platform/ui/QZArrayController.h"
 #include "platform/ui/TableView.h"
@@ -167,10 +168,5 @@ BENCHMARK(BM_ReferenceQtTreeViewPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

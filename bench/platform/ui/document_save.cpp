@@ -2,6 +2,7 @@
 // completion: the document machinery (writing thread, the main thread's wait, the hand-back
 // and bookkeeping) over the file wrappers' write. Goal: at most 100 ms. The reference is the
 // plain file-wrapper write of the same tree after the same change, in the same run.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/DocumentController.h"
@@ -127,10 +128,5 @@ BENCHMARK(BM_ReferenceFileWrapperWrite)->Arg(5000)->Arg(10)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv);
 }

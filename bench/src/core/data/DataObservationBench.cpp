@@ -4,6 +4,7 @@
 // the average speed, the grouping tree and its sums. Every change is one undo group, as an
 // edit in the window is. The reference sets the same notes on an activity nobody observes.
 // Each run checks that every change reached the data (one notification per change).
+#include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/LibraryRegistration.h"
@@ -97,12 +98,9 @@ BENCHMARK(BM_PlainNotesSetter)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    registerModelClasses();
-    registerLibraryClasses();
-    TarvikActivityCalculations::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, [] {
+        registerModelClasses();
+        registerLibraryClasses();
+        TarvikActivityCalculations::install();
+    });
 }

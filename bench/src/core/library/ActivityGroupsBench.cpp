@@ -2,6 +2,7 @@
 // refiling one activity after a distance change, and recounting 20 custom groups. Beside
 // each, a plain reference: one pass reading every grouped field into hash tables, one walk
 // over every node of the built tree, and the platform's own filtering with the same filters.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/Activity.h"
@@ -229,9 +230,5 @@ BENCHMARK(BM_FilterWithThePlatform)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

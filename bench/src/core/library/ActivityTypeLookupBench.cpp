@@ -1,3 +1,4 @@
+#include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/library/TarvikActivityTypes.h"
 
 #include <QGuiApplication>
@@ -49,9 +50,5 @@ BENCHMARK(BM_ScanByName);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // with observation and undo recording on (the grouping tree refiled, every change recorded).
 // Beside each, a plain reference: one pass summing the activities into a hash of totals by
 // id, and the same sums for the import added into three plain structures.
+#include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/LibraryRegistration.h"
 #include "src/core/library/TarvikEquipment.h"
@@ -190,10 +191,7 @@ BENCHMARK(BM_SumImportIntoThreeTotals)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    registerLibraryClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, [] {
+        registerLibraryClasses();
+    });
 }
