@@ -189,7 +189,6 @@ TEST_F(QZValueRangesInteractionTest, ClickingARangeOpensTheColourPanelAndItsChan
     EXPECT_EQ(owner.log.mid(1), (QStringList{QStringLiteral("click -"), QStringLiteral("drag r1")}));
 
     // The panel is let go with the bar.
-    window.contentView()->subviews().back()->removeFromSuperview();
     bar->removeFromSuperview();
     delete bar;
     bar = nullptr;
@@ -348,5 +347,15 @@ TEST_F(QZValueRangesInteractionTest, AutomaticShiftsAccelerateAndStopAtAHardLimi
     EXPECT_EQ(ranges[3]->maxValue(), 340);
     EXPECT_EQ(ranges[2]->maxValue(), 240);
     EXPECT_TRUE(std::isnan(ranges[4]->maxValue()));
-    controller().stopAutoAdjustingMinMax();
+
+    // Leaving the bar stops it, and so does the bar going away.
+    input.mouseMoved(onBar(150));
+    input.mouseLeftWindow();
+    EXPECT_FALSE(controller().isAutoAdjusting());
+    controller().startAutoAdjustingDivider(&divider(2), -1);
+    bar->removeFromSuperview();
+    delete bar;
+    bar = nullptr;
+    clock.advance(1.0);
+    EXPECT_EQ(ranges[2]->maxValue(), 240);
 }

@@ -224,8 +224,11 @@ TEST_F(QZValueRangesViewTest, DividersOfABarThatCanActivateWaitHiddenAndFadeIn)
     EXPECT_EQ(controller().valueMarkers()[1]->type(), QZMarkerTypeBackground);
 
     // Switching on places them transparent, then fades them in.
-    for (const auto& marker : controller().valueMarkers())
-        marker->layer()->setPosition(QPointF(0, 0));
+    {
+        ScopedTransaction noAnimation(true);
+        for (const auto& marker : controller().valueMarkers())
+            marker->layer()->setPosition(QPointF(0, 0));
+    }
     bar->preferences().setIsInteractive(true);
     for (const auto& divider : controller().dividers()) {
         EXPECT_FALSE(divider->isHidden());
