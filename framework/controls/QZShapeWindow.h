@@ -62,6 +62,8 @@ public:
     bool windowHasBeenHidden() const { return m_windowHasBeenHidden; }
 
     bool canBecomeKeyWindow() const override { return true; }
+    // Borderless: the document window stays main while its popover is key.
+    bool canBecomeMainWindow() const override { return false; }
     platform::View* backgroundView() const { return contentView(); }
 
     // One animation group: the window to `target` at full alpha, the clip view to its end frame.
