@@ -51,6 +51,13 @@ void Button::setTitle(const QString& title)
     button()->setText(title);
 }
 
+void Button::setBordered(bool bordered)
+{
+    m_bordered = bordered;
+    if (auto* push = dynamic_cast<QPushButton*>(button()))
+        push->setFlat(!bordered);
+}
+
 void Button::setAttributedTitle(const AttributedString& title)
 {
     setTitle(title.string());
