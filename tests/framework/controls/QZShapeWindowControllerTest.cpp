@@ -1,4 +1,7 @@
+#include "framework/controls/QZScopeBar.h"
 #include "framework/controls/QZShapeWindowController.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/TextField.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -23,9 +26,9 @@ bool sameRect(const QRectF& a, const QRectF& b)
     EXPECT_TRUE(sameRect(actual, expected)) << #actual << " is " << (actual).x() << ", " << (actual).y() << ", "       \
                                             << (actual).width() << ", " << (actual).height()
 
-class Editor : public QZShapeWindowViewController {
+class LapEditor : public QZShapeWindowViewController {
 public:
-    explicit Editor(QSizeF size = QSizeF(300, 200)) : m_size(size) {}
+    explicit LapEditor(QSizeF size = QSizeF(300, 200)) : m_size(size) {}
     void disconnectObject() override { ++disconnects; }
     void cancelEdits() override { ++cancels; }
     int disconnects = 0;
@@ -79,7 +82,7 @@ protected:
     {
         auto controller = std::make_unique<QZShapeWindowController>(&parent, anchor);
         controller->setAnchorMode(mode);
-        auto editor = std::make_unique<Editor>();
+        auto editor = std::make_unique<LapEditor>();
         this->editor = editor.get();
         controller->setViewController(std::move(editor));
         return controller;
@@ -92,7 +95,7 @@ protected:
 
     ScopedManualClock clock{Date(8000.0)};
     Window parent{QRectF(0, 0, 1000, 800)};
-    Editor* editor = nullptr;
+    LapEditor* editor = nullptr;
 };
 
 TEST_F(QZShapeWindowControllerTest, OpensBelowTheAnchorAndAboveItWhenThereIsNoRoomBelow)
@@ -145,7 +148,7 @@ TEST_F(QZShapeWindowControllerTest, TheShiftOntoTheScreenStopsAtTheRoomThereIs)
 {
     auto controller = std::make_unique<QZShapeWindowController>(&parent, QRectF(200, 300, 60, 24));
     controller->setAnchorMode(1);
-    controller->setViewController(std::make_unique<Editor>(QSizeF(280, 200)));
+    controller->setViewController(std::make_unique<LapEditor>(QSizeF(280, 200)));
     parent.setFrame(QRectF(0, 0, 200, 200));
     controller->fitWindowFrameWithAnchorEdge(QZMinYEdge, QRectF(), false, true);
     useScreen(QRectF(0, 0, 360, 900)); // 100 points of room left, 40 beyond the right side
@@ -288,4 +291,68 @@ TEST_F(QZShapeWindowControllerTest, ClosingImmediatelyTellsNobodyAndOutOfOrderCl
     MainQueue::drain();
     EXPECT_EQ(delegate.closed, 0);
     EXPECT_EQ(editor->disconnects, 0);
+}
+
+namespace {
+
+class ExtraDrawing : public QZScopeBarAccessoryWindowControllerDrawDelegate {
+public:
+    void scopeBarAccessoryWindowControllerRequestsDrawingOfExtraContentInRect(QZScopeBarAccessoryWindowController&, QPainter&,
+                                                                           const QRectF& rect) override
+    {
+        rects.push_back(rect);
+    }
+    std::vector<QRectF> rects;
+};
+
+} // namespace
+
+TEST_F(QZShapeWindowControllerTest, TheScopeBarAccessoryOpensAboveItsItemAndDrawsItsTextOnTheTab)
+{
+    LayerRef host = Layer::make();
+    TextAttributes text;
+    text.font = Font::boldSystemFont(11);
+    QZScopeBar bar(host, text, text);
+    bar.addButton(QStringLiteral("Laps"), {}, {});
+    ExtraDrawing extra;
+    const QRectF item(300, 500, 70, 22);
+    auto* accessory = new QZScopeBarAccessoryWindowController(bar.items().front(), std::make_unique<LapEditor>(), &parent, item, &extra);
+    accessory->setAutoreleasesWhenClosed(true);
+    const WeakPtr<Responder> alive(accessory);
+    EXPECT_EQ(accessory->button(), bar.items().front().get());
+    accessory->orderFrontWindowUsingAnimation(false);
+    EXPECT_EQ(accessory->anchorEdge(), unsigned(QZMaxYEdge));
+    const QImage drawn = accessory->shapeWindow()->contentView()->grab().toImage();
+    ASSERT_FALSE(extra.rects.empty());
+    const QRectF anchor = static_cast<QZShapeWindowContentView*>(accessory->shapeWindow()->contentView())->anchorFrame();
+    EXPECT_RECT(extra.rects.back(), anchor.adjusted(1, 1, -1, -1).translated(-0.5, 1.5));
+    EXPECT_FALSE(drawn.isNull());
+
+    accessory->closeWindowAndMakeParentKey(false);
+    clock.advance(0.5);
+    MainQueue::drain();
+    MainQueue::drain();
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(QZShapeWindowControllerTest, AHeadingFieldGrowsTheViewByWhatItsTextNeedsOrHidesWithoutOne)
+{
+    TarvikAutoHeightAdjustingShapeWindowViewController controller;
+    controller.setView(new View(QRectF(0, 0, 200, 100)));
+    auto* heading = new TextField(QRectF(10, 70, 120, 20));
+    auto* container = new View(QRectF(0, 0, 200, 60));
+    controller.view()->addSubview(heading);
+    controller.view()->addSubview(container);
+    controller.setupHeadingField(*heading, QStringLiteral("A heading long enough to need a second and a third line"), *container);
+    EXPECT_GT(heading->frame().height(), 20);
+    EXPECT_DOUBLE_EQ(controller.view()->frame().height(), 100 + heading->frame().height() - 20);
+    EXPECT_DOUBLE_EQ(heading->frame().top() + heading->frame().height(), 90); // grown downwards
+
+    TarvikAutoHeightAdjustingShapeWindowViewController bare;
+    bare.setView(new View(QRectF(0, 0, 200, 100)));
+    auto* unused = new TextField(QRectF(10, 70, 120, 20));
+    bare.view()->addSubview(unused);
+    bare.setupHeadingField(*unused, QString(), *container);
+    EXPECT_TRUE(unused->isHidden());
+    EXPECT_DOUBLE_EQ(bare.view()->frame().height(), 100 - (90 - 60));
 }
