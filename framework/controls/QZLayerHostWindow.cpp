@@ -1,4 +1,5 @@
 #include "framework/controls/QZLayerHostWindow.h"
+#include "framework/controls/QZBorderlessWindow.h"
 
 #include <cmath>
 
@@ -21,15 +22,10 @@ bool QZLayerHostWindowContentView::shouldInheritContentsScale(Layer&, double)
 
 QZLayerHostWindow::QZLayerHostWindow(const QRectF& contentRect) : Window(contentRect)
 {
-    setStyleMask(WindowStyleBorderless);
-    setBackgroundColor(Color::clear());
-    setAlphaValue(1.0);
-    setOpaque(false);
-    setHasShadow(false);
+    makeBorderlessClearWindow(*this, contentRect, false);
     setAcceptsMouseMovedEvents(false);
     setIgnoresMouseEvents(true);
     setContentView(new QZLayerHostWindowContentView(QRectF()));
-    setFrame(contentRect, false);
 }
 
 QZLayerHostWindowController::QZLayerHostWindowController(View* targetView) : m_targetView(targetView) {}

@@ -1,4 +1,5 @@
 #include "framework/controls/QZShapeWindow.h"
+#include "framework/controls/QZBorderlessWindow.h"
 
 #include "framework/controls/QZShapeWindowController.h"
 #include "framework/drawing/QZColors.h"
@@ -18,12 +19,7 @@ const QString kCancelingLine = QStringLiteral("Canceling window animation step 3
 
 QZShapeWindow::QZShapeWindow(const QRectF& contentRect) : Window(contentRect)
 {
-    setStyleMask(WindowStyleBorderless);
-    setBackgroundColor(Color::clear());
-    setAlphaValue(1.0);
-    setOpaque(false);
-    setHasShadow(true);
-    setFrame(contentRect, false);
+    makeBorderlessClearWindow(*this, contentRect, true);
 }
 
 QZShapeWindowController* QZShapeWindow::controller() const
@@ -155,45 +151,34 @@ void QZShapeWindow::showWindowUsingFadeInWithTargetFrame(const QRectF& target)
             auto* window = static_cast<QZShapeWindow*>(alive.get());
             if (!window)
                 return;
-            if (window->m_windowHasBeenHidden) {
-                logLine(kCancelingLine);
-                return;
-            }
-            if (View* client = window->clientView())
+            if (View* client = window->clientView(); client && !window->m_windowHasBeenHidden)
                 client->setWantsLayer(false);
-            window->recalculateKeyViewLoop();
-            window->selectNextKeyView();
-            window->m_orderFrontAnimationComplete = true;
+            window->finalizeWindowRevealAnimation();
         });
 }
 
 void QZShapeWindow::hideWindowUsingZoomoutToFrame(const QRectF& frame)
 {
-    m_windowHasBeenHidden = true;
     if (View* client = clientView())
         client->setHidden(true);
-    const WeakPtr<Responder> alive(this);
-    AnimationContext::runAnimationGroup(
-        [&](AnimationContext& context) {
-            context.setDuration(0.1);
-            context.setTimingFunction(TimingFunction::easeIn());
-            animator().setFrame(frame);
-            animator().setAlphaValue(0.0);
-        },
-        [alive] {
-            if (auto* window = static_cast<QZShapeWindow*>(alive.get()))
-                window->didFinishHiding();
-        });
+    hide(0.1, frame);
 }
 
 void QZShapeWindow::hideWindowUsingFadeOut()
 {
+    hide(0.15, std::nullopt);
+}
+
+void QZShapeWindow::hide(double duration, const std::optional<QRectF>& frame)
+{
     m_windowHasBeenHidden = true;
     const WeakPtr<Responder> alive(this);
     AnimationContext::runAnimationGroup(
-        [this](AnimationContext& context) {
-            context.setDuration(0.15);
+        [&](AnimationContext& context) {
+            context.setDuration(duration);
             context.setTimingFunction(TimingFunction::easeIn());
+            if (frame)
+                animator().setFrame(*frame);
             animator().setAlphaValue(0.0);
         },
         [alive] {

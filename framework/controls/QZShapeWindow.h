@@ -80,6 +80,7 @@ public:
     static double zoomDuration(const QRectF& target);
 
 private:
+    void hide(double duration, const std::optional<QRectF>& frame);
     void didFinishHiding();
     unsigned m_anchorEdge = QZMinYEdge;
     QPointer<platform::View> m_clientView;

@@ -88,26 +88,22 @@ std::optional<BezierPath> QZShapeOutline::pathWithBounds(const QRectF& bounds) c
     const bool vertical = edge == QZMinYEdge || edge == QZMaxYEdge;
 
     if (mode == 1) {
+        // Minimum sizes: centred along the anchor side, across it keeping the side away from the anchor.
+        const auto grow = [](double& origin, double& size, double minimum, bool centred, bool keepFarEnd) {
+            if (size >= minimum)
+                return;
+            if (centred)
+                origin += std::trunc((size - minimum) / 2);
+            else if (keepFarEnd)
+                origin += size - minimum;
+            size = minimum;
+        };
         if (vertical) {
-            if (bw < kMinimumLength) {
-                bx += std::trunc((bw - kMinimumLength) / 2);
-                bw = kMinimumLength;
-            }
-            if (bh < kMinimumDepth) {
-                if (edge == QZMinYEdge)
-                    by += bh - kMinimumDepth;
-                bh = kMinimumDepth;
-            }
+            grow(bx, bw, kMinimumLength, true, false);
+            grow(by, bh, kMinimumDepth, false, edge == QZMinYEdge);
         } else {
-            if (bh < kMinimumLength) {
-                by += std::trunc((bh - kMinimumLength) / 2);
-                bh = kMinimumLength;
-            }
-            if (bw < kMinimumDepth) {
-                if (edge == QZMinXEdge)
-                    bx += bw - kMinimumDepth;
-                bw = kMinimumDepth;
-            }
+            grow(by, bh, kMinimumLength, true, false);
+            grow(bx, bw, kMinimumDepth, false, edge == QZMinXEdge);
         }
     }
     if (edge == QZMinYEdge)

@@ -1,4 +1,5 @@
 #include "framework/controls/QZViewOverlayWindow.h"
+#include "framework/controls/QZBorderlessWindow.h"
 
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/MenuItem.h"
@@ -22,12 +23,7 @@ const ActionTable& QZViewOverlayWindow::staticActionTable()
 
 QZViewOverlayWindow::QZViewOverlayWindow(const QRectF& contentRect) : Window(contentRect)
 {
-    setStyleMask(WindowStyleBorderless);
-    setBackgroundColor(Color::clear());
-    setAlphaValue(1.0);
-    setOpaque(false);
-    setHasShadow(false);
-    setFrame(contentRect, false);
+    makeBorderlessClearWindow(*this, contentRect, false);
 }
 
 QZViewOverlayWindowDelegate* QZViewOverlayWindow::overlayDelegate() const
