@@ -188,19 +188,28 @@ TEST_F(QZShapeWindowControllerTest, UpdatingTheAnchorReplacesThePopoverAtOnceWit
     EXPECT_EQ(view->frame().topLeft(), QPointF(10, 10));
 }
 
-TEST_F(QZShapeWindowControllerTest, TheZoomOpensToTheTargetAndMakesThePopoverKey)
+TEST_F(QZShapeWindowControllerTest, TheZoomOpensToTheTargetInOneStepOrTwoAndMakesThePopoverKey)
 {
-    auto controller = popover(QRectF(200, 300, 60, 24), 0);
-    controller->orderFrontWindow();
-    QZShapeWindow* window = controller->shapeWindow();
-    EXPECT_EQ(window->alphaValue(), 0.0);
-    EXPECT_TRUE(window->isKeyWindow());
-    clock.advance(QZShapeWindow::zoomDuration(window->frame()) + 0.5);
-    MainQueue::drain();
-    EXPECT_TRUE(window->orderFrontAnimationComplete());
-    EXPECT_EQ(window->alphaValue(), 1.0);
-    EXPECT_EQ(editor->view()->window(), window);
-    EXPECT_EQ(editor->view()->convertRectToView(editor->view()->bounds(), nullptr).topLeft(), QPointF(10, 10));
+    for (int mode : {0, 1}) {
+        auto controller = popover(QRectF(200, 300, 60, 24), mode);
+        controller->orderFrontWindow();
+        QZShapeWindow* window = controller->shapeWindow();
+        const QRectF target = controller->setupWindowTargetFrameAndEdge();
+        EXPECT_EQ(window->alphaValue(), 0.0);
+        EXPECT_TRUE(window->isKeyWindow());
+        EXPECT_TRUE(parent.isMainWindow()); // the document window stays main under its popover
+        clock.advance(QZShapeWindow::zoomDuration(target) * 0.6); // mode 1: into its second step
+        MainQueue::drain();
+        EXPECT_FALSE(window->orderFrontAnimationComplete());
+        clock.advance(1.0);
+        MainQueue::drain();
+        EXPECT_TRUE(window->orderFrontAnimationComplete()) << "mode " << mode;
+        EXPECT_EQ(window->alphaValue(), 1.0);
+        EXPECT_RECT(window->frame(), target);
+        EXPECT_EQ(editor->view()->window(), window);
+        EXPECT_EQ(editor->view()->convertRectToView(editor->view()->bounds(), nullptr).topLeft(), QPointF(10, 10));
+        controller->closeImmediatelyAndDoNotNotify();
+    }
 }
 
 TEST_F(QZShapeWindowControllerTest, ClosingDuringTheFirstZoomStepStartsNoSecondStepAndLogsOnce)
