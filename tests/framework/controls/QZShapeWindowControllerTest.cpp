@@ -365,3 +365,15 @@ TEST_F(QZShapeWindowControllerTest, AHeadingFieldGrowsTheViewByWhatItsTextNeedsO
     EXPECT_TRUE(unused->isHidden());
     EXPECT_DOUBLE_EQ(bare.view()->frame().height(), 100 - (90 - 60));
 }
+
+TEST_F(QZShapeWindowControllerTest, AParentOnNoScreenMeasuresAgainstTheZeroRectangle)
+{
+    parent.setFrame(QRectF(5000, 5000, 400, 400)); // off every screen
+    auto controller = popover(QRectF(200, 300, 60, 24));
+    const QRectF frame = place(*controller);
+    EXPECT_EQ(controller->anchorEdge(), unsigned(QZMinYEdge)); // above the zero rectangle's bottom
+    EXPECT_EQ(frame.size(), QSizeF(320, 240));
+    EXPECT_DOUBLE_EQ(frame.y(), 5000 + 300 + 18 + 2 - 240);
+    // Beyond the zero rectangle's right side: shifted left by as much as the arrow allows.
+    EXPECT_DOUBLE_EQ(frame.x(), 5000 + 216 - 20 - (320 - 28 - 20 - 18));
+}
