@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/graphics/SystemColors.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -58,13 +59,13 @@ void TextField::setBezeled(bool bezeled)
 void TextField::setBordered(bool bordered)
 {
     m_bordered = bordered;
-    setNeedsDisplay();
+    updateLineEdit();
 }
 
 void TextField::setDrawsBackground(bool draws)
 {
     cell()->setDrawsBackground(draws);
-    setNeedsDisplay();
+    updateLineEdit();
 }
 
 void TextField::setTextColor(const QColor& color)
@@ -122,7 +123,13 @@ void TextField::updateLineEdit()
         QObject::connect(m_lineEdit, &QLineEdit::editingFinished, m_lineEdit, [this] { editingDidEnd(); });
     }
     m_lineEdit->setReadOnly(!m_editable);
-    m_lineEdit->setFrame(m_bezeled);
+    m_lineEdit->setFrame(m_bezeled || m_bordered);
+    {
+        // Without a background the line editor lets its superview show through.
+        QPalette palette = m_lineEdit->palette();
+        palette.setColor(QPalette::Base, drawsBackground() ? QApplication::palette(m_lineEdit).color(QPalette::Base) : QColor(Qt::transparent));
+        m_lineEdit->setPalette(palette);
+    }
     m_lineEdit->setAlignment(alignment() | Qt::AlignVCenter);
     m_lineEdit->setPlaceholderText(m_showingPlaceholder ? m_boundPlaceholder : m_placeholder);
     if (QColor color = cell()->textColor(); color.isValid()) {
