@@ -86,8 +86,21 @@ QSizeF QZImageBadgeTextCell::badgeTextSize(const QString& text, QSizeF bound) co
 {
     if (text.isEmpty())
         return {0, 0};
-    const QRectF rect = platform::textBoundingRect(text, bound, platform::UsesLineFragmentOrigin, badgeTextAttributes(Color::black()));
-    return {std::ceil(rect.width()), std::ceil(rect.height())};
+    const platform::TextAttributes attributes = badgeTextAttributes(Color::black());
+    const bool unbounded = bound.width() <= 0 || bound.height() <= 0;
+    if (unbounded && attributes.font) {
+        if (attributes.font->pointSize() != m_badgeSizesFontSize || m_badgeSizes.size() > 512) {
+            m_badgeSizes.clear();
+            m_badgeSizesFontSize = attributes.font->pointSize();
+        }
+        if (const auto found = m_badgeSizes.constFind(text); found != m_badgeSizes.constEnd())
+            return *found;
+    }
+    const QRectF rect = platform::textBoundingRect(text, bound, platform::UsesLineFragmentOrigin, attributes);
+    const QSizeF size(std::ceil(rect.width()), std::ceil(rect.height()));
+    if (unbounded)
+        m_badgeSizes.insert(text, size);
+    return size;
 }
 
 QRectF QZImageBadgeTextCell::badgeRectInFrame(const QRectF& frame, bool shorten) const
@@ -331,7 +344,7 @@ void QZImageBadgeTextCell::drawBadgesInRect(QPainter& painter, const QRectF& rec
     for (int i = 0; i < static_cast<int>(m_badges.size()); ++i) {
         const QString text = badgeAtIndex(i, shortened);
         const Color own = badgeColorAtIndex(i);
-        const QSizeF size = badgeTextSize(text, rect.size());
+        const QSizeF size = badgeTextSize(text, QSizeF(0, 0)).boundedTo(QSizeF(rect.width(), std::max(rect.height(), 1.0)));
         platform::BezierPath::roundedRect(QRectF(x, rect.y(), size.width() + kBadgePadding, size.height()), 4, 4)
             .fill(painter, own ? own : fill);
         if (text != kQZImageBadgeColorSwatchText && !text.isEmpty())

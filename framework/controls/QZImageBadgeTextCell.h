@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Cell.h"
 
+#include <QHash>
 #include <QVariantList>
 
 // The swatch text a colour badge measures as; it is never drawn.
@@ -96,4 +97,7 @@ private:
     double m_progressValue = 0;
     QRectF m_lastBadgeRect;
     QRectF m_remainingFrame;
+    // Badge texts measured at a font size: the heartbeat redraws every row 15 times a second.
+    mutable QHash<QString, QSizeF> m_badgeSizes;
+    mutable double m_badgeSizesFontSize = -1;
 };
