@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ImageView.h"
+#include "platform/ui/Button.h"
 
 // An image view that sends its action on single clicks when forwardClicks is on and hands
 // double clicks to the next responder, so that an enclosing list or grid sees them.

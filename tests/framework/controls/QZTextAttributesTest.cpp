@@ -8,7 +8,12 @@
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/SelectionMarker.h"
 
+#include "platform/ui/ArrayController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ModelFixtures.h"
 #include "platform/ui/UiTestSupport.h"
+
+#include <QLineEdit>
 
 #include <QImage>
 #include <QPainter>
@@ -198,4 +203,33 @@ TEST_F(QZSmallCellsTest, GradientViewsRunFromTheStartColourAtTopOrBottom)
     EXPECT_LT(down.pixelColor(10, 99).lightness(), down.pixelColor(10, 0).lightness());
     EXPECT_NEAR(up.pixelColor(10, 99).lightness(), start.lightness(), 3);
     EXPECT_LT(up.pixelColor(10, 0).lightness(), up.pixelColor(10, 99).lightness());
+}
+
+TEST_F(QZSmallCellsTest, AnEmptyComboBoxLeavesSeveralBoundObjectsAsTheyAre)
+{
+    using tarvik::test::Person;
+    QList<std::shared_ptr<Person>> people = {Person::make("Ann"), Person::make("Bob")};
+    auto controller = std::make_shared<ArrayController>();
+    controller->setContent({people.begin(), people.end()});
+    controller->setSelectionIndexes(IndexSet{0, 1});
+    QZFixedBindingComboBox box(QRectF(0, 0, 120, 22));
+    box.setReturnMultiValuesMarkerWithEmptyObjectValue(true);
+    box.bind(BindingName::Value, controller, "selection.name");
+    const auto type = [&](const QString& text) {
+        box.lineEditor()->setText(text);
+        Q_EMIT box.lineEditor()->textEdited(text);
+    };
+    type(QString());
+    EXPECT_TRUE(box.commitEditing());
+    EXPECT_FALSE(box.isEditing());
+    EXPECT_EQ(people[0]->name(), "Ann");
+    EXPECT_EQ(people[1]->name(), "Bob");
+    type(QStringLiteral("Cid"));
+    EXPECT_TRUE(box.commitEditing());
+    EXPECT_EQ(people[1]->name(), "Cid");
+    // With the option off an empty text is written like any other.
+    box.setReturnMultiValuesMarkerWithEmptyObjectValue(false);
+    type(QString());
+    EXPECT_TRUE(box.commitEditing());
+    EXPECT_EQ(people[0]->name(), "");
 }
