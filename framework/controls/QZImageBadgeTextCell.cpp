@@ -172,11 +172,6 @@ QLineEdit* QZImageBadgeTextCell::editWithFrame(const QRectF& frame, QWidget* hos
     return Cell::editWithFrame(textFrameWithRect(frame), host, std::move(done));
 }
 
-QLineEdit* QZImageBadgeTextCell::selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start, int length)
-{
-    return Cell::selectWithFrame(textFrameWithRect(frame), host, std::move(done), start, length);
-}
-
 QRectF QZImageBadgeTextCell::drawingRectForBounds(const QRectF& bounds) const
 {
     QRectF rect = Cell::drawingRectForBounds(bounds);

@@ -66,8 +66,8 @@ public:
     QRectF drawingRectForBounds(const QRectF& bounds) const override;
     // The field editor's frame.
     QRectF textFrameWithRect(const QRectF& rect) const;
-    QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done);
-    QLineEdit* selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start, int length);
+    // Edits (and selects) in textFrameWithRect of the frame.
+    QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done) override;
     // Widened for image, spinner and badges at full length.
     QSizeF cellSize() const;
     // Whether a point of the frame lies in the image square.

@@ -96,19 +96,11 @@ QRectF QZVerticallyCenteredTextFieldCell::drawingRectForBounds(const QRectF& bou
 
 QLineEdit* QZVerticallyCenteredTextFieldCell::editWithFrame(const QRectF& frame, QWidget* host, EditingDone done)
 {
+    if (m_isEditingOrSelecting)
+        return Cell::editWithFrame(frame, host, std::move(done));
     const QRectF centred = drawingRectForBounds(frame);
     m_isEditingOrSelecting = true;
     QLineEdit* editor = Cell::editWithFrame(centred, host, std::move(done));
-    m_isEditingOrSelecting = false;
-    return editor;
-}
-
-QLineEdit* QZVerticallyCenteredTextFieldCell::selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start,
-                                                              int length)
-{
-    const QRectF centred = drawingRectForBounds(frame);
-    m_isEditingOrSelecting = true;
-    QLineEdit* editor = Cell::selectWithFrame(centred, host, std::move(done), start, length);
     m_isEditingOrSelecting = false;
     return editor;
 }

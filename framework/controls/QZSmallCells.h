@@ -27,8 +27,8 @@ class QZVerticallyCenteredTextFieldCell : public platform::Cell {
 public:
     std::unique_ptr<Cell> copy() const override { return std::make_unique<QZVerticallyCenteredTextFieldCell>(*this); }
     QRectF drawingRectForBounds(const QRectF& bounds) const override;
-    QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done);
-    QLineEdit* selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start, int length);
+    // Edits (and selects) in the centred rectangle.
+    QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done) override;
 
 private:
     bool m_isEditingOrSelecting = false;

@@ -1,8 +1,10 @@
 #include "framework/controls/QZOutlineViewColumn.h"
+#include "framework/controls/QZSourceListAccessoryBackgroundView.h"
 #include "framework/controls/QZTableView.h"
 
 #include "platform/ui/UiTestSupport.h"
 
+#include <QTreeView>
 #include <cmath>
 #include <limits>
 
@@ -184,4 +186,27 @@ TEST_F(QZColumnSetupTest, TheOutlineColumnsItemIsPresentButDisabled)
     ASSERT_TRUE(outlineMenu->performActionForItemAtIndex(5));
     EXPECT_EQ(delegate.calls.last(), "restored");
     EXPECT_TRUE(outline.tableColumnWithIdentifier("hr")->isHidden());
+}
+
+TEST_F(QZColumnSetupTest, TheAccessoryBackgroundFollowsTheMainWindowOrItsSourceList)
+{
+    Window window(QRectF(100, 100, 200, 100));
+    Window other(QRectF(400, 100, 200, 100));
+    auto* background = new QZSourceListAccessoryBackgroundView(QRectF(0, 0, 200, 30));
+    window.contentView()->addSubview(background);
+    background->awakeFromNib();
+    window.orderFront();
+    other.orderFront();
+    window.makeMainWindow();
+    EXPECT_EQ(background->backgroundColor(), QZSourceListAccessoryBackgroundView::backgroundActiveColor());
+    EXPECT_EQ(background->grab().toImage().pixelColor(10, 10), QColor(213, 221, 229));
+    other.makeMainWindow();
+    EXPECT_EQ(background->backgroundColor(), QZSourceListAccessoryBackgroundView::backgroundInactiveColor());
+    EXPECT_NEAR(QZSourceListAccessoryBackgroundView::backgroundActiveDarkColor().redComponent(), 213 / 255.0 * 0.75, 1e-9);
+
+    QZOutlineView sourceList(QRectF(0, 0, 100, 100));
+    sourceList.setSelectionHighlightStyle(TableView::SelectionHighlightStyle::SourceList);
+    background->setSourceList(&sourceList);
+    EXPECT_EQ(background->backgroundColor(), Color::fromQColor(sourceList.qtView()->palette().color(QPalette::Base)));
+    EXPECT_TRUE(background->isOpaque());
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 
 using namespace platform;
@@ -230,4 +231,18 @@ TEST_F(QZImageBadgeTextCellTest, TheHeartbeatTurnsOneColumnUntilStoppedOrTheWind
     EXPECT_FALSE(heartbeat.heartbeatTimer()->isValid());
     clock.advance(1.0);
     EXPECT_NEAR(prototype.progressValue(), 4.0 / 12, 1e-9);
+}
+
+TEST_F(QZImageBadgeTextCellTest, TheFieldEditorSitsBesideTheImageSlotAndBeforeTheBadges)
+{
+    QWidget host;
+    host.resize(400, 40);
+    const QRectF frame(0, 0, 300, kHeight);
+    const QRectF expected = cell.textFrameWithRect(frame);
+    EXPECT_EQ(expected.left(), kHeight + 6); // the image slot whether or not there is an image
+    EXPECT_EQ(expected.right(), cell.badgeRectInFrame(frame.adjusted(kHeight + 6, 0, 0, 0)).left() - 3);
+    QLineEdit* editor = cell.selectWithFrame(frame, &host, [](const QString&, bool) {}, 0, 3);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->geometry(), expected.toAlignedRect());
+    EXPECT_EQ(editor->selectedText(), "Run");
 }

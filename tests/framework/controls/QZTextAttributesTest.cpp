@@ -125,6 +125,11 @@ TEST_F(QZSmallCellsTest, TheCentredCellCentresOnlyWhenTaller)
     EXPECT_NEAR(tall.y(), (60 - textHeight) / 2, 0.01);
     const QRectF shortBounds(0, 0, 200, textHeight - 6);
     EXPECT_EQ(cell.drawingRectForBounds(shortBounds), Cell().drawingRectForBounds(shortBounds));
+    // Editing and selecting happen in the centred rectangle.
+    QWidget host;
+    host.resize(300, 100);
+    QLineEdit* editor = cell.selectWithFrame(QRectF(0, 0, 200, 60), &host, [](const QString&, bool) {}, 0, 2);
+    EXPECT_EQ(editor->geometry(), tall.toAlignedRect());
 }
 
 TEST_F(QZSmallCellsTest, TheSidebarHeaderInsetsItsDrawingAndLogsEachTitleRect)
