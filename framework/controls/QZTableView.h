@@ -24,47 +24,46 @@ public:
     virtual void QZOutlineViewDidRestoreColumns(QZOutlineView& outline) = 0;
 };
 
+// The column-setup state and operations both view classes share.
+template <class Base>
+class QZColumnSetupView : public Base {
+public:
+    explicit QZColumnSetupView(const QRectF& frame) : Base(frame), m_setup(*this) {}
+
+    const QZMenuColumns& menuColumns() const { return m_setup.menuColumns(); }
+    QVariantList columnSetup() const { return m_setup.columnSetup(); }
+    void restoreSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
+    // The name the lists call.
+    void restoreColumnSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
+    bool restoringSetup() const { return m_setup.restoringSetup(); }
+
+protected:
+    QZColumnSetupSupport m_setup;
+};
+
 // A table whose header menu shows and hides columns, and whose column setup is stored and
 // restored. Give the header view the prepared menu; restoring before preparing does nothing.
-class QZTableView : public platform::TableView {
+class QZTableView : public QZColumnSetupView<platform::TableView> {
     PLATFORM_ACTION_TABLE
 public:
-    explicit QZTableView(const QRectF& frame = QRectF()) : TableView(frame), m_setup(*this) {}
+    explicit QZTableView(const QRectF& frame = QRectF()) : QZColumnSetupView(frame) {}
 
     // `restoreItemTitle` null: no reset item; `visibleColumns` absent: every column shows.
     void prepareColumnsHeaderMenu(platform::Menu& menu, const QString& restoreItemTitle,
                                   const std::optional<QStringList>& visibleColumns,
                                   const platform::TableColumn* forbiddenColumn = nullptr);
-    const QZMenuColumns& menuColumns() const { return m_setup.menuColumns(); }
-    QVariantList columnSetup() const { return m_setup.columnSetup(); }
-    void restoreSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
-    void restoreColumnSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
-    bool restoringSetup() const { return m_setup.restoringSetup(); }
-
     void columnsHeaderMenuItemClicked(const platform::ActionArgument& sender);
     void resetColumns(const platform::ActionArgument& sender);
-
-private:
-    QZColumnSetupSupport m_setup;
 };
 
 // The same for outlines; the outline column can never be hidden from the menu.
-class QZOutlineView : public platform::OutlineView {
+class QZOutlineView : public QZColumnSetupView<platform::OutlineView> {
     PLATFORM_ACTION_TABLE
 public:
-    explicit QZOutlineView(const QRectF& frame = QRectF()) : OutlineView(frame), m_setup(*this) {}
+    explicit QZOutlineView(const QRectF& frame = QRectF()) : QZColumnSetupView(frame) {}
 
     void prepareColumnsHeaderMenu(platform::Menu& menu, const QString& restoreItemTitle,
                                   const std::optional<QStringList>& visibleColumns);
-    const QZMenuColumns& menuColumns() const { return m_setup.menuColumns(); }
-    QVariantList columnSetup() const { return m_setup.columnSetup(); }
-    void restoreSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
-    void restoreColumnSetup(const QVariantList& setup) { m_setup.restoreSetup(setup); }
-    bool restoringSetup() const { return m_setup.restoringSetup(); }
-
     void columnsHeaderMenuItemClicked(const platform::ActionArgument& sender);
     void resetColumns(const platform::ActionArgument& sender);
-
-private:
-    QZColumnSetupSupport m_setup;
 };
