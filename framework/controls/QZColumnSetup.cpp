@@ -158,9 +158,11 @@ void QZColumnSetupSupport::prepare(Menu& menu, const QString& restoreItemTitle, 
 
 void QZColumnSetupSupport::restoreSetup(const QVariantList& setup)
 {
-    m_restoringSetup = true;
+    struct Flag {
+        bool& on;
+        ~Flag() { on = false; }
+    } restoring{m_restoringSetup = true};
     menuHeaderExtensionsRestoreSetup(m_table, setup, m_menuColumns);
-    m_restoringSetup = false;
 }
 
 TableColumn* QZColumnSetupSupport::itemClicked(const platform::ActionArgument& sender)

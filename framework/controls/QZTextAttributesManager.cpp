@@ -88,23 +88,58 @@ Attributes QZTextAttributesManager::attributesWithControlSize(platform::ControlS
                                   LineBreakMode::WordWrap, Color(), 0.0);
 }
 
+Attributes QZTextAttributesManager::attributesByReplacingObjectForKey(QZTextAttributeKey key, const Attributes& attributes,
+                                                                     const QZTextAttributeValue& object)
+{
+    if (std::holds_alternative<std::monostate>(object))
+        return attributes;
+    Attributes replaced = attributes;
+    bool fits = false;
+    switch (key) {
+    case QZTextAttributeKey::Font:
+        if (const auto* font = std::get_if<Font>(&object); (fits = font != nullptr))
+            replaced.font = *font;
+        break;
+    case QZTextAttributeKey::ForegroundColor:
+        if (const auto* color = std::get_if<Color>(&object); (fits = color != nullptr)) {
+            if (color->isNull())
+                return attributes;
+            replaced.foregroundColor = *color;
+        }
+        break;
+    case QZTextAttributeKey::Underline:
+        if (const auto* underline = std::get_if<platform::UnderlineStyle>(&object); (fits = underline != nullptr))
+            replaced.underline = *underline;
+        break;
+    case QZTextAttributeKey::ParagraphStyle:
+        if (const auto* style = std::get_if<platform::ParagraphStyle>(&object); (fits = style != nullptr))
+            replaced.paragraphStyle = *style;
+        break;
+    case QZTextAttributeKey::Shadow:
+        if (const auto* shadow = std::get_if<platform::TextShadow>(&object); (fits = shadow != nullptr))
+            replaced.shadow = *shadow;
+        break;
+    case QZTextAttributeKey::Kern:
+        if (const auto* kern = std::get_if<double>(&object); (fits = kern != nullptr))
+            replaced.kern = *kern;
+        break;
+    }
+    if (!fits) {
+        platform::logLine(QStringLiteral("Text attributes: a value of the wrong kind for entry %1, not replaced").arg(static_cast<int>(key)));
+        return attributes;
+    }
+    return replaced;
+}
+
 Attributes QZTextAttributesManager::attributesByReplacingFontInAttributes(const Attributes& attributes,
                                                                           const std::optional<Font>& font)
 {
-    if (!font)
-        return attributes;
-    Attributes replaced = attributes;
-    replaced.font = *font;
-    return replaced;
+    return font ? attributesByReplacingObjectForKey(QZTextAttributeKey::Font, attributes, *font) : attributes;
 }
 
 Attributes QZTextAttributesManager::attributesByReplacingColorInAttributes(const Attributes& attributes, const Color& color)
 {
-    if (!color)
-        return attributes;
-    Attributes replaced = attributes;
-    replaced.foregroundColor = color;
-    return replaced;
+    return attributesByReplacingObjectForKey(QZTextAttributeKey::ForegroundColor, attributes, color);
 }
 
 double QZTextAttributesManager::fontSizeInAttributes(const Attributes& attributes)

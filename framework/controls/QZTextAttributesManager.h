@@ -4,6 +4,12 @@
 #include "platform/ui/Cell.h"
 
 #include <optional>
+#include <variant>
+
+// The entries of a text-attribute set, and the values they take (none: no object).
+enum class QZTextAttributeKey { Font, ForegroundColor, Underline, ParagraphStyle, Shadow, Kern };
+using QZTextAttributeValue = std::variant<std::monostate, platform::Font, platform::Color, platform::UnderlineStyle,
+                                          platform::ParagraphStyle, platform::TextShadow, double>;
 
 // The one builder of the text attributes the controls and views draw with. Stateless; every
 // builder ends in the core one. Alignment and line breaking take the platform's values
@@ -43,7 +49,10 @@ public:
     static Attributes attributesWithControlSize(platform::ControlSize controlSize, bool bold, bool underline,
                                                 const platform::Color& color, platform::TextAlignment alignment);
 
-    // A copy with the entry replaced; a null font or colour answers the attributes unchanged.
+    // A copy with the entry replaced; no object (or a null colour) answers the attributes
+    // unchanged, and so does an object of the wrong kind for the key, with a log line.
+    static Attributes attributesByReplacingObjectForKey(QZTextAttributeKey key, const Attributes& attributes,
+                                                        const QZTextAttributeValue& object);
     static Attributes attributesByReplacingFontInAttributes(const Attributes& attributes,
                                                             const std::optional<platform::Font>& font);
     static Attributes attributesByReplacingColorInAttributes(const Attributes& attributes, const platform::Color& color);

@@ -71,6 +71,9 @@ TEST(QZTextAttributesManagerTest, ReplacingWithNullKeepsTheAttributesAndWithACol
     EXPECT_EQ(original.foregroundColor, Color::black());
     EXPECT_EQ(red.font, original.font);
     EXPECT_EQ(*Manager::attributesByReplacingFontInAttributes(original, Font::boldSystemFont(20)).font, Font::boldSystemFont(20));
+    EXPECT_EQ(Manager::attributesByReplacingObjectForKey(QZTextAttributeKey::Kern, original, -1.0).kern, -1.0);
+    EXPECT_EQ(Manager::attributesByReplacingObjectForKey(QZTextAttributeKey::Kern, original, {}), original);
+    EXPECT_EQ(Manager::attributesByReplacingObjectForKey(QZTextAttributeKey::Font, original, Color::white()), original); // wrong kind
 }
 
 TEST(QZTextAttributesManagerTest, ANullFontOrColourFallsBackWithOneLogLineEach)
