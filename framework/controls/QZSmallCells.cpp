@@ -33,7 +33,11 @@ QZTextAttributesManager::Attributes mainTitleAttributes(platform::ControlSize si
 
 QZTextAttributesManager::Attributes secondTitleAttributes(platform::ControlSize size)
 {
-    return QZTextAttributesManager::attributesWithControlSize(size, false, Color::calibratedWhite(0.25, 1.0), TextAlignment::Left);
+    // One line, cut at the tail where only part of it fits: a pop-up title never wraps.
+    return QZTextAttributesManager::attributesByReplacingObjectForKey(
+        QZTextAttributeKey::ParagraphStyle,
+        QZTextAttributesManager::attributesWithControlSize(size, false, Color::calibratedWhite(0.25, 1.0), TextAlignment::Left),
+        platform::ParagraphStyle{TextAlignment::Left, LineBreakMode::TruncateTail});
 }
 
 } // namespace
