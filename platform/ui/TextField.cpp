@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/ui/SelectionMarker.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -208,11 +209,14 @@ bool TextField::commitEditing()
             return false;
         }
     }
-    if (!writeBinding(BindingName::Value, value))
+    const QVariant typedValue = value;
+    value = editedObjectValue(value);
+    const bool marker = isSelectionMarker(value);
+    if (!marker && !writeBinding(BindingName::Value, value))
         return false;
     endEditing();
     if (!bindingNamed(BindingName::Value))
-        setObjectValue(value);
+        setObjectValue(marker ? typedValue : value);
     else
         boundValueChanged(BindingName::Value); // shows the model's value as written
     return true;
