@@ -7,29 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
-
-// References and offsets are mostly 1 to 4 bytes wide: those widths read without a loop.
-inline std::uint64_t readBigEndian(const unsigned char* p, int bytes)
-{
-    switch (bytes) {
-    case 1: return p[0];
-    case 2: return std::uint64_t(p[0]) << 8 | p[1];
-    case 3: return std::uint64_t(p[0]) << 16 | std::uint64_t(p[1]) << 8 | p[2];
-    case 4: return std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
-    case 8: {
-        std::uint64_t raw;
-        std::memcpy(&raw, p, 8);
-        return __builtin_bswap64(raw);
-    }
-    default: break;
-    }
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 } // namespace
 
@@ -64,6 +42,8 @@ bool BinaryPlistReader::open(const QByteArray& data, QString* error)
     m_tableOffset = readBigEndian(trailer + 24, 8);
     if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
         return fail("damaged property-list trailer");
+    m_offsetShift = 64 - 8 * m_offsetSize;
+    m_refShift = 64 - 8 * m_refSize;
     const std::uint64_t tableEnd = size - kTrailerSize;
     if (m_count == 0 || m_top >= m_count || m_tableOffset < kHeaderSize || m_tableOffset > tableEnd)
         return fail("damaged property-list trailer");
@@ -87,7 +67,7 @@ bool BinaryPlistReader::readCount(std::uint64_t& position, std::uint64_t& count)
     return true;
 }
 
-BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
+BinaryPlistReader::Object BinaryPlistReader::objectAtOffset(std::uint64_t ref) const
 {
     Object result;
     if (ref >= m_count)
@@ -192,11 +172,6 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
     result.count = count;
     result.bytes = m_data + position;
     return result;
-}
-
-std::uint64_t BinaryPlistReader::readWideReference(const unsigned char* p) const
-{
-    return readBigEndian(p, m_refSize);
 }
 
 QString BinaryPlistReader::string(const Object& object) const

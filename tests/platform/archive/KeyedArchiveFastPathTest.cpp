@@ -334,3 +334,47 @@ TEST(KeyedArchiveFastPath, HostileReferencesAreRefused)
                      Exception);
     }
 }
+
+TEST(KeyedArchiveFastPath, KeysOfAnOuterObjectReadRightAfterManyKindsOfInnerObjects)
+{
+    // The unarchiver remembers where keys lie per set of keys, and holds only a few such
+    // sets: an object whose children bring in more kinds must still read its own keys, and
+    // children of a later kind theirs.
+    registerPointClass();
+    constexpr int kKinds = 12;
+    const QString b = QStringLiteral("b");
+    auto childKey = [](int kind) { return QStringLiteral("kind%1").arg(kind); };
+    auto encodeChild = [&](KeyedArchiver& coder, int kind) {
+        coder.encodeInteger(100 + kind, childKey(kind));
+        coder.encodeInteger(kind, b);
+    };
+    KeyedArchiver archiver;
+    archiver.encodeValueObject(kPointClass, QStringLiteral("root"), [&](KeyedArchiver& outer) {
+        outer.encodeInteger(42, b);
+        for (int kind = 0; kind < kKinds; ++kind)
+            outer.encodeValueObject(kPointClass, childKey(kind), [&](KeyedArchiver& inner) { encodeChild(inner, kind); });
+        outer.encodeValueObject(kPointClass, QStringLiteral("last"),
+                                [&](KeyedArchiver& inner) { encodeChild(inner, kKinds - 1); });
+    });
+    archiver.finishEncoding();
+
+    KeyedUnarchiver coder(archiver.encodedData());
+    std::vector<qint64> read;
+    auto readChild = [&](KeyedUnarchiver& inner) { read.push_back(inner.decodeInteger(b)); };
+    ASSERT_TRUE(coder.decodeValueOfClasses(kPointClasses, QStringLiteral("root"), [&](KeyedUnarchiver& outer) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int kind = 0; kind < kKinds; ++kind)
+                outer.decodeValueOfClasses(kPointClasses, childKey(kind), readChild);
+            read.push_back(outer.decodeInteger(b));
+        }
+        outer.decodeValueOfClasses(kPointClasses, QStringLiteral("last"), readChild);
+    }));
+    std::vector<qint64> expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int kind = 0; kind < kKinds; ++kind)
+            expected.push_back(kind);
+        expected.push_back(42);
+    }
+    expected.push_back(kKinds - 1);
+    EXPECT_EQ(read, expected);
+}
