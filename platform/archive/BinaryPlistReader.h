@@ -80,7 +80,7 @@ public:
                 }
             }
         }
-        result = objectAtOffset(ref);
+        objectAtOffset(ref, result);
     }
 
     // The i-th member reference of a collection; dictionaries have their keys at
@@ -132,7 +132,7 @@ private:
         return value;
     }
     // Every kind of object, checked.
-    Object objectAtOffset(std::uint64_t ref) const;
+    void objectAtOffset(std::uint64_t ref, Object& result) const;
     bool readCount(std::uint64_t& position, std::uint64_t& count) const;
 
     const unsigned char* m_data = nullptr;

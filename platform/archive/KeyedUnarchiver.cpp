@@ -225,10 +225,19 @@ int KeyedUnarchiver::shapeOf(const Object& dictionary)
     if (dictionary.type != Type::Dictionary || dictionary.count < 2 || dictionary.count > kMaxShapeKeys)
         return -1;
     const std::size_t bytes = std::size_t(dictionary.count) * m_plist.refSize();
-    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+    // The shape last found for this many keys first: a track repeats a few shapes.
+    std::int8_t& hint = m_shapeHints[std::size_t(dictionary.count)];
+    const auto matches = [&](std::size_t i) {
         const Shape& shape = m_shapes[i];
-        if (shape.count == dictionary.count && std::memcmp(shape.keys, dictionary.bytes, bytes) == 0)
+        return shape.count == dictionary.count && std::memcmp(shape.keys, dictionary.bytes, bytes) == 0;
+    };
+    if (hint >= 0 && matches(std::size_t(hint)))
+        return hint;
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        if (matches(i)) {
+            hint = std::int8_t(i);
             return int(i);
+        }
     }
     constexpr std::size_t kShapes = 16;
     const std::size_t index = m_shapes.size() < kShapes ? m_shapes.size() : m_nextShape++ % kShapes;
@@ -239,6 +248,7 @@ int KeyedUnarchiver::shapeOf(const Object& dictionary)
     m_shapes[index].keys = dictionary.bytes;
     m_shapes[index].count = dictionary.count;
     m_shapes[index].generation = ++m_shapeGenerations;
+    hint = std::int8_t(index);
     return int(index);
 }
 

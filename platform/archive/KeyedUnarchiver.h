@@ -322,6 +322,11 @@ private:
     std::vector<Shape> m_shapes;
     std::uint8_t m_nextShape = 0;
     std::uint32_t m_shapeGenerations = 0;
+    std::array<std::int8_t, kMaxShapeKeys + 1> m_shapeHints = [] {
+        std::array<std::int8_t, kMaxShapeKeys + 1> hints{};
+        hints.fill(-1);
+        return hints;
+    }();
 };
 
 } // namespace platform
