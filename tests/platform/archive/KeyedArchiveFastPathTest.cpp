@@ -378,3 +378,45 @@ TEST(KeyedArchiveFastPath, KeysOfAnOuterObjectReadRightAfterManyKindsOfInnerObje
     expected.push_back(kKinds - 1);
     EXPECT_EQ(read, expected);
 }
+
+TEST(KeyedArchiveFastPath, ObjectsOfOneShapeReadRightInAnyOrderAndWithTheirOwnClass)
+{
+    // Dictionaries with the same keys share what the unarchiver learnt of the first: readers
+    // asking in another order, and objects of another class with the same keys, read right.
+    registerPointClass();
+    const QString otherClass = QStringLiteral("OtherShapePoint");
+    registerCodingClass(CodingClass{otherClass, ArchiveClass::Object,
+                                    [&](KeyedUnarchiver& coder) {
+                                        return CodedValue::value(otherClass, QVariant(coder.decodeDouble(kX)));
+                                    },
+                                    {}});
+    RawArchive raw;
+    const quint64 pointClass = raw.addClass(kPointClass);
+    const quint64 other = raw.addClass(otherClass);
+    std::vector<quint64> members;
+    for (int i = 0; i < 6; ++i)
+        members.push_back(raw.addObject(i == 3 ? other : pointClass,
+                                        {{kX, raw.plist.addReal(i)}, {kY, raw.plist.addReal(10 * i)}}));
+    const quint64 array = raw.addArray(raw.addClass(ArchiveClass::Array), members);
+
+    KeyedUnarchiver coder(raw.finish(array), false);
+    std::vector<std::pair<double, double>> read;
+    QList<double> others;
+    int member = 0;
+    ASSERT_TRUE(coder.decodeArrayOfValues(
+        kArrayOfPoints, kPointClasses, QStringLiteral("root"),
+        [&](KeyedUnarchiver& inner) {
+            // Every other member is read backwards, with a key no point has in between.
+            if (member++ % 2 == 0) {
+                const double x = inner.decodeDouble(kX);
+                read.emplace_back(x, inner.decodeDouble(kY));
+            } else {
+                const double y = inner.decodeDouble(kY);
+                EXPECT_FALSE(inner.containsValueForKey(kCount));
+                read.emplace_back(inner.decodeDouble(kX), y);
+            }
+        },
+        [&](const CodedValue& value) { others.append(value.scalar().toDouble()); }));
+    EXPECT_EQ(read, (std::vector<std::pair<double, double>>{{0, 0}, {1, 10}, {2, 20}, {4, 40}, {5, 50}}));
+    EXPECT_EQ(others, QList<double>{3});
+}
