@@ -98,8 +98,8 @@ public:
     void setURLHandler(const QString& scheme, URLHandler handler);
     void handleURL(const QString& url);
     // Arguments as the command line or a second start hands them: absolute paths, file URLs
-    // and URLs in their order; anything else is logged and dropped.
-    void openArguments(const QStringList& arguments, const QString& workingDirectory = {});
+    // and URLs in their order; anything else is logged and dropped. Answers the number of files.
+    int openArguments(const QStringList& arguments, const QString& workingDirectory = {});
     // A message of a second start, on the main thread.
     void handleInstanceMessage(const InstanceMessage& message);
     // The dock click: see ApplicationDelegate::applicationShouldHandleReopen.

@@ -92,9 +92,10 @@ void Application::finishLaunching(const QStringList& arguments, const QString& w
     installTerminationSignalHandler();
     if (m_delegate)
         m_delegate->applicationWillFinishLaunching();
-    openArguments(arguments, workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory);
+    // Files still being read count as opened: no untitled document beside them.
+    const int files = openArguments(arguments, workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory);
     DocumentController& controller = DocumentController::shared();
-    if (controller.documents().empty() && !controller.documentTypes().empty() &&
+    if (files == 0 && controller.documents().empty() && !controller.documentTypes().empty() &&
         (!m_delegate || m_delegate->applicationShouldOpenUntitledFile()))
         controller.newDocument();
     m_launched = true;
@@ -114,18 +115,22 @@ void Application::resetLaunchState()
     m_applicationWindow.reset();
 }
 
-void Application::openArguments(const QStringList& arguments, const QString& workingDirectory)
+int Application::openArguments(const QStringList& arguments, const QString& workingDirectory)
 {
+    int files = 0;
     for (const QString& argument : arguments) {
         QString reason;
         const auto item = launchItemForArgument(argument, workingDirectory, &reason);
         if (!item)
             logLine(QStringLiteral("Application: ignored argument: %1").arg(reason));
-        else if (item->kind == LaunchItem::Kind::File)
+        else if (item->kind == LaunchItem::Kind::File) {
+            ++files;
             openFiles({item->value});
-        else
+        } else {
             handleURL(item->value);
+        }
     }
+    return files;
 }
 
 void Application::handleInstanceMessage(const InstanceMessage& message)
@@ -304,7 +309,7 @@ void Application::updateApplicationWindow()
     if (!m_applicationWindow)
         m_applicationWindow = std::make_unique<ApplicationWindow>();
     if (!m_applicationWindow->isVisible())
-        m_applicationWindow->makeKeyAndOrderFront();
+        m_applicationWindow->show();
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Localization.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Autoresizing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Menu.h"
@@ -45,6 +46,7 @@ ApplicationWindow::ApplicationWindow()
         button->setTitle(title);
         button->setAction(action);
         button->setTarget(target);
+        button->setAutoresizingMask(AutoresizingMask(ViewWidthSizable | ViewMinYMargin)); // below the menu bar
         contentView()->addSubview(button);
         return button;
     };
@@ -57,6 +59,13 @@ ApplicationWindow::ApplicationWindow()
 ApplicationWindow::~ApplicationWindow()
 {
     setDelegate(nullptr);
+}
+
+void ApplicationWindow::show()
+{
+    makeKeyAndOrderFront();
+    // The menu bar comes with the first showing (or a new main menu) and takes its height.
+    setContentSize(QSizeF(kWidth, 3 * kButtonHeight + 2 * kSpacing + 2 * kMargin));
 }
 
 void ApplicationWindow::showOpenRecentMenu()

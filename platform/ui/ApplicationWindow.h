@@ -23,6 +23,9 @@ public:
     Button* openButton() const { return m_openButton; }
     Button* openRecentButton() const { return m_openRecentButton; }
 
+    // Brings it to the front at the size of its buttons below the menu bar.
+    void show();
+
     // "showOpenRecentMenu:": the document controller's Open Recent menu under its button.
     void showOpenRecentMenu();
 
