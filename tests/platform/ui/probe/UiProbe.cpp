@@ -1,12 +1,13 @@
 // A small program over the platform that tests start as a separate process: a single
 // instance that prints what reaches it, a window of one colour for the screenshot harness,
-// and the MIME types the desktop's database gives to file names.
+// (`--fill COLOUR [COLOUR AFTER A KEY]`), and the MIME types the desktop's database gives to file names.
 #include "platform/ui/Application.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMimeDatabase>
 #include <QThread>
 #include <QWidget>
@@ -24,6 +25,34 @@ QString thread()
 {
     return QThread::currentThread() == qApp->thread() ? QStringLiteral("main") : QStringLiteral("other");
 }
+
+// A window of one colour that takes another at the first key press.
+class FillWindow : public QWidget {
+public:
+    FillWindow(const QColor& colour, const QColor& afterKey) : m_afterKey(afterKey)
+    {
+        setWindowTitle(QStringLiteral("Probe"));
+        setAutoFillBackground(true);
+        fill(colour);
+        resize(400, 300);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override
+    {
+        if (m_afterKey.isValid())
+            fill(m_afterKey);
+    }
+
+private:
+    void fill(const QColor& colour)
+    {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, colour);
+        setPalette(palette);
+    }
+    QColor m_afterKey;
+};
 
 class RecordingDelegate : public platform::ApplicationDelegate {
 public:
@@ -64,13 +93,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (arguments.value(0) == QLatin1String("--fill")) {
-        QWidget window;
-        window.setWindowTitle(QStringLiteral("Probe"));
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor(arguments.value(1)));
-        window.setPalette(palette);
-        window.resize(400, 300);
+        FillWindow window{QColor(arguments.value(1)), QColor(arguments.value(2))};
         window.show();
         return app.exec();
     }
