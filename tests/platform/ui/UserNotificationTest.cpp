@@ -125,6 +125,11 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        if (message.member() == QLatin1String("CloseNotification")) {
+            closed.append(message.arguments().value(0).toUInt());
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.member() != QLatin1String("Notify"))
             return false;
         calls.append(message);
@@ -132,6 +137,7 @@ public:
         return true;
     }
     QList<QDBusMessage> calls;
+    QList<uint> closed;
 };
 
 // A session bus of the test's own, run by the desktop's dbus-daemon.
@@ -243,10 +249,17 @@ TEST(DesktopNotificationSink, NotifiesTheServiceOnTheBusAndReportsClicks)
 
     // A sound given as a path is no sound name: the notification goes without one.
     UserNotification withPath = reminder(QStringLiteral("Path"));
+    withPath.identifier = QStringLiteral("P1");
     withPath.soundName = QStringLiteral("../../sounds/alarm.oga");
     sink.deliverNotification(withPath);
-    ASSERT_TRUE(spinUntil([&] { return fake.calls.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return fake.calls.size() == 3 && sink.shownNotificationCount() == 1; }));
     EXPECT_FALSE(qdbus_cast<QVariantMap>(fake.calls.last().arguments()[6]).contains(QStringLiteral("sound-name")));
+
+    // Removing it asks the service to close it.
+    sink.removeDeliveredNotification(QStringLiteral("P1"));
+    ASSERT_TRUE(spinUntil([&] { return !fake.closed.isEmpty(); }));
+    EXPECT_EQ(fake.closed, QList<uint>{43});
+    EXPECT_EQ(sink.shownNotificationCount(), 0);
 }
 
 TEST(DesktopNotificationSink, WithoutAServiceOneLogLineAndTheNotificationIsDropped)
