@@ -35,11 +35,11 @@ void handleTerminationSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM arrives on any thread at any moment: the handler only writes a byte, which the
-// main thread reads from its event loop.
+// SIGTERM arrives on any thread at any moment: the handler only writes a byte (never
+// blocking: one waiting byte is enough), which the main thread reads from its event loop.
 void installTerminationSignalHandler()
 {
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
@@ -83,6 +83,9 @@ void Application::finishLaunching(const QStringList& arguments, const QString& w
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Quitting is ours to decide (the application window, the delegate).
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // Wayland matches windows to the desktop entry by this name.
+        if (QGuiApplication::desktopFileName().isEmpty())
+            QGuiApplication::setDesktopFileName(QCoreApplication::applicationName().toLower());
         Event::setCurrentModifierFlags(EventMapping::modifierFlags(QGuiApplication::queryKeyboardModifiers()));
         QObject::connect(application, &QGuiApplication::commitDataRequest, application, [](QSessionManager&) {
             logLine(QStringLiteral("Application: the desktop session ends"));
@@ -190,9 +193,10 @@ void Application::reopen()
                 front = window;
     }
     if (front) {
-        front->widget()->showNormal();
         front->makeKeyAndOrderFront();
-        front->widget()->activateWindow();
+        QWidget* widget = front->widget();
+        widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+        widget->activateWindow();
         return;
     }
     DocumentController& controller = DocumentController::shared();
