@@ -12,10 +12,12 @@ class QZBubbleTextPointMarker : public QZTextMarker {
 public:
     static constexpr double bubbleCornerRadius() { return 4.0; }
     static constexpr double bubbleTextVerticalSpacing() { return 2.0; }
-    static constexpr double bubbleTextHorizontalSpacing() { return 1.0; }
     static constexpr double bubbleMinimumWidth() { return 2.0 * bubbleCornerRadius() + 12.0; }
 
     using QZTextMarker::QZTextMarker;
+
+    // Room beside the text inside the body.
+    virtual double bubbleTextHorizontalSpacing() const { return 1.0; }
 
     QSizeF sizeOfContent() override;
     void positionLayerFrameWithContentSize(QSizeF contentSize) override;

@@ -209,4 +209,42 @@ void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, cons
     drawTextAtPoint(painter, AttributedString(text, attributes), point);
 }
 
+// A line's extent in the y-up space of `rect`, whose top the first line starts at.
+static QRectF lineRect(const QTextLine& line, const QRectF& rect, double left, double right)
+{
+    const double top = rect.y() + rect.height() - line.y();
+    return QRectF(rect.x() + left, top - line.height(), right - left, line.height());
+}
+
+std::vector<QRectF> textRectsForRange(const AttributedString& text, const QRectF& rect, int start, int length)
+{
+    std::vector<QRectF> rects;
+    const LaidOutText laidOut = layOut(text, rect.width(), UsesLineFragmentOrigin);
+    for (int i = 0; i < laidOut.layout->lineCount(); ++i) {
+        const QTextLine line = laidOut.layout->lineAt(i);
+        const int from = std::max(start, line.textStart());
+        const int to = std::min(start + length, line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
+        rects.push_back(lineRect(line, rect, std::min(x1, x2), std::max(x1, x2)));
+    }
+    return rects;
+}
+
+std::optional<int> textCharacterIndexAtPoint(const AttributedString& text, const QRectF& rect, QPointF point)
+{
+    const LaidOutText laidOut = layOut(text, rect.width(), UsesLineFragmentOrigin);
+    for (int i = 0; i < laidOut.layout->lineCount(); ++i) {
+        const QTextLine line = laidOut.layout->lineAt(i);
+        const QRectF extent = lineRect(line, rect, line.x(), line.x() + line.naturalTextWidth());
+        if (point.y() < extent.top() || point.y() >= extent.bottom() || point.x() < extent.left() || point.x() >= extent.right())
+            continue;
+        const int index = line.xToCursor(point.x() - rect.x(), QTextLine::CursorOnCharacter);
+        if (index >= line.textStart() && index < line.textStart() + line.textLength())
+            return index;
+    }
+    return std::nullopt;
+}
+
 } // namespace platform

@@ -4,6 +4,8 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -33,5 +35,11 @@ void drawText(QPainter& painter, const QString& text, const QRectF& rect, const 
 // Draws one line per paragraph with its line box's lower-left corner (y-up) at `point`.
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point);
 void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes);
+
+// Geometry of text laid out as drawText lays it out in `rect` (lines from its top, wrapped to
+// its width), in the same y-up space: one rectangle per line that a character range covers,
+// and the character under a point (none beside, above or below the text).
+std::vector<QRectF> textRectsForRange(const AttributedString& text, const QRectF& rect, int start, int length);
+std::optional<int> textCharacterIndexAtPoint(const AttributedString& text, const QRectF& rect, QPointF point);
 
 } // namespace platform

@@ -43,7 +43,34 @@ QAbstractButton* Button::button() const
 void Button::setTitle(const QString& title)
 {
     m_title = title;
+    if (m_attributedTitle) {
+        m_attributedTitle.reset();
+        button()->setFont(font().toQFont());
+        button()->setPalette(QPalette());
+    }
     button()->setText(title);
+}
+
+void Button::setBordered(bool bordered)
+{
+    m_bordered = bordered;
+    if (auto* push = dynamic_cast<QPushButton*>(button()))
+        push->setFlat(!bordered);
+}
+
+void Button::setAttributedTitle(const AttributedString& title)
+{
+    setTitle(title.string());
+    m_attributedTitle = title;
+    const TextAttributes& first = title.attributesAt(0);
+    if (first.font)
+        button()->setFont(first.font->toQFont());
+    if (first.foregroundColor) {
+        QPalette palette = button()->palette();
+        palette.setColor(QPalette::ButtonText, first.foregroundColor.toQColor());
+        palette.setColor(QPalette::WindowText, first.foregroundColor.toQColor());
+        button()->setPalette(palette);
+    }
 }
 
 void Button::setImage(const Image& image)

@@ -18,6 +18,12 @@ public:
     Type type() const { return m_type; }
     const QString& title() const { return m_title; }
     void setTitle(const QString& title);
+    // A title shown in the font and colour of its first run; a plain title clears it.
+    const std::optional<AttributedString>& attributedTitle() const { return m_attributedTitle; }
+    void setAttributedTitle(const AttributedString& title);
+    // A push button without border shows its title (and image) alone.
+    bool isBordered() const { return m_bordered; }
+    void setBordered(bool bordered);
     const Image& image() const { return m_image; }
     void setImage(const Image& image);
     int state() const { return objectValue().isValid() ? objectValue().toInt() : ControlStateValueOff; }
@@ -42,6 +48,8 @@ private:
 
     Type m_type;
     QString m_title;
+    std::optional<AttributedString> m_attributedTitle;
+    bool m_bordered = true;
     Image m_image;
     bool m_allowsMixedState = false;
     QString m_keyEquivalent;

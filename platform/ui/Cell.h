@@ -99,7 +99,8 @@ public:
     // Editing in a frame of `host` through a field editor placed over it. `done` gets the
     // text and whether it was committed (Return, Tab, focus loss) or cancelled (Escape).
     using EditingDone = std::function<void(const QString& text, bool committed)>;
-    QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done);
+    // Subclasses may move the editor's frame; selecting edits through editWithFrame.
+    virtual QLineEdit* editWithFrame(const QRectF& frame, QWidget* host, EditingDone done);
     QLineEdit* selectWithFrame(const QRectF& frame, QWidget* host, EditingDone done, int start, int length);
 
 protected:

@@ -2,7 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/ui/SelectionMarker.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -58,13 +60,13 @@ void TextField::setBezeled(bool bezeled)
 void TextField::setBordered(bool bordered)
 {
     m_bordered = bordered;
-    setNeedsDisplay();
+    updateLineEdit();
 }
 
 void TextField::setDrawsBackground(bool draws)
 {
     cell()->setDrawsBackground(draws);
-    setNeedsDisplay();
+    updateLineEdit();
 }
 
 void TextField::setTextColor(const QColor& color)
@@ -122,7 +124,13 @@ void TextField::updateLineEdit()
         QObject::connect(m_lineEdit, &QLineEdit::editingFinished, m_lineEdit, [this] { editingDidEnd(); });
     }
     m_lineEdit->setReadOnly(!m_editable);
-    m_lineEdit->setFrame(m_bezeled);
+    m_lineEdit->setFrame(m_bezeled || m_bordered);
+    {
+        // Without a background the line editor lets its superview show through.
+        QPalette palette = m_lineEdit->palette();
+        palette.setColor(QPalette::Base, drawsBackground() ? QApplication::palette(m_lineEdit).color(QPalette::Base) : QColor(Qt::transparent));
+        m_lineEdit->setPalette(palette);
+    }
     m_lineEdit->setAlignment(alignment() | Qt::AlignVCenter);
     m_lineEdit->setPlaceholderText(m_showingPlaceholder ? m_boundPlaceholder : m_placeholder);
     if (QColor color = cell()->textColor(); color.isValid()) {
@@ -201,11 +209,14 @@ bool TextField::commitEditing()
             return false;
         }
     }
-    if (!writeBinding(BindingName::Value, value))
+    const QVariant typedValue = value;
+    value = editedObjectValue(value);
+    const bool marker = isSelectionMarker(value);
+    if (!marker && !writeBinding(BindingName::Value, value))
         return false;
     endEditing();
     if (!bindingNamed(BindingName::Value))
-        setObjectValue(value);
+        setObjectValue(marker ? typedValue : value);
     else
         boundValueChanged(BindingName::Value); // shows the model's value as written
     return true;

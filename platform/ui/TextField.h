@@ -54,6 +54,9 @@ protected:
     void fontDidChange() override;
     void showBoundValue(const Binding::Display& display) override;
     void setBoundEditable(bool editable) override { setEditable(editable); }
+    // The value a commit hands on, from the typed (and formatted) one. A selection marker
+    // writes nothing: the bound objects keep their values.
+    virtual QVariant editedObjectValue(const QVariant& value) const { return value; }
 
 private:
     void textWasEdited();

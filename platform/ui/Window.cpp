@@ -120,7 +120,9 @@ protected:
         QPainter painter(this);
         const double margin = m_window.shadowMargin();
         const QRectF body = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-        if (margin > 0)
+        if (margin > 0 && !m_window.m_shadowPath.isEmpty())
+            paintShadow(painter, QTransform(1, 0, 0, -1, margin, margin + body.height()).map(m_window.m_shadowPath), margin);
+        else if (margin > 0)
             paintShadow(painter, body, margin);
         const Color background = m_window.backgroundColor();
         if (m_window.isOpaque() || background.alphaComponent() > 0.0)
@@ -148,6 +150,19 @@ private:
             const double fade = 1.0 - static_cast<double>(step) / (steps + 1);
             painter.setBrush(QColor(0, 0, 0, static_cast<int>(14 * fade)));
             painter.drawRoundedRect(body.adjusted(-step, -step + 2, step, step + 2), step, step);
+        }
+    }
+
+    // The same shadow around an outline: strokes widening outwards.
+    static void paintShadow(QPainter& painter, const QPainterPath& outline, double margin)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shifted = outline.translated(0, 2);
+        const int steps = static_cast<int>(margin);
+        for (int step = steps; step > 0; --step) {
+            const double fade = 1.0 - static_cast<double>(step) / (steps + 1);
+            painter.strokePath(shifted, QPen(QColor(0, 0, 0, static_cast<int>(14 * fade)), 2.0 * step, Qt::SolidLine,
+                                             Qt::RoundCap, Qt::RoundJoin));
         }
     }
 
@@ -472,6 +487,12 @@ void Window::setAlphaValue(double alpha)
 {
     m_alphaValue = std::clamp(alpha, 0.0, 1.0);
     m_widget->setWindowOpacity(m_alphaValue);
+}
+
+void Window::setShadowPath(const QPainterPath& path)
+{
+    m_shadowPath = path;
+    m_widget->update();
 }
 
 void Window::setHasShadow(bool shadow)

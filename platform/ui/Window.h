@@ -8,6 +8,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/graphics/Color.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <functional>
@@ -131,6 +132,9 @@ public:
     void setHasShadow(bool shadow);
     // The margin that a borderless, non-opaque window with a shadow paints its shadow in.
     double shadowMargin() const;
+    // The outline that casts that shadow, in window coordinates; empty for the whole frame.
+    const QPainterPath& shadowPath() const { return m_shadowPath; }
+    void setShadowPath(const QPainterPath& path);
     // Clicks pass through to what lies beneath.
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
@@ -327,6 +331,7 @@ private:
     Color m_backgroundColor;
     double m_alphaValue = 1.0;
     bool m_hasShadow = true;
+    QPainterPath m_shadowPath;
     bool m_ignoresMouseEvents = false;
     bool m_movableByBackground = false;
     bool m_titleHidden = false;
