@@ -118,8 +118,9 @@ void SingleInstance::accept()
             continue;
         }
         auto reader = std::make_shared<InstanceMessageReader>();
-        QTimer::singleShot(kConnectionLifetimeMilliseconds, socket, [socket] {
-            logLine(QStringLiteral("Single instance: a sender took too long; dropped"));
+        QTimer::singleShot(kConnectionLifetimeMilliseconds, socket, [socket, reader] {
+            if (reader->state() == InstanceMessageReader::State::NeedMore)
+                logLine(QStringLiteral("Single instance: a sender took too long; dropped"));
             socket->abort();
         });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
