@@ -185,7 +185,7 @@ void Application::reopen()
     if (m_delegate && !m_delegate->applicationShouldHandleReopen(visible))
         return;
     Window* front = mainWindow();
-    if (!front || !front->isVisible()) {
+    if (!front || !front->isVisible() || !isDocumentWindow(front, m_applicationWindow.get())) {
         front = nullptr;
         // The first shown document window, else a hidden one (minimised or ordered out).
         for (Window* window : m_windows)

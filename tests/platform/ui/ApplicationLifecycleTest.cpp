@@ -28,6 +28,7 @@ public:
         calls << QStringLiteral("untitled?");
         return opensUntitled;
     }
+    bool applicationShouldTerminateAfterLastWindowClosed() override { return quitsWithLastWindow; }
     bool applicationShouldHandleReopen(bool hasVisibleWindows) override
     {
         calls << QStringLiteral("reopen %1").arg(hasVisibleWindows);
@@ -38,6 +39,7 @@ public:
 
     bool opensUntitled = true;
     bool handlesReopen = true;
+    bool quitsWithLastWindow = false;
     QStringList calls;
 };
 
@@ -168,6 +170,26 @@ TEST_F(ApplicationLifecycleTest, ReopenTellsWhetherDocumentWindowsShowAndBringsO
     EXPECT_FALSE(documentWindow.isVisible());
     EXPECT_EQ(delegate.calls.filter(QStringLiteral("reopen")),
               (QStringList{QStringLiteral("reopen 0"), QStringLiteral("reopen 1"), QStringLiteral("reopen 0"), QStringLiteral("reopen 0")}));
+}
+
+TEST_F(ApplicationLifecycleTest, AReopenWithNoDocumentOpensAnUntitledOneAndTheLastWindowMayQuit)
+{
+    delegate.quitsWithLastWindow = true;
+    delegate.opensUntitled = false;
+    application().finishLaunching({});
+    settle();
+    EXPECT_TRUE(exits.isEmpty()) << "no window was ever shown: launching does not quit";
+    delegate.opensUntitled = true;
+    application().reopen();
+    EXPECT_EQ(controller->documents().size(), 1u);
+
+    auto documentWindow = std::make_unique<Window>();
+    documentWindow->makeKeyAndOrderFront();
+    settle();
+    documentWindow.reset();
+    settle();
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_FALSE(application().applicationWindow() && application().applicationWindow()->isVisible());
 }
 
 TEST_F(ApplicationLifecycleTest, ATerminationSignalQuitsWithoutQuestionsAfterTheAutosaves)
