@@ -35,7 +35,8 @@ void QZCollectionViewItem::setSize(QSizeF size)
 
 void QZCollectionViewItem::setBadge(const QString& text)
 {
-    if (text.isNull()) {
+    // An empty text would show an empty bubble: it counts as none.
+    if (text.isEmpty()) {
         if (m_badgeMarker)
             m_badgeMarker->removeLayer();
         m_badgeMarker.reset();

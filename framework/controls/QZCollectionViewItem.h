@@ -54,7 +54,7 @@ public:
     void setUsed(bool used) { m_isUsed = used; }
 
     void setSize(QSizeF size);
-    // A null text removes the badge.
+    // A null or empty text removes the badge.
     void setBadge(const QString& text);
 
 private:

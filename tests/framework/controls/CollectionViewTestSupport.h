@@ -20,6 +20,7 @@ public:
         qsizetype index;
     };
     std::vector<Call> displayed, removed, badgesAsked;
+    std::vector<std::pair<qsizetype, bool>> drawn; // index, selected
     int enumerations = 0;
     int completedTransactions = 0;
     std::vector<qint64> sectionIdentifiers;   // by item index; empty: all in section 0
@@ -51,6 +52,7 @@ public:
     bool collectionViewNeedsDisplayOfItem(QZCollectionView*, const platform::ObjectRef&, qsizetype index,
                                           QZCollectionItemLayer* layer, bool isSelected, QPainter& painter) override
     {
+        drawn.emplace_back(index, isSelected);
         const QRectF bounds = layer->bounds();
         painter.fillRect(bounds, colourOfIndex(index).toQColor());
         if (isSelected) {

@@ -215,7 +215,7 @@ TEST_F(CollectionGridTest, ContentThatIsNoListOrNoKeyGivesNoTiles)
 
 TEST_F(CollectionGridTest, BadgesAndTheirTextAttributes)
 {
-    delegate.badge = [](qsizetype index) { return index == 1 ? QStringLiteral("3") : QString(); };
+    delegate.badge = [](qsizetype index) { return index == 1 ? QStringLiteral("3") : index == 2 ? QStringLiteral("") : QString(); };
     bindItems(3);
     const QList<QZCollectionViewItem*> items = grid->items();
     for (QZCollectionViewItem* item : items) {
@@ -267,6 +267,24 @@ TEST_F(CollectionGridTest, SectionHeadersBlurWhatLiesBelowAndNeverAnimate)
     for (const char* key : {"contents", "position", "bounds"})
         EXPECT_EQ(layer->actionForKey(key), nullptr) << key;
     EXPECT_EQ(layer->representedObjectIndex(), 0);
+}
+
+TEST_F(CollectionGridTest, TilesDrawWhetherTheBoundSelectionHoldsThem)
+{
+    bindItems(6);
+    grid->bind("selectionIndexes", content, "selectionIndexes");
+    content->setSelectionIndexes(IndexSet{2, 4});
+    delegate.drawn.clear();
+    for (QZCollectionItemLayer* layer : tileLayers())
+        layer->displayIfNeeded();
+    std::set<std::pair<qsizetype, bool>> drawn(delegate.drawn.begin(), delegate.drawn.end());
+    EXPECT_EQ(drawn, (std::set<std::pair<qsizetype, bool>>{{0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}}));
+    for (QZCollectionItemLayer* layer : tileLayers())
+        EXPECT_EQ(layer->drawCounter(), 1);
+
+    grid->unbind("selectionIndexes");
+    EXPECT_TRUE(grid->infoForBinding("selectionIndexes").isEmpty());
+    EXPECT_FALSE(grid->selectionIndexes());
 }
 
 // Layout ------------------------------------------------------------------------------------
