@@ -321,6 +321,44 @@ TEST_F(CollectionGridTest, EverySectionStartsANewRow)
     EXPECT_EQ(grid->layerRepresentingItem(content->arrangedObjects()[5].get())->position().x(), 0.0);
 }
 
+TEST_F(CollectionGridTest, CentringMovesTheTilesIntoTheMiddle)
+{
+    grid->setCentersItemsVerticallyIfPossible(true);
+    grid->setCentersContent(true);
+    bindItems(3);
+    // One row of 50 in 400 points rises by trunc(350 / 2); four columns leave 58 points across.
+    EXPECT_EQ(grid->itemsContentRect(), QRectF(0, 175, 488, 50));
+    EXPECT_DOUBLE_EQ(tileTop(0), 225.0);
+    EXPECT_DOUBLE_EQ(grid->layerRepresentingItem(content->arrangedObjects()[0].get())->position().x(), 29.0);
+}
+
+TEST_F(CollectionGridTest, TheFirstVisibleTileIsFoundByRowsAndSections)
+{
+    grid->setSupportsSections(true);
+    delegate.sectionIdentifiers = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2};
+    delegate.headerHeights = {{0, 30}, {1, 30}};
+    bindItems(12);
+    struct Case {
+        double offset;
+        qsizetype first;
+        double leftOver;
+        qsizetype section;
+    };
+    // Headers of 30, rows of 60; section 0 holds 5 tiles (2 rows), section 1 holds 7 (2 rows).
+    for (const Case& c : {Case{10, 0, 10, 0}, Case{95, 4, 5, 0}, Case{160, 5, 10, 1}, Case{170, 5, 20, 1},
+                          Case{260, 9, 20, 1}, Case{1000, 12, 700, 2}}) {
+        double leftOver = -1;
+        qsizetype section = -1;
+        EXPECT_EQ(grid->firstVisibleItemIndexForScrollOffset(c.offset, 12, &leftOver, &section), c.first) << c.offset;
+        EXPECT_DOUBLE_EQ(leftOver, c.leftOver) << c.offset;
+        EXPECT_EQ(section, c.section) << c.offset;
+    }
+    double leftOver = -1;
+    qsizetype section = -1;
+    EXPECT_EQ(grid->firstVisibleItemIndexForScrollOffset(50, 0, &leftOver, &section), 0);
+    EXPECT_EQ(section, 0);
+}
+
 TEST_F(CollectionGridTest, RowsAboveTheFirstStillShowInTheTopMargin)
 {
     grid->setContentSpacing(QZEdgeInsets{.left = 5, .right = 5, .top = 40, .bottom = 0});
