@@ -87,7 +87,7 @@ const Image& QZTimelineObjectsBackgroundDrawer::imageWithColor(const Color& colo
     for (const auto& [cached, image] : m_colorImages)
         if (cached == color)
             return image;
-    m_colorImages.emplace_back(color, tintedImageFromTemplate(m_objectTemplateImage, color, QSizeF()));
+    m_colorImages.emplace_back(color, tintedImageFromTemplate(m_objectTemplateImage, color, QSizeF(0, 0)));
     return m_colorImages.back().second;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Weak.h"
 
 #include <QHash>
+#include <deque>
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
@@ -68,7 +69,7 @@ private:
     platform::Image m_objectTemplateImage;
     QSizeF m_imageSize;
     QSizeF m_imageOffset;
-    std::vector<std::pair<platform::Color, platform::Image>> m_colorImages;
+    std::deque<std::pair<platform::Color, platform::Image>> m_colorImages; // entries stay put as it grows
     std::optional<platform::Calendar> m_calendar;
     platform::Date m_startDate, m_endDate, m_weekStartDate, m_weekEndDate;
     long long m_daysInWeek = 7;

@@ -7,6 +7,8 @@
 #include "ValueRangeTestSupport.h"
 
 #include <QPainter>
+#include <QHash>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -276,6 +278,168 @@ TEST_F(TimelineTest, YearBubblesMarkEachNewYearInsideTheScale)
     ASSERT_FALSE(owner.backgroundRects.empty());
     EXPECT_EQ(owner.backgroundRects.back().width(),
               controller().rangesBackgroundLayer()->bounds().width() - 2 * controller().contentOverhang());
+}
+
+// Anything with a date, as the drawer reads it.
+class Dated : public Object {
+    PLATFORM_KEY_TABLE
+public:
+    explicit Dated(Date date) : m_date(date) {}
+    Date date() const { return m_date; }
+    void setDate(Date date) { m_date = date; }
+
+private:
+    Date m_date;
+};
+
+const KeyTable& Dated::staticKeyTable()
+{
+    static const KeyTable table =
+        KeyTableBuilder<Dated>(&Object::staticKeyTable()).property(QStringLiteral("date"), &Dated::date, &Dated::setDate).build();
+    return table;
+}
+
+// Colours by object, counting the questions.
+class ColourByObject : public QZTimelineObjectsBackgroundDrawerDelegate {
+public:
+    Color QZTimelineObjectsBackgroundDrawerNeedsColorForObject(QZTimelineObjectsBackgroundDrawer&, const Object& object) override
+    {
+        ++asked;
+        return colours.value(&object);
+    }
+    QHash<const Object*, Color> colours;
+    int asked = 0;
+};
+
+// Ten weeks (Sunday 3 January to Saturday 13 March 2021) drawn into a band of 50 × 84 points
+// with a solid 8 × 7 template.
+class ObjectsDrawerTest : public TimelineTest {
+protected:
+    void SetUp() override
+    {
+        TimelineTest::SetUp();
+        makeTimeline(1);
+        timeline->setRangeBegin(day(2021, 1, 3), day(2021, 3, 13), day(2021, 2, 1), day(2021, 3, 1), false);
+        drawer = std::make_unique<QZTimelineObjectsBackgroundDrawer>(controller());
+        drawer->setObjectTemplateImage(Image::drawn(QSizeF(8, 7), 1.0, [](QPainter& p) { p.fillRect(QRectF(0, 0, 8, 7), Qt::black); }));
+        drawer->setDelegate(&colours);
+    }
+    const Object* object(Date date)
+    {
+        objects.push_back(std::make_shared<Dated>(date));
+        return objects.back().get();
+    }
+    // Draws the calls of one pass into a y-up image of the band.
+    QImage pass(const std::function<void(QPainter&)>& draws, const QRectF& band = QRectF(0, 0, 50, 84))
+    {
+        QImage image(60, 90, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        flipToYUp(painter, image.height());
+        drawer->prepareDrawingInRect(band);
+        draws(painter);
+        drawer->finalizeDrawing();
+        return image;
+    }
+    // The colour at a point of the y-up band.
+    static QColor at(const QImage& image, int x, int yUp) { return image.pixelColor(x, image.height() - 1 - yUp); }
+    // The rows (y up) that column x covers.
+    static std::vector<int> rows(const QImage& image, int x)
+    {
+        std::vector<int> covered;
+        for (int y = 0; y < image.height(); ++y)
+            if (at(image, x, y).alpha() > 128)
+                covered.push_back(y);
+        return covered;
+    }
+    static std::vector<int> span(int first, int last)
+    {
+        std::vector<int> all;
+        for (int y = first; y <= last; ++y)
+            all.push_back(y);
+        return all;
+    }
+
+    std::unique_ptr<QZTimelineObjectsBackgroundDrawer> drawer;
+    ColourByObject colours;
+    std::vector<std::shared_ptr<Dated>> objects;
+};
+
+TEST_F(ObjectsDrawerTest, ObjectsOfOneWeekStackAroundTheMiddleLine)
+{
+    const QImage one = pass([&](QPainter& p) { drawer->drawObjects(p, {object(day(2021, 1, 4, 12))}, QRectF(0, 0, 50, 84)); });
+    EXPECT_EQ(rows(one, 3), span(39, 45)); // the middle line at 42, image centred on it
+    const QImage three = pass([&](QPainter& p) {
+        drawer->drawObjects(p, {object(day(2021, 1, 4)), object(day(2021, 1, 5)), object(day(2021, 1, 9, 23))},
+                            QRectF(0, 0, 50, 84));
+    });
+    EXPECT_EQ(rows(three, 3), span(32, 52)); // middle, one image below, one above
+    EXPECT_EQ(colours.asked, 4);
+}
+
+TEST_F(ObjectsDrawerTest, NarrowColumnsCentreTheWiderTemplate)
+{
+    const QImage image = pass([&](QPainter& p) {
+        drawer->drawObjects(p, {object(day(2021, 1, 11)), object(day(2021, 3, 12))}, QRectF(0, 0, 50, 84));
+    });
+    drawer->prepareDrawingInRect(QRectF(0, 0, 50, 84));
+    EXPECT_EQ(drawer->totalWeeks(), 10);
+    EXPECT_EQ(drawer->pixelsPerWeek(), 5.0);
+    EXPECT_EQ(drawer->imageOffset(), QSizeF(-1.5, -3.0));
+    drawer->finalizeDrawing();
+    // Week 1 spans x 3.5 … 11.5, week 9 spans 43.5 … 51.5.
+    EXPECT_FALSE(rows(image, 2).size());
+    EXPECT_EQ(rows(image, 4), span(39, 45));
+    EXPECT_EQ(rows(image, 12), std::vector<int>{});
+    EXPECT_EQ(rows(image, 44), span(39, 45));
+    EXPECT_EQ(rows(image, 52), std::vector<int>{});
+}
+
+TEST_F(ObjectsDrawerTest, ThirteenthObjectOfAWeekWrapsToTheMiddle)
+{
+    QZTimelineObjectsBackgroundDrawer::Objects week;
+    for (int i = 0; i < 13; ++i)
+        week.push_back(object(day(2021, 1, 4).addingTimeInterval(i * 600)));
+    colours.colours.insert(week.back(), Color::calibratedRGB(1, 0, 0));
+    const QImage image = pass([&](QPainter& p) { drawer->drawObjects(p, week, QRectF(0, 0, 50, 84)); });
+    EXPECT_EQ(at(image, 3, 42).red(), 255) << at(image, 3, 42).name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(at(image, 3, 42).green(), 0);
+    EXPECT_EQ(at(image, 3, 50).red(), 0); // slot 2 stays the template's black
+    EXPECT_EQ(rows(image, 3), span(0, 80)); // slot 11 reaches below the band
+}
+
+TEST_F(ObjectsDrawerTest, ASecondDrawCallStacksOnTheFirstAndItsColourWins)
+{
+    const Color green = Color::calibratedRGB(0, 1, 0), red = Color::calibratedRGB(1, 0, 0);
+    const Object* mine = object(day(2021, 1, 6));
+    colours.colours.insert(mine, Color::calibratedRGB(0, 0, 1));
+    const QImage image = pass([&](QPainter& p) {
+        drawer->drawObjects(p, {object(day(2021, 1, 4))}, QRectF(0, 0, 50, 84), green);
+        drawer->drawObjects(p, {object(day(2021, 1, 5)), mine}, QRectF(0, 0, 50, 84), red);
+    });
+    EXPECT_EQ(colours.asked, 0);
+    EXPECT_EQ(at(image, 3, 42).green(), 255);
+    EXPECT_EQ(at(image, 3, 35).red(), 255); // below the first set
+    EXPECT_EQ(at(image, 3, 49).red(), 255); // above it
+    EXPECT_EQ(drawer->cachedColorImageCount(), 2);
+    pass([&](QPainter& p) { drawer->drawObjects(p, {object(day(2021, 1, 4))}, QRectF(0, 0, 50, 84), green); });
+    EXPECT_EQ(drawer->cachedColorImageCount(), 2);
+}
+
+TEST_F(ObjectsDrawerTest, NoBandHeightOrNoPreparationDrawsNothing)
+{
+    const QImage flat = pass([&](QPainter& p) { drawer->drawObjects(p, {object(day(2021, 1, 4))}, QRectF(0, 0, 50, 0)); },
+                             QRectF(0, 0, 50, 0));
+    EXPECT_EQ(rows(flat, 3), std::vector<int>{});
+    QStringList lines;
+    setLogSink([&](const QString& line) { lines << line; });
+    QImage image(60, 90, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawer->drawObjects(painter, {object(day(2021, 1, 4))}, QRectF(0, 0, 50, 84));
+    setLogSink({});
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_EQ(rows(image, 3), std::vector<int>{});
 }
 
 } // namespace
