@@ -207,6 +207,15 @@ std::size_t EmitterLayer::particleCountOfCellNamed(const QString& name) const
                                      [&](const Particle& p) { return p.cell->name == name; }));
 }
 
+std::vector<QPointF> EmitterLayer::particlePositionsOfCellNamed(const QString& name) const
+{
+    std::vector<QPointF> positions;
+    for (const Particle& p : m_particles)
+        if (p.cell->name == name)
+            positions.emplace_back(p.x, p.y);
+    return positions;
+}
+
 // Simulation -----------------------------------------------------------------------------------
 
 void EmitterLayer::advanceToCurrentTime()

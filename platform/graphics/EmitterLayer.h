@@ -105,8 +105,9 @@ public:
     // Brings the particles up to the clock's time (at most a few seconds are simulated).
     void advanceToCurrentTime();
     std::size_t particleCount() const { return m_particles.size(); }
-    // Live particles of the cells with this name.
+    // Live particles of the cells with this name, and where they are.
     std::size_t particleCountOfCellNamed(const QString& name) const;
+    std::vector<QPointF> particlePositionsOfCellNamed(const QString& name) const;
 
     void drawUncached(QPainter& context) override;
     QRectF drawingRect(const QRectF& bounds) const override;
