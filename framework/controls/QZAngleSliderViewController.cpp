@@ -101,7 +101,7 @@ QZAngleSliderViewController::QZAngleSliderViewController(View* view, const Layer
     m_indicatorLayer->setBounds(QRectF(QPointF(0, 0), inside.size()));
     m_indicatorLayer->setAnchorPoint(QPointF(0.5, 0.5));
     m_indicatorLayer->setPosition(inside.center());
-    m_indicatorLayer->setNeedsDisplay();
+    // Not marked for display: it shows its image, and a display would draw over it.
     addSublayerAndUpdateContentsScale(*m_rootLayer, m_indicatorLayer);
     m_rootLayer->setNeedsDisplay();
 }

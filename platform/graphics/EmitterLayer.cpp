@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace platform {
 
@@ -239,15 +240,27 @@ void EmitterLayer::emit(const EmitterCellRef& cell, const EmitterCell* root, flo
     const float lifetime = cell->lifetime + spread(cell->lifetimeRange);
     if (!(lifetime > 0.0f))
         return;
-    const float heading = parentHeading + float(cell->emissionLongitude) + spread(cell->emissionRange);
-    const float speed = float((cell->velocity + spread(cell->velocityRange)) * std::cos(cell->emissionLatitude));
+    // The direction is drawn uniformly from a cone of half-angle `emissionRange` around the
+    // emission direction in space, then seen from the front: a burst fills a disc.
+    const double heading = parentHeading + cell->emissionLongitude, latitude = cell->emissionLatitude;
+    const double range = std::clamp(cell->emissionRange, 0.0, std::numbers::pi);
+    const double cosTheta = 1.0 - double(uniform()) * (1.0 - std::cos(range));
+    const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
+    const double phi = 2.0 * std::numbers::pi * double(uniform());
+    const double a = std::cos(phi) * sinTheta, b = std::sin(phi) * sinTheta;
+    // Axis d, and e1 (sideways in the plane) and e2 (out of it) across it; only x and y are seen.
+    const double dx = std::cos(latitude) * std::cos(heading), dy = std::cos(latitude) * std::sin(heading);
+    const double e1x = -std::sin(heading), e1y = std::cos(heading);
+    const double e2x = -std::sin(latitude) * std::cos(heading), e2y = -std::sin(latitude) * std::sin(heading);
+    const double directionX = cosTheta * dx + a * e1x + b * e2x, directionY = cosTheta * dy + a * e1y + b * e2y;
+    const double speed = cell->velocity + spread(cell->velocityRange);
     Particle p{};
     p.cell = cell;
     p.root = root;
     p.x = x;
     p.y = y;
-    p.vx = speed * std::cos(heading);
-    p.vy = speed * std::sin(heading);
+    p.vx = float(speed * directionX);
+    p.vy = float(speed * directionY);
     p.ax = float(cell->xAcceleration);
     p.ay = float(cell->yAcceleration);
     p.lifetime = lifetime;
@@ -260,7 +273,6 @@ void EmitterLayer::emit(const EmitterCellRef& cell, const EmitterCell* root, flo
     p.b = clamp01(c.blueComponent() + spread(cell->blueRange));
     p.a = clamp01(c.alphaComponent() + spread(cell->alphaRange));
     p.alphaSpeed = cell->alphaSpeed;
-    p.heading = heading;
     if (!cell->emitterCells.empty())
         p.births.assign(cell->emitterCells.size(), 1.0f);
     m_born.push_back(std::move(p));

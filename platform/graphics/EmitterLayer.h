@@ -22,7 +22,9 @@ using EmitterCellRef = std::shared_ptr<EmitterCell>;
 // (speed and direction, colour, size, turn) and change (acceleration, fading, shrinking).
 // A "range" is the most a particle's start value differs from the cell's, either way.
 // Angles are radians; the emission longitude is measured from +x towards +y (y up), so π/2
-// is straight up. Cells under a cell are emitted by each of its particles from the
+// is straight up, and the latitude tilts it out of the layer. Directions are drawn from a
+// cone of half-angle `emissionRange` around that direction in space and seen projected on
+// the layer, so a range of π fills a disc, as a burst looks. Cells under a cell are emitted by each of its particles from the
 // particle's place, their directions turned by the particle's heading; their begin time
 // and duration count from the particle's birth. Main thread only.
 class EmitterCell {
@@ -120,7 +122,6 @@ private:
         float age, lifetime;
         float scale, scaleSpeed, rotation, spin;
         float r, g, b, a, alphaSpeed;
-        float heading;
         std::vector<float> births; // birth accumulators of the sub-cells; empty without any
     };
     struct Source {
