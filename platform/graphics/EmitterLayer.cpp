@@ -365,7 +365,7 @@ const QImage& EmitterLayer::spriteFor(const Image& image, float r, float g, floa
 void EmitterLayer::drawUncached(QPainter& context)
 {
     advanceToCurrentTime();
-    if (m_particles.empty())
+    if (m_particles.empty() || drawRasterized(context))
         return;
     context.save();
     if (m_renderMode == RenderMode::Additive)
@@ -382,17 +382,146 @@ void EmitterLayer::drawUncached(QPainter& context)
         const QImage& sprite = spriteFor(contents, p.r, p.g, p.b);
         const double w = contents.size().width() * scale, h = contents.size().height() * scale;
         context.setOpacity(baseOpacity * alpha);
-        if (p.rotation != 0.0f) {
-            context.save();
-            context.translate(p.x, p.y);
-            context.rotate(double(p.rotation) * 180.0 / M_PI);
-            context.drawImage(QRectF(-w / 2, -h / 2, w, h), sprite);
-            context.restore();
-        } else {
-            context.drawImage(QRectF(p.x - w / 2, p.y - h / 2, w, h), sprite);
-        }
+        context.save();
+        context.translate(p.x, p.y);
+        context.rotate(double(p.rotation) * 180.0 / std::numbers::pi);
+        context.drawImage(QRectF(-w / 2, -h / 2, w, h), sprite);
+        context.restore();
     }
     context.restore();
+}
+
+bool EmitterLayer::looksTheSameTurned(const Image& image)
+{
+    const qint64 key = image.bitmap().cacheKey();
+    if (auto found = m_roundImages.constFind(key); found != m_roundImages.constEnd())
+        return *found;
+    // Round glows look the same at any turn: mirrored both ways and transposed, they match.
+    const QImage bitmap = image.bitmap().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool round = bitmap.width() == bitmap.height();
+    const QImage transposed = bitmap.transformed(QTransform(0, 1, 1, 0, 0, 0));
+    for (const QImage& other : {bitmap.mirrored(true, false), bitmap.mirrored(false, true), transposed}) {
+        for (int y = 0; round && y < bitmap.height(); ++y)
+            for (int x = 0; round && x < bitmap.width(); ++x) {
+                const QRgb a = bitmap.pixel(x, y), b = other.pixel(x, y);
+                round = std::abs(qAlpha(a) - qAlpha(b)) <= 8 && std::abs(qRed(a) - qRed(b)) <= 8
+                        && std::abs(qGreen(a) - qGreen(b)) <= 8 && std::abs(qBlue(a) - qBlue(b)) <= 8;
+            }
+    }
+    m_roundImages.insert(key, round);
+    return round;
+}
+
+const QImage& EmitterLayer::scaledSprite(const Image& image, int width, int height, bool flipped)
+{
+    const QPair<qint64, qint64> key(image.bitmap().cacheKey(), (qint64(width) << 32) | (qint64(height) << 1) | flipped);
+    if (auto found = m_scaledSprites.constFind(key); found != m_scaledSprites.constEnd())
+        return *found;
+    QImage sprite = image.bitmap()
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                        .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (flipped)
+        sprite = sprite.mirrored(false, true);
+    if (m_scaledSprites.size() > 4096)
+        m_scaledSprites.clear();
+    return *m_scaledSprites.insert(key, sprite);
+}
+
+bool EmitterLayer::drawRasterized(QPainter& context)
+{
+    const QTransform world = context.worldTransform();
+    if (world.m12() != 0.0 || world.m21() != 0.0 || !world.isAffine() || m_extent.isNull())
+        return false;
+    for (const Particle& p : m_particles)
+        if (p.rotation != 0.0f && !p.cell->contents.isNull() && !looksTheSameTurned(p.cell->contents))
+            return false;
+    QRectF area = world.mapRect(m_extent);
+    if (context.hasClipping())
+        area &= world.mapRect(context.clipBoundingRect());
+    const double pixelRatio = context.device() ? context.device()->devicePixelRatioF() : 1.0;
+    QRect pixels = QRectF(area.topLeft() * pixelRatio, area.size() * pixelRatio).toAlignedRect();
+    const bool additive = m_renderMode == RenderMode::Additive;
+    // Adding light is the same in any order: into a bitmap painted on plainly, the particles
+    // go straight into its pixels, sparing a second bitmap and the copy.
+    QImage* device = context.device() && context.device()->devType() == QInternal::Image
+                         ? static_cast<QImage*>(context.device())
+                         : nullptr;
+    const bool direct = additive && device && device->format() == QImage::Format_ARGB32_Premultiplied
+                        && (!context.hasClipping() || context.clipRegion().rectCount() <= 1);
+    if (direct)
+        pixels &= device->rect();
+    if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384)
+        return true; // nothing of it can be seen
+    QRgb* bits = nullptr;
+    int stride = 0;
+    QPoint origin; // the pixel of the target's first one
+    if (direct) {
+        bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(device->constBits())); // no detach: the painter's own pixels
+        stride = int(device->bytesPerLine() / 4);
+    } else {
+        // The bitmap only grows: a fresh one each frame would cost more than the drawing.
+        if (m_canvas.width() < pixels.width() || m_canvas.height() < pixels.height())
+            m_canvas = QImage(std::max(m_canvas.width(), pixels.width()), std::max(m_canvas.height(), pixels.height()),
+                              QImage::Format_ARGB32_Premultiplied);
+        for (int row = 0; row < pixels.height(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(m_canvas.scanLine(row)), pixels.width(), QRgb(0));
+        bits = reinterpret_cast<QRgb*>(m_canvas.bits());
+        stride = int(m_canvas.bytesPerLine() / 4);
+        origin = pixels.topLeft();
+    }
+    const QRect limits = pixels.translated(-origin); // where drawing may go, in the target's pixels
+    const double sx = world.m11() * pixelRatio, sy = world.m22() * pixelRatio;
+    const float opacity = float(context.opacity());
+    for (const Particle& p : m_particles) {
+        const Image& contents = p.cell->contents;
+        if (contents.isNull())
+            continue;
+        const float alpha = std::clamp(p.a + p.alphaSpeed * p.age, 0.0f, 1.0f) * opacity;
+        const float scale = (p.scale + p.scaleSpeed * p.age) * m_scale;
+        if (alpha <= 0.0f || scale <= 0.0f)
+            continue;
+        const int width = std::max(1, int(std::lround(contents.size().width() * scale * std::abs(sx))));
+        const int height = std::max(1, int(std::lround(contents.size().height() * scale * std::abs(sy))));
+        const QImage& sprite = scaledSprite(contents, width, height, sy < 0);
+        const QPointF centre = world.map(QPointF(p.x, p.y)) * pixelRatio;
+        const int left = int(std::lround(centre.x() - width / 2.0)) - origin.x();
+        const int top = int(std::lround(centre.y() - height / 2.0)) - origin.y();
+        const int fr = int(p.r * alpha * 256.0f), fg = int(p.g * alpha * 256.0f), fb = int(p.b * alpha * 256.0f);
+        const int fa = int(alpha * 256.0f);
+        const int x0 = std::max(0, limits.left() - left), x1 = std::min(width, limits.right() + 1 - left);
+        const int y0 = std::max(0, limits.top() - top), y1 = std::min(height, limits.bottom() + 1 - top);
+        for (int y = y0; y < y1; ++y) {
+            const auto* source = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+            QRgb* target = bits + std::ptrdiff_t(top + y) * stride + left;
+            for (int x = x0; x < x1; ++x) {
+                const QRgb s = source[x];
+                const int sa = (qAlpha(s) * fa) >> 8;
+                if (sa == 0)
+                    continue;
+                const int r = (qRed(s) * fr) >> 8, g = (qGreen(s) * fg) >> 8, b = (qBlue(s) * fb) >> 8;
+                const QRgb d = target[x];
+                if (additive) {
+                    target[x] = qRgba(std::min(255, qRed(d) + r), std::min(255, qGreen(d) + g),
+                                      std::min(255, qBlue(d) + b), std::min(255, qAlpha(d) + sa));
+                } else {
+                    const int keep = 255 - sa;
+                    target[x] = qRgba(r + qRed(d) * keep / 255, g + qGreen(d) * keep / 255, b + qBlue(d) * keep / 255,
+                                      sa + qAlpha(d) * keep / 255);
+                }
+            }
+        }
+    }
+    if (direct)
+        return true;
+    context.save();
+    context.setWorldTransform(QTransform());
+    context.setOpacity(1.0);
+    context.setCompositionMode(additive ? QPainter::CompositionMode_Plus : QPainter::CompositionMode_SourceOver);
+    context.drawImage(QRectF(pixels.x() / pixelRatio, pixels.y() / pixelRatio, pixels.width() / pixelRatio,
+                             pixels.height() / pixelRatio),
+                      m_canvas, QRectF(0, 0, pixels.width(), pixels.height()));
+    context.restore();
+    return true;
 }
 
 QRectF EmitterLayer::drawingRect(const QRectF& bounds) const

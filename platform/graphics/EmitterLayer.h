@@ -135,6 +135,11 @@ private:
     void emit(const EmitterCellRef& cell, const EmitterCell* root, float x, float y, float parentHeading);
     void updateFrames();
     const QImage& spriteFor(const Image& image, float r, float g, float b);
+    // Draws every particle into one bitmap with plain pixel arithmetic and puts that on the
+    // painter at once; false when the painter turns or shears (then QPainter draws each).
+    bool drawRasterized(QPainter& context);
+    const QImage& scaledSprite(const Image& image, int width, int height, bool flipped);
+    bool looksTheSameTurned(const Image& image);
 
     std::vector<EmitterCellRef> m_emitterCells;
     std::vector<Source> m_sources;
@@ -156,6 +161,9 @@ private:
     std::unique_ptr<Timer> m_frameTimer;
     // Tinted images by source image and colour quantised to 5 bits a component.
     QHash<QPair<qint64, int>, QImage> m_sprites;
+    QHash<QPair<qint64, qint64>, QImage> m_scaledSprites;
+    QHash<qint64, bool> m_roundImages;
+    QImage m_canvas;
     std::vector<Particle> m_born; // particles born during a step, added after it
 };
 

@@ -5,6 +5,7 @@
 #include "DrawingTestSupport.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -217,6 +218,19 @@ TEST_F(EmitterLayerTest, AdditiveRenderingAddsOverlappingParticles)
     const int added = tarvik::test::pixelYUp(render(), 100, 100).red();
     EXPECT_NEAR(plain, 77, 3);
     EXPECT_GT(added, 200);
+    // Drawn onto a device that is not a plain bitmap, through a bitmap of its own: the same light.
+    QPixmap pixmap(200, 200);
+    pixmap.fill(Qt::black);
+    {
+        QPainter painter(&pixmap);
+        flipToYUp(painter, 200);
+        LayerRenderer::render(painter, *root);
+    }
+    const QImage viaPixmap = pixmap.toImage();
+    const QImage direct = render();
+    for (const QPoint p : {QPoint(100, 100), QPoint(92, 100), QPoint(100, 108), QPoint(10, 10)})
+        EXPECT_NEAR(tarvik::test::pixelYUp(viaPixmap, p.x(), p.y()).red(), tarvik::test::pixelYUp(direct, p.x(), p.y()).red(), 2)
+            << p.x() << "," << p.y();
 }
 
 } // namespace
