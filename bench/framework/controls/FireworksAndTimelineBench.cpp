@@ -11,6 +11,7 @@
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Clock.h"
 #include "platform/graphics/LayerRenderer.h"
+#include "../../../tests/framework/controls/DatedObject.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -20,6 +21,8 @@
 using namespace platform;
 
 namespace {
+
+using tarvik::test::Dated;
 
 constexpr QSize kOverlay(1920, 1080);
 constexpr int kObjects = 5000;
@@ -93,24 +96,6 @@ void BM_ReferenceSparksDrawn(benchmark::State& state)
 BENCHMARK(BM_ReferenceSparksDrawn)->Unit(benchmark::kMillisecond);
 
 // Objects drawer -------------------------------------------------------------------------------
-
-class Dated : public Object {
-    PLATFORM_KEY_TABLE
-public:
-    explicit Dated(Date date) : m_date(date) {}
-    Date date() const { return m_date; }
-    void setDate(Date date) { m_date = date; }
-
-private:
-    Date m_date;
-};
-
-const KeyTable& Dated::staticKeyTable()
-{
-    static const KeyTable table =
-        KeyTableBuilder<Dated>(&Object::staticKeyTable()).property(QStringLiteral("date"), &Dated::date, &Dated::setDate).build();
-    return table;
-}
 
 struct History {
     History()

@@ -306,6 +306,22 @@ TEST_F(FireworksViewTest, CountsAreClampedAndAnEmptyListShowsNothing)
     EXPECT_EQ(closer.requests, 1);
 }
 
+TEST_F(FireworksViewTest, AnEntryWithoutTextsShowsNothingForItsStep)
+{
+    make({achievement(QStringLiteral("A"), QStringLiteral("a")), QVariantMap{{QStringLiteral("other"), 1}}});
+    overlay->startFireworks();
+    run(clock, 4.0);
+    EXPECT_EQ(heading(), QStringLiteral("A"));
+    run(clock, 6.0); // the second step set its texts at 9.0 s
+    EXPECT_EQ(heading(), QString());
+    EXPECT_EQ(text(), QString());
+    // The pulse operation stays for callers: a named motion blur and its endless animation.
+    QZFireworksView::setupFilter(overlay->headingLayer(), 0.0, 4.0, 1.5);
+    ASSERT_EQ(overlay->headingLayer().filters().size(), 1u);
+    EXPECT_EQ(overlay->headingLayer().filters()[0].name, QStringLiteral("blurFilter"));
+    EXPECT_TRUE(overlay->headingLayer().animationForKey(QStringLiteral("pulseAnimation")));
+}
+
 TEST_F(FireworksViewTest, NoStepRunsOnceStopped)
 {
     make({achievement(QStringLiteral("A"), QStringLiteral("a")), achievement(QStringLiteral("B"), QStringLiteral("b"))});

@@ -10,6 +10,7 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/Window.h"
 
+#include "DatedObject.h"
 #include "platform/ui/UiTestSupport.h"
 
 #include <QDir>
@@ -22,28 +23,12 @@ using tarvik::test::UiTest;
 
 namespace {
 
+using tarvik::test::Dated;
+
 QString screenshotPath(const QString& name)
 {
     QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
     return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
-
-class Dated : public Object {
-    PLATFORM_KEY_TABLE
-public:
-    explicit Dated(Date date) : m_date(date) {}
-    Date date() const { return m_date; }
-    void setDate(Date date) { m_date = date; }
-
-private:
-    Date m_date;
-};
-
-const KeyTable& Dated::staticKeyTable()
-{
-    static const KeyTable table =
-        KeyTableBuilder<Dated>(&Object::staticKeyTable()).property(QStringLiteral("date"), &Dated::date, &Dated::setDate).build();
-    return table;
 }
 
 // Draws a training history behind the timeline: activities in green, log entries in light red.

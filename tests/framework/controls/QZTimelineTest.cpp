@@ -4,6 +4,7 @@
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Log.h"
 
+#include "DatedObject.h"
 #include "ValueRangeTestSupport.h"
 
 #include <QPainter>
@@ -15,6 +16,8 @@ using namespace platform;
 using tarvik::test::UiTest;
 
 namespace {
+
+using tarvik::test::Dated;
 
 constexpr double kDay = 86400.0;
 
@@ -278,25 +281,6 @@ TEST_F(TimelineTest, YearBubblesMarkEachNewYearInsideTheScale)
     ASSERT_FALSE(owner.backgroundRects.empty());
     EXPECT_EQ(owner.backgroundRects.back().width(),
               controller().rangesBackgroundLayer()->bounds().width() - 2 * controller().contentOverhang());
-}
-
-// Anything with a date, as the drawer reads it.
-class Dated : public Object {
-    PLATFORM_KEY_TABLE
-public:
-    explicit Dated(Date date) : m_date(date) {}
-    Date date() const { return m_date; }
-    void setDate(Date date) { m_date = date; }
-
-private:
-    Date m_date;
-};
-
-const KeyTable& Dated::staticKeyTable()
-{
-    static const KeyTable table =
-        KeyTableBuilder<Dated>(&Object::staticKeyTable()).property(QStringLiteral("date"), &Dated::date, &Dated::setDate).build();
-    return table;
 }
 
 // Colours by object, counting the questions.
