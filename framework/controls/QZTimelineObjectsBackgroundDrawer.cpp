@@ -106,7 +106,8 @@ void QZTimelineObjectsBackgroundDrawer::drawObjects(QPainter& painter, const Obj
     for (const Object* object : objects) {
         if (!object)
             continue;
-        const QVariant value = object->valueForKey(QStringLiteral("date"));
+        static const QString kDateKey = QStringLiteral("date");
+        const QVariant value = object->valueForKey(kDateKey);
         if (!value.canConvert<Date>())
             continue;
         const double time = value.value<Date>().timeIntervalSinceReferenceDate();

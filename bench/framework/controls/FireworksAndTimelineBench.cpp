@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -68,6 +69,27 @@ void BM_FireworksFrame(benchmark::State& state)
         state.SkipWithError("all ten rockets must be launched and bursting");
 }
 BENCHMARK(BM_FireworksFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame on a surface that is not a plain bitmap (as a window's is): the particles go
+// through a bitmap of the emitter's own, added onto the surface in one piece.
+void BM_FireworksFrameOnAPixmap(benchmark::State& state)
+{
+    Display display;
+    QPixmap surface(kOverlay);
+    std::size_t particles = 0;
+    for (auto _ : state) {
+        display.clock.advance(1.0 / 60.0);
+        surface.fill(Qt::black);
+        QPainter painter(&surface);
+        flipToYUp(painter, kOverlay.height());
+        LayerRenderer::render(painter, *display.root);
+        particles += display.fireworks->mortor()->particleCount();
+    }
+    state.counters["particles"] = double(particles) / double(state.iterations());
+    if (particles / state.iterations() < 2000)
+        state.SkipWithError("all ten rockets must be bursting");
+}
+BENCHMARK(BM_FireworksFrameOnAPixmap)->Unit(benchmark::kMillisecond);
 
 // The same number of sparks drawn additively at fixed places, from one tinted sprite.
 void BM_ReferenceSparksDrawn(benchmark::State& state)
