@@ -94,6 +94,11 @@ TEST_F(AngleSliderTest, AnglesSetThroughTheSliderWrapIntoOneTurn)
     slider->setAngle(90);
     EXPECT_EQ(slider->controller().knobMarker().layerFrame().center(), QPointF(91, 50));
     EXPECT_NEAR(slider->controller().indicatorLayer()->transform().m12(), std::sin(270.0 * M_PI / 180.0), 1e-9);
+    // A new size moves the ring, the knob and the indicator with it.
+    slider->setFrameSize(QSizeF(200, 200));
+    EXPECT_EQ(slider->controller().knobMarker().layerFrame().center(), QPointF(191, 100));
+    EXPECT_EQ(slider->controller().indicatorLayer()->position(), QPointF(100, 100));
+    EXPECT_EQ(slider->controller().indicatorLayer()->bounds().size(), QSizeF(174, 174));
 }
 
 TEST_F(AngleSliderTest, TheAngleBindingShowsTheModelUnwrappedAndWritesBack)

@@ -286,10 +286,24 @@ TEST_F(FireworksViewTest, ResizingRecentresTheEmitterAndLaysOutAtOnce)
     run(clock, 5.5); // rockets launch from 5.0 s
     ASSERT_FALSE(overlay->fireworks()->mortor()->emitterCells().empty());
     overlay->setFrameSize(QSizeF(1000, 800));
+    EXPECT_EQ(overlay->rootLayer()->bounds(), QRectF(0, 0, 1000, 800));
     EXPECT_EQ(overlay->fireworks()->mortor()->emitterPosition(), QPointF(500, 0));
     EXPECT_DOUBLE_EQ(overlay->fireworks()->mortor()->emitterCells()[0]->velocity, 400 + 400.0 / 800 * 370);
     EXPECT_FALSE(overlay->headingLayer().hasAnimations());
     EXPECT_EQ(overlay->headingLayer().position().y() + overlay->headingLayer().bounds().height(), 800 - 50);
+}
+
+TEST_F(FireworksViewTest, TakenOutOfItsWindowItLaunchesNoMore)
+{
+    make({achievement(QStringLiteral("A"), QStringLiteral("a"))}, 4, 4);
+    overlay->startFireworks();
+    run(clock, 5.1); // the first rocket is up
+    overlay->removeFromSuperview();
+    EXPECT_FALSE(launching());
+    run(clock, 3.0);
+    EXPECT_EQ(overlay->fireworks()->mortor()->emitterCells().size(), 1u);
+    EXPECT_EQ(overlay->fireworks()->availableRockets().size(), 3u);
+    delete overlay;
 }
 
 TEST_F(FireworksViewTest, CountsAreClampedAndAnEmptyListShowsNothing)
