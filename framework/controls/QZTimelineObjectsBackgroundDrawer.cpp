@@ -66,6 +66,7 @@ void QZTimelineObjectsBackgroundDrawer::prepareDrawingInRect(const QRectF& rect)
     m_imageOffset = QSizeF(m_imageSize.width() > m_pixelsPerWeek ? (m_pixelsPerWeek - m_imageSize.width()) / 2.0 : 0.0,
                            -std::trunc(m_imageSize.height() / 2.0));
     m_weekIndex.clear();
+    m_weekCounts.assign(std::size_t(m_totalWeeks), 0);
     m_prepared = true;
 }
 
@@ -103,16 +104,34 @@ void QZTimelineObjectsBackgroundDrawer::drawObjects(QPainter& painter, const Obj
     QZTimelineObjectsBackgroundDrawerDelegate* delegate = m_delegate.get();
     const bool askDelegate = !color && delegate;
     const Image* image = color ? &imageWithColor(color) : &m_objectTemplateImage;
+    static const QString kDateKey = QStringLiteral("date");
+    const KeyTable* table = nullptr;
+    const KeyAccessor* accessor = nullptr;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Bitmaps that land one to one on device pixels are copied, not filtered: crisp and much faster.
+    const QTransform transform = painter.combinedTransform();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool oneToOne = transform.type() <= QTransform::TxScale && std::abs(std::abs(transform.m11()) - 1.0) < 1e-9
+                          && std::abs(std::abs(transform.m22()) - 1.0) < 1e-9
+                          && QSizeF(m_objectTemplateImage.pixelSize()) == m_imageSize * dpr;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
     for (const Object* object : objects) {
         if (!object)
             continue;
-        static const QString kDateKey = QStringLiteral("date");
-        const QVariant value = object->valueForKey(kDateKey);
-        if (!value.canConvert<Date>())
+        // The accessor of "date" is looked up once per class, not once per object.
+        if (&object->keyTable() != table) {
+            table = &object->keyTable();
+            accessor = table->find(kDateKey);
+        }
+        const QVariant value = accessor ? accessor->get(*object) : object->valueForKey(kDateKey);
+        const Date* date = value.metaType() == QMetaType::fromType<Date>() ? static_cast<const Date*>(value.constData())
+                                                                            : nullptr;
+        if (!date)
             continue;
-        const double time = value.value<Date>().timeIntervalSinceReferenceDate();
+        const double time = date->timeIntervalSinceReferenceDate();
         const auto week = (long long)std::trunc((time - m_weekStartTime) / m_weekTime);
-        long long& count = m_weekIndex[week];
+        long long& count = countOfWeek(week);
         const long long slot = count;
         if (askDelegate) {
             const Color objectColor = delegate->QZTimelineObjectsBackgroundDrawerNeedsColorForObject(*this, *object);
@@ -121,6 +140,14 @@ void QZTimelineObjectsBackgroundDrawer::drawObjects(QPainter& painter, const Obj
         drawObjectAtWeeksFromStart(painter, week, rect, slot, *image);
         count = slot + 1;
     }
+    painter.restore();
+}
+
+long long& QZTimelineObjectsBackgroundDrawer::countOfWeek(long long week)
+{
+    if (week >= 0 && week < (long long)m_weekCounts.size())
+        return m_weekCounts[std::size_t(week)];
+    return m_weekIndex[week];
 }
 
 void QZTimelineObjectsBackgroundDrawer::drawObjectAtWeeksFromStart(QPainter& painter, long long week,
@@ -136,8 +163,17 @@ void QZTimelineObjectsBackgroundDrawer::drawObjectAtWeeksFromStart(QPainter& pai
     const double displacement = slot % 2 == 0 ? double(k) * h : -double(k) * h;
     const double x = double(week) * m_pixelsPerWeek + rect.x() + m_imageOffset.width();
     const double y = rect.y() + std::trunc(rect.height() / 2.0) + m_imageOffset.height() + displacement;
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    drawStretched(painter, image, QRectF(x, y, std::max(m_imageSize.width(), m_pixelsPerWeek), h));
+    const QRectF target(x, y, std::max(m_imageSize.width(), m_pixelsPerWeek), h);
+    if (target.width() > m_imageSize.width() || !isYUp(painter)) {
+        drawStretched(painter, image, target);
+        return;
+    }
+    // Unstretched on a y-up painter (every pass of the timeline): the bitmap upside down, drawn as it is.
+    const qint64 key = image.bitmap().cacheKey();
+    auto flipped = m_flippedBitmaps.constFind(key);
+    if (flipped == m_flippedBitmaps.constEnd())
+        flipped = m_flippedBitmaps.insert(key, image.bitmap().mirrored(false, true));
+    painter.drawImage(target, *flipped);
 }
 
 void QZTimelineObjectsBackgroundDrawer::finalizeDrawing()
@@ -145,5 +181,6 @@ void QZTimelineObjectsBackgroundDrawer::finalizeDrawing()
     m_calendar.reset();
     m_startDate = m_endDate = m_weekStartDate = m_weekEndDate = Date();
     m_weekIndex.clear();
+    m_weekCounts.clear();
     m_prepared = false;
 }

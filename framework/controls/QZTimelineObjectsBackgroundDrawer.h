@@ -8,6 +8,7 @@
 #include "platform/ui/Weak.h"
 
 #include <QHash>
+#include <QImage>
 #include <deque>
 #include <QRectF>
 #include <QSizeF>
@@ -76,6 +77,11 @@ private:
     long long m_totalWeeks = 0;
     double m_weekStartTime = 0.0, m_weekEndTime = 0.0, m_weekTime = 0.0;
     double m_pixelsPerWeek = 0.0;
+    // Objects drawn per week: the columns of the scale in a list, weeks outside it in a table.
+    std::vector<long long> m_weekCounts;
     QHash<long long, long long> m_weekIndex;
+    // The upside-down bitmaps of the images, for painters that run y-up.
+    QHash<qint64, QImage> m_flippedBitmaps;
     bool m_prepared = false;
+    long long& countOfWeek(long long week);
 };
