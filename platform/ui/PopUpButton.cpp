@@ -1,6 +1,7 @@
 #include "platform/ui/PopUpButton.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MenuItem.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -8,9 +9,23 @@
 
 namespace platform {
 
+namespace {
+
+// Shows the button's own menu in place of the combo box's list.
+class PopUpCombo : public QComboBox {
+public:
+    explicit PopUpCombo(PopUpButton& button) : m_button(button) {}
+    void showPopup() override { m_button.popUpMenu(); }
+
+private:
+    PopUpButton& m_button;
+};
+
+} // namespace
+
 PopUpButton::PopUpButton(const QRectF& frame, bool pullsDown) : Control(frame), m_menu(Menu::make()), m_pullsDown(pullsDown)
 {
-    m_combo = new QComboBox;
+    m_combo = new PopUpCombo(*this);
     setHostedWidget(m_combo);
     QObject::connect(m_combo, &QComboBox::activated, m_combo, [this](int index) {
         if (!m_syncing)
@@ -33,12 +48,21 @@ void PopUpButton::setMenu(const std::shared_ptr<Menu>& menu)
     synchronizeTitles();
 }
 
-void PopUpButton::addItemWithTitle(const QString& title)
+MenuItem* PopUpButton::addItemWithTitle(const QString& title)
 {
-    m_menu->addItem(title, QString());
+    if (const MenuItem* taken = m_menu->itemWithTitle(title)) {
+        const int index = m_menu->indexOfItem(taken);
+        m_menu->removeItem(taken);
+        if (m_selectedIndex == index)
+            m_selectedIndex = -1;
+        else if (m_selectedIndex > index)
+            --m_selectedIndex;
+    }
+    MenuItem* item = m_menu->addItem(title, QString());
     if (m_selectedIndex < 0 && !m_pullsDown)
         m_selectedIndex = 0;
     synchronizeTitles();
+    return item;
 }
 
 void PopUpButton::addItemsWithTitles(const QStringList& titles)
@@ -85,6 +109,28 @@ void PopUpButton::showSelection()
     setObjectValue(m_selectedIndex);
 }
 
+void PopUpButton::setTitle(const QString& title)
+{
+    if (!m_pullsDown) {
+        if (!m_menu->itemWithTitle(title))
+            addItemWithTitle(title);
+        selectItemWithTitle(title);
+        return;
+    }
+    if (MenuItem* first = m_menu->itemAtIndex(0)) {
+        first->setTitle(title);
+        synchronizeTitles();
+    } else {
+        addItemWithTitle(title);
+    }
+}
+
+QString PopUpButton::title() const
+{
+    const MenuItem* item = m_pullsDown ? m_menu->itemAtIndex(0) : selectedItem();
+    return item ? item->title() : QString();
+}
+
 QString PopUpButton::titleOfSelectedItem() const
 {
     const MenuItem* item = selectedItem();
@@ -101,6 +147,11 @@ void PopUpButton::selectItemAtIndex(int index)
 {
     m_selectedIndex = index >= 0 && index < m_menu->numberOfItems() ? index : -1;
     showSelection();
+}
+
+void PopUpButton::selectItem(const MenuItem* item)
+{
+    selectItemAtIndex(item ? m_menu->indexOfItem(item) : -1);
 }
 
 bool PopUpButton::selectItemWithTag(int tag)
@@ -137,6 +188,26 @@ void PopUpButton::chooseItemAtIndex(int index)
     if (!item->action().isEmpty())
         Application::shared().sendAction(item->action(), item->target(), item);
     sendAction();
+}
+
+void PopUpButton::popUpMenu()
+{
+    if (!isEnabled() || m_menu->numberOfItems() == 0)
+        return;
+    if (m_menu->autoenablesItems())
+        for (const auto& item : m_menu->items())
+            if (!item->action().isEmpty())
+                Menu::validate(*item);
+    MenuRunner::Request request;
+    request.menu = m_menu.get();
+    request.view = this;
+    request.location = QPointF(0.0, isFlipped() ? bounds().height() : 0.0);
+    request.screenPoint = qtGlobalPoint(request.location);
+    request.positioningItem = m_pullsDown ? nullptr : selectedItem();
+    // The menu may be rebuilt by the action of the item chosen.
+    const WeakPtr<MenuItem> chosen = Menu::runner().popUp(request);
+    if (chosen)
+        chooseItemAtIndex(m_menu->indexOfItem(chosen.get()));
 }
 
 void PopUpButton::writeSelectionBindings()
