@@ -31,6 +31,16 @@ protected:
         undo.endUndoGrouping();
     }
 
+    // Notes "keyPath=value" of one key path and of backupAvailable at one point.
+    quint64 recordPointChanges(qsizetype index, const QString& keyPath, QStringList& seen)
+    {
+        return activity->trackPointObservers().addObserver(
+            index, {keyPath, QStringLiteral("backupAvailable")},
+            [&seen](qsizetype, const QString& changed, const QVariant& value) {
+                seen << QStringLiteral("%1=%2").arg(changed, value.toString());
+            });
+    }
+
     std::vector<double> times() const
     {
         std::vector<double> result;
@@ -69,11 +79,7 @@ TEST_F(TrackEditingTest, PointChangeUndoesWithItsBackupAndRedoesWithoutASecond)
 TEST_F(TrackEditingTest, PointObserversSeeEditsAndTheirUndo)
 {
     QStringList seen;
-    const quint64 token = activity->trackPointObservers().addObserver(
-        2, {QStringLiteral("heartrate"), QStringLiteral("backupAvailable")},
-        [&seen](qsizetype, const QString& keyPath, const QVariant& value) {
-            seen << QStringLiteral("%1=%2").arg(keyPath, value.toString());
-        });
+    const quint64 token = recordPointChanges(2, QStringLiteral("heartrate"), seen);
     act([&] { activity->modifyTrackPoint(2, QStringLiteral("heartrate"), 99); });
     undo.undo();
     EXPECT_EQ(seen, (QStringList{"backupAvailable=true", "heartrate=99", "heartrate=122", "backupAvailable=false"}));
@@ -242,11 +248,7 @@ TEST_F(TrackEditingTest, AChannelEditMatchesTheSameChangeDescriptionsThroughUndo
         target->modifyTrackPoint(3, QStringLiteral("heartrate"), 90);
     }
     QStringList seen;
-    const quint64 token = activity->trackPointObservers().addObserver(
-        2, {QStringLiteral("power"), QStringLiteral("backupAvailable")},
-        [&seen](qsizetype, const QString& keyPath, const QVariant& value) {
-            seen << QStringLiteral("%1=%2").arg(keyPath, value.toString());
-        });
+    const quint64 token = recordPointChanges(2, QStringLiteral("power"), seen);
     QList<qint64> notified;
     const auto observation = platform::NotificationCenter::defaultCenter().observe(
         kTarvikDataActivityTrackChangeNotificationName, activity.get(), [&](const platform::Notification& note) {
@@ -282,11 +284,7 @@ TEST_F(TrackEditingTest, AChannelEditMatchesTheSameChangeDescriptionsThroughUndo
 TEST_F(TrackEditingTest, AChannelEditOfPointsWithoutBackupsDropsThemOnUndo)
 {
     QStringList seen;
-    const quint64 token = activity->trackPointObservers().addObserver(
-        4, {QStringLiteral("cadence"), QStringLiteral("backupAvailable")},
-        [&seen](qsizetype, const QString& keyPath, const QVariant& value) {
-            seen << QStringLiteral("%1=%2").arg(keyPath, value.toString());
-        });
+    const quint64 token = recordPointChanges(4, QStringLiteral("cadence"), seen);
     const QStringList start = pointStates(*activity);
     act([&] { activity->modifyTrackPointChannel(TrackPoint::Channel::Cadence, {4, 99}, {70, 80}, QStringLiteral("UNDO:Cadence")); });
     EXPECT_EQ(activity->trackPointWithIndex(4)->cadence().integerValue(), 70);
