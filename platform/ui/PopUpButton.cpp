@@ -5,17 +5,46 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 
 namespace platform {
 
 namespace {
 
-// Shows the button's own menu in place of the combo box's list.
+// Shows the button's own menu in place of the combo box's list. Keys that would step
+// through the items open the menu instead and the wheel does nothing, so that no item (a
+// pull-down's command among them) is chosen without the menu showing.
 class PopUpCombo : public QComboBox {
 public:
     explicit PopUpCombo(PopUpButton& button) : m_button(button) {}
     void showPopup() override { m_button.popUpMenu(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            m_button.popUpMenu();
+            return;
+        default:
+            if (event->text().isEmpty())
+                QComboBox::keyPressEvent(event);
+            else
+                event->ignore(); // typing does not pick an item by its first letters
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
 private:
     PopUpButton& m_button;

@@ -3,6 +3,8 @@
 #include "UiTestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 using namespace platform;
 
@@ -110,6 +112,17 @@ TEST_F(PopUpButtonTest, AClickShowsTheMenuAndChoosesWhatThePersonPicks)
 
     runner->choose = nullptr; // dismissed: nothing changes
     popUp.popUpMenu();
+    EXPECT_EQ(chooser.picked, QStringList{"Swim"});
+    EXPECT_EQ(popUp.titleOfSelectedItem(), "Swim");
+
+    // Keys that would step through the items open the menu; none chooses an item itself.
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(popUp.hostedWidget(), &press);
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    QCoreApplication::sendEvent(popUp.hostedWidget(), &letter);
+    EXPECT_EQ(runner->shown.size(), 5u);
     EXPECT_EQ(chooser.picked, QStringList{"Swim"});
     EXPECT_EQ(popUp.titleOfSelectedItem(), "Swim");
 }
