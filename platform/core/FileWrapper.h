@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -27,12 +29,23 @@ using FileWrapperRef = std::shared_ptr<FileWrapper>;
 //
 // Nodes read from disk remember the file they came from and read its contents only
 // when asked (and then every time: contents read from disk are not kept, so a package
-// with thousands of track files costs no memory until a track is needed). Writing a
-// tree builds the new package in a temporary directory beside the target, hard-links
-// every unchanged file from where it already is, writes only nodes that hold new
-// contents, and then swaps the new package in with one atomic rename; a failed write
-// leaves the previous package as it was. Afterwards every node refers to its file in
-// the new package.
+// with thousands of track files costs no memory until a track is needed).
+//
+// Writing a tree somewhere new builds the package in a temporary directory beside the
+// target, hard-links every unchanged file from where it already is, writes only nodes
+// that hold new contents, and then swaps the new package in with one atomic rename; a
+// failed write leaves the previous package as it was.
+//
+// Writing a tree back where it was read from (or last written) works in place and
+// touches only what changed: each new or replaced file is written under a temporary
+// name in its own folder, flushed and renamed over the old one (a replacement with the
+// same bytes is left alone); files in sub-folders go first, then the top-level files
+// (those named by setWrittenLast at the very end, in that order); only then are files
+// and folders that left the tree deleted. Folders are flushed after their renames. A
+// kill at any moment thus leaves every file either old or new, never cut short.
+//
+// Afterwards every node that reached the disk refers to its file there; one that did
+// not (a failed write) keeps its contents and is written by the next write.
 //
 // The tree is changed on one thread at a time; reading contents may happen on other
 // threads at the same time as a write.
@@ -82,6 +95,8 @@ public:
     // target is untouched, the nodes keep referring to the old files and the error says why.
     // A copy (asCopy) leaves the nodes where they were: the copy may go away later.
     bool writeToPath(const QString& path, Error* error = nullptr, bool asCopy = false);
+    // Directory nodes: the top-level files an in-place write puts last, in this order.
+    void setWrittenLast(const QStringList& names) { m_writtenLast = names; }
     // Reads the tree at the path again: nodes of the same name and kind are kept (and
     // refer to the files there), others are replaced, missing ones dropped.
     bool readFromPath(const QString& path, Error* error = nullptr);
@@ -94,8 +109,12 @@ private:
     struct Writer;
     friend struct Writer;
 
+    struct InPlaceWriter;
+    friend struct InPlaceWriter;
+
     static FileWrapperRef readNode(const QString& path, const QString& name, Error* error);
     void updateFrom(const FileWrapper& fresh);
+    bool writeInPlace(const QString& target, const QStringList& writtenLast, Error* error);
 
     Kind m_kind;
     QString m_preferredFilename;
@@ -104,6 +123,10 @@ private:
     // Regular files: new contents to write, or the file on disk they are read from.
     std::optional<QByteArray> m_contents;
     QString m_diskPath;
+    // Directories: the names known to be in the folder on disk, so that an in-place write
+    // finds what left the tree without listing the folder.
+    QSet<QString> m_namesOnDisk;
+    QStringList m_writtenLast;
 };
 
 } // namespace platform

@@ -179,17 +179,18 @@ TEST(FileWrapper, WritingToANewLocationLeavesTheOldPackageAndMovesTheNodes)
     EXPECT_EQ(readFile(original + "/core"), "core v1");
 }
 
-TEST(FileWrapper, AFailedWriteLeavesTheOldPackageAsItWas)
+TEST(FileWrapper, AFailedWriteElsewhereLeavesThePackageThereAsItWas)
 {
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const QString package = dir.path() + "/Doc.tarvik5";
+    const QString copy = dir.path() + "/Copy.tarvik5";
     makePackage(package, 300);
-    const QMap<QString, ino_t> before = inodes(package);
+    makePackage(copy, 3);
+    const QMap<QString, ino_t> before = inodes(copy);
     const FileWrapperRef root = FileWrapper::fromPath(package);
     ASSERT_TRUE(root);
 
-    // Written first (names sort before "zzz"): a changed part; last, a file that vanished.
     root->addRegularFile("athlete v2", "athlete");
     writeFile(elsewhere.path() + "/zzz", "gone soon");
     const FileWrapperRef vanished = FileWrapper::fromPath(elsewhere.path() + "/zzz");
@@ -198,24 +199,73 @@ TEST(FileWrapper, AFailedWriteLeavesTheOldPackageAsItWas)
     QFile::remove(elsewhere.path() + "/zzz");
 
     Error error;
-    EXPECT_FALSE(root->writeToPath(package, &error));
+    EXPECT_FALSE(root->writeToPath(copy, &error));
     EXPECT_TRUE(error.is(CocoaErrorDomain, FileWriteUnknownError));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
-
-    EXPECT_EQ(inodes(package), before);
-    EXPECT_EQ(readFile(package + "/athlete"), "athlete v1");
+    EXPECT_EQ(inodes(copy), before);
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
-    const FileWrapperRef athlete = root->fileWrapperNamed("athlete");
-    EXPECT_TRUE(athlete->hasUnwrittenContents());
+    EXPECT_TRUE(root->fileWrapperNamed("athlete")->hasUnwrittenContents());
     EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
-    const FileWrapperRef reopened = FileWrapper::fromPath(package);
-    ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->fileWrapperNamed("core")->regularFileContents(), "core v1");
 
-    // Once the broken node is gone the same tree saves.
     root->removeFileWrapper(vanished);
-    EXPECT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(root->writeToPath(copy, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(readFile(copy + "/athlete"), "athlete v2");
+}
+
+// Back where it came from, the tree is written in place: sub-folders first, the named parts
+// last in their order, deletions at the end; a failure leaves each file old or new and the
+// nodes that did not reach the disk for the next write.
+TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/Doc.tarvik5";
+    makePackage(package, 300);
+    const FileWrapperRef root = FileWrapper::fromPath(package);
+    ASSERT_TRUE(root);
+    const QMap<QString, ino_t> before = inodes(package);
+    root->setWrittenLast({"core", "athlete"});
+    root->addRegularFile("core v2", "core");
+    root->addRegularFile("athlete v2", "athlete");
+    root->addRegularFile("aaa new", "aaa");
+    const FileWrapperRef tracks = root->fileWrapperNamed("tracks");
+    const FileWrapperRef firstTrack = tracks->fileWrappers().first();
+    const QString firstTrackPath = firstTrack->path();
+    tracks->removeFileWrapper(firstTrack);
+
+    // A failing sub-folder file stops the write before any top-level part.
+    const FileWrapperRef sub = FileWrapper::directory();
+    sub->setPreferredFilename("sub");
+    root->addFileWrapper(sub);
+    writeFile(dir.path() + "/gone", "soon");
+    const FileWrapperRef vanished = FileWrapper::fromPath(dir.path() + "/gone");
+    sub->addFileWrapper(vanished);
+    QFile::remove(dir.path() + "/gone");
+    Error error;
+    EXPECT_FALSE(root->writeToPath(package, &error));
+    EXPECT_EQ(readFile(package + "/core"), "core v1");
+    EXPECT_TRUE(root->fileWrapperNamed("core")->hasUnwrittenContents());
+    EXPECT_TRUE(QFile::exists(firstTrackPath));
+
+    sub->removeFileWrapper(vanished);
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(readFile(package + "/core"), "core v2");
     EXPECT_EQ(readFile(package + "/athlete"), "athlete v2");
+    EXPECT_EQ(readFile(package + "/aaa"), "aaa new");
+    EXPECT_FALSE(QFile::exists(firstTrackPath));
+    EXPECT_TRUE(QFileInfo(package + "/sub").isDir());
+    EXPECT_FALSE(root->fileWrapperNamed("core")->hasUnwrittenContents());
+    EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
+    const QMap<QString, ino_t> after = inodes(package);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!it.key().startsWith("core") && !it.key().startsWith("athlete") && QFile::exists(package + "/" + it.key()))
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+
+    // A replacement with the same bytes leaves the file alone.
+    const ino_t coreInode = inodes(package).value("core");
+    root->addRegularFile("core v2", "core");
+    ASSERT_TRUE(root->writeToPath(package, &error));
+    EXPECT_EQ(inodes(package).value("core"), coreInode);
 }
 
 TEST(FileWrapper, ReReadingKeepsNodesOfTheSameNameAndKind)

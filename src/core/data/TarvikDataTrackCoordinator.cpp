@@ -1,0 +1,147 @@
+#include "src/core/data/TarvikDataTrackCoordinator.h"
+
+#include "src/core/data/PackageFileWrappers.h"
+#include "src/core/data/TarvikData.h"
+
+#include "platform/archive/CodedValue.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MainQueue.h"
+
+#include <QSemaphore>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const QString kTrackFileKey = QStringLiteral("compressedTrackCache");
+
+} // namespace
+
+TarvikDataTrackCoordinator::TarvikDataTrackCoordinator(TarvikData* owner)
+    : m_owner(owner), m_queue(std::make_unique<platform::OperationQueue>(QStringLiteral("TarvikDataTrackCoordinator"), 1))
+{
+}
+
+// Loads not yet started never run; one that runs finishes first, but its result finds no
+// coordinator any more.
+TarvikDataTrackCoordinator::~TarvikDataTrackCoordinator()
+{
+    m_operationIndex.clear();
+    m_queue->setSuspended(true);
+    m_alive->store(false);
+    m_queue.reset();
+}
+
+std::optional<TarvikDataTrackCoordinator::LoadInfo>
+TarvikDataTrackCoordinator::loadInfoForActivity(Activity& activity, bool loadImmediately) const
+{
+    auto retained = std::static_pointer_cast<Activity>(activity.weak_from_this().lock());
+    if (!retained)
+        return std::nullopt;
+    if (activity.hasLegacyCompressedTrackCache())
+        return LoadInfo{retained, nullptr, activity.compressedTrackCache(), loadImmediately};
+    platform::FileWrapperRef wrapper = m_owner ? m_owner->trackWrapperForUniqueId(activity.uniqueId()) : nullptr;
+    if (!wrapper)
+        return std::nullopt;
+    return LoadInfo{retained, wrapper, std::nullopt, loadImmediately};
+}
+
+void TarvikDataTrackCoordinator::makeTrackAvailableForActivity(Activity& activity)
+{
+    const void* key = keyForActivity(activity);
+    if (m_operationIndex.contains(key))
+        return;
+    std::optional<LoadInfo> info = loadInfoForActivity(activity, false);
+    if (!info)
+        return;
+    std::weak_ptr<TarvikDataTrackCoordinator> weakSelf = weak_from_this();
+    auto operation = std::make_shared<platform::Operation>([weakSelf, info = std::move(*info)](platform::Operation&) {
+        // The queue outlives no coordinator: its teardown waits for this operation.
+        if (auto self = weakSelf.lock())
+            self->loadTrackDataWithInfo(info);
+    });
+    m_operationIndex.insert(key, operation);
+    m_queue->addOperation(operation);
+}
+
+void TarvikDataTrackCoordinator::waitBeforeLoading() const
+{
+    platform::Clock& clock = platform::Clock::current();
+    if (!clock.isManual()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(100000);
+        while (m_alive->load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return;
+    }
+    // A test clock moves on the main thread: the pause ends when it has moved far enough.
+    auto due = std::make_shared<QSemaphore>();
+    platform::MainQueue::async([due] { platform::MainQueue::after(kLoadDelay, [due] { due->release(); }); });
+    while (m_alive->load() && !due->tryAcquire(1, 5)) {
+    }
+}
+
+void TarvikDataTrackCoordinator::loadTrackDataWithInfo(const LoadInfo& info)
+{
+    waitBeforeLoading();
+    if (m_alive->load())
+        loadTrackDataUndelayedWithInfo(info, false);
+}
+
+TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadInfo& info, bool loadOnly)
+{
+    std::optional<QByteArray> data = info.compressedCache;
+    if (info.wrapper) {
+        const platform::CodedValue value = packagefiles::objectByDecodingArchiveInFileWrapper(
+            info.wrapper, QStringList{platform::ArchiveClass::Data}, kTrackFileKey, true);
+        if (value.kind() == platform::CodedValue::Kind::Data)
+            data = value.toData();
+    }
+    LoadResult result{info.activity, nullptr};
+    const bool succeeded = data.has_value();
+    if (succeeded)
+        result.track = Activity::trackFromCompressedData(*data);
+    TrackRef copy = loadOnly && result.track ? std::make_shared<Track>(*result.track) : nullptr;
+    if (loadOnly)
+        return copy;
+    if (info.loadImmediately) {
+        succeeded ? trackLoadSucceeded(result) : trackLoadFailed(result);
+        return nullptr;
+    }
+    std::weak_ptr<TarvikDataTrackCoordinator> weakSelf = weak_from_this();
+    platform::MainQueue::async([weakSelf, result = std::move(result), succeeded] {
+        if (auto self = weakSelf.lock())
+            succeeded ? self->trackLoadSucceeded(result) : self->trackLoadFailed(result);
+    });
+    return nullptr;
+}
+
+void TarvikDataTrackCoordinator::trackLoadSucceeded(const LoadResult& result)
+{
+    result.activity->setTrack(result.track);
+    m_operationIndex.remove(keyForActivity(*result.activity));
+}
+
+void TarvikDataTrackCoordinator::trackLoadFailed(const LoadResult& result)
+{
+    m_operationIndex.remove(keyForActivity(*result.activity));
+}
+
+void TarvikDataTrackCoordinator::makeTrackAvailableForActivityImmediately(Activity& activity)
+{
+    relinquishTrackForActivity(activity);
+    if (std::optional<LoadInfo> info = loadInfoForActivity(activity, true))
+        loadTrackDataUndelayedWithInfo(*info, false);
+}
+
+TrackRef TarvikDataTrackCoordinator::loadTrackForActivityImmediately(Activity& activity)
+{
+    relinquishTrackForActivity(activity);
+    std::optional<LoadInfo> info = loadInfoForActivity(activity, true);
+    return info ? loadTrackDataUndelayedWithInfo(*info, true) : nullptr;
+}
+
+void TarvikDataTrackCoordinator::relinquishTrackForActivity(Activity& activity)
+{
+    if (platform::OperationRef operation = m_operationIndex.take(keyForActivity(activity)))
+        operation->cancel();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "src/core/model/Activity.h"
+#include "src/core/model/ActivityServices.h"
+
+#include "platform/core/FileWrapper.h"
+#include "platform/core/OperationQueue.h"
+
+#include <QHash>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class TarvikData;
+
+// Loads the tracks of one document's activities on demand: in the background, one at a
+// time on its own serial queue, or at once on the calling thread. The track comes from the
+// package's track file or from the compressed track an activity read from an older file
+// keeps with it. Requests and results are handled on the main thread.
+class TarvikDataTrackCoordinator : public ActivityTrackLoader,
+                                   public std::enable_shared_from_this<TarvikDataTrackCoordinator> {
+public:
+    // The pause before each queued load, in seconds of the platform clock.
+    static constexpr double kLoadDelay = 0.1;
+
+    // What a load needs: the activity and either its track file node or its compressed track.
+    struct LoadInfo {
+        platform::Ref<Activity> activity;
+        platform::FileWrapperRef wrapper;
+        std::optional<QByteArray> compressedCache;
+        bool loadImmediately = false;
+    };
+    struct LoadResult {
+        platform::Ref<Activity> activity;
+        TrackRef track;
+    };
+
+    // `owner` (not retained) answers the track file nodes.
+    explicit TarvikDataTrackCoordinator(TarvikData* owner);
+    ~TarvikDataTrackCoordinator() override;
+    TarvikDataTrackCoordinator(const TarvikDataTrackCoordinator&) = delete;
+    TarvikDataTrackCoordinator& operator=(const TarvikDataTrackCoordinator&) = delete;
+
+    // ---- ActivityTrackLoader ----
+    void makeTrackAvailableForActivity(Activity& activity) override;
+    void makeTrackAvailableForActivityImmediately(Activity& activity) override;
+    TrackRef loadTrackForActivityImmediately(Activity& activity) override;
+    void relinquishTrackForActivity(Activity& activity) override;
+
+    std::optional<LoadInfo> loadInfoForActivity(Activity& activity, bool loadImmediately) const;
+    // Body of a queued load: the pause, then the decode.
+    void loadTrackDataWithInfo(const LoadInfo& info);
+    // A copy of the track when `loadOnly`; else applies the result (at once when the info
+    // says so, else on the main thread later) and answers nothing.
+    TrackRef loadTrackDataUndelayedWithInfo(const LoadInfo& info, bool loadOnly);
+    void trackLoadSucceeded(const LoadResult& result);
+    void trackLoadFailed(const LoadResult& result);
+    // Names the activity without owning it.
+    static const void* keyForActivity(const Activity& activity) { return &activity; }
+
+    bool hasPendingLoadForActivity(const Activity& activity) const
+    {
+        return m_operationIndex.contains(keyForActivity(activity));
+    }
+    platform::OperationQueue& queue() { return *m_queue; }
+
+private:
+    void waitBeforeLoading() const;
+
+    TarvikData* m_owner;
+    std::unique_ptr<platform::OperationQueue> m_queue;
+    QHash<const void*, platform::OperationRef> m_operationIndex;
+    // Cleared on teardown: a load waiting for its turn then gives up.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
