@@ -156,6 +156,8 @@ FileWrapperRef Data::trackWrapperForUniqueId(const QString& uniqueId) const
     // Between dropping a tree and the next save, the dropped tree still holds the files.
     if (m_retiredTracksWrapper)
         return detailsWrapperWithRoot(m_retiredTracksWrapper, uniqueId);
+    if (m_rootFileWrapper)
+        platform::logLine(QStringLiteral("Warning: No %1 wrapper found for activity %2").arg(kTracks, uniqueId));
     return nullptr;
 }
 

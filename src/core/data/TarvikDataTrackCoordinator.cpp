@@ -5,6 +5,7 @@
 
 #include "platform/archive/CodedValue.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 
 #include <QSemaphore>
@@ -54,12 +55,10 @@ void TarvikDataTrackCoordinator::makeTrackAvailableForActivity(Activity& activit
     std::optional<LoadInfo> info = loadInfoForActivity(activity, false);
     if (!info)
         return;
-    std::weak_ptr<TarvikDataTrackCoordinator> weakSelf = weak_from_this();
-    auto operation = std::make_shared<platform::Operation>([weakSelf, info = std::move(*info)](platform::Operation&) {
-        // The queue outlives no coordinator: its teardown waits for this operation.
-        if (auto self = weakSelf.lock())
-            self->loadTrackDataWithInfo(info);
-    });
+    // The coordinator's teardown waits for a running operation, so `this` outlives it; the
+    // operation must not own the coordinator, or the teardown could run on the queue's thread.
+    auto operation = std::make_shared<platform::Operation>(
+        [this, info = std::move(*info)](platform::Operation&) { loadTrackDataWithInfo(info); });
     m_operationIndex.insert(key, operation);
     m_queue->addOperation(operation);
 }
@@ -98,8 +97,12 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
     }
     LoadResult result{info.activity, nullptr};
     const bool succeeded = data.has_value();
-    if (succeeded)
+    if (succeeded) {
         result.track = Activity::trackFromCompressedData(*data);
+        if (!result.track)
+            platform::logLine(QStringLiteral("The track of activity %1 is damaged and could not be read")
+                                  .arg(info.activity->uniqueId()));
+    }
     TrackRef copy = loadOnly && result.track ? std::make_shared<Track>(*result.track) : nullptr;
     if (loadOnly)
         return copy;
