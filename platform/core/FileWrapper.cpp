@@ -30,6 +30,7 @@ QReadWriteLock& stateLock()
 }
 
 std::atomic<quint64> g_diskReads{0};
+std::atomic<quint64> g_diskWrites{0};
 
 // Files an interrupted in-place write may leave behind; never part of a tree.
 const QString kTemporaryPrefix = QStringLiteral(".saving-");
@@ -222,6 +223,11 @@ quint64 FileWrapper::diskReadCount()
     return g_diskReads.load();
 }
 
+quint64 FileWrapper::diskWriteCount()
+{
+    return g_diskWrites.load();
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -294,6 +300,7 @@ struct FileWrapper::Writer {
             error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file to disk"), errno);
             return false;
         }
+        ++g_diskWrites;
         return true;
     }
 };
@@ -529,6 +536,7 @@ struct FileWrapper::InPlaceWriter {
                 ::unlink(temporary.constData());
                 return fail(target, QStringLiteral("Could not move the new file into place"), renameError);
             }
+            ++g_diskWrites;
         }
         QWriteLocker locker(&stateLock());
         item.node->m_diskPath = target;

@@ -103,6 +103,8 @@ public:
 
     // Number of regular-file reads from disk in this process; a diagnostic.
     static quint64 diskReadCount();
+    // Number of files written with new contents in this process; a diagnostic.
+    static quint64 diskWriteCount();
 
 private:
     explicit FileWrapper(Kind kind);

@@ -276,6 +276,25 @@ TEST_F(PackageWriting, ASaveToANewPlaceAfterTheTreeWasDroppedKeepsTracksNeverLoa
     }
 }
 
+TEST_F(PackageWriting, AMovedPackageIsReReadAndSavedWhereItIsNow)
+{
+    const auto ride = addActivityWithTrack(25);
+    ASSERT_TRUE(save());
+    const QString moved = packagePath("Moved.tarvik5");
+    ASSERT_TRUE(QDir().rename(packagePath(), moved));
+    const auto root = data->rootFileWrapper();
+    ASSERT_TRUE(data->updateRootFileWrapperFromURL(QUrl::fromLocalFile(moved)));
+    EXPECT_EQ(data->rootFileWrapper(), root);
+    EXPECT_EQ(data->trackWrapperForUniqueId(ride->uniqueId())->path(), activityFile(moved, "tracks", ride->uniqueId()));
+    EXPECT_FALSE(data->updateRootFileWrapperFromURL(QUrl::fromLocalFile(packagePath("Nowhere.tarvik5"))));
+    act([&] { ride->setNotes(QStringLiteral("moved")); });
+    ASSERT_TRUE(save(moved));
+    EXPECT_EQ(open(moved)->activities().first()->notes(), QStringLiteral("moved"));
+    // The parts the document writes on its own.
+    EXPECT_EQ(data->orderedActivityIdsFileWrapper()->regularFileContents(), ride->uniqueId().toUtf8());
+    EXPECT_EQ(data->preferencesFileWrapper()->preferredFilename(), QStringLiteral("preferences"));
+}
+
 TEST_F(PackageWriting, PathsOfActivityFiles)
 {
     EXPECT_EQ(TarvikData::activityDetailWrapperPathForUniqueId("7Fa-x", false), QStringList({"7", "F", "a"}));
