@@ -184,10 +184,11 @@ void BM_WholeSaveToANewPlace(benchmark::State& state)
             break;
         }
         written = platform::FileWrapper::diskWriteCount() - before;
+        // The document now refers to the copy, which therefore stays.
         state.PauseTiming();
-        if (!openPackage(target) || openPackage(target)->activities().size() != kActivities)
+        const auto copy = openPackage(target);
+        if (!copy || copy->activities().size() != kActivities)
             state.SkipWithError("the copy does not open whole");
-        QDir(target).removeRecursively();
         state.ResumeTiming();
     }
     state.counters["files_written"] = double(written);
