@@ -110,7 +110,12 @@ platform::CodedValue objectByDecodingArchiveInFileWrapper(const FileWrapperRef& 
                                                           const std::optional<QStringList>& classes,
                                                           const QString& key, bool decodeSecurely)
 {
-    const std::optional<QByteArray> contents = contentsOf(node);
+    std::optional<QByteArray> contents = contentsOf(node);
+    if (contents && contents->isEmpty()) {
+        // An empty file holds no archive at all.
+        platform::logLine(QStringLiteral("No data from wrapper: %1").arg(nameOf(node)));
+        contents.reset();
+    }
     if (!contents)
         return {};
     try {

@@ -81,7 +81,7 @@ platform::Ref<TarvikDocumentPreferences> decodedPreferences(const FileWrapperRef
 {
     const FileWrapperRef node = root->fileWrapperNamed(kPreferences);
     const std::optional<QByteArray> contents = node && node->isRegularFile() ? node->regularFileContents() : std::nullopt;
-    if (!contents) {
+    if (!contents || contents->isEmpty()) {
         platform::logLine(QStringLiteral("No data from wrapper: %1").arg(kPreferences));
         return nullptr;
     }
@@ -549,7 +549,7 @@ Data::Ref Data::tarvikDataWithFileWrapper(const FileWrapperRef& root, const std:
 {
     const FileWrapperRef core = root && root->isDirectory() ? root->fileWrapperNamed(kCore) : nullptr;
     const std::optional<QByteArray> contents = core && core->isRegularFile() ? core->regularFileContents() : std::nullopt;
-    if (!contents) {
+    if (!contents || contents->isEmpty()) {
         platform::logLine(QStringLiteral("No data from wrapper: %1").arg(kCore));
         return nullptr;
     }

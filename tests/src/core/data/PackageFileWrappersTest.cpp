@@ -128,6 +128,9 @@ TEST(PackageFileWrappers, ArchivesDecodeCheckedOnlyWhenAskedAndNeverRaise)
     log.lines.clear();
     EXPECT_TRUE(objectByDecodingArchiveInFileWrapper(FileWrapper::regularFile("garbage", "g"), std::nullopt, "k", false).isNil());
     EXPECT_TRUE(log.lines.first().startsWith("Exception while trying to decode wrapper contents g\n"));
+    log.lines.clear();
+    EXPECT_TRUE(objectByDecodingArchiveInFileWrapper(FileWrapper::regularFile("", "empty"), std::nullopt, "k", false).isNil());
+    EXPECT_EQ(log.lines, QStringList{"No data from wrapper: empty"});
 
     // A node whose file went away has no contents.
     QTemporaryDir dir;
