@@ -144,8 +144,11 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, E
         }
         if (!entry.isDir() && !entry.isFile())
             continue; // sockets, pipes and devices are no document data
-        if (entry.fileName().startsWith(kTemporaryPrefix))
+        if (entry.fileName().startsWith(kTemporaryPrefix)) {
+            // Left by a write that was cut off: not part of the tree, deleted by the next write here.
+            node->m_namesOnDisk.insert(entry.fileName());
             continue;
+        }
         FileWrapperRef child = readNode(entry.filePath(), entry.fileName(), error);
         if (!child)
             return nullptr;

@@ -261,6 +261,13 @@ TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 
+    // What a write cut off by a kill leaves behind is no part of the tree and goes with the next write.
+    writeFile(package + "/tracks/.saving-core-abc123", "half");
+    const FileWrapperRef again = FileWrapper::fromPath(package);
+    EXPECT_FALSE(again->fileWrapperNamed("tracks")->fileWrapperNamed(".saving-core-abc123"));
+    ASSERT_TRUE(again->writeToPath(package, &error));
+    EXPECT_FALSE(QFile::exists(package + "/tracks/.saving-core-abc123"));
+
     // A replacement with the same bytes leaves the file alone.
     const ino_t coreInode = inodes(package).value("core");
     root->addRegularFile("core v2", "core");

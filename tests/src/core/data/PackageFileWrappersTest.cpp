@@ -6,6 +6,7 @@
 #include "src/core/library/TarvikAthlete.h"
 
 #include "platform/archive/KeyedArchiver.h"
+#include "platform/core/Exception.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -143,6 +144,14 @@ TEST(PackageFileWrappers, ArchivesDecodeCheckedOnlyWhenAskedAndNeverRaise)
     log.lines.clear();
     EXPECT_TRUE(objectByDecodingArchiveInFileWrapper(gone, std::nullopt, "k", false).isNil());
     EXPECT_EQ(log.lines, QStringList{"No data from wrapper: gone"});
+
+    try {
+        fileWrapperByArchivingUsingKey(CodedValue::value("UnknownValueClass", QVariant(1)), "key", "name");
+        ADD_FAILURE() << "archived an object that cannot be archived";
+    } catch (const platform::Exception& exception) {
+        EXPECT_EQ(exception.reason(), "Trying to use fileWrapperByArchivingUsingKey:outputFormat:preferredName: with an "
+                                      "object that doesn't conform to NSCoding (UnknownValueClass)");
+    }
 
     const FileWrapperRef folder = FileWrapper::directory();
     folder->addFileWrapper(file);

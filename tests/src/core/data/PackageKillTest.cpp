@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -139,8 +140,12 @@ TEST_F(PackageKill, APackageSurvivesKillsAtAnyMomentOfItsSaves)
         saver.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PackageSaverHelper.SavesUntilKilled"});
         ASSERT_TRUE(saver.waitForStarted());
         // Wait until it has opened the package and saved once more, then kill it mid-way.
-        ASSERT_TRUE(spinUntil([&] { return SaveRecord::read(work + "/completed").generation > startGeneration + 1; }))
-            << "the saver did not get going";
+        QElapsedTimer waited;
+        waited.start();
+        while (SaveRecord::read(work + "/completed").generation <= startGeneration + 1 && waited.elapsed() < 120000
+               && saver.state() == QProcess::Running)
+            QThread::msleep(2);
+        ASSERT_GT(SaveRecord::read(work + "/completed").generation, startGeneration + 1) << "the saver did not get going";
         QThread::usleep(random() % 40000);
         ::kill(pid_t(saver.processId()), SIGKILL);
         saver.waitForFinished();

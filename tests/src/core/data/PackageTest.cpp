@@ -84,17 +84,21 @@ TEST_F(PackageWriting, TwoHundredActivitiesReopenEqualAndOpeningReadsNoTrack)
     QList<platform::Ref<Activity>> originals;
     for (int i = 0; i < 200; ++i)
         originals << addActivityWithTrack(20 + (i * 37) % 300, 700000000.0 + i * 86400.0);
+    const auto manual = activity(); // no points, so no track file
+    act([&] { data->addActivity(manual); });
     LogCapture log;
     ASSERT_TRUE(save());
-    EXPECT_TRUE(log.lines.contains("Wrappers: Tracks +200/-0; Summaries: +200/-0; Total: -0"));
+    EXPECT_TRUE(log.lines.contains("Wrappers: Tracks +200/-0; Summaries: +201/-0; Total: -0"));
     EXPECT_EQ(readFile(packagePath() + "/activityIds.list"), ids().join('\n').toUtf8());
+    EXPECT_TRUE(QFile::exists(activityFile(packagePath(), "activities", manual->uniqueId())));
+    EXPECT_FALSE(QFile::exists(activityFile(packagePath(), "tracks", manual->uniqueId())));
 
     const quint64 readsBefore = platform::FileWrapper::diskReadCount();
     auto reopened = open();
     ASSERT_TRUE(reopened);
     // The summaries and the parts, not one track.
-    EXPECT_EQ(platform::FileWrapper::diskReadCount() - readsBefore, quint64(200 + partNames().size()));
-    ASSERT_EQ(reopened->activities().size(), 200);
+    EXPECT_EQ(platform::FileWrapper::diskReadCount() - readsBefore, quint64(201 + partNames().size()));
+    ASSERT_EQ(reopened->activities().size(), 201);
     for (int i = 0; i < 200; ++i) {
         const auto& back = reopened->activities().at(i);
         ASSERT_EQ(back->uniqueId(), originals.at(i)->uniqueId());
