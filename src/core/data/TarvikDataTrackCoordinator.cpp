@@ -103,9 +103,9 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
             platform::logLine(QStringLiteral("The track of activity %1 is damaged and could not be read")
                                   .arg(info.activity->uniqueId()));
     }
-    TrackRef copy = loadOnly && result.track ? std::make_shared<Track>(*result.track) : nullptr;
+    // Freshly decoded, the track is already a copy nobody else holds.
     if (loadOnly)
-        return copy;
+        return result.track;
     if (info.loadImmediately) {
         succeeded ? trackLoadSucceeded(result) : trackLoadFailed(result);
         return nullptr;
