@@ -55,11 +55,13 @@ void TarvikDataTrackCoordinator::makeTrackAvailableForActivity(Activity& activit
     std::optional<LoadInfo> info = loadInfoForActivity(activity, false);
     if (!info)
         return;
+    info->ticket = ++m_lastTicket;
+    const quint64 ticket = info->ticket;
     // The coordinator's teardown waits for a running operation, so `this` outlives it; the
     // operation must not own the coordinator, or the teardown could run on the queue's thread.
     auto operation = std::make_shared<platform::Operation>(
         [this, info = std::move(*info)](platform::Operation&) { loadTrackDataWithInfo(info); });
-    m_operationIndex.insert(key, operation);
+    m_operationIndex.insert(key, PendingLoad{operation, ticket});
     m_queue->addOperation(operation);
 }
 
@@ -95,7 +97,7 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
         if (value.kind() == platform::CodedValue::Kind::Data)
             data = value.toData();
     }
-    LoadResult result{info.activity, nullptr};
+    LoadResult result{info.activity, nullptr, info.ticket};
     const bool succeeded = data.has_value();
     if (succeeded) {
         result.track = Activity::trackFromCompressedData(*data);
@@ -121,12 +123,19 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
 void TarvikDataTrackCoordinator::trackLoadSucceeded(const LoadResult& result)
 {
     result.activity->setTrack(result.track);
-    m_operationIndex.remove(keyForActivity(*result.activity));
+    forgetLoad(result);
 }
 
 void TarvikDataTrackCoordinator::trackLoadFailed(const LoadResult& result)
 {
-    m_operationIndex.remove(keyForActivity(*result.activity));
+    forgetLoad(result);
+}
+
+void TarvikDataTrackCoordinator::forgetLoad(const LoadResult& result)
+{
+    const auto entry = m_operationIndex.constFind(keyForActivity(*result.activity));
+    if (entry != m_operationIndex.cend() && (result.ticket == 0 || entry->ticket == result.ticket))
+        m_operationIndex.erase(entry);
 }
 
 void TarvikDataTrackCoordinator::makeTrackAvailableForActivityImmediately(Activity& activity)
@@ -145,6 +154,6 @@ TrackRef TarvikDataTrackCoordinator::loadTrackForActivityImmediately(Activity& a
 
 void TarvikDataTrackCoordinator::relinquishTrackForActivity(Activity& activity)
 {
-    if (platform::OperationRef operation = m_operationIndex.take(keyForActivity(activity)))
+    if (platform::OperationRef operation = m_operationIndex.take(keyForActivity(activity)).operation)
         operation->cancel();
 }

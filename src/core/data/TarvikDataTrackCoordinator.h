@@ -29,10 +29,13 @@ public:
         platform::FileWrapperRef wrapper;
         std::optional<QByteArray> compressedCache;
         bool loadImmediately = false;
+        // Names the queued load (0 for loads on the calling thread).
+        quint64 ticket = 0;
     };
     struct LoadResult {
         platform::Ref<Activity> activity;
         TrackRef track;
+        quint64 ticket = 0;
     };
 
     // `owner` (not retained) answers the track file nodes.
@@ -62,14 +65,25 @@ public:
     {
         return m_operationIndex.contains(keyForActivity(activity));
     }
+    platform::OperationRef pendingOperationForActivity(const Activity& activity) const
+    {
+        return m_operationIndex.value(keyForActivity(activity)).operation;
+    }
     platform::OperationQueue& queue() { return *m_queue; }
 
 private:
+    struct PendingLoad {
+        platform::OperationRef operation;
+        quint64 ticket = 0;
+    };
     void waitBeforeLoading() const;
+    // The result of a load relinquished while it ran must not end a newer request's entry.
+    void forgetLoad(const LoadResult& result);
 
     TarvikData* m_owner;
     std::unique_ptr<platform::OperationQueue> m_queue;
-    QHash<const void*, platform::OperationRef> m_operationIndex;
+    QHash<const void*, PendingLoad> m_operationIndex;
+    quint64 m_lastTicket = 0;
     // Cleared on teardown: a load waiting for its turn then gives up.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

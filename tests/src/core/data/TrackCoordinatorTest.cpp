@@ -76,6 +76,21 @@ TEST_F(TrackCoordinatorTest, ALoadRelinquishedBeforeItStartsNeverRuns)
     EXPECT_EQ(coordinator->queue().operationCount(), 0);
 }
 
+TEST_F(TrackCoordinatorTest, ALoadRelinquishedWhileItRunsStillArrivesAndLeavesANewRequestPending)
+{
+    const auto ride = at(0);
+    ride->makeTrackAvailable();
+    const platform::OperationRef running = coordinator->pendingOperationForActivity(*ride);
+    ASSERT_TRUE(spinUntil([&] { return running->isExecuting(); }));
+    ride->relinquishTrack(); // too late to stop it
+    ride->makeTrackAvailable();
+    EXPECT_NE(coordinator->pendingOperationForActivity(*ride), running);
+    ASSERT_TRUE(runLoadsUntil([&] { return ride->track() != nullptr; }));
+    EXPECT_TRUE(coordinator->hasPendingLoadForActivity(*ride)); // the newer request's entry stays
+    ASSERT_TRUE(runLoadsUntil([&] { return !coordinator->hasPendingLoadForActivity(*ride); }));
+    EXPECT_EQ(ride->track()->size(), 40u);
+}
+
 TEST_F(TrackCoordinatorTest, ALoadOnlyCallCancelsThePendingLoadAndAnswersACopy)
 {
     const auto ride = at(2);
