@@ -355,7 +355,7 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
         setError(error, fileError(FileWriteInvalidFileNameError, path, QStringLiteral("Invalid file name")));
         return false;
     }
-    if (!asCopy && isDirectory() && this->path() == target && targetInfo.isDir())
+    if (!asCopy && m_writesInPlace && isDirectory() && this->path() == target && targetInfo.isDir())
         return writeInPlace(target, m_writtenLast, error);
     QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".saving-XXXXXX"));
     if (!staging.isValid()) {

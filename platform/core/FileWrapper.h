@@ -36,11 +36,11 @@ using FileWrapperRef = std::shared_ptr<FileWrapper>;
 // that hold new contents, and then swaps the new package in with one atomic rename; a
 // failed write leaves the previous package as it was.
 //
-// Writing a tree back where it was read from (or last written) works in place and
-// touches only what changed: each new or replaced file is written under a temporary
+// A tree that asks for it (setWritesInPlace) is written back where it was read from (or last
+// written) in place, touching only what changed: each new or replaced file is written under a temporary
 // name in its own folder, flushed and renamed over the old one (a replacement with the
 // same bytes is left alone); files in sub-folders go first, then the top-level files
-// (those named by setWrittenLast at the very end, in that order); only then are files
+// (those named to setWritesInPlace at the very end, in that order); only then are files
 // and folders that left the tree deleted. Folders are flushed after their renames. A
 // kill at any moment thus leaves every file either old or new, never cut short.
 //
@@ -95,8 +95,13 @@ public:
     // target is untouched, the nodes keep referring to the old files and the error says why.
     // A copy (asCopy) leaves the nodes where they were: the copy may go away later.
     bool writeToPath(const QString& path, Error* error = nullptr, bool asCopy = false);
-    // Directory nodes: the top-level files an in-place write puts last, in this order.
-    void setWrittenLast(const QStringList& names) { m_writtenLast = names; }
+    // Root nodes: write in place when written back to where the tree is, putting the named
+    // top-level files last, in this order. Other trees are always replaced whole.
+    void setWritesInPlace(const QStringList& writtenLast)
+    {
+        m_writesInPlace = true;
+        m_writtenLast = writtenLast;
+    }
     // Reads the tree at the path again: nodes of the same name and kind are kept (and
     // refer to the files there), others are replaced, missing ones dropped.
     bool readFromPath(const QString& path, Error* error = nullptr);
@@ -129,6 +134,7 @@ private:
     // finds what left the tree without listing the folder.
     QSet<QString> m_namesOnDisk;
     QStringList m_writtenLast;
+    bool m_writesInPlace = false;
 };
 
 } // namespace platform

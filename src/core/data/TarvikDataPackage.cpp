@@ -291,7 +291,7 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
         full = true;
     }
     // Written in place, the parts name the activity files: those go first, "core" last.
-    m_rootFileWrapper->setWrittenLast(
+    m_rootFileWrapper->setWritesInPlace(
         {kIdList, kAthlete, kEquipment, kEvents, kSegments, kZonesIndex, kPreferences, kCore});
 
     struct Part {

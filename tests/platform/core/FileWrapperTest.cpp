@@ -179,18 +179,17 @@ TEST(FileWrapper, WritingToANewLocationLeavesTheOldPackageAndMovesTheNodes)
     EXPECT_EQ(readFile(original + "/core"), "core v1");
 }
 
-TEST(FileWrapper, AFailedWriteElsewhereLeavesThePackageThereAsItWas)
+TEST(FileWrapper, AFailedWriteLeavesTheOldPackageAsItWas)
 {
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const QString package = dir.path() + "/Doc.tarvik5";
-    const QString copy = dir.path() + "/Copy.tarvik5";
     makePackage(package, 300);
-    makePackage(copy, 3);
-    const QMap<QString, ino_t> before = inodes(copy);
+    const QMap<QString, ino_t> before = inodes(package);
     const FileWrapperRef root = FileWrapper::fromPath(package);
     ASSERT_TRUE(root);
 
+    // Written first (names sort before "zzz"): a changed part; last, a file that vanished.
     root->addRegularFile("athlete v2", "athlete");
     writeFile(elsewhere.path() + "/zzz", "gone soon");
     const FileWrapperRef vanished = FileWrapper::fromPath(elsewhere.path() + "/zzz");
@@ -199,20 +198,27 @@ TEST(FileWrapper, AFailedWriteElsewhereLeavesThePackageThereAsItWas)
     QFile::remove(elsewhere.path() + "/zzz");
 
     Error error;
-    EXPECT_FALSE(root->writeToPath(copy, &error));
+    EXPECT_FALSE(root->writeToPath(package, &error));
     EXPECT_TRUE(error.is(CocoaErrorDomain, FileWriteUnknownError));
     EXPECT_FALSE(error.localizedDescription().isEmpty());
-    EXPECT_EQ(inodes(copy), before);
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
-    EXPECT_TRUE(root->fileWrapperNamed("athlete")->hasUnwrittenContents());
-    EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
 
+    EXPECT_EQ(inodes(package), before);
+    EXPECT_EQ(readFile(package + "/athlete"), "athlete v1");
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+    const FileWrapperRef athlete = root->fileWrapperNamed("athlete");
+    EXPECT_TRUE(athlete->hasUnwrittenContents());
+    EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
+    const FileWrapperRef reopened = FileWrapper::fromPath(package);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->fileWrapperNamed("core")->regularFileContents(), "core v1");
+
+    // Once the broken node is gone the same tree saves.
     root->removeFileWrapper(vanished);
-    EXPECT_TRUE(root->writeToPath(copy, &error)) << error.localizedDescription().toStdString();
-    EXPECT_EQ(readFile(copy + "/athlete"), "athlete v2");
+    EXPECT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(readFile(package + "/athlete"), "athlete v2");
 }
 
-// Back where it came from, the tree is written in place: sub-folders first, the named parts
+// Back where it came from, a tree that asks for it is written in place: sub-folders first, the named parts
 // last in their order, deletions at the end; a failure leaves each file old or new and the
 // nodes that did not reach the disk for the next write.
 TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
@@ -223,7 +229,7 @@ TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
     const FileWrapperRef root = FileWrapper::fromPath(package);
     ASSERT_TRUE(root);
     const QMap<QString, ino_t> before = inodes(package);
-    root->setWrittenLast({"core", "athlete"});
+    root->setWritesInPlace({"core", "athlete"});
     root->addRegularFile("core v2", "core");
     root->addRegularFile("athlete v2", "athlete");
     root->addRegularFile("aaa new", "aaa");
@@ -264,6 +270,7 @@ TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
     // What a write cut off by a kill leaves behind is no part of the tree and goes with the next write.
     writeFile(package + "/tracks/.saving-core-abc123", "half");
     const FileWrapperRef again = FileWrapper::fromPath(package);
+    again->setWritesInPlace({});
     EXPECT_FALSE(again->fileWrapperNamed("tracks")->fileWrapperNamed(".saving-core-abc123"));
     ASSERT_TRUE(again->writeToPath(package, &error));
     EXPECT_FALSE(QFile::exists(package + "/tracks/.saving-core-abc123"));
