@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,42 +120,63 @@ FileWrapperRef FileWrapper::fromPath(const QString& path, Error* error)
 
 FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, Error* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isSymLink()) {
+    struct stat info;
+    if (::lstat(nativePath(path).constData(), &info) != 0 || S_ISLNK(info.st_mode)) {
         setError(error, fileError(FileReadNoSuchFileError, path, QStringLiteral("No such file")));
         return nullptr;
     }
-    FileWrapperRef node(new FileWrapper(info.isDir() ? Kind::Directory : Kind::RegularFile));
+    return readNode(path, name, S_ISDIR(info.st_mode), error);
+}
+
+// Lists folders with readdir and the entry types it gives, so that a package of thousands
+// of files costs no stat call per file.
+FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, bool isFolder, Error* error)
+{
+    FileWrapperRef node(new FileWrapper(isFolder ? Kind::Directory : Kind::RegularFile));
     node->m_preferredFilename = name;
     node->m_filename = name;
     node->m_diskPath = path;
-    if (node->isRegularFile())
+    if (!isFolder)
         return node;
-    QDir folder(path);
-    if (!info.isReadable() || !info.isExecutable()) {
+    const QByteArray native = nativePath(path);
+    DIR* folder = ::opendir(native.constData());
+    if (!folder) {
         setError(error, fileError(FileReadUnknownError, path, QStringLiteral("The folder cannot be read")));
         return nullptr;
     }
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink()) {
-            logLine(QStringLiteral("File wrapper: skipping symbolic link %1").arg(entry.filePath()));
+    while (const dirent* entry = ::readdir(folder)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QString entryName = QFile::decodeName(raw);
+        const QString entryPath = path + QLatin1Char('/') + entryName;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::lstat(nativePath(entryPath).constData(), &info) != 0)
+                continue; // gone meanwhile
+            type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_LNK) {
+            logLine(QStringLiteral("File wrapper: skipping symbolic link %1").arg(entryPath));
             continue;
         }
-        if (!entry.isDir() && !entry.isFile())
+        if (type != DT_DIR && type != DT_REG)
             continue; // sockets, pipes and devices are no document data
-        if (entry.fileName().startsWith(kTemporaryPrefix)) {
+        if (entryName.startsWith(kTemporaryPrefix)) {
             // Left by a write that was cut off: not part of the tree, deleted by the next write here.
-            node->m_namesOnDisk.insert(entry.fileName());
+            node->m_namesOnDisk.insert(entryName);
             continue;
         }
-        FileWrapperRef child = readNode(entry.filePath(), entry.fileName(), error);
-        if (!child)
+        FileWrapperRef child = readNode(entryPath, entryName, type == DT_DIR, error);
+        if (!child) {
+            ::closedir(folder);
             return nullptr;
-        node->m_children.insert(entry.fileName(), child);
-        node->m_namesOnDisk.insert(entry.fileName());
+        }
+        node->m_children.insert(entryName, child);
+        node->m_namesOnDisk.insert(entryName);
     }
+    ::closedir(folder);
     return node;
 }
 

@@ -120,6 +120,7 @@ private:
     friend struct InPlaceWriter;
 
     static FileWrapperRef readNode(const QString& path, const QString& name, Error* error);
+    static FileWrapperRef readNode(const QString& path, const QString& name, bool isFolder, Error* error);
     void updateFrom(const FileWrapper& fresh);
     bool writeInPlace(const QString& target, const QStringList& writtenLast, Error* error);
 

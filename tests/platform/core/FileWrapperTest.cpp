@@ -262,9 +262,10 @@ TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
     EXPECT_FALSE(root->fileWrapperNamed("core")->hasUnwrittenContents());
     EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
     const QMap<QString, ino_t> after = inodes(package);
-    for (auto it = before.begin(); it != before.end(); ++it)
+    for (auto it = before.begin(); it != before.end(); ++it) {
         if (!it.key().startsWith("core") && !it.key().startsWith("athlete") && QFile::exists(package + "/" + it.key()))
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 
     // What a write cut off by a kill leaves behind is no part of the tree and goes with the next write.

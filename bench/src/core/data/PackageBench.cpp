@@ -62,6 +62,20 @@ void BM_OpenPackage(benchmark::State& state)
 }
 BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The part of the open that lists the package's folders into a tree.
+void BM_ReadPackageTree(benchmark::State& state)
+{
+    const QString package = tarvik::bench::syntheticPackage(kActivities);
+    for (auto _ : state) {
+        const platform::FileWrapperRef root = platform::FileWrapper::fromPath(package);
+        if (!root || root->fileWrapperNamed(QStringLiteral("tracks"))->fileWrappers().isEmpty()) {
+            state.SkipWithError("the tree is incomplete");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ReadPackageTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_PlainReadOfTheFilesAnOpenReads(benchmark::State& state)
 {
     const QStringList files = filesAnOpenReads(tarvik::bench::syntheticPackage(kActivities));

@@ -116,8 +116,8 @@ TEST_F(PackageReading, AnOlderPackageWithOneActivitiesFileReportsProgressWithout
     for (const char* part : {"core", "athlete", "equipment", "preferences"})
         QFile::copy(file(part), older + "/" + part);
     QList<CodedValue> items;
-    for (const auto& activity : made)
-        items << CodedValue(Activity::activityWithTrack(numberedTrack(5, 700000000.0)));
+    for (qsizetype i = 0; i < made.size(); ++i)
+        items << CodedValue(Activity::activityWithTrack(numberedTrack(5, 700000000.0 + i)));
     writeFile(older + "/activities", platform::KeyedArchiver::archivedData(CodedValue::array(items, true), "activities"));
     QList<QPair<qint64, qint64>> progress;
     auto observation = platform::NotificationCenter::defaultCenter().observe(
