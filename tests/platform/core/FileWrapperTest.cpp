@@ -263,8 +263,9 @@ TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
     EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
     const QMap<QString, ino_t> after = inodes(package);
     for (auto it = before.begin(); it != before.end(); ++it) {
-        if (!it.key().startsWith("core") && !it.key().startsWith("athlete") && QFile::exists(package + "/" + it.key()))
+        if (!it.key().startsWith("core") && !it.key().startsWith("athlete") && QFile::exists(package + "/" + it.key())) {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
     }
     EXPECT_TRUE(leftovers(dir.path()).isEmpty());
 

@@ -170,8 +170,9 @@ TEST_F(PackageKill, APackageSurvivesKillsAtAnyMomentOfItsSaves)
             EXPECT_EQ(qint64(track->size()), activity->numberOfTrackPoints());
         }
         for (auto it = completed.notesById.begin(); it != completed.notesById.end(); ++it) {
-            if (!opened->activityWithId(it.key()))
+            if (!opened->activityWithId(it.key())) {
                 EXPECT_TRUE(pendingHere && !pending.notesById.contains(it.key())) << "lost " << it.key().toStdString();
+            }
         }
         for (const QString& line : log.lines)
             EXPECT_FALSE(line.contains("damaged") || line.contains("Exception") || line.contains("corrupt"))
