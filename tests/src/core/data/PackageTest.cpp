@@ -139,10 +139,12 @@ TEST_F(PackageWriting, AnAthleteEditRewritesOnlyTheAthleteAndReadsNoTrack)
 TEST_F(PackageWriting, DeletingTheOnlyActivityOfAFolderPrunesItsFoldersButNotTheTopFolders)
 {
     auto first = addActivityWithTrack(30);
+    // The second in a c0 folder of its own.
     platform::Ref<Activity> second;
     do
-        second = addActivityWithTrack(30);
+        second = Activity::activityWithTrack(numberedTrack(30, 700000000.0));
     while (second->uniqueId().at(0) == first->uniqueId().at(0));
+    act([&] { data->addActivity(second); });
     ASSERT_TRUE(save());
     const QString id = second->uniqueId();
     ASSERT_TRUE(QFile::exists(activityFile(packagePath(), "tracks", id)));
