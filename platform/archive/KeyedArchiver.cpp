@@ -32,6 +32,13 @@ void KeyedArchiver::reserve(std::size_t objects, std::size_t keys)
     m_retained.reserve(objects);
 }
 
+void KeyedArchiver::reserveInPlace(std::size_t objects, std::size_t propertyListObjects, std::size_t references)
+{
+    // Growing these by doubling would copy them and touch their memory again.
+    m_objects.reserve(m_objects.size() + objects);
+    m_plist.reserveCapacity(m_plist.objectCount() + propertyListObjects, references);
+}
+
 void KeyedArchiver::checkOpen() const
 {
     if (m_finished)

@@ -113,6 +113,10 @@ public:
 
     // A hint for large archives: the number of objects and keys about to be written.
     void reserve(std::size_t objects, std::size_t keys);
+    // The same for objects written in place, which take no identity: the objects, the
+    // property-list objects (theirs, their references and scalars that are not uniqued)
+    // and the references (keys, values and collection members) about to be written.
+    void reserveInPlace(std::size_t objects, std::size_t propertyListObjects, std::size_t references);
 
 private:
     using Ref = BinaryPlistWriter::Ref;

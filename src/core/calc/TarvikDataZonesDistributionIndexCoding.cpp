@@ -52,6 +52,18 @@ void TarvikDataZonesDistributionIndex::encodeWithCoder(platform::KeyedArchiver& 
     using Members = platform::KeyedArchiver::Members;
     // Entry by entry: a document's index holds tens of thousands of counters.
     const auto activityIndexes = sortedEntries(m_index);
+    // What the archive will hold, so that its tables are made once at their size.
+    std::size_t counters = 0;
+    std::size_t zones = 0;
+    for (const ActivityIndex& activityIndex : m_index) {
+        counters += std::size_t(activityIndex.size());
+        for (const CounterRef& counter : activityIndex)
+            zones += counter->counters().size();
+    }
+    // A zones counter: itself and its dictionary (each with a reference), the two arrays of
+    // that; a zone: itself, its reference and its real. References: 14 keys and values,
+    // and 10 per zone with its two members.
+    coder.reserveInPlace(2 * counters + zones, 6 * counters + 3 * zones, 14 * counters + 10 * zones);
     coder.encodeDictionary(
         kIndexKey, activityIndexes.size(), true,
         [&](std::size_t index, Members& members) { members.stringMember(*activityIndexes[index].first); },
