@@ -607,21 +607,33 @@ bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString
     return true;
 }
 
-bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
-                                         const QString& key, const ArrayReaders& readers)
+std::uint64_t KeyedUnarchiver::collectionInPlace(const QStringList& allowed, const QString& key, CodedValue::Kind kind,
+                                                 Object& dictionary, int& shape)
 {
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
-        return false;
-    Object dictionary;
+        return 0;
     objectAt(uid, dictionary);
-    const int shape = shapeOf(dictionary);
+    shape = shapeOf(dictionary);
     const ClassInfo* info = classOf(dictionary, shape);
-    if (!info || info->registered || info->builtin != Builtin::Collection || info->kind != CodedValue::Kind::Array) {
+    const Builtin builtin = kind == CodedValue::Kind::Dictionary ? Builtin::Dictionary : Builtin::Collection;
+    if (!info || info->registered || info->builtin != builtin || info->kind != kind) {
+        // Raises as decodeObjectOfClasses would, or gives an object the caller cannot take.
         decodeUid(uid, &allowed, key);
-        fail(QStringLiteral("value for key %1 is not an array").arg(key));
+        fail(QStringLiteral("value for key %1 is no collection of the kind asked for").arg(key));
     }
     checkAllowed(info->chain, &allowed, key);
+    return uid;
+}
+
+bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
+                                         const QString& key, const ArrayReaders& readers)
+{
+    Object dictionary;
+    int shape = -1;
+    const std::uint64_t uid = collectionInPlace(allowed, key, CodedValue::Kind::Array, dictionary, shape);
+    if (uid == 0)
+        return false;
     // Members of a collection face the same allowed classes under secure coding.
     const QStringList* memberAllowed = requiresSecureCoding() ? &allowed : nullptr;
     struct Context {
@@ -661,18 +673,11 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
 bool KeyedUnarchiver::decodeDictionaryInPlace(const QStringList& allowed, const QStringList& memberClasses,
                                               const QString& key, const EntryReaders& readers)
 {
-    const std::uint64_t uid = uidForKey(key);
+    Object dictionary;
+    int shape = -1;
+    const std::uint64_t uid = collectionInPlace(allowed, key, CodedValue::Kind::Dictionary, dictionary, shape);
     if (uid == 0)
         return false;
-    Object dictionary;
-    objectAt(uid, dictionary);
-    const int shape = shapeOf(dictionary);
-    const ClassInfo* info = classOf(dictionary, shape);
-    if (!info || info->registered || info->builtin != Builtin::Dictionary) {
-        decodeUid(uid, &allowed, key);
-        fail(QStringLiteral("value for key %1 is not a dictionary").arg(key));
-    }
-    checkAllowed(info->chain, &allowed, key);
     struct Context {
         const QStringList& allowed;
         const QStringList& memberClasses;

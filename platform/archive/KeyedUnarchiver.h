@@ -281,6 +281,11 @@ private:
     // Members are reported under the key of their collection.
     QList<CodedValue> decodeMembers(const QString& key, const QStringList* allowed, const QString& collectionKey);
     bool decodeInPlace(const QStringList& classNames, const QString& key, void* context, InPlaceDecoder decode);
+    // Opens the built-in collection under `key` of that kind (array or dictionary) for
+    // reading in place, its class checked against `allowed`, and gives its uid; 0 when
+    // absent or nil. Raises for anything else.
+    std::uint64_t collectionInPlace(const QStringList& allowed, const QString& key, CodedValue::Kind kind,
+                                    Object& dictionary, int& shape);
     bool decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
                             const ArrayReaders& readers);
     // The uid of an object reference; 0 for nil. Raises for anything else.
