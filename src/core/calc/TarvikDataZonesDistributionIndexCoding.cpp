@@ -51,7 +51,7 @@ void TarvikDataZonesDistributionIndex::encodeWithCoder(platform::KeyedArchiver& 
 {
     using Members = platform::KeyedArchiver::Members;
     // Entry by entry: a document's index holds tens of thousands of counters.
-    const auto activityIndexes = sortedEntries(m_index);
+    const auto sortedIndexes = sortedEntries(m_index);
     // What the archive will hold, so that its tables are made once at their size.
     std::size_t counters = 0;
     std::size_t zones = 0;
@@ -61,14 +61,17 @@ void TarvikDataZonesDistributionIndex::encodeWithCoder(platform::KeyedArchiver& 
             zones += counter->counters().size();
     }
     // A zones counter: itself and its dictionary (each with a reference), the two arrays of
-    // that; a zone: itself, its reference and its real. References: 14 keys and values,
-    // and 10 per zone with its two members.
-    coder.reserveInPlace(2 * counters + zones, 6 * counters + 3 * zones, 14 * counters + 10 * zones);
+    // that, its activity id and that id's reference at most; a zone: itself, its reference
+    // and its real. References: 14 keys and values, 2 as an entry, and 10 per zone with its
+    // two members. Short by one entry, a table would double and be copied whole.
+    const std::size_t activityIndexes = std::size_t(m_index.size()) + 1;
+    coder.reserveInPlace(3 * counters + zones + 2 * activityIndexes, 8 * counters + 3 * zones + 8 * activityIndexes,
+                         16 * counters + 10 * zones + 16 * activityIndexes);
     coder.encodeDictionary(
-        kIndexKey, activityIndexes.size(), true,
-        [&](std::size_t index, Members& members) { members.stringMember(*activityIndexes[index].first); },
+        kIndexKey, sortedIndexes.size(), true,
+        [&](std::size_t index, Members& members) { members.stringMember(*sortedIndexes[index].first); },
         [&](std::size_t index, Members& members) {
-            const auto counters = sortedEntries(*activityIndexes[index].second);
+            const auto counters = sortedEntries(*sortedIndexes[index].second);
             members.dictionaryMember(
                 counters.size(), true,
                 [&](std::size_t entry, Members& keys) { keys.stringMember(*counters[entry].first); },
