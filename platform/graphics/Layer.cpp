@@ -204,11 +204,20 @@ void Layer::setNeedsDisplay()
     didChange();
 }
 
+void Layer::setNeedsDisplayInRect(const QRectF& rect)
+{
+    if (rect.isEmpty())
+        return;
+    m_needsDisplayRect = m_needsDisplayRect.isEmpty() ? rect : m_needsDisplayRect.united(rect);
+    setNeedsDisplay();
+}
+
 void Layer::displayIfNeeded()
 {
     if (!m_needsDisplay)
         return;
     m_needsDisplay = false;
+    m_needsDisplayRect = QRectF();
     display();
 }
 
