@@ -233,7 +233,7 @@ void Layer::display()
         return;
     }
     const QPointF origin = m_bounds.topLeft();
-    m_contents = Image::drawn(m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
+    m_contents = Image::redrawn(std::move(m_contents), m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
         painter.translate(-origin);
         drawInContext(painter);
     });
