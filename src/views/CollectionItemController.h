@@ -342,6 +342,7 @@ private:
     bool m_skipDrawingBadges = false;
     bool m_usePrimaryIconFlapInCondensedMode = false;
     mutable std::optional<QHash<QString, platform::TextAttributes>> m_textAttributes;
+    mutable std::optional<QSizeF> m_starSize[2]; // normal, condensed: the attributes never change
     bool m_drawsAdditionalContentBackground = false;
     bool m_drawMetrics = true;
     bool m_skipGraph = false;

@@ -47,6 +47,9 @@ void CollectionItemController::drawBottomFeatureLine(QPainter& painter, QRectF l
 
 QSizeF CollectionItemController::ratingStarSize() const
 {
+    std::optional<QSizeF>& cached = m_starSize[m_condensedMode ? 1 : 0];
+    if (cached)
+        return *cached;
     const TextAttributes& attributes = textAttributes(m_condensedMode ? kCollectionItemTextAttributeSymbolCondensed
                                                                       : kCollectionItemTextAttributeSymbolNormal);
     QSizeF size;
@@ -58,6 +61,7 @@ QSizeF CollectionItemController::ratingStarSize() const
         size = QSizeF(std::max(size.width(), std::ceil(glyphSize.width())),
                       std::max(size.height(), std::ceil(glyphSize.height())));
     }
+    cached = size;
     return size;
 }
 

@@ -561,3 +561,37 @@ TEST(CollectionItemScreenshotTest, SheetOfProbeTiles)
     QDir().mkpath(dir);
     ASSERT_TRUE(image.writePng(QDir(dir).filePath(QStringLiteral("views-tiles.png"))));
 }
+
+TEST(CollectionItemDrawingTest, SelectionOutlineLabelTabAndCondensedBottomLine)
+{
+    // Outside the main window (no host) the selection takes the non-main colours.
+    Tile tile;
+    tile.renderer.topLabel = true;
+    const Image plain = tile.draw(false), selected = tile.draw(true);
+    EXPECT_EQ(pixel(plain, QPointF(1.5, 80)).alpha(), 0);
+    EXPECT_LT(distance(pixel(selected, QPointF(1.5, 80)), QZColors::collectionSelectionGradientStartNonMain()), 0.05);
+    // The label tab rises above the tile at its left and is only as wide as its text needs.
+    EXPECT_GT(pixel(plain, QPointF(30, 160)).alpha(), 0);
+    EXPECT_EQ(pixel(plain, QPointF(200, 160)).alpha(), 0);
+
+    // Condensed tiles draw their stars last, right of the tags.
+    Tile condensed(true);
+    condensed.renderer.lapsText = condensed.renderer.equipmentText = QString();
+    condensed.draw(false, QRectF(0, 0, 200, 120));
+    const QRectF stars = condensed.read([&] { return condensed.renderer.ratingsRect(); });
+    const QRectF tags = condensed.read([&] { return condensed.renderer.tagsRect(); });
+    ASSERT_FALSE(tags.isEmpty());
+    EXPECT_DOUBLE_EQ(stars.right(), 191.5);
+    EXPECT_GE(stars.x(), tags.right() + 4);
+
+    // A button or tag cut to its space is left out when that makes it narrower than high.
+    Image::drawn(QSizeF(50, 20), 1.0, [&](QPainter& painter) {
+        const auto& attributes = tile.renderer.textAttributes(kCollectionItemTextAttributeTag);
+        EXPECT_TRUE(tile.renderer.drawButtonWithText(painter, QStringLiteral("hills"), attributes, {0, 0, 10, 16}, true,
+                                                     false, false)
+                        .isEmpty());
+        const QRectF cut = tile.renderer.drawButtonWithText(painter, QStringLiteral("mountains"), attributes,
+                                                            {0, 0, 25, 16}, true, false, false);
+        EXPECT_DOUBLE_EQ(cut.width(), 25);
+    });
+}
