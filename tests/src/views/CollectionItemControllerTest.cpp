@@ -504,6 +504,15 @@ TEST(CollectionItemDrawingTest, SummaryBoxRowsAndAddMetric)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].value(QZMarkerMetricTextInfoKey).toString(), QStringLiteral("340 km"));
 
+    // The box hangs from the top of the visible bounds and reaches left beyond the rectangle.
+    const Image box = Image::drawn(QSizeF(200, 120), 1.0, [&](QPainter& painter) {
+        probe.drawSummaryProperties(painter, status, QRectF(20, 0, 180, 120));
+    });
+    EXPECT_LT(distance(pixel(box, QPointF(150, 105)), QZColors::activityCollectionScratchAreaBackground()), 0.05);
+    EXPECT_GT(pixel(box, QPointF(8, 100)).alpha(), 0);
+    EXPECT_EQ(pixel(box, QPointF(12, 40)).alpha(), 0);
+    EXPECT_EQ(pixel(box, QPointF(12, 115)).alpha(), 0);
+
     probe.addMetric(QStringLiteral("distance"), std::nullopt);
     EXPECT_TRUE(probe.metrics().isEmpty());
     probe.addMetric(QStringLiteral("noSuchMetric"), QStringLiteral("7"));
