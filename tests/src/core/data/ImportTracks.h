@@ -20,6 +20,17 @@ inline TrackRef lineTrack(int points, platform::Date start, double latitude, dou
     return track;
 }
 
+// A diagonal track from the corner north-east by `size` degrees: its box has an area.
+inline TrackRef boxTrack(platform::Date start, double latitude, double longitude, double size, int points = 11)
+{
+    auto track = lineTrack(points, start, latitude, longitude, size / (points - 1));
+    for (int i = 0; i < points; ++i)
+        (*track)[i] = TrackPoint((*track)[i].timeStamp(), 0.0, latitude + i * size / (points - 1),
+                                 longitude + i * size / (points - 1), 100.0, TrackPointNumber(), TrackPointNumber(),
+                                 TrackPointNumber(), TrackPointNumber(140.0), TrackPointNumber(), TrackPointNumber());
+    return track;
+}
+
 // An activity of the type holding the track, dated at its start, with box and flags.
 inline platform::Ref<Activity> trackActivity(const TrackRef& track, const QString& typeId = QStringLiteral("Running"))
 {
