@@ -33,6 +33,16 @@ bool hasPoints(const Activity& activity)
 
 constexpr double kAutoMergeStartWindow = 5.0;
 
+// Whether the boxes overlap with some area, on the bare coordinates: a proximity above 0
+// needs it, and it costs a fraction of the geodesic areas (NaN corners never overlap).
+bool boxesOverlap(const GeoMapExtents& first, const GeoMapExtents& second)
+{
+    return first.northEast().longitude() > second.southWest().longitude() &&
+           second.northEast().longitude() > first.southWest().longitude() &&
+           first.northEast().latitude() > second.southWest().latitude() &&
+           second.northEast().latitude() > first.southWest().latitude();
+}
+
 // Set for the duration of a propagation, so the observation does not pass it on again.
 class AutomaticLocationScope {
 public:
@@ -49,6 +59,14 @@ std::optional<QList<Data::ProximityEntry>> Data::activitiesInProximityOf(const A
                                                                          bool locationRequired,
                                                                          bool locationMustBeEmpty) const
 {
+    // The activity's proximity to each candidate, with its own geodesic area computed once
+    // for the walk instead of once per candidate, and boxes that cannot overlap skipped.
+    const GeoMapExtents& own = activity.extents();
+    if (!own.center().isValid())
+        return std::nullopt;
+    const double ownArea = own.area();
+    if (ownArea == 0.0)
+        return std::nullopt;
     QList<ProximityEntry> entries;
     for (auto it = m_activities.crbegin(); it != m_activities.crend(); ++it) {
         const ActivityRef& candidate = *it;
@@ -57,7 +75,10 @@ std::optional<QList<Data::ProximityEntry>> Data::activitiesInProximityOf(const A
         const bool located = hasText(candidate->location());
         if (!((located && locationRequired) || (!located && locationMustBeEmpty)))
             continue;
-        const double proximity = activity.proximityOfLocationComparedToActivity(*candidate);
+        if (!boxesOverlap(own, candidate->extents()) || !candidate->extents().center().isValid())
+            continue;
+        const auto overlap = GeoMapExtents::geoMapExtentsByIntersectingExtents(own, candidate->extents());
+        const double proximity = overlap ? overlap->area() / ownArea : 0.0;
         if (proximity > 0.0)
             entries.append({proximity, candidate});
     }
