@@ -392,6 +392,7 @@ private:
     void decodeSetsAndAuxiliaryProperties(platform::KeyedUnarchiver& coder);
     void rebuildIndexes();
     void appendActivities(const ActivityList& activities);
+    void appendImportedActivities(const ActivityList& activities, bool clearImport);
     void adoptActivity(Activity& activity);
     void segmentsAndZonesAddActivity(const ActivityRef& activity);
     void segmentsAndZonesRemoveActivity(const Activity& activity);

@@ -106,6 +106,19 @@ void Data::addEstimatedPowerForSuitableActivities(const ActivityList& activities
 
 // ---- adding ----
 
+// The batch in one insertion, then the type bookkeeping and the groups.
+void Data::appendImportedActivities(const ActivityList& activities, bool clearImport)
+{
+    if (!activities.isEmpty())
+        appendActivities(activities);
+    takeNoteOfLatestImportActivityTypes(activities, clearImport);
+    m_clearLatestImportActivityIdsWithFirstNewActivity = false;
+    if (m_activityGroups) {
+        m_activityGroups->makeGroupsForActivities(activities);
+        m_activityGroups->updateCustomGroupCountersForActivities(activities, ActivityGroupCountingAdd);
+    }
+}
+
 void Data::addActivitiesUndoable(const ActivityList& activities)
 {
     setActionName(kActivityImportActionName);
@@ -123,14 +136,7 @@ void Data::addActivitiesUndoable(const ActivityList& activities)
     }
     for (const ActivityRef& activity : activities)
         internalAddActivity(activity, kTarvikDataUndoActivityAddedContext, false, false);
-    if (!activities.isEmpty())
-        appendActivities(activities);
-    takeNoteOfLatestImportActivityTypes(activities, clearImport);
-    m_clearLatestImportActivityIdsWithFirstNewActivity = false;
-    if (m_activityGroups) {
-        m_activityGroups->makeGroupsForActivities(activities);
-        m_activityGroups->updateCustomGroupCountersForActivities(activities, ActivityGroupCountingAdd);
-    }
+    appendImportedActivities(activities, clearImport);
     if (m_observingData)
         platform::NotificationCenter::defaultCenter().post(kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, this);
 }
@@ -190,25 +196,18 @@ void Data::addActivitiesFromNetworkSync(const ActivityList& activities)
         received->updateTrackFlags();
         internalAddActivity(received, kTarvikDataUndoActivityAddedNoStateChangeContext, false, false);
     }
-    if (!activities.isEmpty())
-        appendActivities(activities);
-    takeNoteOfLatestImportActivityTypes(activities, clearImport);
-    m_clearLatestImportActivityIdsWithFirstNewActivity = false;
-    if (m_activityGroups) {
-        m_activityGroups->makeGroupsForActivities(activities);
-        m_activityGroups->updateCustomGroupCountersForActivities(activities, ActivityGroupCountingAdd);
-    }
+    appendImportedActivities(activities, clearImport);
 }
 
 void Data::upgradeNetworkSyncActivity(Activity& activity)
 {
     activity.updateTrackFlags();
     const TrackRef track = activity.track();
-    if (!activity.hasStartEndLocation() && track) {
+    if (!activity.hasStartEndLocation() && track)
         activity.recalculateExtentsAndStartEndLocationUsingTrack(*track);
-        if (!activity.hasRegionInformation())
-            activity.updateRegionInformation(false, track.get(), false);
-    }
+    // The phone's zone stays: it knows where the activity was recorded.
+    if (!activity.hasRegionInformation())
+        activity.updateRegionInformation(false, track.get(), false);
     const auto& weather = activity.weatherData();
     if (!weather || !weather->hasAnyWeatherInformation())
         gatherWeatherInformation(activity);

@@ -203,6 +203,7 @@ TEST_F(DataImportAddingTest, PhoneActivityReplacesItsOldCopyInOneUndoStep)
     received->setNotes(QStringLiteral("after"));
     received->setStartLocation(std::nullopt);
     received->setEndLocation(std::nullopt);
+    received->setTimeZoneName(QStringLiteral("Asia/Tokyo"));
     ASSERT_FALSE(received->track());
     int notifications = 0;
     const auto token = platform::NotificationCenter::defaultCenter().observe(
@@ -216,6 +217,8 @@ TEST_F(DataImportAddingTest, PhoneActivityReplacesItsOldCopyInOneUndoStep)
     EXPECT_TRUE(loader->requests.contains(QStringLiteral("immediately")));
     ASSERT_TRUE(received->track());
     EXPECT_TRUE(received->hasStartEndLocation()) << "taken from the loaded track";
+    EXPECT_EQ(received->regionInfoCountryCode(), QStringLiteral("CHE"));
+    EXPECT_EQ(received->timeZoneName(), QStringLiteral("Asia/Tokyo"));
     EXPECT_EQ(weather->activities, QStringList{received->uniqueId()});
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(old->equipmentIds(), QStringList{shoe->uniqueId()});
