@@ -68,7 +68,7 @@ TEST_F(DataSimilarActivitiesTest, LargerOverlapWins)
 {
     located(47.0, 8.0, 0.01, QStringLiteral("West"));
     located(47.0, 8.006, 0.01, QStringLiteral("East"));
-    // Boxes of 0.005° meeting both, four fifths in one of them.
+    // Boxes of 0.005° meeting both; the box covering more of it gives its name.
     const auto mostlyEast = trackActivity(boxTrack(at(3600), 47.001, 8.0085, 0.005));
     data->findLocationAndRouteOfActivity(*mostlyEast);
     EXPECT_EQ(mostlyEast->location(), QStringLiteral("East"));
