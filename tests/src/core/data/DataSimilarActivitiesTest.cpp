@@ -4,6 +4,8 @@
 
 #include "src/core/data/ActivityDuplicateIndex.h"
 
+#include <random>
+
 using namespace tarvik::test;
 
 namespace {
@@ -75,6 +77,49 @@ TEST_F(DataSimilarActivitiesTest, LargerOverlapWins)
     const auto mostlyWest = trackActivity(boxTrack(at(3600), 47.001, 8.0015, 0.005));
     data->findLocationAndRouteOfActivity(*mostlyWest);
     EXPECT_EQ(mostlyWest->location(), QStringLiteral("West"));
+}
+
+TEST_F(DataSimilarActivitiesTest, ProximitiesAreTheActivitiesOwnOverlaps)
+{
+    // Boxes of every relation to the probe: inside, around, partly over, touching an edge,
+    // apart, without area, without position, and south of the equator.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> corner(-0.01, 0.01), size(0.0, 0.01);
+    for (int i = 0; i < 120; ++i) {
+        const double latitude = (i % 3 == 0 ? -33.9 : 47.0) + corner(random);
+        const auto made = trackActivity(boxTrack(kStart, latitude, 8.0 + corner(random), i % 17 ? size(random) : 0.0));
+        made->setLocation(QStringLiteral("Place %1").arg(i));
+        data->addActivitiesNotUndoable({made});
+    }
+    const auto nowhere = activity();
+    nowhere->setLocation(QStringLiteral("Indoors"));
+    data->addActivitiesNotUndoable({nowhere});
+    const auto touching = trackActivity(boxTrack(kStart, 47.005, 8.005, 0.005));
+    touching->setLocation(QStringLiteral("Edge"));
+    data->addActivitiesNotUndoable({touching});
+
+    qsizetype compared = 0;
+    for (const auto& probe : {trackActivity(boxTrack(at(60), 47.0, 8.0, 0.005)),
+                              trackActivity(boxTrack(at(60), -33.9, 8.0, 0.004)), activity()}) {
+        QList<TarvikData::ProximityEntry> expected;
+        const auto& all = data->activities();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (const double proximity = probe->proximityOfLocationComparedToActivity(**it); proximity > 0.0)
+                expected.append({proximity, *it});
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.proximity > b.proximity; });
+        const auto entries = data->activitiesInProximityOf(*probe, true, false);
+        ASSERT_EQ(entries.has_value(), !expected.isEmpty());
+        if (!entries)
+            continue;
+        ASSERT_EQ(entries->size(), expected.size());
+        compared += expected.size();
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(entries->at(i).activity, expected.at(i).activity) << i;
+            EXPECT_EQ(entries->at(i).proximity, expected.at(i).proximity) << i;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(DataSimilarActivitiesTest, RouteIsCopiedWithinFivePercentOfDistance)
