@@ -1,10 +1,12 @@
-// 500 imported activities against a document of 5,000 with their tracks in stored track
-// files (read through the track loader, inflated and decoded as from a package): the
-// duplicate search (250 decided by import hash, 250 by point count and points) and the
-// location and route inference. The references in the same run are the plain walks: the
-// duplicate search comparing every document activity in order, and the proximity walk
-// computing the overlap of every located box. Each run checks its answers: 500 duplicates
-// found, each the expected activity, and the same locations and routes as the walk.
+// 500 imported activities against a document of 5,000: the duplicate search (250 decided by
+// import hash, 250 by point count and points) and the location and route inference. Two
+// documents: the package benchmarks' generated document read from its folder (when that
+// generator is built in), whose activities all lie in one area, and one kept in memory whose
+// activities spread over 60 places, with its tracks as stored track files read through the
+// track loader. The references in the same run are the plain walks: the duplicate search
+// comparing every document activity in order, and the proximity walk computing the overlap
+// of every located box. Each run checks its answers: 500 duplicates found, each the expected
+// activity, and the same locations and routes as the walk.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/ActivityDuplicateIndex.h"
@@ -15,7 +17,13 @@
 
 #include "platform/core/FileWrapper.h"
 
+#if __has_include("PackageGenerator.h")
+#include "PackageGenerator.h"
+#define TARVIK_BENCH_GENERATED_DOCUMENT 1
+#endif
+
 #include <QGuiApplication>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -29,11 +37,9 @@ constexpr int kImports = 500;
 class StoredTracks : public ActivityTrackLoader {
 public:
     QHash<QString, QByteArray> files;
-    qint64 loads = 0;
 
     TrackRef load(Activity& activity)
     {
-        ++loads;
         const auto found = files.constFind(activity.uniqueId());
         return found == files.constEnd() ? nullptr : Activity::trackFromTrackFileContents(*found, activity.uniqueId());
     }
@@ -70,8 +76,47 @@ Track makeTrack(std::mt19937& random, const Place& place, double start, int poin
 }
 
 struct Fixture {
+    // The imports: copies of random document activities, every other one with its hash.
+    void makeImports(const QList<Track>& originals, std::mt19937& random)
+    {
+        const TarvikData::ActivityList& document = data->activities();
+        for (int i = 0; i < kImports; ++i) {
+            const int original = int(random() % document.size());
+            auto imported = Activity::activityWithTrack(originals.at(original));
+            imported->setDate(originals.at(original).front().timeStamp());
+            imported->recalculateExtentsAndStartEndLocationUsingTrack(originals.at(original));
+            imported->setDistance(document.at(original)->distance());
+            if (i % 2 == 0)
+                imported->setImportHash(document.at(original)->importHash());
+            imports.append(imported);
+            expected.append(document.at(original));
+        }
+    }
+
+#ifdef TARVIK_BENCH_GENERATED_DOCUMENT
+    // The package benchmarks' document, read from its folder; the hashes an import would
+    // have given its activities are set in memory.
+    explicit Fixture(const QString& package)
+    {
+        data = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
+                                                     QUrl::fromLocalFile(package), false, true);
+        if (!data || data->activities().size() != kDocumentSize)
+            qFatal("the generated document did not open whole");
+        std::mt19937 random(62);
+        QList<Track> originals;
+        for (qsizetype i = 0; i < data->activities().size(); ++i) {
+            const auto& activity = data->activities().at(i);
+            activity->setImportHash(QStringLiteral("hash-%1").arg(i));
+            const TrackRef track = data->trackCoordinator()->loadTrackForActivityImmediately(*activity);
+            originals.append(track ? *track : Track());
+        }
+        makeImports(originals, random);
+    }
+#endif
+
     Fixture()
     {
+        data = TarvikData::makeNew();
         data->setTrackCoordinator(tracks);
         std::mt19937 random(62);
         std::vector<Place> places;
@@ -100,53 +145,54 @@ struct Fixture {
             documentTracks.append(std::move(track));
         }
         data->addActivitiesNotUndoable(document);
-        // Half known by hash, half by their points; spread over the document.
-        for (int i = 0; i < kImports; ++i) {
-            const int original = int(random() % kDocumentSize);
-            auto imported = Activity::activityWithTrack(documentTracks.at(original));
-            imported->setDate(documentTracks.at(original).front().timeStamp());
-            imported->recalculateExtentsAndStartEndLocationUsingTrack(documentTracks.at(original));
-            imported->setDistance(document.at(original)->distance());
-            if (i % 2 == 0)
-                imported->setImportHash(QStringLiteral("hash-%1").arg(original));
-            imports.append(imported);
-            expected.append(document.at(original));
-        }
-        // The earliest copy of equal points wins; the generator makes none, so each answer is its original.
+        makeImports(documentTracks, random);
     }
 
-    void unloadDocumentTracks()
+    // How many document tracks a search left loaded, and then none.
+    qint64 unloadDocumentTracks()
     {
+        qint64 loaded = 0;
         for (const auto& activity : data->activities())
-            if (activity->track())
+            if (activity->track()) {
                 activity->setTrack(nullptr);
+                ++loaded;
+            }
+        return loaded;
     }
 
     std::shared_ptr<StoredTracks> tracks = std::make_shared<StoredTracks>();
-    TarvikData::Ref data = TarvikData::makeNew();
+    TarvikData::Ref data;
     TarvikData::ActivityList imports;
     TarvikData::ActivityList expected;
+    std::optional<QStringList> walkedLocations;
 };
 
-Fixture& fixture()
+// 0: the generated document, 1: the spread one in memory.
+Fixture& fixture(int document)
 {
-    static Fixture shared;
-    return shared;
+    static Fixture spread;
+    if (document == 1)
+        return spread;
+#ifdef TARVIK_BENCH_GENERATED_DOCUMENT
+    static Fixture generated(tarvik::bench::syntheticPackage(kDocumentSize));
+    return generated;
+#else
+    return spread;
+#endif
 }
 
 template <class Search>
 void runDuplicateSearch(benchmark::State& state, Search search)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     qint64 loads = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.unloadDocumentTracks();
-        const qint64 before = f.tracks->loads;
         state.ResumeTiming();
         const TarvikData::ActivityList found = search(f);
         state.PauseTiming();
-        loads += f.tracks->loads - before;
+        loads += f.unloadDocumentTracks();
         ++runs;
         if (found != f.expected)
             state.SkipWithError("a duplicate was missed or another activity answered");
@@ -224,8 +270,10 @@ QStringList inferLocationsByWalking(Fixture& f)
 
 void BM_LocationAndRoute(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    static const QStringList reference = inferLocationsByWalking(f);
+    Fixture& f = fixture(int(state.range(0)));
+    if (!f.walkedLocations)
+        f.walkedLocations = inferLocationsByWalking(f);
+    const QStringList& reference = *f.walkedLocations;
     qint64 located = 0;
     for (auto _ : state) {
         const QStringList answers = inferLocations(f);
@@ -240,15 +288,17 @@ void BM_LocationAndRoute(benchmark::State& state)
 
 void BM_LocationAndRouteWalkReference(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(inferLocationsByWalking(f));
 }
 
-BENCHMARK(BM_DuplicatesIndexed)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DuplicatesWalkReference)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LocationAndRoute)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LocationAndRouteWalkReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: the generated document (the spread one when that generator is not built in),
+// 1: the spread document.
+BENCHMARK(BM_DuplicatesIndexed)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_DuplicatesWalkReference)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_LocationAndRoute)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+BENCHMARK(BM_LocationAndRouteWalkReference)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 
 } // namespace
 
