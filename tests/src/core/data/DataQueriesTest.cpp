@@ -172,7 +172,8 @@ protected:
         const auto ride = trackActivity(lineTrack(120, platform::Date(790000000.0), 47.0, 8.0, 0.0002, 150.0));
         loader->trackFiles.insert(ride->uniqueId(), *ride->makeTrackFileWrapper()->regularFileContents());
         auto read = packageRoundTrip(ride);
-        tracks->addFileWrapper(platform::FileWrapper::regularFile(QByteArray("x"), read->uniqueId()));
+        TarvikData::makeIndexDetailWrapperInRootWrapper(tracks, read->uniqueId())
+            ->addFileWrapper(platform::FileWrapper::regularFile(QByteArray("x"), read->uniqueId()));
         data->addActivitiesNotUndoable({read});
         read->setTrackIsDirty(false);
         return read;
