@@ -94,8 +94,8 @@ struct Fixture {
     }
 
 #ifdef TARVIK_BENCH_GENERATED_DOCUMENT
-    // The package benchmarks' document, read from its folder; the hashes an import would
-    // have given its activities are set in memory.
+    // The package benchmarks' document, read from its folder; the hashes and boxes an import
+    // would have given its activities are set in memory.
     explicit Fixture(const QString& package)
     {
         data = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
@@ -108,6 +108,9 @@ struct Fixture {
             const auto& activity = data->activities().at(i);
             activity->setImportHash(QStringLiteral("hash-%1").arg(i));
             const TrackRef track = data->trackCoordinator()->loadTrackForActivityImmediately(*activity);
+            // The generator leaves the boxes empty; an import gives every activity its box.
+            if (track)
+                activity->recalculateExtentsAndStartEndLocationUsingTrack(*track);
             originals.append(track ? *track : Track());
         }
         makeImports(originals, random);
