@@ -27,6 +27,10 @@ class TarvikEvents;
 class TarvikBackgroundProcessor;
 class TarvikDataZonesDistributionIndex;
 class TarvikSegments;
+class Equipment;
+class TarvikActivityType;
+class TarvikWeatherLookup;
+namespace platform { class Predicate; }
 
 // Kinds of the undo records of additions and removals; their texts equal their names.
 inline const QString kTarvikDataUndoActivityAddedContext = QStringLiteral("kTarvikDataUndoActivityAddedContext");
@@ -43,6 +47,10 @@ inline const QString kTarvikDataDidChangeActivityPropertyNotificationActivityKey
     QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationActivityKey");
 inline const QString kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey =
     QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey");
+
+// Posted with the data as object after an import's activities got their groups.
+inline const QString kTarvikDataDidFinishUpdatingActivityGroupsNotificationName =
+    QStringLiteral("kTarvikDataDidFinishUpdatingActivityGroupsNotificationName");
 
 // The root key of the document data in the package's "core" archive.
 inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
@@ -293,6 +301,86 @@ public:
                                                const std::optional<QString>& newLocation);
     void setRouteForActivitiesSimilarTo(const Activity& activity, const std::optional<QString>& previousRoute,
                                         const std::optional<QString>& newRoute);
+    // The first activity in list order that is the same as `activity` (import hashes decide
+    // when both have one); null when none is.
+    ActivityRef existingActivityMatchingActivity(Activity& activity, bool compareTimestampsOnly) const;
+    bool containsActivityMatchingActivity(Activity& activity, bool compareTimestampsOnly) const
+    {
+        return existingActivityMatchingActivity(activity, compareTimestampsOnly) != nullptr;
+    }
+    ActivityRef findActivityInSameArea(const Activity& activity) const;
+    ActivityRef findActivityWithSameRoute(const Activity& activity, bool withRouteSet) const;
+    // Fills location and route of an activity of another data set from this one.
+    void findLocationAndRouteOfActivity(Activity& activity) const;
+    void automaticallyFindLocationAndRoutesUsingTarvikData(const TarvikData& document);
+    static bool isActivityJoinable(const Activity& first, const Activity& second, double threshold);
+    void autoJoinActivities(double threshold);
+    void autoMergeActivities();
+
+    // ---- adding imports ----
+    void addTarvikData(TarvikData& other, bool addEstimatedPower);
+    void addActivitiesUndoable(const ActivityList& activities);
+    void addActivitiesFromNetworkSync(const ActivityList& activities);
+    void upgradeNetworkSyncActivity(Activity& activity);
+    void addRecordedActivity(const ActivityRef& activity, bool addEstimatedPower);
+    void addManualActivity(const ActivityRef& activity);
+    void takeNoteOfLatestImportActivities(const ActivityList& activities, bool clearImport);
+    void takeNoteOfLatestImportActivityTypes(const ActivityList& activities, bool clearImport);
+    void takeNoteOfEquipmentWithIds(const IdSet& equipmentIds, const ActivityList& activities);
+    void autoAssignEquipmentForActivities(const ActivityList& activities);
+    void addEstimatedPowerForSuitableActivities(const ActivityList& activities);
+    void calculateAchievementsForActivityType(TarvikActivityType& type);
+
+    // ---- weather ----
+    // Without a lookup the requests do nothing.
+    void setWeatherLookup(std::shared_ptr<TarvikWeatherLookup> lookup) { m_weatherLookup = std::move(lookup); }
+    const std::shared_ptr<TarvikWeatherLookup>& weatherLookup() const { return m_weatherLookup; }
+    void gatherWeatherInformation(Activity& activity);
+    void gatherWeatherInformation();
+
+    // ---- queries ----
+    IdSet allActivityIds() const;
+    std::optional<IdSet> allDeletedActivityIds() const;
+    std::optional<QSet<QByteArray>> allImportFileHashes() const;
+    ActivityList dateSortedActivitiesFilteredBy(const platform::Predicate* predicate) const;
+    ActivityList activitiesSortedByDate() const { return dateSortedActivitiesFilteredBy(nullptr); }
+    std::optional<ActivityList> activitiesMatchingSelectionOption(int option, qint64 number) const;
+    std::optional<ActivityList> activitiesUsingEquipment(const Equipment& item) const;
+    // 0 none uses it, 1 all do, 2 some do.
+    static int usageStateForEquipmentId(const QString& equipmentId, const ActivityList& activities);
+    static void toggleEquipmentId(const QString& equipmentId, const ActivityList& activities);
+    std::optional<ActivityList> allIOSDeviceRecordedActivities() const;
+    void resetActivityGroups();
+    void resetEquipmentGroups();
+
+    // ---- regions, thresholds, recalculation ----
+    using RegionInfoIndex = QHash<QString, QVariantMap>;
+    std::optional<RegionInfoIndex> regionActivityTypeIndex() const;
+    void updateRegionInformation(bool overwrite, const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                 bool updateTimezone, const TarvikActivityTypes* activityTypes);
+    void updateRegionInformation(bool overwrite, const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                 bool updateTimezone)
+    {
+        updateRegionInformation(overwrite, regionInfoIndex, updateTimezone, nullptr);
+    }
+    void updateRegionInformation(bool overwrite, bool updateTimezone)
+    {
+        updateRegionInformation(overwrite, std::nullopt, updateTimezone, nullptr);
+    }
+    void updateAllTrackFlags();
+    void updateAthleteThresholdsForActivity(const Activity& activity);
+    void updateEffortForActivity(Activity& activity);
+    void calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds);
+    void calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(bool updatingTrainingThresholds)
+    {
+        calculatePropertiesForActivities(m_activities, updatingTrainingThresholds);
+    }
+    void postProcessAndUpdateTrainingThresholds(bool updatingTrainingThresholds)
+    {
+        calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(updatingTrainingThresholds);
+    }
+    void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForActivity(Activity& activity);
+    void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForAllActivities();
 
     // ---- timers and background work ----
     // The recount of every custom group over all activities; the change observation runs it
@@ -360,6 +448,7 @@ private:
     void decodeSetsAndAuxiliaryProperties(platform::KeyedUnarchiver& coder);
     void rebuildIndexes();
     void appendActivities(const ActivityList& activities);
+    void appendImportedActivities(const ActivityList& activities, bool clearImport);
     void adoptActivity(Activity& activity);
     void segmentsAndZonesAddActivity(const ActivityRef& activity);
     void segmentsAndZonesRemoveActivity(const Activity& activity);
@@ -419,4 +508,5 @@ private:
     QHash<const Activity*, platform::Ref<TarvikWeatherData>> m_observedWeather;
     bool m_observingAthlete = false;
     bool m_observingAdditionalData = false;
+    std::shared_ptr<TarvikWeatherLookup> m_weatherLookup;
 };
