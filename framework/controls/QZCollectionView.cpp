@@ -208,14 +208,23 @@ void QZCollectionView::viewDidMoveToWindow()
     platform::Window* w = window();
     if (!w)
         return;
-    // Sheets and child windows follow their parent's main state.
-    platform::Window* watched = w->parentWindow() ? w->parentWindow() : w;
+    // Sheets and child windows follow their parent's main state; the parent is looked up when
+    // a notice arrives, since a sheet gets it only once it is shown.
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, platform::WindowDidBecomeMainNotification, watched,
-                       [this](const platform::Notification&) { windowDidBecomeMainNotification(); });
-    center.addObserver(this, platform::WindowDidResignMainNotification, watched,
-                       [this](const platform::Notification&) { windowDidResignMainNotification(); });
-    m_observedMainWindow = watched;
+    const auto fromWatchedWindow = [this](const platform::Notification& notification) {
+        platform::Window* w = window();
+        return w && notification.object == (w->parentWindow() ? w->parentWindow() : w);
+    };
+    center.addObserver(this, platform::WindowDidBecomeMainNotification, nullptr,
+                       [this, fromWatchedWindow](const platform::Notification& notification) {
+                           if (fromWatchedWindow(notification))
+                               windowDidBecomeMainNotification();
+                       });
+    center.addObserver(this, platform::WindowDidResignMainNotification, nullptr,
+                       [this, fromWatchedWindow](const platform::Notification& notification) {
+                           if (fromWatchedWindow(notification))
+                               windowDidResignMainNotification();
+                       });
     m_observingKeyNotification = true;
     if (!m_ignoreWindowContentLayoutRect)
         setContentSpacing(m_originalContentSpacing);
@@ -226,9 +235,8 @@ void QZCollectionView::stopObservingMainNotifications()
     if (!m_observingKeyNotification)
         return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this, platform::WindowDidBecomeMainNotification, m_observedMainWindow);
-    center.removeObserver(this, platform::WindowDidResignMainNotification, m_observedMainWindow);
-    m_observedMainWindow = nullptr;
+    center.removeObserver(this, platform::WindowDidBecomeMainNotification, nullptr);
+    center.removeObserver(this, platform::WindowDidResignMainNotification, nullptr);
     m_observingKeyNotification = false;
 }
 

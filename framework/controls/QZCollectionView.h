@@ -110,5 +110,4 @@ private:
     bool m_ignoreWindowContentLayoutRect = false;
     bool m_observingKeyNotification = false;
     platform::Window* m_observedLayoutWindow = nullptr;
-    platform::Window* m_observedMainWindow = nullptr;
 };
