@@ -1,7 +1,5 @@
 #include "TileGridFixture.h"
 
-#include "framework/controls/QZValueAnimation.h"
-
 #include <QDir>
 #include <cmath>
 

@@ -2,6 +2,7 @@
 
 #include "CollectionViewTestSupport.h"
 
+#include "framework/controls/QZValueAnimation.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/LayerRenderer.h"
