@@ -182,7 +182,7 @@ void QZCollectionView::setFrameOrigin(QPointF origin)
         setContentSpacing(m_originalContentSpacing);
 }
 
-void QZCollectionView::viewWillAppearInSplitArea()
+void QZCollectionView::viewWillAppearInSplitArea(QZMultiSplitLayoutArea*)
 {
     setContentSpacing(m_originalContentSpacing);
 }

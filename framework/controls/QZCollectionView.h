@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/common/GeometryFunctions.h"
+#include "framework/controls/QZMultiSplitView.h"
 #include "platform/ui/View.h"
 
 #include <QVariantMap>
@@ -19,7 +20,7 @@ class IndexSet;
 // controller's container layer as its own and hands it settings, bindings and events. Where
 // the window's title bar or toolbar overlaps its content, the overlapped part of the view is
 // added to the top content spacing and to the scroll bar's top spacing.
-class QZCollectionView : public platform::View {
+class QZCollectionView : public platform::View, public QZSplitAreaAppearing {
 public:
     explicit QZCollectionView(const QRectF& frame = QRectF());
     ~QZCollectionView() override;
@@ -95,7 +96,7 @@ public:
     // Geometry and the window.
     void setFrameSize(QSizeF size) override;
     void setFrameOrigin(QPointF origin) override;
-    void viewWillAppearInSplitArea();
+    void viewWillAppearInSplitArea(QZMultiSplitLayoutArea* area = nullptr) override;
     void viewWillMoveToWindow(platform::Window* window) override;
     void viewDidMoveToWindow() override;
     bool isObservingKeyNotification() const { return m_observingKeyNotification; }

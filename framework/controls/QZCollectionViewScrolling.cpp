@@ -92,22 +92,17 @@ double QZCollectionViewController::limitScrollOffset(double offset) const
 bool QZCollectionViewController::setScrollOffsetChecked(double offset, bool animated, unsigned curve, double duration)
 {
     const double target = limitScrollOffset(offset);
-    if (target == m_scrollOffset && !isScrolling())
+    if (target == m_scrollOffset)
         return false;
     if (!animated) {
-        stopScrollAnimation(true);
+        // A running animation would take the offset back at its next frame.
+        stopScrollAnimation(false);
         setScrollOffset(target);
         m_scrollOffsetAnimatedTargetValue = target;
         return true;
     }
     if (m_scrollAnimation && m_scrollAnimation->endValue() == target)
         return false;
-    if (target == m_scrollOffset) {
-        // Back where it is: the running animation ends here.
-        stopScrollAnimation(false);
-        m_scrollOffsetAnimatedTargetValue = target;
-        return false;
-    }
     const double d = m_scrollAnimation || m_repeatingScrollerPaging ? 0.1 : duration;
     animatedScrollToNewOffset(target, d, curve);
     m_scrollOffsetAnimatedTargetValue = target;

@@ -68,6 +68,10 @@ TEST_F(TileGridHostTest, TheOverlapOfTheTitleBarIsAddedToTheTopSpacingWithoutAcc
     EXPECT_EQ(topSpacing(), 30.0);
     window.setTitlebarOverlap(52);
     EXPECT_EQ(topSpacing(), 52.0);
+    grid->setContentSpacing(QZEdgeInsets{.top = 5});
+    window.setTitlebarOverlap(10);
+    grid->viewWillAppearInSplitArea();
+    EXPECT_EQ(topSpacing(), 15.0);
 
     grid->setIgnoreWindowContentLayoutRect(true);
     grid->setContentSpacing(QZEdgeInsets{});
@@ -158,4 +162,9 @@ TEST_F(TileGridHostTest, ARectangleInATileMapsToTheView)
     EXPECT_EQ(inView, QRectF(tile->frame().x() + 10, tile->frame().y() + 20, 30, 40));
     EXPECT_TRUE(grid->isOpaque());
     EXPECT_TRUE(grid->acceptsFirstResponder());
+    // One tracking area over the bounds, replaced on every update.
+    grid->updateTrackingAreas();
+    grid->updateTrackingAreas();
+    ASSERT_EQ(grid->trackingAreas().size(), 1u);
+    EXPECT_EQ(grid->trackingAreas().front()->rect(), grid->bounds());
 }

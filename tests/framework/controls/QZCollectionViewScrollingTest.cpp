@@ -92,6 +92,16 @@ TEST_F(TileGridScrollTest, WheelTicksAnimateAndSumWhileTrackpadDeltasApplyAtOnce
     view.scrollWheel(swipe);
     EXPECT_EQ(grid.scrollOffset(), before - 30);
     EXPECT_FALSE(grid.isScrolling());
+
+    // One during an animation ends it where the finger puts the content, and says so.
+    grid.setScrollOffsetChecked(600, true);
+    clock.advance(0.05);
+    const double reached = grid.scrollOffset();
+    view.scrollWheel(swipe);
+    EXPECT_FALSE(grid.isScrolling());
+    EXPECT_EQ(delegate.endedScrolling, 2);
+    settle();
+    EXPECT_EQ(grid.scrollOffset(), reached - 30);
 }
 
 TEST_F(TileGridScrollTest, ContentThatFitsHasNoMaximumNoThumbAndNoPaging)
