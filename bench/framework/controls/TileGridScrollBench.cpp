@@ -3,6 +3,7 @@
 // the tiles that became visible (and the scroll bar) are drawn. The reference draws as many
 // plain layers as the grid draws tiles in a frame, without any layout.
 #include "bench/support/OffscreenBenchmarks.h"
+#include "SilentGridDelegate.h"
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewController.h"
 #include "framework/controls/QZValueAnimation.h"
@@ -30,11 +31,9 @@ double threadCpuMs()
 }
 
 // Draws each tile as a filled, framed rectangle with its number.
-class DrawingDelegate : public QZCollectionViewDelegate {
+class DrawingDelegate : public tarvik::bench::SilentGridDelegate {
 public:
     qsizetype drawn = 0;
-    void collectionViewWillDisplayItem(QZCollectionView*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*) override {}
-    void collectionViewWillRemoveItem(QZCollectionView*, const platform::ObjectRef&, qsizetype) override {}
     bool collectionViewNeedsDisplayOfItem(QZCollectionView*, const platform::ObjectRef&, qsizetype index,
                                           QZCollectionItemLayer* layer, bool, QPainter& painter) override
     {
@@ -49,16 +48,6 @@ public:
         painter.drawRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.drawText(bounds, Qt::AlignCenter, QString::number(index));
     }
-    QString collectionViewNeedsBadgeForItem(QZCollectionView*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*) override { return {}; }
-    void collectionViewMouseDown(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseUp(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMoved(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseDragged(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMovedAway(QZCollectionView*, const platform::Event*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    bool collectionViewShouldStartScrolling(QZCollectionView*) override { return true; }
-    void collectionViewWillStartScrolling(QZCollectionView*) override {}
-    void collectionViewDidEndScrolling(QZCollectionView*) override {}
-    void collectionViewDidSelectItem(QZCollectionView*, const platform::ObjectRef&, QZCollectionItemLayer*, bool) override {}
 };
 
 // Draws every layer of the tree that waits for it.
