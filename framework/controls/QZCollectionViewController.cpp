@@ -2,6 +2,7 @@
 
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZTextAttributesManager.h"
+#include "framework/controls/QZValueAnimation.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
@@ -61,6 +62,11 @@ QZCollectionViewController::QZCollectionViewController(QZCollectionView* view, p
 
 QZCollectionViewController::~QZCollectionViewController()
 {
+    stopScrollerPagingRepeat();
+    if (m_scrollAnimation) {
+        m_scrollAnimation->setDelegate(nullptr);
+        m_scrollAnimation->stopAnimation();
+    }
     unbind(platform::BindingName::Content);
     unbind(platform::BindingName::SelectionIndexes);
     removeAllSections();
@@ -75,6 +81,11 @@ QZCollectionViewController::~QZCollectionViewController()
 
 void QZCollectionViewController::cleanupView()
 {
+    if (m_view && m_trackingArea)
+        m_view->removeTrackingArea(m_trackingArea.get());
+    m_trackingArea.reset();
+    stopScrollAnimation(true);
+    stopScrollerPagingRepeat();
     m_view = nullptr;
 }
 
@@ -221,11 +232,6 @@ void QZCollectionViewController::observeValueForKeyPath(const QString&, platform
     }
 }
 
-void QZCollectionViewController::updateItemSelection()
-{
-    m_currentSelectionIndexes = selectionIndexes();
-    setNeedsDisplayItemLayers();
-}
 
 // Sections -----------------------------------------------------------------------------
 
@@ -305,32 +311,6 @@ void QZCollectionViewController::setSupportsSections(bool supports)
         m_sectionIndexes.reset();
 }
 
-// Scrolling (the scroller itself comes with the scrolling of the grid) -----------------
-
-void QZCollectionViewController::setScrollOffset(double offset)
-{
-    m_scrollOffset = offset;
-    distributeItemsAndPositionLayers(false);
-}
-
-void QZCollectionViewController::updateScroller()
-{
-    double max = std::max(0.0, totalHeightNeeded() - itemsContentRect().height());
-    if (std::isnan(max))
-        max = 0.0;
-    m_scrollOffset = std::isnan(m_scrollOffset) ? max : std::min(max, m_scrollOffset);
-    if (max != m_scrollOffsetMax) {
-        m_scrollOffsetMax = max;
-        m_scrollerLayer->setNeedsDisplay();
-    }
-}
-
-void QZCollectionViewController::updateScrollerFrameForFrame(const QRectF& frame)
-{
-    m_scrollerLayer->setAnchorPoint(QPointF(0.0, 0.0));
-    m_scrollerLayer->setFrame(QRectF(frame.width() - kScrollBarWidth, 0.0, kScrollBarWidth, frame.height()));
-}
-
 // Tiles --------------------------------------------------------------------------------
 
 QZCollectionViewItem* QZCollectionViewController::viewItemForItem(const platform::Object* item) const
@@ -395,6 +375,10 @@ void QZCollectionViewController::drawLayer(platform::Layer& layer, QPainter& con
     if (&layer == m_containerLayer.get()) {
         if (m_drawsBackground)
             drawContainerBackgroundInRect(context, layer.bounds());
+    } else if (&layer == m_scrollerLayer.get()) {
+        drawScrollerInRect(context, layer.bounds());
+    } else if (&layer == m_topFadeLayer.get() || &layer == m_bottomFadeLayer.get()) {
+        drawFadeLayerInRect(context, layer.bounds(), &layer == m_topFadeLayer.get());
     } else if (auto* item = dynamic_cast<QZCollectionItemLayer*>(&layer)) {
         drawItemLayer(*item, context);
     } else if (auto* section = dynamic_cast<QZCollectionSectionLayer*>(&layer)) {

@@ -6,7 +6,9 @@
 #include "framework/controls/QZMarkerPreferences.h"
 #include "platform/core/IndexSet.h"
 #include "platform/core/Object.h"
+#include "platform/core/MainQueue.h"
 #include "platform/graphics/Layer.h"
+#include "platform/ui/TimedAnimation.h"
 
 #include <QHash>
 #include <QList>
@@ -21,6 +23,11 @@
 #include <unordered_map>
 
 class QZCollectionView;
+class QZValueAnimation;
+namespace platform {
+class Event;
+class TrackingArea;
+}
 
 // Observation contexts; each one's value is its name.
 extern const char* const kQZCollectionViewContentBindingChange;
@@ -36,6 +43,7 @@ extern const char* const kQZCollectionViewScrollOffsetChange;
 class QZCollectionViewController : public platform::Object,
                                    public platform::KeyValueObserver,
                                    public platform::LayerDelegate,
+                                   public platform::AnimationDelegate,
                                    public QZMarkerPreferences {
 public:
     static constexpr double kScrollBarWidth = 12.0;
@@ -97,19 +105,127 @@ public:
     double sectionBottomSpacing() const { return m_sectionBottomSpacing; }
     void setSectionBottomSpacing(double spacing) { m_sectionBottomSpacing = spacing; }
     bool requiresSelection() const { return m_requiresSelection; }
+    void setRequiresSelection(bool required) { m_requiresSelection = required; }
     bool supportsMultiSelection() const { return m_supportsMultiSelection; }
+    void setSupportsMultiSelection(bool supports) { m_supportsMultiSelection = supports; }
     bool selectionToggleMode() const { return m_selectionToggleMode; }
+    void setSelectionToggleMode(bool toggles) { m_selectionToggleMode = toggles; }
     qsizetype columns() const { return m_columns; }
     qsizetype rows() const { return m_rows; }
     qsizetype visibleRows() const { return m_visibleRows; }
     double scrollBarWidth() const { return kScrollBarWidth; }
 
-    // Scrolling: every change places the layers again.
+    // Scrolling (QZCollectionViewScrolling.cpp): 0 shows the top of the content; every change
+    // places the layers again. The checked setters round and clamp to 0 … scrollOffsetMax.
     double scrollOffset() const { return m_scrollOffset; }
     void setScrollOffset(double offset);
     double scrollOffsetMax() const { return m_scrollOffsetMax; }
+    void setScrollOffsetMax(double max);
     void updateScroller();
+    double limitScrollOffset(double offset) const;
+    // Answers true only when the offset was changed at once.
+    bool setScrollOffsetChecked(double offset, bool animated = false, unsigned curve = 0, double duration = 0.15);
+    double scrollOffsetAnimatedTargetValue() const { return m_scrollOffsetAnimatedTargetValue; }
+    void animatedScrollToNewOffset(double offset, double duration, unsigned curve);
+    // Silently: no collectionViewDidEndScrolling.
+    void stopScrollAnimation(bool silently);
+    void releaseScrollAnimationAndNotifyDelegate(bool notify);
+    bool isScrolling() const { return m_scrollAnimation != nullptr; }
+    const std::shared_ptr<QZValueAnimation>& scrollAnimation() const { return m_scrollAnimation; }
+    double currentScrollAnimationDelta() const;
+    double accumulatedScrollDelta() const { return m_accumulatedScrollDelta; }
+    void animationDidEnd(platform::TimedAnimation& animation) override;
+    void animationDidStop(platform::TimedAnimation& animation) override;
+    void scrollWheel(const platform::Event& event);
+    // -1 up, +1 down: one content height.
+    void scrollByPageWithDirection(int direction);
+    // Header drags stretch the offset beyond its range by a damped amount, then bounce back.
+    double rubberBandScrollOffset(double offset, double maximum) const;
+    bool setScrollOffsetCheckedUsingRubberBand(double offset, bool rubberBand = true);
+    bool needsBounceBackAfterScroll() const;
+    bool bounceContentBackToValidOffsetWithDuration(double duration);
+    void sectionHeaderClickedForScrollingAtPoint(QPointF point);
+    void sectionHeaderDraggedToPoint(QPointF point);
+    void contentDraggedToPoint(QPointF point);
+    bool isDraggingItems() const { return m_isDraggingItems; }
+    bool wasScrollingBeforeMouseDown() const { return false; }
+
+    // The scroll bar, on its own layer at the right edge; points in that layer's coordinates.
     void updateScrollerFrameForFrame(const QRectF& frame);
+    void setScrollerSpacing(const QZEdgeInsets& spacing);
+    QRectF scrollerRectForLayerBounds(const QRectF& bounds) const;
+    QRectF scrollerRect() const;
+    QRectF scrollerThumbRectForScrollerRect(const QRectF& track, double offset) const;
+    QRectF scrollerThumbRectForScrollerRect(const QRectF& track) const;
+    void drawScrollerInRect(QPainter& painter, const QRectF& rect);
+    // 0 idle, 1 mouse over the bar, 2 tracking a thumb or header drag.
+    int scrollerState() const { return m_scrollerState; }
+    void setScrollerState(int state);
+    QPointF scrollerClickedPoint() const { return m_scrollerClickedPoint; }
+    void scrollerClickedAtPoint(QPointF point);
+    void repeatScrollerPaging();
+    void stopScrollerPagingRepeat();
+    bool isRepeatingScrollerPaging() const { return m_repeatingScrollerPaging; }
+    void scrollerDraggedToPoint(QPointF point);
+    void scrollerClickedPointUpdatedToPoint(QPointF point);
+    void setScrollBarFaded(bool faded);
+    bool fadesScrollBar() const { return m_fadesScrollBar; }
+    void setFadesScrollBar(bool fades);
+    bool showsFadeLayers() const { return m_showsFadeLayers; }
+    void setShowsFadeLayers(bool shows);
+    void updateFadeFramesForFrame(const QRectF& frame);
+    void drawFadeLayerInRect(QPainter& painter, const QRectF& rect, bool top);
+
+    // Keeping tiles in view.
+    bool scrollOffsetsForItemWithIndex(qsizetype index, double* minimum, double* maximum) const;
+    // A negative index: the object's index in the arranged objects.
+    bool isScrollingRequiredForItem(const platform::Object* item, qsizetype index, double* offset) const;
+    void ensureVisiblilityOfItemWithIndex(qsizetype index);
+    void ensureVisibilityOfNearestItemInIndexes(const platform::IndexSet& indexes);
+    void triggerDelayedEnsureVisibilityOfNearestSelectedItem();
+    void delayedEnsureVisibilityOfNearestSelectedItem(int generation);
+    int frameResizeCounter() const { return m_frameResizeCounter; }
+    void scrollItemToTop(const platform::Object* item);
+
+    // Selection, mouse and keys (QZCollectionViewSelection.cpp). Indexes are those of the
+    // arranged objects; NotFound clears.
+    const std::optional<platform::IndexSet>& currentSelectionIndexes() const { return m_currentSelectionIndexes; }
+    qsizetype lastSelectionIndex() const { return m_lastSelectionIndex; }
+    void setSelectionIndex(qsizetype index, bool adding, qsizetype fillFromIndex);
+    void setSelectionIndexAddingRange(qsizetype index, bool adding, bool addRange);
+    void clearSelection();
+    bool setSelectionAndScrollToIndex(qsizetype index, bool adding, bool addRange);
+    bool setSelectionByRowDelta(qsizetype rowDelta, qsizetype columnDelta, bool adding);
+    qsizetype rowForIndex(qsizetype index) const;
+    qsizetype columnForIndex(qsizetype index) const;
+    qsizetype limitIndexToBounds(qsizetype index) const;
+    qsizetype indexForItemInSeparateRowNoSectionsForIndex(qsizetype index, qsizetype deltaRows) const;
+    qsizetype indexForItemInSeparateRowForIndex(qsizetype index, qsizetype deltaRows) const;
+    QPointF pointOfEventLocation(const platform::Event& event) const;
+    platform::Layer* layerAtPoint(QPointF point) const;
+    platform::Layer* clickedLayer() const { return m_clickedLayer.get(); }
+    void setClickedLayer(platform::LayerRef layer) { m_clickedLayer = std::move(layer); }
+    platform::Layer* mouseMoveLayer() const { return m_mouseMoveLayer.get(); }
+    void setMouseMoveLayer(platform::LayerRef layer);
+    void respondToEventForItemRepresentedByLayer(QZCollectionItemLayer& layer, QPointF viewPoint,
+                                                 const platform::Event& event, bool select, bool sendMouseDown,
+                                                 bool sendMouseUp);
+    void selectItemAtPoint(QPointF point);
+    void mouseDown(const platform::Event& event);
+    void mouseUp(const platform::Event& event);
+    void mouseDragged(const platform::Event& event);
+    void mouseMoved(const platform::Event& event);
+    void mouseEntered(const platform::Event& event);
+    void mouseExited(const platform::Event& event);
+    // Whether the key was handled; an unhandled key goes on up the responder chain.
+    bool keyDown(const platform::Event& event);
+    bool acceptsFirstResponder() const { return true; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isOpaque() const { return m_drawsBackground; }
+    void updateTrackingAreas();
+    void didBecomeMainNotification();
+    void didResignMainNotification();
 
     // Layout (QZCollectionViewLayout.cpp).
     QRectF itemsContentRect() const;
@@ -165,7 +281,7 @@ protected:
     // The selection changed in the bound object; the selection rules apply it.
     virtual void updateItemSelection();
     // After a layout pass with the animation flag: the check that keeps the selection in view.
-    virtual void startDelayedSelectionCheck() {}
+    virtual void startDelayedSelectionCheck() { triggerDelayedEnsureVisibilityOfNearestSelectedItem(); }
 
 private:
     struct BoundObject {
@@ -188,6 +304,10 @@ private:
     void removeUnusedSections();
     qsizetype nextSectionStartAfter(qsizetype index, qsizetype fallback) const;
     platform::ObjectRef objectAtIndex(qsizetype index) const;
+    QVariant valueForUndefinedKey(const QString& key) const override;
+    void setValueForUndefinedKey(const QVariant& value, const QString& key) override;
+    void scheduleScrollerPagingRepeat(double delay);
+    void fadeScrollBarIfOutside(QPointF point);
     QRectF viewBounds() const;
 
     QZCollectionView* m_view = nullptr;
@@ -227,6 +347,20 @@ private:
 
     double m_scrollOffset = 0.0;
     double m_scrollOffsetMax = 0.0;
+    double m_scrollOffsetAnimatedTargetValue = 0.0;
+    std::shared_ptr<QZValueAnimation> m_scrollAnimation;
+    double m_accumulatedScrollDelta = 0.0;
+    int m_scrollerState = 0;
+    QPointF m_scrollerClickedPoint;
+    bool m_repeatingScrollerPaging = false;
+    platform::DelayedCall m_pagingRepeat;
+    bool m_isDraggingItems = false;
+    int m_frameResizeCounter = 0;
+    bool m_showsFadeLayers = false;
+    bool m_fadesScrollBar = false;
+    platform::LayerRef m_clickedLayer;
+    platform::LayerRef m_mouseMoveLayer;
+    std::shared_ptr<platform::TrackingArea> m_trackingArea;
 
     bool m_drawsBackground = true;
     platform::TextAttributes m_badgeTextAttributes;

@@ -186,6 +186,7 @@ void QZCollectionViewController::setFrameSize(QSizeF size)
             startDelayedSelectionCheck();
     });
     updateScrollerFrameForFrame(QRectF(QPointF(), size));
+    updateFadeFramesForFrame(QRectF(QPointF(), size));
     updateItemLayers(false);
 }
 
@@ -196,6 +197,8 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
     const double iw = m_itemSize.width(), ih = m_itemSize.height();
     const double sw = m_itemSpacing.width(), p = ih + m_itemSpacing.height();
     const double top = m_contentSpacing.top;
+    // A NaN offset shows the top until a real one replaces it.
+    const double offset = std::isnan(m_scrollOffset) ? 0.0 : m_scrollOffset;
     const bool sections = m_supportsSections && m_sectionIndexes && !m_sectionIndexes->isEmpty();
     const double cx = m_centersContent && m_columns > 0
                           ? std::trunc((c.width() - m_columns * iw - (m_columns - 1) * sw) * 0.5)
@@ -206,18 +209,18 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
     double shift = 0.0;
     if (sections) {
         double leftOver = 0.0;
-        first = firstVisibleItemIndexForScrollOffset(m_scrollOffset - top, n, &leftOver, &k);
+        first = firstVisibleItemIndexForScrollOffset(offset - top, n, &leftOver, &k);
         shift = top + leftOver;
     } else if (p > 0.0) {
-        qsizetype row = static_cast<qsizetype>(std::trunc(m_scrollOffset / p));
+        qsizetype row = static_cast<qsizetype>(std::trunc(offset / p));
         double rowTop = row * p;
         // Rows above the first still show in the top margin.
-        if (top - (m_scrollOffset - rowTop) > 0.0) {
-            const qsizetype more = std::min(row, static_cast<qsizetype>(std::ceil((top - (m_scrollOffset - rowTop)) / p)));
+        if (top - (offset - rowTop) > 0.0) {
+            const qsizetype more = std::min(row, static_cast<qsizetype>(std::ceil((top - (offset - rowTop)) / p)));
             row -= more;
             rowTop -= more * p;
         }
-        shift = m_scrollOffset - rowTop;
+        shift = offset - rowTop;
         first = m_columns * row;
     }
 

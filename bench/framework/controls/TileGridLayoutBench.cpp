@@ -3,6 +3,7 @@
 // reading the 10,000 arranged objects through the binding alone, and moving as many plain
 // layers as the grid holds in one transaction.
 #include "bench/support/OffscreenBenchmarks.h"
+#include "SilentGridDelegate.h"
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewController.h"
 #include "platform/graphics/Transaction.h"
@@ -17,22 +18,10 @@ namespace {
 constexpr qsizetype kItems = 10000;
 
 // Tells the grid nothing and counts the tiles it is given.
-class CountingDelegate : public QZCollectionViewDelegate {
+class CountingDelegate : public tarvik::bench::SilentGridDelegate {
 public:
     qsizetype shown = 0;
     void collectionViewWillDisplayItem(QZCollectionView*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*) override { ++shown; }
-    void collectionViewWillRemoveItem(QZCollectionView*, const platform::ObjectRef&, qsizetype) override {}
-    bool collectionViewNeedsDisplayOfItem(QZCollectionView*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool, QPainter&) override { return true; }
-    QString collectionViewNeedsBadgeForItem(QZCollectionView*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*) override { return {}; }
-    void collectionViewMouseDown(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseUp(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMoved(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseDragged(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMovedAway(QZCollectionView*, const platform::Event*, const platform::ObjectRef&, qsizetype, QZCollectionItemLayer*, bool) override {}
-    bool collectionViewShouldStartScrolling(QZCollectionView*) override { return true; }
-    void collectionViewWillStartScrolling(QZCollectionView*) override {}
-    void collectionViewDidEndScrolling(QZCollectionView*) override {}
-    void collectionViewDidSelectItem(QZCollectionView*, const platform::ObjectRef&, QZCollectionItemLayer*, bool) override {}
 };
 
 struct Grid {

@@ -22,6 +22,14 @@ public:
     std::vector<Call> displayed, removed, badgesAsked;
     std::vector<std::pair<qsizetype, bool>> drawn; // index, selected
     int enumerations = 0;
+    int endedScrolling = 0;
+    struct Mouse {
+        char kind; // d down, u up, m moved, g dragged, a moved away
+        qsizetype index;
+        QPointF location;
+        bool selected;
+    };
+    std::vector<Mouse> mouse;
     int completedTransactions = 0;
     std::vector<qint64> sectionIdentifiers;   // by item index; empty: all in section 0
     std::map<qsizetype, double> headerHeights; // by ordinal
@@ -72,19 +80,35 @@ public:
         badgesAsked.push_back({item.get(), index});
         return badge(index);
     }
-    void collectionViewMouseDown(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype,
-                                 QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseUp(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&, qsizetype,
-                               QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMoved(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&,
-                                  qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseDragged(QZCollectionView*, const platform::Event&, QPointF, const platform::ObjectRef&,
-                                    qsizetype, QZCollectionItemLayer*, bool) override {}
-    void collectionViewMouseMovedAway(QZCollectionView*, const platform::Event*, const platform::ObjectRef&, qsizetype,
-                                      QZCollectionItemLayer*, bool) override {}
+    void collectionViewMouseDown(QZCollectionView*, const platform::Event&, QPointF location, const platform::ObjectRef&,
+                                 qsizetype index, QZCollectionItemLayer*, bool selected) override
+    {
+        mouse.push_back({'d', index, location, selected});
+    }
+    void collectionViewMouseUp(QZCollectionView*, const platform::Event&, QPointF location, const platform::ObjectRef&,
+                               qsizetype index, QZCollectionItemLayer*, bool selected) override
+    {
+        mouse.push_back({'u', index, location, selected});
+    }
+    void collectionViewMouseMoved(QZCollectionView*, const platform::Event&, QPointF location, const platform::ObjectRef&,
+                                  qsizetype index, QZCollectionItemLayer*, bool selected) override
+    {
+        mouse.push_back({'m', index, location, selected});
+    }
+    void collectionViewMouseDragged(QZCollectionView*, const platform::Event&, QPointF location,
+                                    const platform::ObjectRef&, qsizetype index, QZCollectionItemLayer*,
+                                    bool selected) override
+    {
+        mouse.push_back({'g', index, location, selected});
+    }
+    void collectionViewMouseMovedAway(QZCollectionView*, const platform::Event* event, const platform::ObjectRef&,
+                                      qsizetype index, QZCollectionItemLayer*, bool selected) override
+    {
+        mouse.push_back({event ? 'E' : 'a', index, QPointF(), selected});
+    }
     bool collectionViewShouldStartScrolling(QZCollectionView*) override { return true; }
     void collectionViewWillStartScrolling(QZCollectionView*) override {}
-    void collectionViewDidEndScrolling(QZCollectionView*) override {}
+    void collectionViewDidEndScrolling(QZCollectionView*) override { ++endedScrolling; }
     void collectionViewDidSelectItem(QZCollectionView*, const platform::ObjectRef&, QZCollectionItemLayer*, bool) override {}
 
     void collectionViewWillBeginEnumeratingSection(QZCollectionView*) override { ++enumerations; }
@@ -111,6 +135,39 @@ public:
     }
     void collectionViewDidCompleteLayoutTransaction(QZCollectionView*) override { ++completedTransactions; }
 };
+
+// A bound selection that keeps whatever it is given, valid or not, and counts the grid's writes.
+class SelectionHolder : public platform::Object {
+public:
+    platform::IndexSet selection;
+    int writes = 0;
+
+    void set(const platform::IndexSet& indexes)
+    {
+        willChangeValueForKey(QStringLiteral("selection"));
+        selection = indexes;
+        didChangeValueForKey(QStringLiteral("selection"));
+    }
+    QVariant valueForUndefinedKey(const QString& key) const override
+    {
+        return key == QLatin1String("selection") ? QVariant::fromValue(selection) : Object::valueForUndefinedKey(key);
+    }
+    void setValueForUndefinedKey(const QVariant& value, const QString& key) override
+    {
+        if (key != QLatin1String("selection"))
+            return Object::setValueForUndefinedKey(value, key);
+        ++writes;
+        set(value.value<platform::IndexSet>());
+    }
+};
+
+inline platform::IndexSet indexes(std::initializer_list<qsizetype> list)
+{
+    platform::IndexSet set;
+    for (qsizetype index : list)
+        set.addIndex(index);
+    return set;
+}
 
 inline QList<platform::ObjectRef> makeObjects(qsizetype count)
 {
