@@ -79,10 +79,11 @@ void QZViewController::selectionChanged(const QVariant& object)
     });
 }
 
-void QZViewController::performDelayedSelection(const std::shared_ptr<QZViewControllerDelayedSelection>& selection)
+void QZViewController::performDelayedSelection(const std::shared_ptr<QZViewControllerDelayedSelection>& record)
 {
-    if (!selection || selection != m_currentDelayedSelection)
+    if (!record || record != m_currentDelayedSelection)
         return;
+    const std::shared_ptr<QZViewControllerDelayedSelection> selection = record; // the argument may be the field
     m_currentDelayedSelection.reset();
     m_delivery.cancel();
     if (ActionTarget* target = m_delegate.get())
