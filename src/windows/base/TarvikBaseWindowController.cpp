@@ -93,14 +93,16 @@ void TarvikBaseWindowController::prepareForTimeIntensiveSaveOperation()
 
 void TarvikBaseWindowController::finalizeTimeIntensiveSaveOperation()
 {
-    if (!m_saveProgressSheetController)
+    // Out of the field first: ending the sheet makes the window main again, which must not
+    // show the sheet anew.
+    std::shared_ptr<DocumentSaveProgressSheetController> sheetController = std::move(m_saveProgressSheetController);
+    if (!sheetController)
         return;
-    Window* sheet = m_saveProgressSheetController->windowIfLoaded();
+    Window* sheet = sheetController->windowIfLoaded();
     if (sheet && sheet->isSheet())
-        m_saveProgressSheetController->dismissProgress();
+        sheetController->dismissProgress();
     // Released after the current event, when the sheet's end has been handled.
-    MainQueue::async([sheetController = std::move(m_saveProgressSheetController)] {});
-    m_saveProgressSheetController.reset();
+    MainQueue::async([sheetController = std::move(sheetController)] {});
 }
 
 void TarvikBaseWindowController::documentWindowDidBecomeMainNotification(const Notification&)
