@@ -57,7 +57,7 @@ void ProgressSheetController::loadWindow()
     content->addSubview(m_iconView);
     m_mainMessage = makeLabel(QRectF(64, 85, 316, 18), Font::boldSystemFont(13.0));
     content->addSubview(m_mainMessage);
-    m_progressIndicator = new QZUIProgressView(QRectF(392, 78, 32, 32));
+    m_progressIndicator = new QZUIProgressView(QRectF(394, 79, 30, 30)); // up to 30 points it insets by 1 only
     m_progressIndicator->setAutoresizingMask(ViewMinXMargin | ViewMinYMargin);
     content->addSubview(m_progressIndicator);
     m_subMessage = makeLabel(QRectF(64, 52, 360, 17), Font::systemFont(Font::smallSystemFontSize()));
