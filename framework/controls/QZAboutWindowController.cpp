@@ -43,12 +43,8 @@ std::unique_ptr<QZAboutWindowController>& shared()
 
 TextField* makeLabel(const QRectF& frame, const Font& font, const Color& colour)
 {
-    auto* label = new TextField(frame);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setBordered(false);
-    label->setDrawsBackground(false);
+    TextField* label = TextField::labelWithString(QString());
+    label->setFrame(frame);
     label->setFont(font);
     label->setTextColor(colour.toQColor());
     label->setAlignment(Qt::AlignHCenter);

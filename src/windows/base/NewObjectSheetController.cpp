@@ -57,11 +57,8 @@ void NewObjectSheetController::loadWindow()
     m_backgroundView = new NewObjectTitleBackgroundView(QRectF(0, 152, 480, 48));
     m_backgroundView->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
     content->addSubview(m_backgroundView);
-    m_headingLabel = new TextField(QRectF(20, 14, 440, 22));
-    m_headingLabel->setEditable(false);
-    m_headingLabel->setSelectable(false);
-    m_headingLabel->setBezeled(false);
-    m_headingLabel->setDrawsBackground(false);
+    m_headingLabel = TextField::labelWithString(QString());
+    m_headingLabel->setFrame(QRectF(20, 14, 440, 22));
     m_headingLabel->setFont(Font::boldSystemFont(15.0));
     m_headingLabel->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
     m_backgroundView->addSubview(m_headingLabel);

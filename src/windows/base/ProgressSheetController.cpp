@@ -17,12 +17,8 @@ const QString kStopAction = QStringLiteral("stopAction:");
 
 TextField* makeLabel(const QRectF& frame, const Font& font)
 {
-    auto* label = new TextField(frame);
-    label->setEditable(false);
-    label->setSelectable(false);
-    label->setBezeled(false);
-    label->setBordered(false);
-    label->setDrawsBackground(false);
+    TextField* label = TextField::labelWithString(QString());
+    label->setFrame(frame);
     label->setFont(font);
     label->setLineBreakMode(LineBreakMode::TruncateTail);
     label->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
