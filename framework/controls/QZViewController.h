@@ -111,7 +111,8 @@ public:
     {
         return platform::VisualEffectView::BlendingMode::BehindWindow;
     }
-    // Empty: the window's appearance.
+    // Empty: the window's appearance. The desktop has no named appearances, so a name is
+    // kept for the subclasses' sake and not applied.
     virtual QString effectiveAppearanceName() const { return {}; }
     bool usesAppearanceBackgroundColor() const { return m_usesAppearanceBackgroundColor; }
     void setUsesAppearanceBackgroundColor(bool on) { m_usesAppearanceBackgroundColor = on; }
