@@ -18,8 +18,7 @@ BaseSheetController::~BaseSheetController()
 
 Object* BaseSheetController::tarvikDataObject() const
 {
-    const auto* source = dynamic_cast<const TarvikDocumentDataSource*>(m_tarvikDocument.get());
-    return source ? source->tarvikDataObject() : nullptr;
+    return tarvikDataObjectOfDocument(m_tarvikDocument.get());
 }
 
 void BaseSheetController::displaySheetForWindow(Window* window)

@@ -41,6 +41,11 @@ TarvikBaseWindowController::~TarvikBaseWindowController()
     m_selectionOrder.clear();
 }
 
+Object* TarvikBaseWindowController::tarvikDataObject() const
+{
+    return tarvikDataObjectOfDocument(document());
+}
+
 void TarvikBaseWindowController::windowDidLoad()
 {
     WindowController::windowDidLoad();

@@ -2,6 +2,7 @@
 
 #include "src/core/model/TarvikOrderedSelectionObject.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Object.h"
 #include "platform/ui/WindowController.h"
 
 #include <memory>
@@ -20,6 +21,9 @@ public:
     explicit TarvikBaseWindowController(platform::Window* window = nullptr);
     // Every selected object loses its position.
     ~TarvikBaseWindowController() override;
+
+    // The data root of the controller's document; null without one.
+    platform::Object* tarvikDataObject() const;
 
     // Long saves: the document's notifications (object: the document) start and end them.
     void documentIsStartingTimeIntensiveSaveOperation(const platform::Notification& notification);

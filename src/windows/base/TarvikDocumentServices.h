@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Document.h"
+
 #include <QString>
 
 namespace platform {
@@ -20,3 +22,10 @@ public:
     virtual ~TarvikDocumentDataSource() = default;
     virtual platform::Object* tarvikDataObject() const = 0;
 };
+
+// The data root of a document that offers one; null otherwise.
+inline platform::Object* tarvikDataObjectOfDocument(const platform::Document* document)
+{
+    const auto* source = dynamic_cast<const TarvikDocumentDataSource*>(document);
+    return source ? source->tarvikDataObject() : nullptr;
+}

@@ -144,6 +144,7 @@ protected:
 
 TEST_F(SaveProgressTest, ALongSaveOnTheMainWindowShowsTheSheetAtOnceUntilItFinishes)
 {
+    EXPECT_EQ(controller->tarvikDataObject(), document->data.get());
     Application::shared().setMainWindow(controller->window());
     post(kTarvikDocumentFinishedTimeIntensiveSaveOperationNotificationName); // no sheet: nothing
     post(kTarvikDocumentStartingTimeIntensiveSaveOperationNotificationName);
