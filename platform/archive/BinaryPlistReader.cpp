@@ -7,29 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
-
-// References and offsets are mostly 1 to 4 bytes wide: those widths read without a loop.
-inline std::uint64_t readBigEndian(const unsigned char* p, int bytes)
-{
-    switch (bytes) {
-    case 1: return p[0];
-    case 2: return std::uint64_t(p[0]) << 8 | p[1];
-    case 3: return std::uint64_t(p[0]) << 16 | std::uint64_t(p[1]) << 8 | p[2];
-    case 4: return std::uint64_t(p[0]) << 24 | std::uint64_t(p[1]) << 16 | std::uint64_t(p[2]) << 8 | p[3];
-    case 8: {
-        std::uint64_t raw;
-        std::memcpy(&raw, p, 8);
-        return __builtin_bswap64(raw);
-    }
-    default: break;
-    }
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 } // namespace
 
@@ -64,6 +42,8 @@ bool BinaryPlistReader::open(const QByteArray& data, QString* error)
     m_tableOffset = readBigEndian(trailer + 24, 8);
     if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
         return fail("damaged property-list trailer");
+    m_offsetShift = 64 - 8 * m_offsetSize;
+    m_refShift = 64 - 8 * m_refSize;
     const std::uint64_t tableEnd = size - kTrailerSize;
     if (m_count == 0 || m_top >= m_count || m_tableOffset < kHeaderSize || m_tableOffset > tableEnd)
         return fail("damaged property-list trailer");
@@ -87,14 +67,14 @@ bool BinaryPlistReader::readCount(std::uint64_t& position, std::uint64_t& count)
     return true;
 }
 
-BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
+void BinaryPlistReader::objectAtOffset(std::uint64_t ref, Object& result) const
 {
-    Object result;
+    result = Object();
     if (ref >= m_count)
-        return result;
+        return;
     std::uint64_t position = readBigEndian(m_data + m_tableOffset + ref * m_offsetSize, m_offsetSize);
     if (position < kHeaderSize || position >= m_tableOffset)
-        return result;
+        return;
     const unsigned char marker = m_data[position++];
     const unsigned char low = marker & 0x0F;
     const std::uint64_t available = m_tableOffset - position;
@@ -102,12 +82,12 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
     if ((marker >> 4) == 0x8 && low < 8 && std::uint64_t(low) + 1 <= available) {
         result.type = Type::Uid;
         result.unsignedInteger = readBigEndian(m_data + position, low + 1);
-        return result;
+        return;
     }
     if (marker == 0x23 && available >= 8) {
         result.type = Type::Real;
         result.real = std::bit_cast<double>(readBigEndian(m_data + position, 8));
-        return result;
+        return;
     }
     switch (marker >> 4) {
     case 0x0:
@@ -117,20 +97,20 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
             result.type = Type::Bool;
             result.boolean = marker == 0x09;
         }
-        return result;
+        return;
     case 0x1: {
         if (low > 4)
-            return result;
+            return;
         const std::uint64_t bytes = 1ULL << low;
         if (bytes > available)
-            return result;
+            return;
         const unsigned char* p = m_data + position;
         if (bytes <= 8) {
             const std::uint64_t raw = readBigEndian(p, int(bytes));
             result.type = Type::Integer;
             // 1, 2 and 4 byte integers are unsigned, 8 byte ones signed.
             result.integer = static_cast<qint64>(raw);
-            return result;
+            return;
         }
         const std::uint64_t high = readBigEndian(p, 8);
         const std::uint64_t lowPart = readBigEndian(p + 8, 8);
@@ -141,7 +121,7 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
             result.type = Type::Integer;
             result.integer = static_cast<qint64>(lowPart);
         }
-        return result;
+        return;
     }
     case 0x2:
         if (low == 2 && available >= 4) {
@@ -151,26 +131,26 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
             result.type = Type::Real;
             result.real = std::bit_cast<double>(readBigEndian(m_data + position, 8));
         }
-        return result;
+        return;
     case 0x3:
         if (marker == 0x33 && available >= 8) {
             result.type = Type::Date;
             result.real = std::bit_cast<double>(readBigEndian(m_data + position, 8));
         }
-        return result;
+        return;
     case 0x8:
         if (std::uint64_t(low) + 1 <= available && low < 8) {
             result.type = Type::Uid;
             result.unsignedInteger = readBigEndian(m_data + position, low + 1);
         }
-        return result;
+        return;
     default:
         break;
     }
 
     std::uint64_t count = low;
     if (low == 0x0F && !readCount(position, count))
-        return result;
+        return;
     const std::uint64_t space = m_tableOffset - position;
     Type type = Type::Invalid;
     std::uint64_t unitBytes = 1;
@@ -183,20 +163,15 @@ BinaryPlistReader::Object BinaryPlistReader::object(std::uint64_t ref) const
     case 0xB: type = Type::OrderedSet; unitBytes = m_refSize; break;
     case 0xC: type = Type::Set; unitBytes = m_refSize; break;
     case 0xD: type = Type::Dictionary; unitBytes = 2 * std::uint64_t(m_refSize); break;
-    default: return result;
+    default: return;
     }
     // Division instead of multiplication, so absurd counts cannot overflow.
     if (count > space / unitBytes)
-        return result;
+        return;
     result.type = type;
     result.count = count;
     result.bytes = m_data + position;
-    return result;
-}
-
-std::uint64_t BinaryPlistReader::readWideReference(const unsigned char* p) const
-{
-    return readBigEndian(p, m_refSize);
+    return;
 }
 
 QString BinaryPlistReader::string(const Object& object) const

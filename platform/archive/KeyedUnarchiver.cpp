@@ -140,7 +140,7 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data, bool requiresSecureCodi
         fail(QStringLiteral("archive has no top dictionary"));
     if (m_objects.count > std::numeric_limits<std::uint32_t>::max() - kCached)
         fail(QStringLiteral("archive has too many objects"));
-    pushFrame(top);
+    pushFrame(top, shapeOf(top));
     m_slots.assign(m_objects.count, kUnread);
 }
 
@@ -190,6 +190,10 @@ void KeyedUnarchiver::setClass(const QString& className, const QString& archived
         m_retiredClasses.push_back(std::move(info));
     m_classes.clear();
     m_recentClasses = {};
+    for (Shape& shape : m_shapes) {
+        shape.classRef = kNoKeyRef;
+        shape.classInfo = nullptr;
+    }
 }
 
 QString KeyedUnarchiver::classForClassName(const QString& archivedClassName) const
@@ -218,27 +222,45 @@ KeyedUnarchiver::KeyCacheEntry& KeyedUnarchiver::keyCacheEntry(const QString& ke
 
 int KeyedUnarchiver::shapeOf(const Object& dictionary)
 {
-    if (dictionary.count < 2 || dictionary.count > kMaxShapeKeys)
+    if (dictionary.type != Type::Dictionary || dictionary.count < 2 || dictionary.count > kMaxShapeKeys)
         return -1;
     const std::size_t bytes = std::size_t(dictionary.count) * m_plist.refSize();
-    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+    // The shape last found for this many keys first: a track repeats a few shapes.
+    std::int8_t& hint = m_shapeHints[std::size_t(dictionary.count)];
+    const auto matches = [&](std::size_t i) {
         const Shape& shape = m_shapes[i];
-        if (shape.count == dictionary.count && std::memcmp(shape.keys, dictionary.bytes, bytes) == 0)
+        return shape.count == dictionary.count && std::memcmp(shape.keys, dictionary.bytes, bytes) == 0;
+    };
+    if (hint >= 0 && matches(std::size_t(hint)))
+        return hint;
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        if (matches(i)) {
+            hint = std::int8_t(i);
             return int(i);
+        }
     }
-    constexpr std::size_t kShapes = 8;
+    constexpr std::size_t kShapes = 16;
     const std::size_t index = m_shapes.size() < kShapes ? m_shapes.size() : m_nextShape++ % kShapes;
     if (index == m_shapes.size())
         m_shapes.emplace_back();
+    // Frames still open on the shape given up see its generation change.
     m_shapes[index] = Shape{};
     m_shapes[index].keys = dictionary.bytes;
     m_shapes[index].count = dictionary.count;
+    m_shapes[index].generation = ++m_shapeGenerations;
+    hint = std::int8_t(index);
     return int(index);
 }
 
-void KeyedUnarchiver::pushFrame(const Object& dictionary)
+void KeyedUnarchiver::failDamagedValue(const QString& key) const
 {
-    m_frames.push_back(Frame{dictionary, 0, shapeOf(dictionary), 0});
+    fail(QStringLiteral("damaged value for key %1").arg(key));
+}
+
+void KeyedUnarchiver::pushFrame(const Object& dictionary, int shape)
+{
+    const std::uint32_t generation = shape < 0 ? 0 : m_shapes[std::size_t(shape)].generation;
+    m_frames.push_back(Frame{dictionary, 0, shape, generation, 0, 0});
 }
 
 bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor)
@@ -246,9 +268,7 @@ bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object&
     const std::uint64_t count = dictionary.count;
     const std::uint64_t start = cursor && *cursor < count ? *cursor : 0;
     auto hit = [&](std::uint64_t i) {
-        value = m_plist.object(m_plist.memberRef(dictionary, count + i));
-        if (value.type == Type::Invalid)
-            fail(QStringLiteral("damaged value for key %1").arg(key));
+        valueAt(dictionary, i, key, value);
         if (cursor)
             *cursor = i + 1;
         return true;
@@ -287,37 +307,57 @@ bool KeyedUnarchiver::find(const Object& dictionary, const QString& key, Object&
     return false;
 }
 
-bool KeyedUnarchiver::findInFrame(const QString& key, Object& value)
+bool KeyedUnarchiver::findInShape(int shapeIndex, const Object& dictionary, const QString& key, Object& value,
+                                   std::uint64_t& cursor, int* slotIndex)
 {
-    Frame& frame = m_frames.back();
-    if (frame.shape < 0 || key.isNull())
-        return find(frame.dictionary, key, value, &frame.cursor);
-    Shape& shape = m_shapes[std::size_t(frame.shape)];
+    Shape& shape = m_shapes[std::size_t(shapeIndex)];
     constexpr std::size_t kProbes = 8;
     const std::size_t mask = shape.slots.size() - 1;
     const auto address = static_cast<quint64>(reinterpret_cast<quintptr>(key.constData()));
     const std::size_t home = (address * 0x9E3779B97F4A7C15ULL) >> 58;
-    Shape::Slot* free = nullptr;
     for (std::size_t n = 0; n < kProbes; ++n) {
-        Shape::Slot& slot = shape.slots[(home + n) & mask];
+        const std::size_t at = (home + n) & mask;
+        Shape::Slot& slot = shape.slots[at];
         if (slot.key.constData() == key.constData() && slot.key.size() == key.size() && !slot.key.isNull()) {
+            if (slotIndex)
+                *slotIndex = int(at);
             if (slot.index < 0)
                 return false;
-            const auto index = std::uint64_t(slot.index);
-            value = m_plist.object(m_plist.memberRef(frame.dictionary, frame.dictionary.count + index));
-            if (value.type == Type::Invalid)
-                fail(QStringLiteral("damaged value for key %1").arg(key));
-            frame.cursor = index + 1;
+            valueAt(dictionary, std::uint64_t(slot.index), key, value);
+            cursor = std::uint64_t(slot.index) + 1;
             return true;
         }
         if (slot.key.isNull()) {
-            free = &slot;
-            break;
+            const bool found = find(dictionary, key, value, &cursor);
+            slot = Shape::Slot{key, found ? std::int32_t(cursor - 1) : -1};
+            if (slotIndex)
+                *slotIndex = int(at);
+            return found;
         }
     }
-    const bool found = find(frame.dictionary, key, value, &frame.cursor);
-    if (free)
-        *free = Shape::Slot{key, found ? std::int32_t(frame.cursor - 1) : -1};
+    if (slotIndex)
+        *slotIndex = -1;
+    return find(dictionary, key, value, &cursor);
+}
+
+bool KeyedUnarchiver::findInFrameOffPlan(const QString& key, Object& value)
+{
+    Frame& frame = m_frames.back();
+    if (frame.shape >= 0 && m_shapes[std::size_t(frame.shape)].generation != frame.generation)
+        frame.shape = -1; // given to other keys meanwhile
+    if (frame.shape < 0 || key.isNull())
+        return find(frame.dictionary, key, value, &frame.cursor);
+    Shape& shape = m_shapes[std::size_t(frame.shape)];
+    int slot = -1;
+    const bool found = findInShape(frame.shape, frame.dictionary, key, value, frame.cursor, &slot);
+    // The first reader of the shape lays down the plan; later ones that leave it use the slots.
+    if (frame.step == shape.planLength && slot >= 0 && shape.planLength < kPlanSteps) {
+        const Shape::Slot& kept = shape.slots[std::size_t(slot)];
+        shape.plan[shape.planLength++] = Shape::PlanStep{kept.key.constData(), kept.key.size(), kept.index};
+        ++frame.step;
+    } else {
+        frame.step = kOffPlan;
+    }
     return found;
 }
 
@@ -333,10 +373,8 @@ CodedValue KeyedUnarchiver::decodeObjectOfClass(const QString& className, const 
     return decodeObjectOfClasses(allowed, key);
 }
 
-bool KeyedUnarchiver::findObjectReference(const QString& key, Object& reference)
+bool KeyedUnarchiver::missingObjectReference(const QString& key) const
 {
-    if (findInFrame(key, reference))
-        return true;
     // Inside objects a missing key is an absent value. A stored archive without the
     // object asked for is not what the reader expects, and must not read as an
     // empty one; an archived nil under the key still does.
@@ -426,21 +464,29 @@ double KeyedUnarchiver::decodeDouble(const QString& key)
     return number(value, key);
 }
 
-std::uint64_t KeyedUnarchiver::uidForKey(const QString& key)
-{
-    Object reference;
-    return findObjectReference(key, reference) ? referencedUid(reference, key) : 0;
-}
-
-BinaryPlistReader::Object KeyedUnarchiver::objectAt(std::uint64_t uid) const
-{
-    return m_plist.object(m_plist.memberRef(m_objects, uid));
-}
-
-const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::classOf(const Object& dictionary)
+const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::classOf(const Object& dictionary, int shapeIndex)
 {
     if (dictionary.type != Type::Dictionary)
         return nullptr;
+    if (shapeIndex >= 0) {
+        // Objects of one shape mostly share their class too: its value is read once.
+        Shape& shape = m_shapes[std::size_t(shapeIndex)];
+        if (shape.classIndex == kClassUnknown) {
+            Object ignored;
+            std::uint64_t cursor = dictionary.count - 1;
+            shape.classIndex = find(dictionary, ArchiveKey::classKey, ignored, &cursor) ? std::int32_t(cursor - 1) : -1;
+        }
+        if (shape.classIndex < 0)
+            return nullptr;
+        const std::uint64_t ref = m_plist.memberRef(dictionary, dictionary.count + std::uint64_t(shape.classIndex));
+        if (ref != shape.classRef || !shape.classInfo) {
+            Object classReference;
+            valueAt(dictionary, std::uint64_t(shape.classIndex), ArchiveKey::classKey, classReference);
+            shape.classInfo = &classInfo(classReference);
+            shape.classRef = ref;
+        }
+        return shape.classInfo;
+    }
     Object classReference;
     // Archivers write "$class" after the object's own keys: look there first.
     std::uint64_t classCursor = dictionary.count > 0 ? dictionary.count - 1 : 0;
@@ -455,7 +501,8 @@ KeyedUnarchiver::Number KeyedUnarchiver::decodeNumberObject(const QString& key)
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return result;
-    const Object object = objectAt(uid);
+    Object object;
+    objectAt(uid, object);
     switch (object.type) {
     case Type::Integer: result.type = Number::Type::Integer; result.integer = object.integer; return result;
     case Type::Unsigned: result.type = Number::Type::Unsigned; result.unsignedInteger = object.unsignedInteger; return result;
@@ -485,13 +532,17 @@ std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return std::nullopt;
-    const Object dictionary = objectAt(uid);
-    const ClassInfo* info = m_slots[uid] < kCached ? classOf(dictionary) : nullptr;
+    Object dictionary;
+    objectAt(uid, dictionary);
+    const int shape = m_slots[uid] < kCached ? shapeOf(dictionary) : -1;
+    const ClassInfo* info = m_slots[uid] < kCached ? classOf(dictionary, shape) : nullptr;
     if (info && !info->registered && info->builtin == Builtin::Date) {
         if (!info->isAmong(dateClasses()))
             checkAllowed(info->chain, &dateClasses(), key);
         Object time;
-        if (!find(dictionary, ArchiveKey::time, time))
+        std::uint64_t cursor = 0;
+        if (!(shape >= 0 ? findInShape(shape, dictionary, ArchiveKey::time, time, cursor)
+                         : find(dictionary, ArchiveKey::time, time)))
             return Date(0.0);
         return Date(time.type == Type::Real ? time.real : number(time, ArchiveKey::time));
     }
@@ -502,16 +553,18 @@ std::optional<Date> KeyedUnarchiver::decodeDateObject(const QString& key)
 }
 
 const KeyedUnarchiver::ClassInfo* KeyedUnarchiver::inPlaceClass(std::uint64_t uid, const QStringList& classNames,
-                                                                Object& dictionary)
+                                                                Object& dictionary, int& shape)
 {
-    dictionary = objectAt(uid);
-    const ClassInfo* info = classOf(dictionary);
+    objectAt(uid, dictionary);
+    shape = shapeOf(dictionary);
+    const ClassInfo* info = classOf(dictionary, shape);
     if (!info || !info->registered)
         return nullptr;
     return info->isAmong(classNames) ? info : nullptr;
 }
 
-void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode)
+void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, int shape, void* context,
+                                  InPlaceDecoder decode)
 {
     const std::uint32_t saved = m_slots[uid];
     if (saved == kReading)
@@ -532,7 +585,7 @@ void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, v
         }
     };
     m_slots[uid] = kReading;
-    pushFrame(dictionary);
+    pushFrame(dictionary, shape);
     Scope scope{*this, uid, saved == kUnread ? kReadInPlace : saved};
     decode(context, *this);
 }
@@ -544,12 +597,13 @@ bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString
     if (uid == 0)
         return false;
     Object dictionary;
-    if (!inPlaceClass(uid, classNames, dictionary)) {
+    int shape = -1;
+    if (!inPlaceClass(uid, classNames, dictionary, shape)) {
         // Raises as decodeObjectOfClasses would, or gives an object the caller cannot take.
         decodeUid(uid, &classNames, key);
         fail(QStringLiteral("value for key %1 is of no class in (%2)").arg(key, classNames.join(QStringLiteral(", "))));
     }
-    readInPlace(uid, dictionary, context, decode);
+    readInPlace(uid, dictionary, shape, context, decode);
     return true;
 }
 
@@ -559,8 +613,10 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return false;
-    const Object dictionary = objectAt(uid);
-    const ClassInfo* info = classOf(dictionary);
+    Object dictionary;
+    objectAt(uid, dictionary);
+    const int shape = shapeOf(dictionary);
+    const ClassInfo* info = classOf(dictionary, shape);
     if (!info || info->registered || info->builtin != Builtin::Collection || info->kind != CodedValue::Kind::Array) {
         decodeUid(uid, &allowed, key);
         fail(QStringLiteral("value for key %1 is not an array").arg(key));
@@ -576,7 +632,7 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
         const ArrayReaders& readers;
     } context{*this, memberClasses, memberAllowed, key, readers};
     // The array itself is read in place too, so that it cannot contain itself.
-    readInPlace(uid, dictionary, &context, [](void* opaque, KeyedUnarchiver& self) {
+    readInPlace(uid, dictionary, shape, &context, [](void* opaque, KeyedUnarchiver& self) {
         const Context& c = *static_cast<const Context*>(opaque);
         Object members;
         if (!self.findInFrame(ArchiveKey::objects, members))
@@ -587,11 +643,13 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
         for (std::uint64_t i = 0; i < members.count; ++i) {
             const std::uint64_t member = self.referencedUid(self.m_plist.object(self.m_plist.memberRef(members, i)), c.key);
             Object memberDictionary;
-            const ClassInfo* memberInfo = member == 0 ? nullptr : self.inPlaceClass(member, c.memberClasses, memberDictionary);
+            int memberShape = -1;
+            const ClassInfo* memberInfo =
+                member == 0 ? nullptr : self.inPlaceClass(member, c.memberClasses, memberDictionary, memberShape);
             if (memberInfo) {
                 if (c.memberAllowed && !memberInfo->isAmong(*c.memberAllowed))
                     self.checkAllowed(memberInfo->chain, c.memberAllowed, c.key);
-                self.readInPlace(member, memberDictionary, c.readers.memberContext, c.readers.decodeMember);
+                self.readInPlace(member, memberDictionary, memberShape, c.readers.memberContext, c.readers.decodeMember);
             } else {
                 c.readers.other(c.readers.otherContext, self.decodeUid(member, c.memberAllowed, c.key));
             }
@@ -605,7 +663,8 @@ std::optional<QByteArray> KeyedUnarchiver::decodeDataWithoutCopy(const QString& 
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
         return std::nullopt;
-    const Object object = objectAt(uid);
+    Object object;
+    objectAt(uid, object);
     if (object.type == Type::Data)
         return QByteArray::fromRawData(reinterpret_cast<const char*>(object.bytes), qsizetype(object.count));
     static const QStringList data{ArchiveClass::Data};
@@ -615,13 +674,11 @@ std::optional<QByteArray> KeyedUnarchiver::decodeDataWithoutCopy(const QString& 
     return value.toData();
 }
 
-std::uint64_t KeyedUnarchiver::referencedUid(const Object& reference, const QString& key) const
+void KeyedUnarchiver::failReference(const Object& reference, const QString& key) const
 {
     if (reference.type != Type::Uid)
         fail(QStringLiteral("value for key %1 is not an object reference").arg(key));
-    if (reference.unsignedInteger >= m_objects.count)
-        fail(QStringLiteral("object reference %1 for key %2 is out of range").arg(reference.unsignedInteger).arg(key));
-    return reference.unsignedInteger;
+    fail(QStringLiteral("object reference %1 for key %2 is out of range").arg(reference.unsignedInteger).arg(key));
 }
 
 CodedValue KeyedUnarchiver::decodeReference(const Object& reference, const QStringList* allowed, const QString& key)
@@ -777,7 +834,8 @@ const KeyedUnarchiver::ClassInfo& KeyedUnarchiver::classInfo(const Object& class
 CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Object& dictionary,
                                                    const QStringList* allowed, const QString& key)
 {
-    const ClassInfo* found = classOf(dictionary);
+    const int shape = shapeOf(dictionary);
+    const ClassInfo* found = classOf(dictionary, shape);
     if (!found)
         fail(QStringLiteral("object %1 has no class").arg(uid));
     const ClassInfo& info = *found;
@@ -799,7 +857,7 @@ CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Obje
     };
     const std::uint32_t saved = m_slots[uid];
     m_slots[uid] = kReading;
-    pushFrame(dictionary);
+    pushFrame(dictionary, shape);
     CodedValue value;
     {
         Scope scope{*this, uid, saved};

@@ -160,18 +160,56 @@ private:
         Object dictionary;
         std::uint64_t cursor = 0;
         int shape = -1; // index into m_shapes, or none
+        std::uint32_t generation = 0; // of that shape: a shape given to other keys no longer serves
         std::uint32_t unkeyed = 0; // objects read without a key
+        std::uint8_t step = 0; // keys asked so far along the shape's plan, or kOffPlan
     };
     struct KeyCacheEntry;
+    struct Shape;
 
     [[noreturn]] void fail(const QString& reason) const;
     bool find(const Object& dictionary, const QString& key, Object& value, std::uint64_t* cursor = nullptr);
-    bool findInFrame(const QString& key, Object& value);
+    // Inline: readers of long tracks ask for millions of keys, nearly all along a plan.
+    bool findInFrame(const QString& key, Object& value)
+    {
+        Frame& frame = m_frames.back();
+        if (frame.shape >= 0) {
+            const Shape& shape = m_shapes[std::size_t(frame.shape)];
+            if (frame.step < shape.planLength && shape.generation == frame.generation) {
+                const Shape::PlanStep& step = shape.plan[frame.step];
+                if (step.key == key.constData() && step.size == key.size()) {
+                    ++frame.step;
+                    if (step.index < 0)
+                        return false;
+                    valueAt(frame.dictionary, std::uint64_t(step.index), key, value);
+                    frame.cursor = std::uint64_t(step.index) + 1;
+                    return true;
+                }
+            }
+        }
+        return findInFrameOffPlan(key, value);
+    }
+    bool findInFrameOffPlan(const QString& key, Object& value);
+    // find through the remembered places of a shape's keys; `slot` tells where the key
+    // is remembered, -1 when it is not.
+    bool findInShape(int shape, const Object& dictionary, const QString& key, Object& value, std::uint64_t& cursor,
+                     int* slot = nullptr);
+    void valueAt(const Object& dictionary, std::uint64_t index, const QString& key, Object& value) const
+    {
+        m_plist.read(m_plist.memberRef(dictionary, dictionary.count + index), value);
+        if (value.type == BinaryPlistReader::Type::Invalid) [[unlikely]]
+            failDamagedValue(key);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failDamagedValue(const QString& key) const;
     // findInFrame for an object reference; raises for a missing top-level key when
     // top-level objects are required.
-    bool findObjectReference(const QString& key, Object& reference);
+    bool findObjectReference(const QString& key, Object& reference)
+    {
+        return findInFrame(key, reference) || missingObjectReference(key);
+    }
+    bool missingObjectReference(const QString& key) const;
     KeyCacheEntry& keyCacheEntry(const QString& key);
-    void pushFrame(const Object& dictionary);
+    void pushFrame(const Object& dictionary, int shape);
     int shapeOf(const Object& dictionary);
     CodedValue decodeReference(const Object& reference, const QStringList* allowed, const QString& key);
     CodedValue decodeUid(std::uint64_t uid, const QStringList* allowed, const QString& key);
@@ -186,15 +224,27 @@ private:
     bool decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
                             const ArrayReaders& readers);
     // The uid of an object reference; 0 for nil. Raises for anything else.
-    std::uint64_t referencedUid(const Object& reference, const QString& key) const;
+    std::uint64_t referencedUid(const Object& reference, const QString& key) const
+    {
+        if (reference.type != BinaryPlistReader::Type::Uid || reference.unsignedInteger >= m_objects.count) [[unlikely]]
+            failReference(reference, key);
+        return reference.unsignedInteger;
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void failReference(const Object& reference, const QString& key) const;
     // The uid under `key`; 0 when absent (and allowed to be) or nil.
-    std::uint64_t uidForKey(const QString& key);
-    Object objectAt(std::uint64_t uid) const;
+    std::uint64_t uidForKey(const QString& key)
+    {
+        Object reference;
+        return findObjectReference(key, reference) ? referencedUid(reference, key) : 0;
+    }
+    void objectAt(std::uint64_t uid, Object& object) const { m_plist.read(m_plist.memberRef(m_objects, uid), object); }
     // The class of a keyed object; null when `dictionary` is none or has no class.
-    const ClassInfo* classOf(const Object& dictionary);
-    // Whether the object `uid` is a dictionary of a registered class that `classNames` allow.
-    const ClassInfo* inPlaceClass(std::uint64_t uid, const QStringList& classNames, Object& dictionary);
-    void readInPlace(std::uint64_t uid, const Object& dictionary, void* context, InPlaceDecoder decode);
+    // `shape` is shapeOf(dictionary).
+    const ClassInfo* classOf(const Object& dictionary, int shape);
+    // Whether the object `uid` is a dictionary of a registered class that `classNames`
+    // allow; `dictionary` and its `shape` are set in any case.
+    const ClassInfo* inPlaceClass(std::uint64_t uid, const QStringList& classNames, Object& dictionary, int& shape);
+    void readInPlace(std::uint64_t uid, const Object& dictionary, int shape, void* context, InPlaceDecoder decode);
     const CodedValue* cachedValue(std::uint64_t uid, const QStringList* allowed, const QString& key) const;
     void remember(std::uint64_t uid, CodedValue value, const QStringList* chain);
     QString stringValue(const QString& key);
@@ -238,10 +288,15 @@ private:
     std::vector<KeyCacheEntry> m_keyCache = std::vector<KeyCacheEntry>(std::size_t(1) << kKeyCacheBits);
     std::vector<quint8> m_keyCacheRecent = std::vector<quint8>(std::size_t(1) << (kKeyCacheBits - 1)); // per set: the second way was used last
     // Dictionaries with the same key references (every point of a track) share a
-    // shape, which remembers where each key was found or that it is absent.
+    // shape, which remembers where each key was found or that it is absent, the order
+    // in which their reader asks for keys, and their last class.
+    static constexpr std::size_t kPlanSteps = 48;
+    static constexpr std::uint8_t kOffPlan = 0xFF;
+    static constexpr std::int32_t kClassUnknown = -2;
     struct Shape {
         const unsigned char* keys = nullptr; // the key references of one such dictionary
         std::uint64_t count = 0;
+        std::uint32_t generation = 0;
         // By the key's character data: the slot keeps the text alive, so its
         // address cannot come back as another key.
         struct Slot {
@@ -249,10 +304,29 @@ private:
             std::int32_t index = -1; // -1: absent
         };
         std::array<Slot, 64> slots{};
+        // The keys in the order the first reader of such a dictionary asked for them:
+        // the next reader that asks alike finds each with one comparison. The texts are
+        // kept alive by the slots.
+        struct PlanStep {
+            const QChar* key = nullptr;
+            qsizetype size = 0;
+            std::int32_t index = -1;
+        };
+        std::array<PlanStep, kPlanSteps> plan{};
+        std::uint8_t planLength = 0;
+        std::int32_t classIndex = kClassUnknown; // where "$class" lies; -1: nowhere
+        std::uint64_t classRef = std::numeric_limits<std::uint64_t>::max(); // its value last time
+        const ClassInfo* classInfo = nullptr; // read from that value
     };
     static constexpr std::uint64_t kMaxShapeKeys = 64;
     std::vector<Shape> m_shapes;
     std::uint8_t m_nextShape = 0;
+    std::uint32_t m_shapeGenerations = 0;
+    std::array<std::int8_t, kMaxShapeKeys + 1> m_shapeHints = [] {
+        std::array<std::int8_t, kMaxShapeKeys + 1> hints{};
+        hints.fill(-1);
+        return hints;
+    }();
 };
 
 } // namespace platform

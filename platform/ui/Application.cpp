@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/core/Beep.h"
+#include "platform/ui/ApplicationWindow.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
@@ -58,6 +59,7 @@ void Application::addWindow(Window* window)
 void Application::removeWindow(Window* window)
 {
     std::erase(m_windows, window);
+    windowVisibilityChanged(window);
     if (keyWindow() == window)
         m_keyWindow = nullptr;
     if (mainWindow() == window)

@@ -18,6 +18,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
+constexpr uint kClosedExpired = 1;
 // Larger pictures only cost bus traffic: the service shows them as icons.
 constexpr int kMaximumImageSide = 256;
 
@@ -131,6 +132,19 @@ public:
 
     qsizetype shownCount() const { return m_shown.size(); }
 
+    void remove(const QString& identifier)
+    {
+        for (auto shown = m_shown.begin(); shown != m_shown.end(); ++shown) {
+            if (shown->identifier != identifier)
+                continue;
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+            call << shown.key();
+            m_connection.asyncCall(call);
+            m_shown.erase(shown);
+            return;
+        }
+    }
+
 public Q_SLOTS:
     void actionInvoked(uint id, const QString& actionKey)
     {
@@ -142,7 +156,17 @@ public Q_SLOTS:
         m_center.didActivateNotification(notification);
     }
 
-    void notificationClosed(uint id, uint) { m_shown.remove(id); }
+    void notificationClosed(uint id, uint reason)
+    {
+        const auto shown = m_shown.constFind(id);
+        if (shown == m_shown.constEnd())
+            return;
+        const QString identifier = shown->identifier;
+        m_shown.erase(shown);
+        // An expired bubble may still wait in the desktop's list; dismissed or closed ones are gone.
+        if (reason != kClosedExpired)
+            m_center.didCloseNotification(identifier);
+    }
 
 private:
     void answered(const QDBusPendingCall& call, const UserNotification& notification)
@@ -180,6 +204,11 @@ DesktopNotificationSink::~DesktopNotificationSink() = default;
 void DesktopNotificationSink::deliverNotification(const UserNotification& notification)
 {
     m_receiver->deliver(notification);
+}
+
+void DesktopNotificationSink::removeDeliveredNotification(const QString& identifier)
+{
+    m_receiver->remove(identifier);
 }
 
 qsizetype DesktopNotificationSink::shownNotificationCount() const

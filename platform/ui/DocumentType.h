@@ -33,4 +33,11 @@ struct DocumentType {
 // with the error set, when no type matches or the file is missing.
 const DocumentType* documentTypeForURL(const std::vector<DocumentType>& types, const QUrl& url, Error* error);
 
+// The document types the application declares: the bundle's "DocumentTypes.json", the one
+// table that the desktop entry's and the MIME database's types are kept equal to. Entries
+// without an identifier, an extension or a MIME type are left out with a log line; an
+// unreadable table gives none, with the reason.
+std::vector<DocumentType> declaredDocumentTypes(QString* error = nullptr);
+std::vector<DocumentType> documentTypesFromJSON(const QByteArray& json, QString* error = nullptr);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/UserNotificationCenter.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/ui/DesktopNotificationSink.h"
 
 #include <QUuid>
@@ -65,15 +66,33 @@ void UserNotificationCenter::setSink(std::shared_ptr<UserNotificationSink> sink)
     m_sink = std::move(sink);
 }
 
-void UserNotificationCenter::setActivationHandler(ActivationHandler handler)
+void UserNotificationCenter::removeDeliveredNotification(const QString& identifier)
 {
-    m_activationHandler = std::move(handler);
+    const qsizetype removed = m_delivered.removeIf([&](const UserNotification& n) { return n.identifier == identifier; });
+    if (removed && m_sink)
+        m_sink->removeDeliveredNotification(identifier);
 }
 
-void UserNotificationCenter::didActivateNotification(const UserNotification& notification) const
+void UserNotificationCenter::removeAllDeliveredNotifications()
 {
-    if (m_activationHandler)
-        m_activationHandler(notification);
+    const QList<UserNotification> delivered = m_delivered;
+    for (const UserNotification& notification : delivered)
+        removeDeliveredNotification(notification.identifier);
+}
+
+void UserNotificationCenter::didActivateNotification(const UserNotification& notification)
+{
+    if (notification.userInfo.isEmpty()) {
+        logLine(QStringLiteral("Notifications: \"%1\" was clicked but carries no user info; ignored").arg(notification.title));
+        return;
+    }
+    if (m_delegate)
+        m_delegate->didActivateNotification(*this, notification);
+}
+
+void UserNotificationCenter::didCloseNotification(const QString& identifier)
+{
+    m_delivered.removeIf([&](const UserNotification& n) { return n.identifier == identifier; });
 }
 
 void UserNotificationCenter::deliver(const QString& identifier)
@@ -85,6 +104,9 @@ void UserNotificationCenter::deliver(const QString& identifier)
         return;
     const UserNotification notification = found->notification;
     m_pending.erase(found);
+    m_delivered.append(notification);
+    if (m_delegate && !m_delegate->shouldPresentNotification(*this, notification))
+        return;
     if (!m_sink)
         m_sink = std::make_shared<DesktopNotificationSink>(*this);
     // The sink may be replaced while it delivers.

@@ -30,12 +30,31 @@ class UserNotificationSink {
 public:
     virtual ~UserNotificationSink() = default;
     virtual void deliverNotification(const UserNotification& notification) = 0;
+    // Takes a shown notification off the desktop.
+    virtual void removeDeliveredNotification(const QString& /*identifier*/) {}
+};
+
+class UserNotificationCenter;
+
+// The application's side of its notifications, called on the main thread.
+class UserNotificationCenterDelegate {
+public:
+    virtual ~UserNotificationCenterDelegate() = default;
+    // Asked for every due notification; NO counts it as delivered without showing it.
+    virtual bool shouldPresentNotification(UserNotificationCenter& /*center*/, const UserNotification& /*notification*/)
+    {
+        return true;
+    }
+    // The user clicked it (its default action). A notification without user info carries
+    // nothing to act on and does not come here.
+    virtual void didActivateNotification(UserNotificationCenter& /*center*/, const UserNotification& /*notification*/) {}
 };
 
 // Keeps scheduled notifications and hands each to the sink at its delivery date, timed by
 // Clock::current(). Pending notifications live only in the running application: quitting
 // loses them. A click on a delivered notification reaches the activation handler with the
-// notification's user info. Main thread only.
+// notification's user info: a click after the program quit cannot start it (the desktop's
+// service keeps no program to start), so no launch brings one. Main thread only.
 class UserNotificationCenter {
 public:
     UserNotificationCenter();
@@ -55,11 +74,17 @@ public:
     // Null goes back to the desktop's notification service, made on first delivery.
     void setSink(std::shared_ptr<UserNotificationSink> sink);
 
-    using ActivationHandler = std::function<void(const UserNotification&)>;
-    // The application shell's handler of clicked notifications; none ignores clicks.
-    void setActivationHandler(ActivationHandler handler);
-    // Called by the sink when the user clicked a delivered notification.
-    void didActivateNotification(const UserNotification& notification) const;
+    UserNotificationCenterDelegate* delegate() const { return m_delegate; }
+    void setDelegate(UserNotificationCenterDelegate* delegate) { m_delegate = delegate; }
+
+    // Delivered and not yet removed or dismissed, in the order delivered.
+    QList<UserNotification> deliveredNotifications() const { return m_delivered; }
+    void removeDeliveredNotification(const QString& identifier);
+    void removeAllDeliveredNotifications();
+
+    // For sinks: the user clicked a delivered notification, or the desktop closed it.
+    void didActivateNotification(const UserNotification& notification);
+    void didCloseNotification(const QString& identifier);
 
 private:
     struct Pending {
@@ -70,8 +95,9 @@ private:
     void deliver(const QString& identifier);
 
     QList<Pending> m_pending;
+    QList<UserNotification> m_delivered;
     std::shared_ptr<UserNotificationSink> m_sink;
-    ActivationHandler m_activationHandler;
+    UserNotificationCenterDelegate* m_delegate = nullptr;
 };
 
 } // namespace platform

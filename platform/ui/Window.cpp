@@ -563,6 +563,7 @@ void Window::orderWindow(WindowOrderingMode mode, Window* relativeTo)
     if (!m_widget->isVisible()) {
         const QRectF keep = frame();
         m_widget->show(); // a window shown anew comes up in front
+        Application::shared().windowVisibilityChanged(this);
         // The desktop may place a new window by its outer frame: the frame stays as given.
         const bool applying = m_applyingFrame;
         m_applyingFrame = true;
@@ -585,7 +586,10 @@ void Window::orderOut()
 {
     for (Window* child : childWindows())
         child->orderOut();
+    const bool wasVisible = m_widget->isVisible();
     m_widget->hide();
+    if (wasVisible)
+        Application::shared().windowVisibilityChanged(this);
     if (isKeyWindow())
         Application::shared().setKeyWindow(nullptr);
     if (isMainWindow())

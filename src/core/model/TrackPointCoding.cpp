@@ -119,10 +119,10 @@ const QStringList& pointClassList()
     return list;
 }
 
-TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
+// Into a point already in place: tracks read them straight into their vector.
+void decodePointInto(platform::KeyedUnarchiver& coder, TrackPoint& point)
 {
     const Keys& k = keys();
-    TrackPoint point;
     if (const auto coordinate = decodeGeoCoordinateForKey(coder, k.coordinate))
         point.coordinate() = *coordinate;
     point.setTimeStamp(coder.decodeDateObject(k.timeStamp));
@@ -145,7 +145,9 @@ TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
         point.setIsSplitPoint(coder.decodeBool(k.legacySplitPoint));
     }
     coder.decodeValueOfClasses(pointClassList(), k.backup, [&point](platform::KeyedUnarchiver& inner) {
-        point.setBackup(std::make_unique<TrackPoint>(decodePoint(inner)));
+        auto backup = std::make_unique<TrackPoint>();
+        decodePointInto(inner, *backup);
+        point.setBackup(std::move(backup));
     });
     point.setVerticalOscillation(decodeNumber(coder, k.verticalOscillation));
     point.setStanceTime(decodeNumber(coder, k.stanceTime));
@@ -157,6 +159,12 @@ TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
         point.setLeftRightBalance(decodeNumber(coder, k.leftRightBalance));
     }
     point.setGearInfo(coder.decodeInteger(k.gearInfo));
+}
+
+TrackPoint decodePoint(platform::KeyedUnarchiver& coder)
+{
+    TrackPoint point;
+    decodePointInto(coder, point);
     return point;
 }
 
@@ -243,7 +251,7 @@ std::optional<std::vector<TrackPoint>> decodeTrackForKey(platform::KeyedUnarchiv
             constexpr std::uint64_t kMostReserved = 1 << 20;
             track.reserve(std::size_t(std::min(count, kMostReserved)));
         },
-        [&track](platform::KeyedUnarchiver& inner) { track.push_back(decodePoint(inner)); },
+        [&track](platform::KeyedUnarchiver& inner) { decodePointInto(inner, track.emplace_back()); },
         [&track, &key](const platform::CodedValue& other) {
             // Nulls are skipped; anything else raises as for a whole decoded array.
             if (other.isNull())

@@ -334,3 +334,89 @@ TEST(KeyedArchiveFastPath, HostileReferencesAreRefused)
                      Exception);
     }
 }
+
+TEST(KeyedArchiveFastPath, KeysOfAnOuterObjectReadRightAfterManyKindsOfInnerObjects)
+{
+    // The unarchiver remembers where keys lie per set of keys, and holds only a few such
+    // sets: an object whose children bring in more kinds must still read its own keys, and
+    // children of a later kind theirs.
+    registerPointClass();
+    constexpr int kKinds = 12;
+    const QString b = QStringLiteral("b");
+    auto childKey = [](int kind) { return QStringLiteral("kind%1").arg(kind); };
+    auto encodeChild = [&](KeyedArchiver& coder, int kind) {
+        coder.encodeInteger(100 + kind, childKey(kind));
+        coder.encodeInteger(kind, b);
+    };
+    KeyedArchiver archiver;
+    archiver.encodeValueObject(kPointClass, QStringLiteral("root"), [&](KeyedArchiver& outer) {
+        outer.encodeInteger(42, b);
+        for (int kind = 0; kind < kKinds; ++kind)
+            outer.encodeValueObject(kPointClass, childKey(kind), [&](KeyedArchiver& inner) { encodeChild(inner, kind); });
+        outer.encodeValueObject(kPointClass, QStringLiteral("last"),
+                                [&](KeyedArchiver& inner) { encodeChild(inner, kKinds - 1); });
+    });
+    archiver.finishEncoding();
+
+    KeyedUnarchiver coder(archiver.encodedData());
+    std::vector<qint64> read;
+    auto readChild = [&](KeyedUnarchiver& inner) { read.push_back(inner.decodeInteger(b)); };
+    ASSERT_TRUE(coder.decodeValueOfClasses(kPointClasses, QStringLiteral("root"), [&](KeyedUnarchiver& outer) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int kind = 0; kind < kKinds; ++kind)
+                outer.decodeValueOfClasses(kPointClasses, childKey(kind), readChild);
+            read.push_back(outer.decodeInteger(b));
+        }
+        outer.decodeValueOfClasses(kPointClasses, QStringLiteral("last"), readChild);
+    }));
+    std::vector<qint64> expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int kind = 0; kind < kKinds; ++kind)
+            expected.push_back(kind);
+        expected.push_back(42);
+    }
+    expected.push_back(kKinds - 1);
+    EXPECT_EQ(read, expected);
+}
+
+TEST(KeyedArchiveFastPath, ObjectsOfOneShapeReadRightInAnyOrderAndWithTheirOwnClass)
+{
+    // Dictionaries with the same keys share what the unarchiver learnt of the first: readers
+    // asking in another order, and objects of another class with the same keys, read right.
+    registerPointClass();
+    const QString otherClass = QStringLiteral("OtherShapePoint");
+    registerCodingClass(CodingClass{otherClass, ArchiveClass::Object,
+                                    [&](KeyedUnarchiver& coder) {
+                                        return CodedValue::value(otherClass, QVariant(coder.decodeDouble(kX)));
+                                    },
+                                    {}});
+    RawArchive raw;
+    const quint64 pointClass = raw.addClass(kPointClass);
+    const quint64 other = raw.addClass(otherClass);
+    std::vector<quint64> members;
+    for (int i = 0; i < 6; ++i)
+        members.push_back(raw.addObject(i == 3 ? other : pointClass,
+                                        {{kX, raw.plist.addReal(i)}, {kY, raw.plist.addReal(10 * i)}}));
+    const quint64 array = raw.addArray(raw.addClass(ArchiveClass::Array), members);
+
+    KeyedUnarchiver coder(raw.finish(array), false);
+    std::vector<std::pair<double, double>> read;
+    QList<double> others;
+    int member = 0;
+    ASSERT_TRUE(coder.decodeArrayOfValues(
+        kArrayOfPoints, kPointClasses, QStringLiteral("root"),
+        [&](KeyedUnarchiver& inner) {
+            // Every other member is read backwards, with a key no point has in between.
+            if (member++ % 2 == 0) {
+                const double x = inner.decodeDouble(kX);
+                read.emplace_back(x, inner.decodeDouble(kY));
+            } else {
+                const double y = inner.decodeDouble(kY);
+                EXPECT_FALSE(inner.containsValueForKey(kCount));
+                read.emplace_back(inner.decodeDouble(kX), y);
+            }
+        },
+        [&](const CodedValue& value) { others.append(value.scalar().toDouble()); }));
+    EXPECT_EQ(read, (std::vector<std::pair<double, double>>{{0, 0}, {1, 10}, {2, 20}, {4, 40}, {5, 50}}));
+    EXPECT_EQ(others, QList<double>{3});
+}

@@ -24,6 +24,7 @@ protected:
     {
         QCoreApplication::processEvents(); // activation of windows shown earlier, before the test decides
         platform::Application& application = platform::Application::shared();
+        application.resetLaunchState();
         application.setMainMenu(nullptr);
         application.setDelegate(nullptr);
         application.setDocumentControllerTarget(nullptr);

@@ -46,6 +46,55 @@ UserNotification reminder(const QString& title)
     return notification;
 }
 
+// Records clicks; hides notifications whose title says so.
+class RecordingDelegate : public UserNotificationCenterDelegate {
+public:
+    bool shouldPresentNotification(UserNotificationCenter&, const UserNotification& notification) override
+    {
+        return !notification.title.startsWith(QStringLiteral("Hidden"));
+    }
+    void didActivateNotification(UserNotificationCenter&, const UserNotification& notification) override
+    {
+        clicked.append(notification);
+    }
+    QList<UserNotification> clicked;
+};
+
+class RemovingSink : public RecordingSink {
+public:
+    void removeDeliveredNotification(const QString& identifier) override { removed.append(identifier); }
+    QStringList removed;
+};
+
+TEST(UserNotificationCenter, TheDelegateDecidesWhatShowsAndTheDeliveredListFollowsRemovals)
+{
+    ScopedManualClock clock(Date(1000.0));
+    UserNotificationCenter center;
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+    const auto sink = std::make_shared<RemovingSink>();
+    center.setSink(sink);
+    for (const QString& title : {QStringLiteral("Shown"), QStringLiteral("Hidden"), QStringLiteral("Closed")}) {
+        UserNotification notification = reminder(title);
+        notification.deliveryDate.reset();
+        center.scheduleNotification(notification);
+    }
+    clock.advance(0.0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink->delivered.size(), 2);
+    EXPECT_EQ(sink->delivered[1].first.title, QStringLiteral("Closed"));
+    const QList<UserNotification> delivered = center.deliveredNotifications();
+    ASSERT_EQ(delivered.size(), 3) << "one not presented still counts as delivered";
+
+    center.didCloseNotification(delivered[2].identifier);
+    center.removeDeliveredNotification(delivered[0].identifier);
+    EXPECT_EQ(sink->removed, QStringList{delivered[0].identifier});
+    ASSERT_EQ(center.deliveredNotifications().size(), 1);
+    EXPECT_EQ(center.deliveredNotifications().first().title, QStringLiteral("Hidden"));
+    center.removeAllDeliveredNotifications();
+    EXPECT_TRUE(center.deliveredNotifications().isEmpty());
+}
+
 TEST(UserNotificationCenter, DeliversAtTheDeliveryDateOfTheClock)
 {
     ScopedManualClock clock(Date(1000.0));
@@ -76,6 +125,11 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        if (message.member() == QLatin1String("CloseNotification")) {
+            closed.append(message.arguments().value(0).toUInt());
+            connection.send(message.createReply());
+            return true;
+        }
         if (message.member() != QLatin1String("Notify"))
             return false;
         calls.append(message);
@@ -83,6 +137,7 @@ public:
         return true;
     }
     QList<QDBusMessage> calls;
+    QList<uint> closed;
 };
 
 // A session bus of the test's own, run by the desktop's dbus-daemon.
@@ -144,8 +199,9 @@ TEST(DesktopNotificationSink, NotifiesTheServiceOnTheBusAndReportsClicks)
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
     UserNotificationCenter center;
-    QList<UserNotification> clicked;
-    center.setActivationHandler([&](const UserNotification& notification) { clicked.append(notification); });
+    RecordingDelegate delegate;
+    center.setDelegate(&delegate);
+    QList<UserNotification>& clicked = delegate.clicked;
     DesktopNotificationSink sink(center, bus.connect(QStringLiteral("tarvik-test-sink")));
     sink.deliverNotification(reminder(QStringLiteral("Pegasus, Nike")));
 
@@ -177,12 +233,33 @@ TEST(DesktopNotificationSink, NotifiesTheServiceOnTheBusAndReportsClicks)
     EXPECT_EQ(clicked.first().userInfo.value(QStringLiteral("equipment")), QStringLiteral("E1"));
     EXPECT_EQ(sink.shownNotificationCount(), 0);
 
+    // A click on one without user info, and on one the program never showed, reach nobody.
+    UserNotification bare = reminder(QStringLiteral("Bare"));
+    bare.userInfo.clear();
+    sink.deliverNotification(bare);
+    ASSERT_TRUE(spinUntil([&] { return sink.shownNotificationCount() == 1; }));
+    for (const uint id : {uint(42), uint(7)}) {
+        QDBusMessage other = click;
+        other.setArguments({id, QStringLiteral("default")});
+        service.send(other);
+    }
+    ASSERT_TRUE(spinUntil([&] { return sink.shownNotificationCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked.size(), 1);
+
     // A sound given as a path is no sound name: the notification goes without one.
     UserNotification withPath = reminder(QStringLiteral("Path"));
+    withPath.identifier = QStringLiteral("P1");
     withPath.soundName = QStringLiteral("../../sounds/alarm.oga");
     sink.deliverNotification(withPath);
-    ASSERT_TRUE(spinUntil([&] { return fake.calls.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return fake.calls.size() == 3 && sink.shownNotificationCount() == 1; }));
     EXPECT_FALSE(qdbus_cast<QVariantMap>(fake.calls.last().arguments()[6]).contains(QStringLiteral("sound-name")));
+
+    // Removing it asks the service to close it.
+    sink.removeDeliveredNotification(QStringLiteral("P1"));
+    ASSERT_TRUE(spinUntil([&] { return !fake.closed.isEmpty(); }));
+    EXPECT_EQ(fake.closed, QList<uint>{43});
+    EXPECT_EQ(sink.shownNotificationCount(), 0);
 }
 
 TEST(DesktopNotificationSink, WithoutAServiceOneLogLineAndTheNotificationIsDropped)
