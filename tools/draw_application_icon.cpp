@@ -1,6 +1,6 @@
-// Draws the application's icon into resources/images/ApplicationIcon.png: a rounded tile in
-// the palette's blue with a winding white route and a pulse line across it. Run it again only
-// when the icon is meant to change:
+// Draws the application's icon into resources/images/ApplicationIcon.png, the picture of the
+// desktop icon (resources/desktop/tarvik.svg) at 256 pixels, for the views that show the icon
+// inside the application. Run it again when either is meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_application_icon.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_application_icon
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_application_icon resources/images
 
@@ -23,53 +23,37 @@ QImage icon()
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF tile(12, 12, kSide - 24, kSide - 24);
+    painter.scale(kSide / 128.0, kSide / 128.0); // the desktop icon's 128-unit view box
 
-    // A soft shadow under the tile.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawRoundedRect(tile.translated(0, 5), 52, 52);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(8, 8, 112, 112), 24, 24);
+    QLinearGradient sky(0, 8, 0, 120);
+    sky.setColorAt(0.0, QColor(0x2f, 0x7f, 0xd8));
+    sky.setColorAt(1.0, QColor(0x1b, 0x4f, 0x96));
+    painter.fillPath(tile, sky);
 
-    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
-    fill.setColorAt(0.0, QColor::fromHsvF(0.55, 0.55, 0.98));
-    fill.setColorAt(1.0, QColor::fromHsvF(0.62, 0.85, 0.72));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(tile, 52, 52);
+    QPainterPath hills;
+    hills.moveTo(8, 92);
+    for (const QPointF& p : {QPointF(34, 60), QPointF(50, 74), QPointF(74, 42), QPointF(98, 70), QPointF(120, 54), QPointF(120, 96)})
+        hills.lineTo(p);
+    hills.quadTo(120, 120, 96, 120);
+    hills.lineTo(32, 120);
+    hills.quadTo(8, 120, 8, 96);
+    hills.closeSubpath();
+    painter.fillPath(hills.intersected(tile), QColor(0x17, 0x3f, 0x78));
 
-    // The route: from the lower left, winding up to a flag at the upper right.
     QPainterPath route;
-    route.moveTo(52, 196);
-    route.cubicTo(92, 214, 126, 176, 110, 148);
-    route.cubicTo(94, 120, 128, 92, 160, 110);
-    route.cubicTo(186, 124, 204, 96, 196, 66);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 235), 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    route.moveTo(20, 86);
+    for (const QPointF& p : {QPointF(38, 66), QPointF(52, 78), QPointF(74, 50), QPointF(96, 74), QPointF(110, 62)})
+        route.lineTo(p);
+    painter.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(route);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(QColor(0xff, 0x8a, 0x1f));
+    painter.drawEllipse(QPointF(110, 62), 8, 8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(52, 196), 15, 15);
-    painter.setBrush(QColor::fromHsvF(0.62, 0.85, 0.72));
-    painter.drawEllipse(QPointF(52, 196), 7, 7);
-    QPainterPath flag;
-    flag.moveTo(196, 66);
-    flag.lineTo(196, 30);
-    flag.lineTo(228, 42);
-    flag.lineTo(196, 54);
-    painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(QColor(255, 120, 90));
-    painter.drawPath(flag);
-
-    // The pulse.
-    QPainterPath pulse;
-    pulse.moveTo(34, 126);
-    pulse.lineTo(70, 126);
-    pulse.lineTo(82, 100);
-    pulse.lineTo(96, 152);
-    pulse.lineTo(108, 126);
-    pulse.lineTo(132, 126);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 120, 90), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(pulse);
+    painter.drawEllipse(QPointF(20, 86), 5, 5);
     return image;
 }
 
