@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 #include <optional>
 
 class ActivityGroups;
@@ -55,6 +56,19 @@ inline const QString kTarvikDataActivityDocumentLoadingProgressCounterKeyName =
 
 // The root key of the document data in the package's "core" archive.
 inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
+
+// Progress of reading a package (object none) and of building the tree to save (object the
+// data), posted on the reading or saving thread.
+inline const QString kTarvikDataActivityDocumentLoadingProgressNotificationName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressNotificationName");
+inline const QString kTarvikDataActivityDocumentSavingProgressNotificationName =
+    QStringLiteral("kTarvikDataActivityDocumentSavingProgressNotificationName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressURLKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressURLKeyName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressCounterKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressCounterKeyName");
 
 // The data of one open document: its activities with their indexes and undo, the athlete,
 // equipment, activity types, events, groups and preferences, the per-service download state
@@ -149,6 +163,48 @@ public:
     // The lazy track loader its activities use. Until the document's own loader exists,
     // whoever builds the data hands one in.
     void setTrackCoordinator(std::shared_ptr<ActivityTrackLoader> coordinator);
+
+    // ---- the document package ----
+    // A finished data set read from a package tree; nil when "core" cannot be read (no error
+    // set) or the package is incomplete (error 259).
+    static Ref tarvikDataWithFileWrapper(const platform::FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                         bool postProgressNotifications, bool decodeSecurely,
+                                         platform::Error* error = nullptr);
+    // Reads every part but "core" into this data.
+    bool decodeObjectsFromFileWrapper(const platform::FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                      bool decodeSecurely, platform::Error* error = nullptr);
+    // The package tree to write: new and dirty files replaced, removed activities pruned.
+    platform::FileWrapperRef documentFileWrapper(bool invalidateFirst, bool postProgressNotifications);
+    bool nextSaveOperationWillBeSubstantial() const;
+    qsizetype numberOfActivitiesWithChangedWrappers() const;
+    void willBeginSaveOperation() {}
+    void didCompleteSaveOperationSuccessfully(bool success);
+    void invalidateFileWrappers();
+    bool updateRootFileWrapperFromURL(const QUrl& url, platform::Error* error = nullptr);
+    bool hasFileWrapper() const { return m_rootFileWrapper != nullptr; }
+    platform::FileWrapperRef preferencesFileWrapper() const;
+    platform::FileWrapperRef orderedActivityIdsFileWrapper() const;
+    platform::FileWrapperRef trackWrapperForUniqueId(const QString& uniqueId) const;
+    platform::FileWrapperRef summaryWrapperForUniqueId(const QString& uniqueId) const;
+    ActivityRef decodeActivityFromFileWrappersForId(const QString& uniqueId, bool decodeSecurely) const;
+    void postLoadingProgressNotificationWithURL(const std::optional<QUrl>& url, qint64 counter, qint64 total) const;
+    void postSavingProgressNotificationWithCounter(qint64 counter, qint64 total) const;
+    // [c0, c1, c2] or [c0, c1, c2, id]; an id of fewer than three characters is a programming error.
+    static QStringList activityDetailWrapperPathForUniqueId(const QString& uniqueId, bool includingId);
+    static platform::FileWrapperRef makeIndexDetailWrapperInRootWrapper(const platform::FileWrapperRef& folder,
+                                                                        const QString& uniqueId);
+    static std::optional<QList<platform::FileWrapperRef>> detailsWrappersWithRoot(const platform::FileWrapperRef& folder,
+                                                                                 const QString& uniqueId);
+    static platform::FileWrapperRef detailsWrapperWithRoot(const platform::FileWrapperRef& folder, const QString& uniqueId);
+    bool makeActivityDetailWrappers();
+    void removeActivityDetailWrappersForUniqueId(const QString& uniqueId, bool* removedTrack, bool* removedSummary);
+    ActivityList decodeActivitiesFromFilewappersForIds(const QStringList& ids, qint64 numberOfAdditionalLoadingSteps,
+                                                       qint64 numberOfCompletedLoadingSteps,
+                                                       const std::optional<QUrl>& documentURL, bool decodeSecurely) const;
+    static std::optional<QStringList> reconstructActivityIdsFromSummariesInWrapper(const platform::FileWrapperRef& folder);
+    // Whether an id read from a package can name package files: three characters or more,
+    // no "/" or NUL, not "." or "..".
+    static bool isUsableActivityId(const QString& uniqueId);
 
     // ---- ActivityDocument ----
     ActivityTrackLoader* trackCoordinator() override { return m_trackCoordinator.get(); }
@@ -361,6 +417,9 @@ private:
     platform::FileWrapperRef m_rootFileWrapper;
     platform::FileWrapperRef m_activityTracksWrapper;
     platform::FileWrapperRef m_activitySummariesWrapper;
+    // The tracks folder of a tree that was dropped: the files of tracks never loaded since
+    // still come from there, so that the next whole save keeps them.
+    platform::FileWrapperRef m_retiredTracksWrapper;
     TarvikDataAuxiliaryProperties::Ref m_auxiliaryProperties;
     std::unique_ptr<TarvikDataDateGroupsUpdateHelper> m_dateGroupsUpdateHelper;
     bool m_isDirty = false;

@@ -384,6 +384,11 @@ public:
     void modifyTrackPointsWithChanges(const QVariantList& changes, const QString& undoActionName);
     void undoableModificationOfTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value);
     void undoableModificationOfTrackPointsWithChanges(const QVariantList& changes);
+    // The same edit as change descriptions of one channel, without a description per point:
+    // values[k] for the point at indexes[k]. Undo and redo restore the values exactly.
+    void modifyTrackPointChannel(TrackPoint::Channel channel, std::vector<qint64> indexes,
+                                 std::vector<TrackPointNumber> values, const QString& undoActionName);
+    void undoableModificationOfTrackPointChannel(const TrackPointChannelEdit& edit);
     void trimTrackBefore(qint64 index);
     void trimTrackAfter(qint64 index);
     void trimTrackAt(qint64 index, const QString& operation);
