@@ -44,16 +44,6 @@ inline const QString kTarvikDataDidChangeActivityPropertyNotificationActivityKey
 inline const QString kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey =
     QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey");
 
-// Posted with the data as object while it writes the package with its progress notifications
-// on, possibly from the saving thread: the total of activities and the count done so far
-// (integers; the keys keep the loading names the posters have always used).
-inline const QString kTarvikDataActivityDocumentSavingProgressNotificationName =
-    QStringLiteral("kTarvikDataActivityDocumentSavingProgressNotificationName");
-inline const QString kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName =
-    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName");
-inline const QString kTarvikDataActivityDocumentLoadingProgressCounterKeyName =
-    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressCounterKeyName");
-
 // The root key of the document data in the package's "core" archive.
 inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
 

@@ -177,6 +177,23 @@ TEST_F(SheetControllersTest, SavingProgressFromAWorkerReachesTheSheetOnTheMainTh
     EXPECT_EQ(parent.attachedSheet(), nullptr);
 }
 
+TEST_F(SheetControllersTest, TheSheetHearsTheRealDataRootBySenderIdentity)
+{
+    class RealDocument : public Document, public TarvikDocumentDataSource {
+    public:
+        Object* tarvikDataObject() const override { return data.get(); }
+        std::shared_ptr<TarvikData> data = TarvikData::makeNew();
+    } real;
+    DocumentSaveProgressSheetController sheet(&real);
+    sheet.window();
+    const TarvikData* poster = real.data.get(); // posted as the data itself, not through its base
+    NotificationCenter::defaultCenter().post(kTarvikDataActivityDocumentSavingProgressNotificationName, poster,
+                                             {{kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName, 4},
+                                              {kTarvikDataActivityDocumentLoadingProgressCounterKeyName, 1}});
+    settle();
+    EXPECT_DOUBLE_EQ(sheet.progressIndicator()->progress(), 0.25);
+}
+
 TEST_F(SheetControllersTest, ANewObjectSheetGrowsForItsEditorColoursItsHeadingAndEndsWithItsCodes)
 {
     auto sheet = std::make_unique<NewThingSheet>(document.get());
