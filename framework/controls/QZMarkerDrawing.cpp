@@ -153,9 +153,19 @@ void QZMarker::drawText(QPainter& painter, const QString& text, const QRectF& re
                         const std::optional<TextAttributes>& textAttributes,
                         const std::optional<TextAttributes>& shadowAttributes)
 {
-    if (shadowAttributes)
-        platform::drawText(painter, text, rect.translated(0.0, bubbleReliefOffset()), *shadowAttributes);
-    platform::drawText(painter, text, rect, textAttributes.value_or(TextAttributes()));
+    const TextAttributes attributes = textAttributes.value_or(TextAttributes());
+    const QRectF reliefRect = rect.translated(0.0, bubbleReliefOffset());
+    if (shadowAttributes) {
+        TextAttributes recoloured = *shadowAttributes;
+        recoloured.foregroundColor = attributes.foregroundColor;
+        if (recoloured == attributes) { // only the colour differs: one layout serves both
+            platform::drawTextCopies(painter, text, attributes,
+                                     {{reliefRect, shadowAttributes->foregroundColor}, {rect, attributes.foregroundColor}});
+            return;
+        }
+        platform::drawText(painter, text, reliefRect, *shadowAttributes);
+    }
+    platform::drawText(painter, text, rect, attributes);
 }
 
 void QZMarker::drawText(QPainter& painter, const QString& text, const QRectF& rect)

@@ -5,7 +5,9 @@
 #include <QPaintDevice>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,6 +33,61 @@ T* sized(std::vector<T>& buffer, size_t size)
     if (buffer.size() < size)
         buffer.resize(size);
     return buffer.data();
+}
+
+// Blurred shadows of the last shapes, keyed by their exact coverage: markers and buttons cast
+// the same shape's shadow over and over, and the blur is the dearest step of a shadow.
+constexpr size_t kCachedShadowPixels = 128 * 128;
+constexpr size_t kCachedShadows = 16;
+struct CachedShadow {
+    QSize size;
+    double sigma = 0.0;
+    QRgb color = 0;
+    size_t hash = 0;
+    std::vector<uint8_t> coverage;
+    std::vector<uint32_t> shadow;
+};
+struct ShadowCache {
+    std::vector<CachedShadow> entries;
+    size_t next = 0; // the entry replaced next, oldest first
+};
+ShadowCache& shadowCache()
+{
+    thread_local ShadowCache cache;
+    return cache;
+}
+
+CachedShadow* findShadow(QSize size, double sigma, QRgb color, size_t hash, const uint8_t* coverage)
+{
+    for (CachedShadow& entry : shadowCache().entries)
+        if (entry.hash == hash && entry.size == size && entry.sigma == sigma && entry.color == color
+            && std::memcmp(entry.coverage.data(), coverage, entry.coverage.size()) == 0)
+            return &entry;
+    return nullptr;
+}
+
+// An entry for a shape not seen lately (the oldest goes), its coverage copied; the caller
+// fills in the shadow.
+CachedShadow& newShadow(QSize size, double sigma, QRgb color, size_t hash, const uint8_t* coverage)
+{
+    ShadowCache& cache = shadowCache();
+    CachedShadow* replaced;
+    if (cache.entries.size() < kCachedShadows) {
+        cache.entries.reserve(kCachedShadows);
+        replaced = &cache.entries.emplace_back();
+    } else {
+        replaced = &cache.entries[cache.next];
+        cache.next = (cache.next + 1) % kCachedShadows;
+    }
+    CachedShadow& entry = *replaced;
+    entry.size = size;
+    entry.sigma = sigma;
+    entry.color = color;
+    entry.hash = hash;
+    const size_t count = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height());
+    entry.coverage.assign(coverage, coverage + count);
+    entry.shadow.clear();
+    return entry;
 }
 
 QImage wrap(uint32_t* pixels, QSize size)
@@ -98,22 +155,38 @@ void ShadowScope::composite()
         for (int x = 0; x < width; ++x)
             out[x] = static_cast<uint8_t>(row[x] >> 24);
     }
-    gaussianBlurChannel(mask, maskWidth, maskHeight, maskWidth, sigma);
 
-    // Tinted with the shadow colour, premultiplied: one pixel per coverage value.
     const QColor color = m_shadow.shadowColor().toQColor();
-    const uint32_t alpha = static_cast<uint32_t>(color.alpha());
-    const uint32_t red = static_cast<uint32_t>(color.red()), green = static_cast<uint32_t>(color.green()),
-                   blue = static_cast<uint32_t>(color.blue());
-    uint32_t tint[256];
-    for (uint32_t coverage = 0; coverage < 256; ++coverage) {
-        const uint32_t a = (coverage * alpha + 127) / 255;
-        tint[coverage] = (a << 24) | (((red * a + 127) / 255) << 16) | (((green * a + 127) / 255) << 8) | ((blue * a + 127) / 255);
+    const QRgb rgba = color.rgba();
+    const QSize maskSize(maskWidth, maskHeight);
+    const uint32_t* shadow = nullptr;
+    CachedShadow* cached = nullptr;
+    if (maskCount <= kCachedShadowPixels) {
+        const size_t hash = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(mask), maskCount));
+        cached = findShadow(maskSize, sigma, rgba, hash, mask);
+        if (cached)
+            shadow = cached->shadow.data();
+        else
+            cached = &newShadow(maskSize, sigma, rgba, hash, mask);
     }
-    uint32_t* shadow = sized(buffers.shadow, maskCount);
-    for (size_t i = 0; i < maskCount; ++i)
-        shadow[i] = tint[mask[i]];
-    QImage shadowImage = wrap(shadow, QSize(maskWidth, maskHeight));
+    if (!shadow) {
+        gaussianBlurChannel(mask, maskWidth, maskHeight, maskWidth, sigma);
+
+        // Tinted with the shadow colour, premultiplied: one pixel per coverage value.
+        const uint32_t alpha = static_cast<uint32_t>(color.alpha());
+        const uint32_t red = static_cast<uint32_t>(color.red()), green = static_cast<uint32_t>(color.green()),
+                       blue = static_cast<uint32_t>(color.blue());
+        uint32_t tint[256];
+        for (uint32_t coverage = 0; coverage < 256; ++coverage) {
+            const uint32_t a = (coverage * alpha + 127) / 255;
+            tint[coverage] = (a << 24) | (((red * a + 127) / 255) << 16) | (((green * a + 127) / 255) << 8) | ((blue * a + 127) / 255);
+        }
+        uint32_t* tinted = cached ? sized(cached->shadow, maskCount) : sized(buffers.shadow, maskCount);
+        for (size_t i = 0; i < maskCount; ++i)
+            tinted[i] = tint[mask[i]];
+        shadow = tinted;
+    }
+    QImage shadowImage = wrap(const_cast<uint32_t*>(shadow), maskSize);
     shadowImage.setDevicePixelRatio(m_scale);
 
     const QSizeF offset = m_shadow.shadowOffset();

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -52,7 +53,9 @@ AttributedString truncated(const AttributedString& text, LineBreakMode mode, dou
     return AttributedString(elided.join(QLatin1Char('\n')), attributes);
 }
 
-LaidOutText layOut(const AttributedString& input, double width, int options, const Color& colorOverride = {})
+// Without colours (`penColored`), the text takes the painter's pen: one layout then draws in several.
+LaidOutText layOut(const AttributedString& input, double width, int options, const Color& colorOverride = {},
+                   bool penColored = false)
 {
     const ParagraphStyle style = input.attributesAt(0).effectiveParagraphStyle();
     const bool bounded = width > 0.0;
@@ -71,7 +74,8 @@ LaidOutText layOut(const AttributedString& input, double width, int options, con
             format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             format.setFontLetterSpacing(run.attributes.kern);
         }
-        format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
+        if (!penColored)
+            format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
         formats.append(QTextLayout::FormatRange{run.start, run.length, format});
     }
     result.layout->setFormats(formats);
@@ -195,6 +199,35 @@ void drawText(QPainter& painter, const AttributedString& text, const QRectF& rec
 void drawText(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes)
 {
     drawText(painter, AttributedString(text, attributes), rect);
+}
+
+void drawTextCopies(QPainter& painter, const QString& text, const TextAttributes& attributes,
+                    std::initializer_list<std::pair<QRectF, Color>> copies)
+{
+    if (text.isEmpty() || copies.size() == 0)
+        return;
+    const AttributedString string(text, attributes);
+    const double width = copies.begin()->first.width();
+    const bool oneLayout = !(attributes.shadow && attributes.shadow->color)
+                           && std::all_of(copies.begin(), copies.end(), [&](const auto& copy) { return copy.first.width() == width; });
+    if (!oneLayout) {
+        for (const auto& [rect, color] : copies) {
+            TextAttributes coloured = attributes;
+            coloured.foregroundColor = color;
+            drawText(painter, text, rect, coloured);
+        }
+        return;
+    }
+    const LaidOutText laidOut = layOut(string, width, UsesLineFragmentOrigin, {}, true);
+    for (const auto& [rect, color] : copies) {
+        painter.save();
+        makeLocalYDown(painter, rect);
+        if (attributes.effectiveParagraphStyle().lineBreakMode == LineBreakMode::Clip)
+            painter.setClipRect(rect, Qt::IntersectClip);
+        painter.setPen(QPen(QBrush((color ? color : Color::black()).toQColor()), 0));
+        drawLines(painter, laidOut, rect.topLeft(), rect.height());
+        painter.restore();
+    }
 }
 
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point)

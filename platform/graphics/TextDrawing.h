@@ -4,6 +4,8 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,10 @@ QSizeF textSize(const AttributedString& text);
 // style's line-break mode; upright in y-up and y-down painters alike.
 void drawText(QPainter& painter, const AttributedString& text, const QRectF& rect, int options = UsesLineFragmentOrigin);
 void drawText(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes);
+// Draws `text` as drawText does once per copy, each in its own rectangle and colour (a relief
+// under the text), laid out once when the copies share a width.
+void drawTextCopies(QPainter& painter, const QString& text, const TextAttributes& attributes,
+                    std::initializer_list<std::pair<QRectF, Color>> copies);
 // Draws one line per paragraph with its line box's lower-left corner (y-up) at `point`.
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point);
 void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes);

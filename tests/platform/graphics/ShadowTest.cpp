@@ -121,3 +121,34 @@ TEST(ShadowTest, TheSystemColoursAreOneFixedTable)
     EXPECT_GT(SystemColors::systemRed().redComponent(), 0.9);
     EXPECT_LT(SystemColors::selectedControl().redComponent(), SystemColors::selectedControl().blueComponent());
 }
+
+TEST(ShadowTest, ARepeatedShapeCastsTheSameShadowAndAChangedColourOrBlurIsNotReused)
+{
+    Shadow red;
+    red.setShadowColor(Color::calibratedRGB(1, 0, 0, 1));
+    red.setShadowBlurRadius(3.0);
+    const QImage first = shadowedSquare(red);
+    EXPECT_EQ(shadowedSquare(red), first);
+
+    Shadow blue = red;
+    blue.setShadowColor(Color::calibratedRGB(0, 0, 1, 1));
+    const QImage blued = shadowedSquare(blue);
+    EXPECT_EQ(pixelYUp(blued, 28, 50).red(), 0);
+    EXPECT_GT(pixelYUp(blued, 28, 50).blue(), 0);
+
+    Shadow wider = red;
+    wider.setShadowBlurRadius(8.0);
+    EXPECT_GT(pixelYUp(shadowedSquare(wider), 22, 50).alpha(), 0); // beyond the narrower blur's reach
+    EXPECT_EQ(pixelYUp(shadowedSquare(red), 22, 50).alpha(), 0);
+
+    // A different shape in the same area, then the first one again.
+    const QImage round = Image::drawn(QSizeF(100, 100), 1.0, [&](QPainter& painter) {
+                             ShadowScope shadowed(painter, red, QRectF(30, 30, 40, 40));
+                             shadowed.painter().setRenderHint(QPainter::Antialiasing);
+                             shadowed.painter().setBrush(Qt::white);
+                             shadowed.painter().setPen(Qt::NoPen);
+                             shadowed.painter().drawEllipse(QRectF(30, 30, 40, 40));
+                         }).bitmap();
+    EXPECT_EQ(pixelYUp(round, 29, 31).alpha(), 0); // no shadow beside the circle's empty corner
+    EXPECT_EQ(shadowedSquare(red), first);
+}

@@ -1,3 +1,4 @@
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextDrawing.h"
 
@@ -5,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -125,4 +127,41 @@ TEST(TextTest, AttributedRunsAndShadow)
         }
     EXPECT_TRUE(sawRed);
     EXPECT_TRUE(sawBlack); // the shadow shows below the white stroke
+}
+
+TEST(TextTest, CopiesLaidOutOnceMatchTheTextDrawnOncePerColour)
+{
+    TextAttributes plain;
+    plain.font = Font::systemFont(11);
+    TextAttributes shadowed = plain;
+    shadowed.shadow = TextShadow{Color::black(), QPointF(1, -1), 0.0};
+    for (const TextAttributes& attributes : {plain, shadowed}) {
+        for (const bool yUp : {true, false}) {
+            SCOPED_TRACE(yUp);
+            const QRectF text(10.3, 12.0, 80, 16), relief = text.translated(0, 1);
+            const auto draw = [&](const std::function<void(QPainter&)>& drawing) {
+                QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                if (yUp)
+                    flipToYUp(painter, 40);
+                drawing(painter);
+                return image;
+            };
+            const QImage once = draw([&](QPainter& painter) {
+                drawTextCopies(painter, QStringLiteral("12.5 km"), attributes,
+                               {{relief, Color::white()}, {text, Color::calibratedRGB(0.2, 0.3, 0.9)}});
+            });
+            const QImage apart = draw([&](QPainter& painter) {
+                TextAttributes coloured = attributes;
+                coloured.foregroundColor = Color::white();
+                drawText(painter, QStringLiteral("12.5 km"), relief, coloured);
+                coloured.foregroundColor = Color::calibratedRGB(0.2, 0.3, 0.9);
+                drawText(painter, QStringLiteral("12.5 km"), text, coloured);
+            });
+            EXPECT_EQ(once, apart);
+            EXPECT_NE(once, draw([](QPainter&) {}));
+        }
+    }
 }
