@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -60,7 +61,10 @@ struct Scheduler::Impl {
         return true;
     }
 
-    void finishRun(const Key& key, const Entry& entry, Date now)
+    // A repeating timer that fell behind fires once for the time it missed and goes on at its
+    // next interval after `earliest`, as the platform's timers do; replaying every missed
+    // interval could take forever after a jump of the clock.
+    void finishRun(const Key& key, const Entry& entry, Date earliest)
     {
         QMutexLocker lock(&mutex);
         auto run = std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.id == key.second; });
@@ -70,8 +74,10 @@ struct Scheduler::Impl {
         if (entry.repeatInterval <= 0.0 || cancelled)
             return;
         Date next = key.first.addingTimeInterval(entry.repeatInterval);
-        if (!Clock::current().isManual() && next < now)
-            next = now;
+        if (next <= earliest) {
+            const double behind = earliest.timeIntervalSinceReferenceDate() - key.first.timeIntervalSinceReferenceDate();
+            next = key.first.addingTimeInterval((std::floor(behind / entry.repeatInterval) + 1.0) * entry.repeatInterval);
+        }
         entries.emplace(Key{next, key.second}, entry);
         dueById.emplace(key.second, next);
     }
@@ -188,11 +194,14 @@ void Scheduler::advanceManualClock(ManualClock& clock, Date until)
 {
     Impl::Key key;
     Impl::Entry entry;
+    // Firings due within this advance all run, each at its own time; only what was already
+    // overdue when the advance began is collapsed.
+    const Date start = clock.m_now;
     while (d->takeDue(until, key, entry)) {
         if (key.first > clock.m_now)
             clock.m_now = key.first;
         (*entry.work)();
-        d->finishRun(key, entry, clock.m_now);
+        d->finishRun(key, entry, start);
     }
     if (until > clock.m_now)
         clock.m_now = until;

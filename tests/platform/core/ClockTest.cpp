@@ -68,6 +68,23 @@ TEST(ClockTest, RepeatingTimerFiresOncePerIntervalUntilInvalidated)
     EXPECT_FALSE(timer->isValid());
 }
 
+TEST(ClockTest, RepeatingTimerFarBehindTheClockFiresOnceThenKeepsItsInterval)
+{
+    int ticks = 0;
+    std::unique_ptr<Timer> timer;
+    {
+        ScopedManualClock earlier;
+        timer = Timer::scheduled(1.0, true, [&](Timer&) { ++ticks; });
+    }
+    // A clock that starts long after the timer's due time: the missed firings collapse into one.
+    ScopedManualClock clock(Date(8.0e8));
+    clock.advance(2.5);
+    EXPECT_EQ(ticks, 3); // once for the missed time, then at 8e8 + 1 and 8e8 + 2
+    clock.advance(1.0);
+    EXPECT_EQ(ticks, 4);
+    timer->invalidate();
+}
+
 TEST(ClockTest, SystemClockDelayRunsFromEventLoop)
 {
     bool fired = false;
