@@ -16,6 +16,18 @@ bool isEscapeAt(const QString& text, qsizetype index)
            isHexDigit(text.at(index + 2));
 }
 
+// The number of bytes of the UTF-8 sequence its first byte starts (1 for a stray byte).
+int sequenceLength(uchar lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
 } // namespace
 
 QString URLDecodedStringAsFarAsValid(const QString& text)
@@ -28,13 +40,19 @@ QString URLDecodedStringAsFarAsValid(const QString& text)
             result += text.at(index++);
             continue;
         }
+        // One character's escapes at a time: a broken sequence stays as written, alone.
+        const int length = sequenceLength(uchar(text.mid(index + 1, 2).toInt(nullptr, 16)));
         qsizetype end = index;
-        while (isEscapeAt(text, end))
+        for (int byte = 0; byte < length && isEscapeAt(text, end); ++byte)
             end += 3;
-        const QString run = text.mid(index, end - index);
-        const QString decoded = URLDecodedString(run);
-        result += decoded.isNull() ? run : decoded;
-        index = end;
+        const QString decoded = URLDecodedString(text.mid(index, end - index));
+        if (decoded.isNull() || end - index != 3 * length) {
+            result += text.mid(index, 3);
+            index += 3;
+        } else {
+            result += decoded;
+            index = end;
+        }
     }
     return result;
 }
