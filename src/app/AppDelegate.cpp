@@ -150,6 +150,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_documentController)
         m_documentController->setApplicationIsTerminating(true);
     m_applicationIsTerminating = true;
+    platform::logLine(QStringLiteral("Application: quitting with %1 documents listed for the next launch")
+                          .arg(TarvikDocumentController::storedOpenDocumentPaths().size()));
 }
 
 // ---- documents and their commands ----

@@ -68,7 +68,9 @@ void TarvikDocumentController::restoreDocuments(bool fallBack)
 void TarvikDocumentController::openUntitledDocument()
 {
     platform::Error error;
-    if (!openUntitledDocumentAndDisplay(true, &error))
+    if (openUntitledDocumentAndDisplay(true, &error))
+        platform::logLine(QStringLiteral("Document controller: opened a new untitled document"));
+    else
         platform::logLine(QStringLiteral("Document controller: no untitled document: %1").arg(error.localizedDescription()));
 }
 
@@ -141,9 +143,8 @@ void TarvikDocumentController::removeDocument(platform::Document* document)
     // Keeps the document alive until the hand-off below is done.
     std::shared_ptr<platform::Document> keep = document ? document->weak_from_this().lock() : nullptr;
     DocumentController::removeDocument(document);
-    // An untitled document changes nothing in the list.
-    if (!m_closingPath.isEmpty())
-        updateOpenDocumentList();
+    // The platform notes no documents while removing one: the list is rewritten here.
+    updateOpenDocumentList();
     if (closing && m_tarvikNetwork) {
         TarvikDocument* successor = nullptr;
         for (auto it = documents().rbegin(); it != documents().rend() && !successor; ++it)
