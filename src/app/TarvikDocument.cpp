@@ -45,6 +45,6 @@ platform::WindowController* TarvikDocument::controller() const
 void TarvikDocument::makeWindowControllers()
 {
     auto controller = std::make_shared<platform::WindowController>();
-    controller->window()->setContentSize(QSizeF(960, 600));
+    controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));
     addWindowController(controller);
 }

@@ -36,6 +36,20 @@ TEST_F(DocumentListTest, QuitKeepsEveryOpenDocumentListedUntitledOnesAside)
     EXPECT_EQ(engine.shutdowns, 0) << "a quit leaves the engine to the process's end";
 }
 
+TEST_F(DocumentListTest, AnUntitledDocumentSavedWhileQuittingJoinsTheList)
+{
+    const QString a = makeFile("a");
+    open(a);
+    controller().openUntitledDocument();
+    controller().documents().back()->updateChangeCount(platform::DocumentChange::Done);
+    prompts.answer = platform::DocumentPrompts::Answer::Save;
+    prompts.saveURL = QUrl::fromLocalFile(missingPath("saved"));
+    quit();
+    waitUntil([this] { return !exitCodes.isEmpty(); });
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(storedPaths(), (QStringList{a, missingPath("saved")}));
+}
+
 TEST_F(DocumentListTest, CancelledQuitLetsLaterClosesUpdateTheList)
 {
     const QString a = makeFile("a"), b = makeFile("b");

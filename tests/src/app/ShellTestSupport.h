@@ -29,6 +29,7 @@ public:
         setTarvikData(TarvikData::makeNew());
         return true;
     }
+    std::optional<QByteArray> dataOfType(const QString&, platform::Error*) override { return QByteArray("log"); }
 };
 
 // The phone-sync engine as the document controller sees it.
