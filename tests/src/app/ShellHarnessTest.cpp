@@ -1,28 +1,20 @@
 // The real program on a virtual display, driven by the screenshot harness.
+#include "support/TestData.h"
 #include "platform/archive/PropertyList.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-bool harnessToolsPresent()
-{
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return false;
-    return true;
-}
-
 class ShellHarnessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!harnessToolsPresent())
+        if (!tarvik::test::screenshotHarnessToolsPresent())
             GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
     }
 
