@@ -54,11 +54,16 @@ void TarvikDocumentController::restoreDocuments(bool fallBack)
     const AppPreferences& preferences = AppPreferences::sharedPreferences();
     const QStringList paths = preferences.restoreOpenDocuments() ? storedOpenDocumentPaths() : QStringList();
     if (!paths.isEmpty()) {
+        const auto finishedOne = [this, fallBack] {
+            if (--m_numberOfDocumentsBeingRestored == 0 && fallBack)
+                internalRestoreMostRecentlyClosedDocumentOrOpenUntitledDocumentIfNecessary();
+        };
+        // Held until every path was asked for: a read that fails at once must not run the
+        // fallback while later paths are still to come.
+        ++m_numberOfDocumentsBeingRestored;
         for (const QString& path : paths)
-            reopenDocumentWithURL(QUrl::fromLocalFile(path), false, [this, fallBack](platform::Document*, bool) {
-                if (--m_numberOfDocumentsBeingRestored == 0 && fallBack)
-                    internalRestoreMostRecentlyClosedDocumentOrOpenUntitledDocumentIfNecessary();
-            });
+            reopenDocumentWithURL(QUrl::fromLocalFile(path), false, [finishedOne](platform::Document*, bool) { finishedOne(); });
+        finishedOne();
         return;
     }
     if (fallBack && preferences.restoreMostRecentlyClosedDocument())

@@ -62,6 +62,10 @@ const RestoreCase kRestoreCases[] = {
     {"UnreadableListedAndClosedOpensUntitled",
      [](ShellTest& t) { return list({t.makeFile("a", false)}); },
      [](ShellTest& t) { return QVariant(t.makeFile("c", false)); }, true, true, false, {}, {"untitled"}},
+    // The first fails while it is read, before the second is asked for: no fallback beside it.
+    {"UnreadableListedThenPresent",
+     [](ShellTest& t) { return list({t.makeFile("a", false), t.makeFile("b")}); },
+     [](ShellTest& t) { return QVariant(t.makeFile("c")); }, true, true, false, {}, {"b"}},
     {"EmptyListBehavesAsAbsent", [](ShellTest&) { return list({}); },
      [](ShellTest& t) { return QVariant(t.makeFile("c")); }, true, true, false, {}, {"c"}},
     {"NoListNoClosedOpensUntitled", {}, {}, true, true, false, {}, {"untitled"}},
