@@ -38,17 +38,17 @@ TEST_F(ShellTest, FitbitCallbackPostsItsTokenWithoutLoggingIt)
     };
     for (const auto& test : cases) {
         tokens.clear();
-        log.clear();
+        log.lines.clear();
         delegate->handleURLEvent(test.url);
         EXPECT_EQ(tokens, test.posted) << test.url.toStdString();
         for (const QString& token : test.posted)
-            EXPECT_FALSE(log.join('\n').contains(token)) << log.join('\n').toStdString();
+            EXPECT_FALSE(log.lines.join('\n').contains(token)) << log.lines.join('\n').toStdString();
     }
     // Through the platform's URL handling, as a second start hands it on.
     tokens.clear();
     platform::Application::shared().handleURL(QStringLiteral("tarvik-fitbit://secret%2Dtoken"));
     EXPECT_EQ(tokens, QStringList{QStringLiteral("secret-token")});
-    EXPECT_FALSE(log.join('\n').contains(QStringLiteral("secret")));
+    EXPECT_FALSE(log.lines.join('\n').contains(QStringLiteral("secret")));
     platform::NotificationCenter::defaultCenter().removeObserver(&owner);
 }
 

@@ -103,7 +103,7 @@ TEST_F(ShellTest, SkippedListEntriesAreLogged)
 {
     store(QVariantList{42, makeFile("b")}, kOpenDocumentsDefaultsKey);
     launch();
-    EXPECT_TRUE(log.join('\n').contains(QStringLiteral("entry 0 of \"OpenDocuments\" is not a file path")));
+    EXPECT_TRUE(log.lines.join('\n').contains(QStringLiteral("entry 0 of \"OpenDocuments\" is not a file path")));
 }
 
 TEST_F(ShellTest, ReopenRestoresOnlyWithThePreferenceAndNoDocument)

@@ -4,11 +4,11 @@
 
 #include "framework/common/AppPreferences.h"
 #include "platform/archive/UserDefaults.h"
-#include "platform/core/Log.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
 #include "src/network/TarvikNetworkEngine.h"
+#include "support/LogCapture.h"
 
 #include <QFileInfo>
 
@@ -78,7 +78,6 @@ protected:
     {
         UiTest::SetUp();
         platform::DocumentPrompts::install(&prompts);
-        platform::setLogSink([this](const QString& line) { log << line; });
         TarvikNetworkEngine::setSharedNetwork(&engine);
         platform::UserDefaults& defaults = platform::UserDefaults::standard();
         defaults.removeObjectForKey(kOpenDocumentsDefaultsKey);
@@ -96,7 +95,6 @@ protected:
         platform::MainQueue::drain();
         delegate.reset();
         TarvikNetworkEngine::setSharedNetwork(nullptr);
-        platform::setLogSink({});
         platform::DocumentPrompts::install(nullptr);
         UiTest::TearDown();
     }
@@ -178,7 +176,7 @@ protected:
     FakePrompts prompts;
     FakeNetworkEngine engine;
     AppLinks links;
-    QStringList log;
+    LogCapture log;
     QList<int> exitCodes;
     std::unique_ptr<AppDelegate> delegate;
 };
