@@ -72,7 +72,8 @@ AppDelegate::~AppDelegate()
         application.setDelegate(nullptr);
     if (application.mainMenu() == m_mainMenu)
         application.setMainMenu(nullptr);
-    application.setURLHandler(QStringLiteral("tarvik-fitbit"), nullptr);
+    if (m_documentController) // launched: the handler is this delegate's
+        application.setURLHandler(QStringLiteral("tarvik-fitbit"), nullptr);
 }
 
 // ---- launching ----

@@ -188,3 +188,22 @@ TEST_F(ShellTest, MoveslinkOfferChangesTheSettingsOnlyWhenAccepted)
 
 } // namespace
 } // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+// The answer lets the platform bring a window forward: only when the controller did nothing.
+TEST_F(ShellTest, ReopenAnswerLeavesThePlatformOnlyVisibleWindowsOfOpenDocuments)
+{
+    launch();
+    ASSERT_EQ(openDocuments(), QStringList{"untitled"});
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));
+    AppPreferences::sharedPreferences().setRestoreMostRecentlyClosedDocument(false);
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(true));
+    AppDelegate unlaunched;
+    EXPECT_FALSE(unlaunched.applicationShouldHandleReopen(true)) << "no document controller of ours";
+}
+
+} // namespace
+} // namespace tarvik::test
