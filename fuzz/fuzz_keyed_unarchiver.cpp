@@ -47,8 +47,30 @@ void readPointInPlace(platform::KeyedUnarchiver& coder)
     coder.decodeValueOfClasses(kPointClasses, QStringLiteral("child"), readPointInPlace);
 }
 
+const QStringList kEntryClasses{platform::ArchiveClass::Dictionary, QStringLiteral("FixturePoint")};
+
+// Dictionaries entry by entry, nested ones in turn, points in place.
+void readEntry(const platform::CodedValue& key, platform::KeyedUnarchiver& coder)
+{
+    key.toVariant();
+    readPointInPlace(coder);
+    coder.decodeEntries(kAllowed, kEntryClasses, QStringLiteral("entries"), [](std::uint64_t) {}, readEntry,
+                        [](const platform::CodedValue& other, const platform::CodedValue& value) {
+                            other.toVariant();
+                            value.toVariant();
+                        });
+}
+
 void decodeInPlace(platform::KeyedUnarchiver& coder, const QString& key)
 {
+    try {
+        coder.decodeDictionaryOfValues(kAllowed, kEntryClasses, key, [](std::uint64_t) {}, readEntry,
+                                       [](const platform::CodedValue& other, const platform::CodedValue& value) {
+                                           other.toVariant();
+                                           value.toVariant();
+                                       });
+    } catch (const platform::Exception&) {
+    }
     try {
         coder.decodeNumberObject(key);
     } catch (const platform::Exception&) {

@@ -9,7 +9,8 @@ platform::FileWrapperRef fileWrapperByArchivingUsingKey(const platform::CodedVal
     platform::Error error;
     const QByteArray data = platform::KeyedArchiver::archivedData(object, key, &error);
     if (data.isEmpty())
-        platform::raiseAssertion(QStringLiteral("Cannot archive %1 for \"%2\": %3")
-                                     .arg(object.className(), preferredName, error.localizedDescription()));
+        platform::raiseAssertion(
+            QStringLiteral("Trying to use %1 with an object that doesn't conform to NSCoding (%2)")
+                .arg(QStringLiteral("fileWrapperByArchivingUsingKey:outputFormat:preferredName:"), object.className()));
     return platform::FileWrapper::regularFile(data, preferredName);
 }

@@ -9,6 +9,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 double clampedLatitude(double latitude)
@@ -28,10 +32,30 @@ double wrappedLongitude(double longitude)
 
 constexpr double kDegrees = std::numbers::pi / 180.0;
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperVectorHalves()
+{
+    _mm256_zeroupper();
+}
+
+// Code elsewhere in the process (Qt's string hashing among it) may return with the upper
+// halves of the vector registers in use. Scalar SSE math then pays a transition on nearly
+// every instruction and runs several times slower until they are cleared.
+void clearUpperVectorHalves()
+{
+    static const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (hasAvx)
+        zeroUpperVectorHalves();
+}
+#else
+void clearUpperVectorHalves() {}
+#endif
+
 } // namespace
 
 double QZMapGeodesicDistance(double latitude1, double longitude1, double latitude2, double longitude2)
 {
+    clearUpperVectorHalves();
     if ((latitude1 == 0.0 && longitude1 == 0.0) || (latitude2 == 0.0 && longitude2 == 0.0))
         return 0.0;
     constexpr double oneMinusF = 0.9966471893352525;

@@ -32,6 +32,13 @@ void KeyedArchiver::reserve(std::size_t objects, std::size_t keys)
     m_retained.reserve(objects);
 }
 
+void KeyedArchiver::reserveInPlace(std::size_t objects, std::size_t propertyListObjects, std::size_t references)
+{
+    // Growing these by doubling would copy them and touch their memory again.
+    m_objects.reserve(m_objects.size() + objects);
+    m_plist.reserveCapacity(m_plist.objectCount() + propertyListObjects, references);
+}
+
 void KeyedArchiver::checkOpen() const
 {
     if (m_finished)
@@ -171,6 +178,48 @@ void KeyedArchiver::encodeArrayInPlace(const QString& memberClass, std::size_t c
         }
         coder.addKey(ArchiveKey::objects, coder.m_plist.addArray(refs));
     });
+}
+
+void KeyedArchiver::Members::stringMember(const QString& text)
+{
+    m_coder.m_memberRefs.push_back(m_coder.m_plist.addUid(m_coder.uniqueUid(m_coder.m_plist.addString(text))));
+}
+
+void KeyedArchiver::Members::integerMember(qint64 value)
+{
+    m_coder.m_memberRefs.push_back(m_coder.m_plist.addUid(m_coder.integerUid(value)));
+}
+
+void KeyedArchiver::Members::valueMember(const CodedValue& value)
+{
+    m_coder.m_memberRefs.push_back(m_coder.m_plist.addUid(m_coder.uidFor(value)));
+}
+
+KeyedArchiver::Ref KeyedArchiver::membersArray(std::size_t count, void* context, MemberWriter write)
+{
+    // Nested collections stack their members above this one's and take them off again.
+    const std::size_t start = m_memberRefs.size();
+    Members members(*this);
+    for (std::size_t index = 0; index < count; ++index) {
+        write(context, index, members);
+        if (m_memberRefs.size() != start + index + 1)
+            raiseAssertion(QStringLiteral("A collection member writer must add exactly one member"));
+    }
+    const Ref array = m_plist.addArray(std::span<const Ref>(m_memberRefs.data() + start, count));
+    m_memberRefs.resize(start);
+    return array;
+}
+
+KeyedArchiver::Ref KeyedArchiver::dictionaryUid(std::size_t count, bool isMutable, void* keysContext, MemberWriter keys,
+                                                void* valuesContext, MemberWriter values)
+{
+    // In the order objectUid and encodeContent take for a dictionary value: the same bytes.
+    const Ref uid = newUid();
+    beginObject();
+    addKey(ArchiveKey::keys, membersArray(count, keysContext, keys));
+    addKey(ArchiveKey::objects, membersArray(count, valuesContext, values));
+    endObject(uid, isMutable ? ArchiveClass::MutableDictionary : ArchiveClass::Dictionary);
+    return uid;
 }
 
 KeyedArchiver::Ref KeyedArchiver::newUid()

@@ -59,6 +59,48 @@ public:
         encodeArrayInPlace(memberClass, count, key, &call, &invokeMember<decltype(call)>);
     }
 
+    // Members of a collection written entry by entry; each call of a writer below adds
+    // exactly one member.
+    class Members {
+    public:
+        // What encodeObject writes for CodedValue(text), CodedValue(value) and `value`
+        // (objects keep their identity: one written twice is one object).
+        void stringMember(const QString& text);
+        void integerMember(qint64 value);
+        void valueMember(const CodedValue& value);
+        // An object whose keys `encodeKeys(coder)` writes, as its class's encodeWithCoder
+        // would; written in place, without identity, as the one owner's own.
+        template <class EncodeKeys>
+        void ownedObjectMember(const QString& className, EncodeKeys&& encodeKeys)
+        {
+            auto call = [&encodeKeys](KeyedArchiver& coder) { encodeKeys(coder); };
+            m_coder.m_memberRefs.push_back(
+                m_coder.m_plist.addUid(m_coder.valueObjectUid(className, &call, &invoke<decltype(call)>)));
+        }
+        // A dictionary in place, as encodeDictionary writes it.
+        template <class Keys, class Values>
+        void dictionaryMember(std::size_t count, bool isMutable, Keys&& writeKey, Values&& writeValue)
+        {
+            m_coder.m_memberRefs.push_back(m_coder.m_plist.addUid(m_coder.dictionaryUid(count, isMutable, writeKey, writeValue)));
+        }
+
+    private:
+        friend class KeyedArchiver;
+        explicit Members(KeyedArchiver& coder) : m_coder(coder) {}
+        KeyedArchiver& m_coder;
+    };
+    // Writes under `key` the bytes encodeObject writes for CodedValue::dictionary of the
+    // same keys and values, without building it: `writeKey(index, members)` adds the key
+    // of each entry, then `writeValue(index, members)` its value. The dictionary has no
+    // identity (it is written once).
+    template <class Keys, class Values>
+    void encodeDictionary(const QString& key, std::size_t count, bool isMutable, Keys&& writeKey, Values&& writeValue)
+    {
+        checkOpen();
+        const Ref uid = m_plist.addUid(dictionaryUid(count, isMutable, writeKey, writeValue));
+        addKey(key, uid);
+    }
+
     // Closes the archive; later encoding raises an assertion.
     void finishEncoding();
     // The archive, empty until finishEncoding.
@@ -71,6 +113,10 @@ public:
 
     // A hint for large archives: the number of objects and keys about to be written.
     void reserve(std::size_t objects, std::size_t keys);
+    // The same for objects written in place, which take no identity: the objects, the
+    // property-list objects (theirs, their references and scalars that are not uniqued)
+    // and the references (keys, values and collection members) about to be written.
+    void reserveInPlace(std::size_t objects, std::size_t propertyListObjects, std::size_t references);
 
 private:
     using Ref = BinaryPlistWriter::Ref;
@@ -83,6 +129,23 @@ private:
     {
         (*static_cast<F*>(context))(index, coder);
     }
+    using MemberWriter = void (*)(void* context, std::size_t index, Members& members);
+    template <class F>
+    static void invokeWriter(void* context, std::size_t index, Members& members)
+    {
+        (*static_cast<F*>(context))(index, members);
+    }
+    template <class Keys, class Values>
+    Ref dictionaryUid(std::size_t count, bool isMutable, Keys& writeKey, Values& writeValue)
+    {
+        auto keys = [&writeKey](std::size_t index, Members& members) { writeKey(index, members); };
+        auto values = [&writeValue](std::size_t index, Members& members) { writeValue(index, members); };
+        return dictionaryUid(count, isMutable, &keys, &invokeWriter<decltype(keys)>, &values,
+                             &invokeWriter<decltype(values)>);
+    }
+    Ref dictionaryUid(std::size_t count, bool isMutable, void* keysContext, MemberWriter keys, void* valuesContext,
+                      MemberWriter values);
+    Ref membersArray(std::size_t count, void* context, MemberWriter write);
     void encodeInPlace(const QString& className, const QString& key, void* context, KeyEncoder encode);
     void encodeArrayInPlace(const QString& memberClass, std::size_t count, const QString& key, void* context,
                             MemberEncoder encode);
@@ -111,6 +174,7 @@ private:
     std::vector<Ref> m_objects;          // uid -> plist ref
     std::vector<Ref> m_keys;             // keys of the open objects, innermost last
     std::vector<Ref> m_values;
+    std::vector<Ref> m_memberRefs;        // members of the collections written entry by entry, innermost last
     std::vector<std::size_t> m_frames;   // where each open object's keys start
     std::vector<quint32> m_unkeyedCounts; // objects written without a key, per open object
     std::vector<Ref> m_uidForPlistRef;   // uniquing of strings, booleans and data in $objects

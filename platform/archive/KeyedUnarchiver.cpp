@@ -607,21 +607,33 @@ bool KeyedUnarchiver::decodeInPlace(const QStringList& classNames, const QString
     return true;
 }
 
-bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
-                                         const QString& key, const ArrayReaders& readers)
+std::uint64_t KeyedUnarchiver::collectionInPlace(const QStringList& allowed, const QString& key, CodedValue::Kind kind,
+                                                 Object& dictionary, int& shape)
 {
     const std::uint64_t uid = uidForKey(key);
     if (uid == 0)
-        return false;
-    Object dictionary;
+        return 0;
     objectAt(uid, dictionary);
-    const int shape = shapeOf(dictionary);
+    shape = shapeOf(dictionary);
     const ClassInfo* info = classOf(dictionary, shape);
-    if (!info || info->registered || info->builtin != Builtin::Collection || info->kind != CodedValue::Kind::Array) {
+    const Builtin builtin = kind == CodedValue::Kind::Dictionary ? Builtin::Dictionary : Builtin::Collection;
+    if (!info || info->registered || info->builtin != builtin || info->kind != kind) {
+        // Raises as decodeObjectOfClasses would, or gives an object the caller cannot take.
         decodeUid(uid, &allowed, key);
-        fail(QStringLiteral("value for key %1 is not an array").arg(key));
+        fail(QStringLiteral("value for key %1 is no collection of the kind asked for").arg(key));
     }
     checkAllowed(info->chain, &allowed, key);
+    return uid;
+}
+
+bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses,
+                                         const QString& key, const ArrayReaders& readers)
+{
+    Object dictionary;
+    int shape = -1;
+    const std::uint64_t uid = collectionInPlace(allowed, key, CodedValue::Kind::Array, dictionary, shape);
+    if (uid == 0)
+        return false;
     // Members of a collection face the same allowed classes under secure coding.
     const QStringList* memberAllowed = requiresSecureCoding() ? &allowed : nullptr;
     struct Context {
@@ -656,6 +668,80 @@ bool KeyedUnarchiver::decodeArrayInPlace(const QStringList& allowed, const QStri
         }
     });
     return true;
+}
+
+bool KeyedUnarchiver::decodeDictionaryInPlace(const QStringList& allowed, const QStringList& memberClasses,
+                                              const QString& key, const EntryReaders& readers)
+{
+    Object dictionary;
+    int shape = -1;
+    const std::uint64_t uid = collectionInPlace(allowed, key, CodedValue::Kind::Dictionary, dictionary, shape);
+    if (uid == 0)
+        return false;
+    struct Context {
+        const QStringList& allowed;
+        const QStringList& memberClasses;
+        const QString& key;
+        const EntryReaders& readers;
+    } context{allowed, memberClasses, key, readers};
+    // The dictionary itself is read in place too, so that it cannot contain itself.
+    readInPlace(uid, dictionary, shape, &context, [](void* opaque, KeyedUnarchiver& self) {
+        const Context& c = *static_cast<const Context*>(opaque);
+        self.decodeEntriesInPlace(c.allowed, c.memberClasses, c.key, c.readers);
+    });
+    return true;
+}
+
+void KeyedUnarchiver::decodeEntriesInPlace(const QStringList& allowed, const QStringList& memberClasses,
+                                           const QString& key, const EntryReaders& readers)
+{
+    // Asked in the order the dictionary reader asks, so that both follow one shape plan.
+    Object keys;
+    Object values;
+    const bool hasKeys = findInFrame(ArchiveKey::keys, keys);
+    const bool hasValues = findInFrame(ArchiveKey::objects, values);
+    if (hasKeys && keys.type != Type::Array)
+        fail(QStringLiteral("%1 is not an array").arg(ArchiveKey::keys));
+    if (hasValues && values.type != Type::Array)
+        fail(QStringLiteral("%1 is not an array").arg(ArchiveKey::objects));
+    const std::uint64_t count = hasKeys ? keys.count : 0;
+    if (count != (hasValues ? values.count : 0))
+        fail(QStringLiteral("dictionary keys and values differ in number"));
+    // Members of a collection face the same allowed classes under secure coding.
+    const QStringList* memberAllowed = requiresSecureCoding() ? &allowed : nullptr;
+    readers.count(readers.countContext, count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const CodedValue entryKey =
+            decodeUid(referencedUid(m_plist.object(m_plist.memberRef(keys, i)), key), memberAllowed, key);
+        const std::uint64_t member = referencedUid(m_plist.object(m_plist.memberRef(values, i)), key);
+        Object memberDictionary;
+        int memberShape = -1;
+        const ClassInfo* memberInfo = nullptr;
+        if (member != 0) {
+            objectAt(member, memberDictionary);
+            memberShape = shapeOf(memberDictionary);
+            memberInfo = classOf(memberDictionary, memberShape);
+            // Registered classes, and plain dictionaries, whose entries the reader takes in turn.
+            if (memberInfo && !(memberInfo->registered || memberInfo->builtin == Builtin::Dictionary))
+                memberInfo = nullptr;
+            if (memberInfo && !memberInfo->isAmong(memberClasses))
+                memberInfo = nullptr;
+        }
+        if (!memberInfo) {
+            readers.other(readers.otherContext, entryKey, decodeUid(member, memberAllowed, key));
+            continue;
+        }
+        if (memberAllowed && !memberInfo->isAmong(*memberAllowed))
+            checkAllowed(memberInfo->chain, memberAllowed, key);
+        struct Entry {
+            const CodedValue& key;
+            const EntryReaders& readers;
+        } entry{entryKey, readers};
+        readInPlace(member, memberDictionary, memberShape, &entry, [](void* opaque, KeyedUnarchiver& self) {
+            const Entry& e = *static_cast<const Entry*>(opaque);
+            e.readers.decodeEntry(e.readers.entryContext, e.key, self);
+        });
+    }
 }
 
 std::optional<QByteArray> KeyedUnarchiver::decodeDataWithoutCopy(const QString& key)

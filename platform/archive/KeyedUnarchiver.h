@@ -127,6 +127,30 @@ public:
                                                                             &invokeOther<decltype(other)>});
     }
 
+    // The dictionary under `key` (its class checked against `allowed`, as with
+    // decodeObjectOfClasses), entry by entry: `begin(count)` first, then for each entry
+    // its key decoded (members face `allowed` under secure coding, as in any collection)
+    // and its value: of a registered class in `memberClasses`, or a dictionary when they
+    // name a dictionary class, read in place by `decodeEntry(key, coder)` (a dictionary's
+    // entries then with decodeEntries); anything else decoded as usual and handed to
+    // `otherEntry(key, value)`. Nothing read in place is kept, as with decodeValueOfClasses.
+    // False when absent or nil.
+    template <class Begin, class Entry, class Other>
+    bool decodeDictionaryOfValues(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                                  Begin&& begin, Entry&& decodeEntry, Other&& otherEntry)
+    {
+        return decodeDictionaryInPlace(allowed, memberClasses, key,
+                                       entryReaders(begin, decodeEntry, otherEntry).readers);
+    }
+    // Inside decodeEntry for a dictionary: its own entries, read as decodeDictionaryOfValues
+    // reads them; `key` names the collection in errors.
+    template <class Begin, class Entry, class Other>
+    void decodeEntries(const QStringList& allowed, const QStringList& memberClasses, const QString& key, Begin&& begin,
+                       Entry&& decodeEntry, Other&& otherEntry)
+    {
+        decodeEntriesInPlace(allowed, memberClasses, key, entryReaders(begin, decodeEntry, otherEntry).readers);
+    }
+
     // The bytes of the data object under `key` (checked as decodeObjectOfClass with the
     // data class would); nothing for a missing key or nil. Plain data is not copied: the
     // result refers to the archive's buffer and must not outlive this unarchiver.
@@ -154,6 +178,42 @@ private:
         void* otherContext;
         OtherMember other;
     };
+    struct EntryReaders {
+        void* countContext;
+        void (*count)(void* context, std::uint64_t entries);
+        void* entryContext;
+        void (*decodeEntry)(void* context, const CodedValue& key, KeyedUnarchiver& coder);
+        void* otherContext;
+        void (*other)(void* context, const CodedValue& key, const CodedValue& value);
+    };
+    // The callers' functions behind one EntryReaders, alive as long as this holder.
+    template <class Begin, class Entry, class Other>
+    struct EntryFunctions {
+        Begin& begin;
+        Entry& entry;
+        Other& other;
+        EntryReaders readers{this,
+                             [](void* c, std::uint64_t n) { static_cast<EntryFunctions*>(c)->begin(n); },
+                             this,
+                             [](void* c, const CodedValue& k, KeyedUnarchiver& coder) {
+                                 static_cast<EntryFunctions*>(c)->entry(k, coder);
+                             },
+                             this,
+                             [](void* c, const CodedValue& k, const CodedValue& v) {
+                                 static_cast<EntryFunctions*>(c)->other(k, v);
+                             }};
+        EntryFunctions(Begin& b, Entry& e, Other& o) : begin(b), entry(e), other(o) {}
+        EntryFunctions(const EntryFunctions&) = delete;
+    };
+    template <class Begin, class Entry, class Other>
+    static EntryFunctions<Begin, Entry, Other> entryReaders(Begin& begin, Entry& entry, Other& other)
+    {
+        return EntryFunctions<Begin, Entry, Other>(begin, entry, other);
+    }
+    bool decodeDictionaryInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                                 const EntryReaders& readers);
+    void decodeEntriesInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
+                              const EntryReaders& readers);
     enum class Builtin : quint8;
     struct ClassInfo;
     struct Frame {
@@ -221,6 +281,11 @@ private:
     // Members are reported under the key of their collection.
     QList<CodedValue> decodeMembers(const QString& key, const QStringList* allowed, const QString& collectionKey);
     bool decodeInPlace(const QStringList& classNames, const QString& key, void* context, InPlaceDecoder decode);
+    // Opens the built-in collection under `key` of that kind (array or dictionary) for
+    // reading in place, its class checked against `allowed`, and gives its uid; 0 when
+    // absent or nil. Raises for anything else.
+    std::uint64_t collectionInPlace(const QStringList& allowed, const QString& key, CodedValue::Kind kind,
+                                    Object& dictionary, int& shape);
     bool decodeArrayInPlace(const QStringList& allowed, const QStringList& memberClasses, const QString& key,
                             const ArrayReaders& readers);
     // The uid of an object reference; 0 for nil. Raises for anything else.

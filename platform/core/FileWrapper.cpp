@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QReadWriteLock>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,10 @@ QReadWriteLock& stateLock()
 }
 
 std::atomic<quint64> g_diskReads{0};
+std::atomic<quint64> g_diskWrites{0};
+
+// Files an interrupted in-place write may leave behind; never part of a tree.
+const QString kTemporaryPrefix = QStringLiteral(".saving-");
 
 bool isValidFilename(const QString& name)
 {
@@ -114,36 +120,63 @@ FileWrapperRef FileWrapper::fromPath(const QString& path, Error* error)
 
 FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, Error* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isSymLink()) {
+    struct stat info;
+    if (::lstat(nativePath(path).constData(), &info) != 0 || S_ISLNK(info.st_mode)) {
         setError(error, fileError(FileReadNoSuchFileError, path, QStringLiteral("No such file")));
         return nullptr;
     }
-    FileWrapperRef node(new FileWrapper(info.isDir() ? Kind::Directory : Kind::RegularFile));
+    return readNode(path, name, S_ISDIR(info.st_mode), error);
+}
+
+// Lists folders with readdir and the entry types it gives, so that a package of thousands
+// of files costs no stat call per file.
+FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, bool isFolder, Error* error)
+{
+    FileWrapperRef node(new FileWrapper(isFolder ? Kind::Directory : Kind::RegularFile));
     node->m_preferredFilename = name;
     node->m_filename = name;
     node->m_diskPath = path;
-    if (node->isRegularFile())
+    if (!isFolder)
         return node;
-    QDir folder(path);
-    if (!info.isReadable() || !info.isExecutable()) {
+    const QByteArray native = nativePath(path);
+    DIR* folder = ::opendir(native.constData());
+    if (!folder) {
         setError(error, fileError(FileReadUnknownError, path, QStringLiteral("The folder cannot be read")));
         return nullptr;
     }
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink()) {
-            logLine(QStringLiteral("File wrapper: skipping symbolic link %1").arg(entry.filePath()));
+    while (const dirent* entry = ::readdir(folder)) {
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        const QString entryName = QFile::decodeName(raw);
+        const QString entryPath = path + QLatin1Char('/') + entryName;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::lstat(nativePath(entryPath).constData(), &info) != 0)
+                continue; // gone meanwhile
+            type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_LNK) {
+            logLine(QStringLiteral("File wrapper: skipping symbolic link %1").arg(entryPath));
             continue;
         }
-        if (!entry.isDir() && !entry.isFile())
+        if (type != DT_DIR && type != DT_REG)
             continue; // sockets, pipes and devices are no document data
-        FileWrapperRef child = readNode(entry.filePath(), entry.fileName(), error);
-        if (!child)
+        if (entryName.startsWith(kTemporaryPrefix)) {
+            // Left by a write that was cut off: not part of the tree, deleted by the next write here.
+            node->m_namesOnDisk.insert(entryName);
+            continue;
+        }
+        FileWrapperRef child = readNode(entryPath, entryName, type == DT_DIR, error);
+        if (!child) {
+            ::closedir(folder);
             return nullptr;
-        node->m_children.insert(entry.fileName(), child);
+        }
+        node->m_children.insert(entryName, child);
+        node->m_namesOnDisk.insert(entryName);
     }
+    ::closedir(folder);
     return node;
 }
 
@@ -213,6 +246,11 @@ QString FileWrapper::path() const
 quint64 FileWrapper::diskReadCount()
 {
     return g_diskReads.load();
+}
+
+quint64 FileWrapper::diskWriteCount()
+{
+    return g_diskWrites.load();
 }
 
 // ---------------------------------------------------------------------------
@@ -287,6 +325,7 @@ struct FileWrapper::Writer {
             error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file to disk"), errno);
             return false;
         }
+        ++g_diskWrites;
         return true;
     }
 };
@@ -338,6 +377,8 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
         setError(error, fileError(FileWriteInvalidFileNameError, path, QStringLiteral("Invalid file name")));
         return false;
     }
+    if (!asCopy && m_writesInPlace && isDirectory() && this->path() == target && targetInfo.isDir())
+        return writeInPlace(target, m_writtenLast, error);
     QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".saving-XXXXXX"));
     if (!staging.isValid()) {
         setError(error, fileError(FileWriteUnknownError, path, staging.errorString()));
@@ -357,8 +398,236 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
     for (const Writer::Placed& placed : writer.placed) {
         placed.node->m_diskPath = placed.relativePath.isEmpty() ? target : target + QLatin1Char('/') + placed.relativePath;
         placed.node->m_contents.reset(); // the data now lives in that file
+        if (placed.node->isDirectory()) {
+            const QList<QString> names = placed.node->m_children.keys();
+            placed.node->m_namesOnDisk = QSet<QString>(names.begin(), names.end());
+        }
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing in place
+
+namespace {
+
+bool flushFolder(const QString& folder)
+{
+    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+bool writeAll(int fd, const QByteArray& contents)
+{
+    qsizetype done = 0;
+    while (done < contents.size()) {
+        const ssize_t written = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Whether the file at the path holds exactly these bytes (then it need not be replaced).
+bool fileHoldsContents(const QString& path, const QByteArray& contents)
+{
+    struct stat info;
+    if (::stat(nativePath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != contents.size())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == contents;
+}
+
+} // namespace
+
+struct FileWrapper::InPlaceWriter {
+    struct Put {
+        FileWrapper* node;
+        FileWrapper* parent;
+        QString folder;
+        QString name;
+        int rank; // 0 in sub-folders, 1 top level, 2 + i the i-th of writtenLast
+    };
+    struct Removal {
+        FileWrapper* parent;
+        QString folder;
+        QString name;
+    };
+    std::vector<Put> puts;
+    std::vector<Removal> removals;
+    QSet<QString> foldersToFlush;
+    QStringList writtenLast;
+    Error error;
+
+    bool fail(const QString& path, const QString& action, int code = errno)
+    {
+        error = posixFileError(FileWriteUnknownError, path, action, code);
+        return false;
+    }
+
+    // Walks the tree: creates folders that are new, notes the files to put and the names to remove.
+    bool collect(FileWrapper& folder, const QString& path, bool topLevel)
+    {
+        if (folder.path() != path) {
+            if (::mkdir(nativePath(path).constData(), 0777) != 0) {
+                const int mkdirError = errno;
+                if (mkdirError != EEXIST || !QFileInfo(path).isDir())
+                    return fail(path, QStringLiteral("Could not create a folder"), mkdirError);
+                // Left by an earlier write that did not finish: learn what it holds.
+                const QStringList present = QDir(path).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                for (const QString& name : present)
+                    if (!name.startsWith(kTemporaryPrefix))
+                        folder.m_namesOnDisk.insert(name);
+            } else {
+                folder.m_namesOnDisk.clear();
+            }
+            foldersToFlush.insert(QFileInfo(path).absolutePath());
+            QWriteLocker locker(&stateLock());
+            folder.m_diskPath = path;
+            folder.m_contents.reset();
+        }
+        for (const QString& name : std::as_const(folder.m_namesOnDisk))
+            if (!folder.m_children.contains(name))
+                removals.push_back({&folder, path, name});
+        for (auto it = folder.m_children.begin(); it != folder.m_children.end(); ++it) {
+            FileWrapper& child = *it.value();
+            const QString childPath = path + QLatin1Char('/') + it.key();
+            if (child.isDirectory()) {
+                if (!collect(child, childPath, false))
+                    return false;
+                folder.m_namesOnDisk.insert(it.key());
+                continue;
+            }
+            if (!child.hasUnwrittenContents() && child.path() == childPath)
+                continue;
+            int rank = 0;
+            if (topLevel) {
+                const qsizetype last = writtenLast.indexOf(it.key());
+                rank = last < 0 ? 1 : 2 + int(last);
+            }
+            puts.push_back({&child, &folder, path, it.key(), rank});
+        }
+        return true;
+    }
+
+    bool put(const Put& item)
+    {
+        const QString target = item.folder + QLatin1Char('/') + item.name;
+        std::optional<QByteArray> contents;
+        QString source;
+        {
+            QReadLocker locker(&stateLock());
+            contents = item.node->m_contents;
+            source = item.node->m_diskPath;
+        }
+        if (!contents || !fileHoldsContents(target, *contents)) {
+            QByteArray temporary = nativePath(item.folder + QLatin1Char('/') + kTemporaryPrefix + item.name + QStringLiteral("-XXXXXX"));
+            const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+            if (fd < 0)
+                return fail(target, QStringLiteral("Could not create a file"));
+            bool written = false;
+            if (contents) {
+                written = writeAll(fd, *contents);
+            } else {
+                QFile from(source);
+                written = from.open(QIODevice::ReadOnly);
+                while (written) {
+                    const QByteArray block = from.read(1 << 20);
+                    if (block.isEmpty())
+                        break;
+                    written = writeAll(fd, block);
+                }
+                written = written && from.error() == QFileDevice::NoError;
+            }
+            const int writeError = errno;
+            if (!written || ::fsync(fd) != 0) {
+                ::close(fd);
+                ::unlink(temporary.constData());
+                return fail(target, QStringLiteral("Could not write the file"), written ? errno : writeError);
+            }
+            ::close(fd);
+            if (::rename(temporary.constData(), nativePath(target).constData()) != 0) {
+                const int renameError = errno;
+                ::unlink(temporary.constData());
+                return fail(target, QStringLiteral("Could not move the new file into place"), renameError);
+            }
+            ++g_diskWrites;
+        }
+        QWriteLocker locker(&stateLock());
+        item.node->m_diskPath = target;
+        item.node->m_contents.reset();
+        item.parent->m_namesOnDisk.insert(item.name);
+        return true;
+    }
+
+    bool remove(const Removal& item)
+    {
+        const QString path = item.folder + QLatin1Char('/') + item.name;
+        const QFileInfo info(path);
+        bool removed = true;
+        if (info.isDir() && !info.isSymLink())
+            removed = QDir(path).removeRecursively();
+        else if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
+            removed = false;
+        if (!removed)
+            return fail(path, QStringLiteral("Could not delete a file that left the document"));
+        item.parent->m_namesOnDisk.remove(item.name);
+        foldersToFlush.insert(item.folder);
+        return true;
+    }
+
+    bool flushFolders()
+    {
+        for (const QString& folder : std::as_const(foldersToFlush))
+            if (!flushFolder(folder))
+                return fail(folder, QStringLiteral("Could not write the folder to disk"));
+        foldersToFlush.clear();
+        return true;
+    }
+};
+
+bool FileWrapper::writeInPlace(const QString& target, const QStringList& writtenLast, Error* error)
+{
+    InPlaceWriter writer;
+    writer.writtenLast = writtenLast;
+    bool written = writer.collect(*this, target, true);
+    std::stable_sort(writer.puts.begin(), writer.puts.end(),
+                     [](const InPlaceWriter::Put& a, const InPlaceWriter::Put& b) { return a.rank < b.rank; });
+    bool subFoldersFlushed = false;
+    for (const InPlaceWriter::Put& item : writer.puts) {
+        if (!written)
+            break;
+        // Everything below the top level is on disk before the first part names it.
+        if (item.rank > 0 && !subFoldersFlushed) {
+            written = writer.flushFolders();
+            subFoldersFlushed = true;
+        }
+        written = written && writer.put(item);
+        if (written)
+            writer.foldersToFlush.insert(item.folder);
+        if (written && item.rank > 0)
+            written = writer.flushFolders();
+    }
+    written = written && writer.flushFolders();
+    for (const InPlaceWriter::Removal& item : writer.removals) {
+        if (!written)
+            break;
+        written = writer.remove(item);
+    }
+    written = written && writer.flushFolders();
+    if (!written)
+        setError(error, writer.error);
+    return written;
 }
 
 // ---------------------------------------------------------------------------
@@ -384,6 +653,7 @@ void FileWrapper::updateFrom(const FileWrapper& fresh)
         m_diskPath = fresh.m_diskPath;
         m_contents.reset();
     }
+    m_namesOnDisk = fresh.m_namesOnDisk;
     if (!isDirectory())
         return;
     QMap<QString, FileWrapperRef> children;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -27,12 +29,23 @@ using FileWrapperRef = std::shared_ptr<FileWrapper>;
 //
 // Nodes read from disk remember the file they came from and read its contents only
 // when asked (and then every time: contents read from disk are not kept, so a package
-// with thousands of track files costs no memory until a track is needed). Writing a
-// tree builds the new package in a temporary directory beside the target, hard-links
-// every unchanged file from where it already is, writes only nodes that hold new
-// contents, and then swaps the new package in with one atomic rename; a failed write
-// leaves the previous package as it was. Afterwards every node refers to its file in
-// the new package.
+// with thousands of track files costs no memory until a track is needed).
+//
+// Writing a tree somewhere new builds the package in a temporary directory beside the
+// target, hard-links every unchanged file from where it already is, writes only nodes
+// that hold new contents, and then swaps the new package in with one atomic rename; a
+// failed write leaves the previous package as it was.
+//
+// A tree that asks for it (setWritesInPlace) is written back where it was read from (or last
+// written) in place, touching only what changed: each new or replaced file is written under a temporary
+// name in its own folder, flushed and renamed over the old one (a replacement with the
+// same bytes is left alone); files in sub-folders go first, then the top-level files
+// (those named to setWritesInPlace at the very end, in that order); only then are files
+// and folders that left the tree deleted. Folders are flushed after their renames. A
+// kill at any moment thus leaves every file either old or new, never cut short.
+//
+// Afterwards every node that reached the disk refers to its file there; one that did
+// not (a failed write) keeps its contents and is written by the next write.
 //
 // The tree is changed on one thread at a time; reading contents may happen on other
 // threads at the same time as a write.
@@ -82,20 +95,34 @@ public:
     // target is untouched, the nodes keep referring to the old files and the error says why.
     // A copy (asCopy) leaves the nodes where they were: the copy may go away later.
     bool writeToPath(const QString& path, Error* error = nullptr, bool asCopy = false);
+    // Root nodes: write in place when written back to where the tree is, putting the named
+    // top-level files last, in this order. Other trees are always replaced whole.
+    void setWritesInPlace(const QStringList& writtenLast)
+    {
+        m_writesInPlace = true;
+        m_writtenLast = writtenLast;
+    }
     // Reads the tree at the path again: nodes of the same name and kind are kept (and
     // refer to the files there), others are replaced, missing ones dropped.
     bool readFromPath(const QString& path, Error* error = nullptr);
 
     // Number of regular-file reads from disk in this process; a diagnostic.
     static quint64 diskReadCount();
+    // Number of files written with new contents in this process; a diagnostic.
+    static quint64 diskWriteCount();
 
 private:
     explicit FileWrapper(Kind kind);
     struct Writer;
     friend struct Writer;
 
+    struct InPlaceWriter;
+    friend struct InPlaceWriter;
+
     static FileWrapperRef readNode(const QString& path, const QString& name, Error* error);
+    static FileWrapperRef readNode(const QString& path, const QString& name, bool isFolder, Error* error);
     void updateFrom(const FileWrapper& fresh);
+    bool writeInPlace(const QString& target, const QStringList& writtenLast, Error* error);
 
     Kind m_kind;
     QString m_preferredFilename;
@@ -104,6 +131,11 @@ private:
     // Regular files: new contents to write, or the file on disk they are read from.
     std::optional<QByteArray> m_contents;
     QString m_diskPath;
+    // Directories: the names known to be in the folder on disk, so that an in-place write
+    // finds what left the tree without listing the folder.
+    QSet<QString> m_namesOnDisk;
+    QStringList m_writtenLast;
+    bool m_writesInPlace = false;
 };
 
 } // namespace platform

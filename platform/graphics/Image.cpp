@@ -72,7 +72,21 @@ Image Image::fromFile(const QString& path)
 
 Image Image::drawn(QSizeF size, double scale, const std::function<void(QPainter&)>& drawing)
 {
-    Image image(size, scale);
+    return redrawn(Image(), size, scale, drawing);
+}
+
+Image Image::redrawn(Image previous, QSizeF size, double scale, const std::function<void(QPainter&)>& drawing)
+{
+    Image image;
+    const bool reusable = !previous.m_bitmap.isNull() && previous.m_size == size && previous.m_bitmap.isDetached() &&
+                          previous.m_bitmap.format() == QImage::Format_ARGB32_Premultiplied &&
+                          std::abs(previous.scale() - scale) < 1e-9;
+    if (reusable) {
+        image = std::move(previous);
+        image.m_bitmap.fill(Qt::transparent);
+    } else {
+        image = Image(size, scale);
+    }
     if (image.m_bitmap.isNull())
         return image;
     QPainter painter(&image.m_bitmap);

@@ -32,6 +32,9 @@ public:
     static Image fromFile(const QString& path);
     // A new image of `size` points drawn by `drawing` in y-up coordinates (origin bottom-left).
     static Image drawn(QSizeF size, double scale, const std::function<void(QPainter&)>& drawing);
+    // The same, drawn into the pixels of `previous` when it has the same size and scale and
+    // nothing else holds them (a layer drawing again), else into new pixels.
+    static Image redrawn(Image previous, QSizeF size, double scale, const std::function<void(QPainter&)>& drawing);
 
     bool isNull() const { return m_bitmap.isNull() || m_size.isEmpty(); }
     QSizeF size() const { return m_size; }

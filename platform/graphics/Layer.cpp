@@ -204,11 +204,20 @@ void Layer::setNeedsDisplay()
     didChange();
 }
 
+void Layer::setNeedsDisplayInRect(const QRectF& rect)
+{
+    if (rect.isEmpty())
+        return;
+    m_needsDisplayRect = m_needsDisplayRect.isEmpty() ? rect : m_needsDisplayRect.united(rect);
+    setNeedsDisplay();
+}
+
 void Layer::displayIfNeeded()
 {
     if (!m_needsDisplay)
         return;
     m_needsDisplay = false;
+    m_needsDisplayRect = QRectF();
     display();
 }
 
@@ -224,7 +233,7 @@ void Layer::display()
         return;
     }
     const QPointF origin = m_bounds.topLeft();
-    m_contents = Image::drawn(m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
+    m_contents = Image::redrawn(std::move(m_contents), m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
         painter.translate(-origin);
         drawInContext(painter);
     });

@@ -134,6 +134,10 @@ public:
 
     // Drawing: content is drawn only after setNeedsDisplay and kept until the next one.
     void setNeedsDisplay();
+    // Marks a part of the bounds as changed; the display still redraws the whole content, but
+    // the union of the parts asked for since the last display tells drawers what changed.
+    void setNeedsDisplayInRect(const QRectF& rect);
+    QRectF needsDisplayRect() const { return m_needsDisplayRect; }
     bool needsDisplay() const { return m_needsDisplay; }
     void displayIfNeeded();
     virtual void display();
@@ -236,6 +240,7 @@ private:
     bool m_hidden = false;
     bool m_masksToBounds = false;
     bool m_needsDisplay = false;
+    QRectF m_needsDisplayRect;
     bool m_contentsFromDisplay = false; // drawn by display(), not set as an image
     bool m_needsDisplayOnBoundsChange = false;
     bool m_needsLayout = false;

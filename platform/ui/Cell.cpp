@@ -1,9 +1,11 @@
 #include "platform/ui/Cell.h"
 
 #include "platform/graphics/SystemColors.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/FieldEditor.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -167,6 +169,13 @@ void Cell::drawInteriorWithFrame(QPainter& painter, const QRectF& frame, View*)
 
 void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) const
 {
+    // Text of several runs keeps each run's attributes, laid out like the one-run text:
+    // wrapped to the width and centred vertically.
+    if (m_attributed && m_attributed->runs().size() > 1 && wraps(m_lineBreakMode)) {
+        const double height = std::min(rect.height(), textBoundingRect(*m_attributed, QSizeF(rect.width(), 0)).height());
+        platform::drawText(painter, *m_attributed, QRectF(rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height));
+        return;
+    }
     QFont font = m_font.toQFont();
     QColor color = effectiveTextColor();
     if (m_attributed && !m_attributed->runs().empty()) {

@@ -1,16 +1,60 @@
 #include "platform/ui/PopUpButton.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MenuItem.h"
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 
 namespace platform {
 
+namespace {
+
+// Shows the button's own menu in place of the combo box's list. Keys that would step
+// through the items open the menu instead and the wheel does nothing, so that no item (a
+// pull-down's command among them) is chosen without the menu showing.
+class PopUpCombo : public QComboBox {
+public:
+    explicit PopUpCombo(PopUpButton& button) : m_button(button) {}
+    void showPopup() override { m_button.popUpMenu(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            m_button.popUpMenu();
+            return;
+        default:
+            if (event->text().isEmpty())
+                QComboBox::keyPressEvent(event);
+            else
+                event->ignore(); // typing does not pick an item by its first letters
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    PopUpButton& m_button;
+};
+
+} // namespace
+
 PopUpButton::PopUpButton(const QRectF& frame, bool pullsDown) : Control(frame), m_menu(Menu::make()), m_pullsDown(pullsDown)
 {
-    m_combo = new QComboBox;
+    m_combo = new PopUpCombo(*this);
     setHostedWidget(m_combo);
     QObject::connect(m_combo, &QComboBox::activated, m_combo, [this](int index) {
         if (!m_syncing)
@@ -33,12 +77,21 @@ void PopUpButton::setMenu(const std::shared_ptr<Menu>& menu)
     synchronizeTitles();
 }
 
-void PopUpButton::addItemWithTitle(const QString& title)
+MenuItem* PopUpButton::addItemWithTitle(const QString& title)
 {
-    m_menu->addItem(title, QString());
+    if (const MenuItem* taken = m_menu->itemWithTitle(title)) {
+        const int index = m_menu->indexOfItem(taken);
+        m_menu->removeItem(taken);
+        if (m_selectedIndex == index)
+            m_selectedIndex = -1;
+        else if (m_selectedIndex > index)
+            --m_selectedIndex;
+    }
+    MenuItem* item = m_menu->addItem(title, QString());
     if (m_selectedIndex < 0 && !m_pullsDown)
         m_selectedIndex = 0;
     synchronizeTitles();
+    return item;
 }
 
 void PopUpButton::addItemsWithTitles(const QStringList& titles)
@@ -85,6 +138,28 @@ void PopUpButton::showSelection()
     setObjectValue(m_selectedIndex);
 }
 
+void PopUpButton::setTitle(const QString& title)
+{
+    if (!m_pullsDown) {
+        if (!m_menu->itemWithTitle(title))
+            addItemWithTitle(title);
+        selectItemWithTitle(title);
+        return;
+    }
+    if (MenuItem* first = m_menu->itemAtIndex(0)) {
+        first->setTitle(title);
+        synchronizeTitles();
+    } else {
+        addItemWithTitle(title);
+    }
+}
+
+QString PopUpButton::title() const
+{
+    const MenuItem* item = m_pullsDown ? m_menu->itemAtIndex(0) : selectedItem();
+    return item ? item->title() : QString();
+}
+
 QString PopUpButton::titleOfSelectedItem() const
 {
     const MenuItem* item = selectedItem();
@@ -101,6 +176,11 @@ void PopUpButton::selectItemAtIndex(int index)
 {
     m_selectedIndex = index >= 0 && index < m_menu->numberOfItems() ? index : -1;
     showSelection();
+}
+
+void PopUpButton::selectItem(const MenuItem* item)
+{
+    selectItemAtIndex(item ? m_menu->indexOfItem(item) : -1);
 }
 
 bool PopUpButton::selectItemWithTag(int tag)
@@ -137,6 +217,26 @@ void PopUpButton::chooseItemAtIndex(int index)
     if (!item->action().isEmpty())
         Application::shared().sendAction(item->action(), item->target(), item);
     sendAction();
+}
+
+void PopUpButton::popUpMenu()
+{
+    if (!isEnabled() || m_menu->numberOfItems() == 0)
+        return;
+    if (m_menu->autoenablesItems())
+        for (const auto& item : m_menu->items())
+            if (!item->action().isEmpty())
+                Menu::validate(*item);
+    MenuRunner::Request request;
+    request.menu = m_menu.get();
+    request.view = this;
+    request.location = QPointF(0.0, isFlipped() ? bounds().height() : 0.0);
+    request.screenPoint = qtGlobalPoint(request.location);
+    request.positioningItem = m_pullsDown ? nullptr : selectedItem();
+    // The menu may be rebuilt by the action of the item chosen.
+    const WeakPtr<MenuItem> chosen = Menu::runner().popUp(request);
+    if (chosen)
+        chooseItemAtIndex(m_menu->indexOfItem(chosen.get()));
 }
 
 void PopUpButton::writeSelectionBindings()

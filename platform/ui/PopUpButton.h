@@ -8,7 +8,9 @@ class QComboBox;
 namespace platform {
 
 // Chooses one item of a menu. A pull-down shows its first item as its title and keeps no
-// selection. Bindings: content (the objects), contentValues (their titles), selectedIndex,
+// selection. A click shows the menu itself (hidden items, check marks, separators) through the
+// menu runner. Items are added by title: a title that an item already has replaces that item.
+// Bindings: content (the objects), contentValues (their titles), selectedIndex,
 // selectedObject, selectedTag, selectedValue, besides the controls' own.
 class PopUpButton : public Control {
 public:
@@ -20,7 +22,7 @@ public:
     const std::shared_ptr<Menu>& menu() const { return m_menu; }
     void setMenu(const std::shared_ptr<Menu>& menu);
 
-    void addItemWithTitle(const QString& title);
+    MenuItem* addItemWithTitle(const QString& title);
     void addItemsWithTitles(const QStringList& titles);
     void removeAllItems();
     QStringList itemTitles() const;
@@ -29,17 +31,27 @@ public:
     // Call after changing the menu's items directly.
     void synchronizeTitles();
 
+    // A pull-down's title is its first item's (added when there is none); a pop-up selects the
+    // item of that title, added when there is none.
+    void setTitle(const QString& title);
+    QString title() const;
+
     int indexOfSelectedItem() const { return m_selectedIndex; }
     MenuItem* selectedItem() const { return m_menu->itemAtIndex(m_selectedIndex); }
     QString titleOfSelectedItem() const;
     int selectedTag() const;
     void selectItemAtIndex(int index);
+    // Null, or an item of another menu, selects nothing.
+    void selectItem(const MenuItem* item);
     bool selectItemWithTag(int tag);
     void selectItemWithTitle(const QString& title);
     void selectItemWithRepresentedObject(const QVariant& object);
 
     // The user chose an item (as a click on it does).
     void chooseItemAtIndex(int index);
+    // As a click: shows the menu under the button and chooses what the user picks. Items with
+    // an action are validated first when the menu autoenables; the others keep their state.
+    void popUpMenu();
 
     QStringList exposedBindings() const override;
 
@@ -70,8 +82,15 @@ public:
     void setCompletes(bool completes);
     // The first item that starts with the text, or empty.
     QString completedString(const QString& text) const;
+    // A pull-down's title is its first item's (added when there is none); a pop-up selects the
+    // item of that title, added when there is none.
+    void setTitle(const QString& title);
+    QString title() const;
+
     int indexOfSelectedItem() const;
     void selectItemAtIndex(int index);
+    // Null, or an item of another menu, selects nothing.
+    void selectItem(const MenuItem* item);
     // The user typed text (and the editor completed it, when it completes).
     void typeText(const QString& text);
 

@@ -49,10 +49,11 @@ std::optional<double> valueAtTrackIndex(const CrunchedValues& points, qint64 ind
 
 // Edits the power of the points, then the power figures and the effort. Power moves no point,
 // so a step table made before the edit still holds.
-void applyPowerChanges(Activity& activity, const QVariantList& changes, TarvikAthlete* athlete,
-                       const SharedStepDistances& steps = {})
+void applyPowerChanges(Activity& activity, std::vector<qint64> indexes, std::vector<TrackPointNumber> powers,
+                       TarvikAthlete* athlete, const SharedStepDistances& steps = {})
 {
-    activity.modifyTrackPointsWithChanges(changes, kPowerCalculationUndoActionName);
+    activity.modifyTrackPointChannel(TrackPoint::Channel::Power, std::move(indexes), std::move(powers),
+                                     kPowerCalculationUndoActionName);
     updateAutomaticPropertiesWithAthlete(activity, nullptr, powerKeys(), steps);
     calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity), steps);
 }
@@ -104,8 +105,9 @@ void calculatePowerWithAthlete(Activity& activity, TarvikAthlete* athlete, doubl
     const double weight = AthleteValuesOnDate::read(athlete, activity.date()).weight;
     const double mass = (std::isfinite(weight) ? weight : 0.0) + (std::isfinite(equipmentWeight) ? equipmentWeight : 0.0);
 
-    QVariantList changes;
-    changes.reserve(qsizetype(track->size()));
+    std::vector<qint64> indexes(track->size());
+    std::vector<TrackPointNumber> powers;
+    powers.reserve(track->size());
     qsizetype speedPosition = 0;
     qsizetype gradientPosition = 0;
     for (qint64 i = 0; i < qint64(track->size()); ++i) {
@@ -115,9 +117,10 @@ void calculatePowerWithAthlete(Activity& activity, TarvikAthlete* athlete, doubl
         const double speed = !kmh ? 0.0 : std::isnan(*kmh) ? kFastestSpeedKmh : std::min(*kmh, kFastestSpeedKmh);
         const double gradient = rise && std::isfinite(*rise) ? *rise : 0.0;
         const double power = powerWithSpeed(speed / 3.6, gradient, mass);
-        changes.append(makeTrackPointChangeDescription(i, QStringLiteral("power"), qint64(std::llround(power))));
+        indexes[size_t(i)] = i;
+        powers.emplace_back(qint64(std::llround(power)));
     }
-    applyPowerChanges(activity, changes, athlete, steps);
+    applyPowerChanges(activity, std::move(indexes), std::move(powers), athlete, steps);
 }
 
 void resetPower(Activity& activity)
@@ -125,10 +128,12 @@ void resetPower(Activity& activity)
     const TrackRef track = activity.track();
     if (!track)
         return;
-    QVariantList changes;
+    std::vector<qint64> indexes;
     for (qint64 i = 0; i < qint64(track->size()); ++i)
         if ((*track)[size_t(i)].power().isPresent())
-            changes.append(makeTrackPointChangeDescription(i, QStringLiteral("power"), QVariant()));
-    if (!changes.isEmpty())
-        applyPowerChanges(activity, changes, documentAthlete(activity));
+            indexes.push_back(i);
+    if (!indexes.empty()) {
+        std::vector<TrackPointNumber> none(indexes.size());
+        applyPowerChanges(activity, std::move(indexes), std::move(none), documentAthlete(activity));
+    }
 }

@@ -222,16 +222,18 @@ QString TarvikDataCruncher::distributionLegendDescriptionForCounterValue(double 
 
 void TarvikDataCruncher::addGearDistributionCountersToResult(QZChartPoints& result, double sum, int basis) const
 {
-    QList<TarvikDocumentZonesCounter::CounterRef> counters = m_zonesCounter->allCounters();
+    std::vector<TarvikDocumentZoneCounter> counters;
+    for (const auto& entry : m_zonesCounter->counters())
+        counters.push_back(entry.counter);
     std::sort(counters.begin(), counters.end(),
-              [](const auto& a, const auto& b) { return a->zoneIndex() < b->zoneIndex(); });
+              [](const auto& a, const auto& b) { return a.zoneIndex() < b.zoneIndex(); });
     const double rearCount = double(m_allRearGears.size());
     for (const auto& counter : counters) {
-        const double units = counter->units();
+        const double units = counter.units();
         if (std::isnan(units))
             continue;
-        const qint64 front = counter->zoneIndex() / kGearKeyFactor;
-        const qint64 rear = counter->zoneIndex() % kGearKeyFactor;
+        const qint64 front = counter.zoneIndex() / kGearKeyFactor;
+        const qint64 rear = counter.zoneIndex() % kGearKeyFactor;
         const double fraction = units / sum;
         const QString legend = legendTextForDistributionCounter(units, fraction, nullptr, false, basis);
         const QString label = platform::stringWithFormat(QStringLiteral("%ldx%ld"), front, rear);

@@ -23,20 +23,16 @@ const QString kIndexClass = QStringLiteral("TarvikDataZonesDistributionIndex");
             .arg(kIndexKey, value.className()));
 }
 
-template <class Value, class Encode>
-CodedValue codedStringDictionary(const QHash<QString, Value>& entries, Encode&& encode)
+// The entries by key: the same index always writes the same bytes.
+template <class Value>
+std::vector<std::pair<const QString*, const Value*>> sortedEntries(const QHash<QString, Value>& entries)
 {
-    QStringList keys = entries.keys();
-    std::sort(keys.begin(), keys.end()); // the same index always writes the same bytes
-    QList<CodedValue> codedKeys;
-    QList<CodedValue> codedValues;
-    codedKeys.reserve(keys.size());
-    codedValues.reserve(keys.size());
-    for (const QString& key : keys) {
-        codedKeys.append(CodedValue(key));
-        codedValues.append(encode(entries.value(key)));
-    }
-    return CodedValue::dictionary(std::move(codedKeys), std::move(codedValues), true);
+    std::vector<std::pair<const QString*, const Value*>> sorted;
+    sorted.reserve(std::size_t(entries.size()));
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
+        sorted.emplace_back(&entry.key(), &entry.value());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    return sorted;
 }
 
 } // namespace
@@ -53,43 +49,73 @@ void TarvikDataZonesDistributionIndex::registerCoding()
 
 void TarvikDataZonesDistributionIndex::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
-    coder.encodeObject(codedStringDictionary(m_index,
-                                             [](const ActivityIndex& counters) {
-                                                 return codedStringDictionary(counters, [](const CounterRef& counter) {
-                                                     return CodedValue(counter);
-                                                 });
-                                             }),
-                       kIndexKey);
+    using Members = platform::KeyedArchiver::Members;
+    // Entry by entry: a document's index holds tens of thousands of counters.
+    const auto sortedIndexes = sortedEntries(m_index);
+    // What the archive will hold, so that its tables are made once at their size.
+    std::size_t counters = 0;
+    std::size_t zones = 0;
+    for (const ActivityIndex& activityIndex : m_index) {
+        counters += std::size_t(activityIndex.size());
+        for (const CounterRef& counter : activityIndex)
+            zones += counter->counters().size();
+    }
+    // A zones counter: itself and its dictionary (each with a reference), the two arrays of
+    // that, its activity id and that id's reference at most; a zone: itself, its reference
+    // and its real. References: 14 keys and values, 2 as an entry, and 10 per zone with its
+    // two members. Short by one entry, a table would double and be copied whole.
+    const std::size_t activityIndexes = std::size_t(m_index.size()) + 1;
+    coder.reserveInPlace(3 * counters + zones + 2 * activityIndexes, 8 * counters + 3 * zones + 8 * activityIndexes,
+                         16 * counters + 10 * zones + 16 * activityIndexes);
+    coder.encodeDictionary(
+        kIndexKey, sortedIndexes.size(), true,
+        [&](std::size_t index, Members& members) { members.stringMember(*sortedIndexes[index].first); },
+        [&](std::size_t index, Members& members) {
+            const auto counters = sortedEntries(*sortedIndexes[index].second);
+            members.dictionaryMember(
+                counters.size(), true,
+                [&](std::size_t entry, Members& keys) { keys.stringMember(*counters[entry].first); },
+                [&](std::size_t entry, Members& values) {
+                    const TarvikDocumentZonesCounter& counter = **counters[entry].second;
+                    values.ownedObjectMember(kZonesCounterClass, [&counter](platform::KeyedArchiver& inner) {
+                        counter.encodeWithCoder(inner);
+                    });
+                });
+        });
 }
 
 TarvikDataZonesDistributionIndex::Ref TarvikDataZonesDistributionIndex::decode(platform::KeyedUnarchiver& coder)
 {
     static const QStringList allowed{platform::ArchiveClass::Dictionary, platform::ArchiveClass::MutableDictionary,
                                      platform::ArchiveClass::String, kZonesCounterClass};
+    static const QStringList dictionaries{platform::ArchiveClass::Dictionary};
+    static const QStringList zonesCounters{kZonesCounterClass};
     auto result = std::make_shared<TarvikDataZonesDistributionIndex>();
-    const CodedValue index = coder.decodeObjectOfClasses(allowed, kIndexKey);
-    if (index.isNil())
-        return result;
-    if (index.kind() != CodedValue::Kind::Dictionary)
-        refuse(index);
-    for (qsizetype position = 0; position < index.items().size(); ++position) {
-        const CodedValue& key = index.items()[position];
-        const CodedValue& counters = index.values()[position];
+    const auto stringKey = [](const CodedValue& key) {
         if (key.kind() != CodedValue::Kind::String)
             refuse(key);
-        if (counters.kind() != CodedValue::Kind::Dictionary)
-            refuse(counters);
-        ActivityIndex& activityIndex = result->m_index[key.toString()];
-        for (qsizetype entry = 0; entry < counters.items().size(); ++entry) {
-            const CodedValue& activityId = counters.items()[entry];
-            const auto counter = counters.values()[entry].objectAs<TarvikDocumentZonesCounter>();
-            if (activityId.kind() != CodedValue::Kind::String)
-                refuse(activityId);
-            if (!counter)
-                refuse(counters.values()[entry]);
-            activityIndex.insert(activityId.toString(), counter);
-        }
-    }
+        return key.toString();
+    };
+    // Entry by entry, the counters read in place: no dictionary of tens of thousands of values is built.
+    coder.decodeDictionaryOfValues(
+        allowed, dictionaries, kIndexKey, [&](std::uint64_t count) { result->m_index.reserve(qsizetype(count)); },
+        [&](const CodedValue& key, platform::KeyedUnarchiver& inner) {
+            ActivityIndex& activityIndex = result->m_index[stringKey(key)];
+            inner.decodeEntries(
+                allowed, zonesCounters, kIndexKey,
+                [&](std::uint64_t count) { activityIndex.reserve(activityIndex.size() + qsizetype(count)); },
+                [&](const CodedValue& activityId, platform::KeyedUnarchiver& counter) {
+                    activityIndex.insert(stringKey(activityId), TarvikDocumentZonesCounter::decode(counter));
+                },
+                [&](const CodedValue& activityId, const CodedValue& value) {
+                    stringKey(activityId);
+                    refuse(value);
+                });
+        },
+        [&](const CodedValue& key, const CodedValue& value) {
+            stringKey(key);
+            refuse(value);
+        });
     return result;
 }
 

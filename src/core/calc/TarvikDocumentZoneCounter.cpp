@@ -66,8 +66,12 @@ void TarvikDocumentZoneCounter::encodeWithCoder(platform::KeyedArchiver& coder) 
 
 TarvikDocumentZoneCounter::Ref TarvikDocumentZoneCounter::decode(platform::KeyedUnarchiver& coder)
 {
-    auto counter = std::make_shared<TarvikDocumentZoneCounter>(coder.decodeInteger(kZoneIndexKey),
-                                                               coder.decodeBool(kNegativeKey));
-    counter->m_units = coder.decodeDouble(kUnitsKey);
+    return std::make_shared<TarvikDocumentZoneCounter>(decodeValue(coder));
+}
+
+TarvikDocumentZoneCounter TarvikDocumentZoneCounter::decodeValue(platform::KeyedUnarchiver& coder)
+{
+    TarvikDocumentZoneCounter counter(coder.decodeInteger(kZoneIndexKey), coder.decodeBool(kNegativeKey));
+    counter.m_units = coder.decodeDouble(kUnitsKey);
     return counter;
 }

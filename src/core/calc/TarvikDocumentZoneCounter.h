@@ -37,6 +37,8 @@ public:
     // Archive class "TarvikDocumentZoneCounter", secure coding.
     static void registerCoding();
     static Ref decode(platform::KeyedUnarchiver& coder);
+    // The same, read into a value (a zone counter kept inside its zones counter).
+    static TarvikDocumentZoneCounter decodeValue(platform::KeyedUnarchiver& coder);
     QString codingClassName() const override { return QStringLiteral("TarvikDocumentZoneCounter"); }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
 

@@ -23,86 +23,85 @@ TarvikDocumentZonesCounter::TarvikDocumentZonesCounter(int chartBasis, int chart
 {
 }
 
-TarvikDocumentZonesCounter::CounterRef TarvikDocumentZonesCounter::counterForZoneIndex(qint64 zoneIndex, bool negative,
-                                                                                       bool shouldCreate)
+std::vector<TarvikDocumentZonesCounter::Entry>::iterator TarvikDocumentZonesCounter::position(qint64 key)
+{
+    return std::lower_bound(m_counters.begin(), m_counters.end(), key,
+                            [](const Entry& entry, qint64 wanted) { return entry.key < wanted; });
+}
+
+std::vector<TarvikDocumentZonesCounter::Entry>::const_iterator TarvikDocumentZonesCounter::position(qint64 key) const
+{
+    return std::lower_bound(m_counters.cbegin(), m_counters.cend(), key,
+                            [](const Entry& entry, qint64 wanted) { return entry.key < wanted; });
+}
+
+TarvikDocumentZoneCounter* TarvikDocumentZonesCounter::counterForZoneIndex(qint64 zoneIndex, bool negative,
+                                                                           bool shouldCreate)
 {
     const qint64 key = keyForZoneIndex(zoneIndex, negative);
-    if (const auto found = m_counters.constFind(key); found != m_counters.cend())
-        return *found;
+    auto found = position(key);
+    if (found != m_counters.end() && found->key == key)
+        return &found->counter;
     if (!shouldCreate)
         return nullptr;
-    auto counter = std::make_shared<TarvikDocumentZoneCounter>(zoneIndex, negative);
-    m_counters.insert(key, counter);
-    return counter;
+    return &m_counters.insert(found, Entry{key, TarvikDocumentZoneCounter(zoneIndex, negative)})->counter;
 }
 
 void TarvikDocumentZonesCounter::addUnits(double units, qint64 zoneIndex, bool negative)
 {
-    // Once per counted track point: no reference is taken on the counter.
-    const qint64 key = keyForZoneIndex(zoneIndex, negative);
-    auto found = m_counters.find(key);
-    if (found == m_counters.end())
-        found = m_counters.insert(key, std::make_shared<TarvikDocumentZoneCounter>(zoneIndex, negative));
-    (*found)->addUnits(units);
+    counterForZoneIndex(zoneIndex, negative, true)->addUnits(units);
 }
 
 double TarvikDocumentZonesCounter::unitsInZoneWithIndex(qint64 zoneIndex, bool negative) const
 {
-    const auto found = m_counters.constFind(keyForZoneIndex(zoneIndex, negative));
-    return found == m_counters.cend() ? std::numeric_limits<double>::quiet_NaN() : (*found)->units();
+    const qint64 key = keyForZoneIndex(zoneIndex, negative);
+    const auto found = position(key);
+    return found == m_counters.cend() || found->key != key ? std::numeric_limits<double>::quiet_NaN()
+                                                            : found->counter.units();
 }
 
 double TarvikDocumentZonesCounter::sumOfUnits() const
 {
     double sum = 0.0;
-    for (const CounterRef& counter : m_counters)
-        if (!std::isnan(counter->units()))
-            sum += counter->units();
+    for (const Entry& entry : m_counters)
+        if (!std::isnan(entry.counter.units()))
+            sum += entry.counter.units();
     return sum;
 }
 
 void TarvikDocumentZonesCounter::addCountersFrom(const TarvikDocumentZonesCounter& other)
 {
-    for (const CounterRef& counter : other.m_counters) {
+    for (const Entry& entry : other.m_counters) {
         // The key is rebuilt from the counter itself, not taken from the other dictionary.
-        const qint64 key = keyForZoneIndex(counter->zoneIndex(), counter->negative());
-        if (const auto found = m_counters.constFind(key); found != m_counters.cend())
-            (*found)->addUnits(counter->units());
+        const TarvikDocumentZoneCounter& counter = entry.counter;
+        const qint64 key = keyForZoneIndex(counter.zoneIndex(), counter.negative());
+        auto found = position(key);
+        if (found != m_counters.end() && found->key == key)
+            found->counter.addUnits(counter.units());
         else
-            m_counters.insert(key, counter->copy());
+            m_counters.insert(found, Entry{key, counter});
     }
 }
 
 TarvikDocumentZonesCounter::Ref TarvikDocumentZonesCounter::copy() const
 {
-    auto made = std::make_shared<TarvikDocumentZonesCounter>(m_chartBasis, m_chartType);
-    for (auto it = m_counters.cbegin(); it != m_counters.cend(); ++it)
-        made->m_counters.insert(it.key(), it.value()->copy());
-    return made;
+    return std::make_shared<TarvikDocumentZonesCounter>(*this);
 }
 
 QString TarvikDocumentZonesCounter::description() const
 {
-    QList<qint64> keys = m_counters.keys();
-    std::sort(keys.begin(), keys.end());
     QStringList lines;
-    for (const qint64 key : keys)
-        lines << platform::stringWithFormat(QStringLiteral("    %ld = %@;"), key, m_counters.value(key)->description());
+    for (const Entry& entry : m_counters)
+        lines << platform::stringWithFormat(QStringLiteral("    %ld = %@;"), entry.key, entry.counter.description());
     return platform::stringWithFormat(QStringLiteral("<TarvikDocumentZonesCounter: basis %d, type %d> {\n%@\n}"),
                                       m_chartBasis, m_chartType, lines.join(QLatin1Char('\n')));
 }
 
 bool TarvikDocumentZonesCounter::operator==(const TarvikDocumentZonesCounter& other) const
 {
-    if (m_chartBasis != other.m_chartBasis || m_chartType != other.m_chartType
-        || m_counters.size() != other.m_counters.size())
-        return false;
-    for (auto it = m_counters.cbegin(); it != m_counters.cend(); ++it) {
-        const auto found = other.m_counters.constFind(it.key());
-        if (found == other.m_counters.cend() || !(**found == *it.value()))
-            return false;
-    }
-    return true;
+    return m_chartBasis == other.m_chartBasis && m_chartType == other.m_chartType
+           && std::equal(m_counters.cbegin(), m_counters.cend(), other.m_counters.cbegin(), other.m_counters.cend(),
+                         [](const Entry& a, const Entry& b) { return a.key == b.key && a.counter == b.counter; });
 }
 
 void TarvikDocumentZonesCounter::registerCoding()
@@ -120,15 +119,17 @@ void TarvikDocumentZonesCounter::encodeWithCoder(platform::KeyedArchiver& coder)
 {
     coder.encodeInteger(m_chartBasis, kChartBasisKey);
     coder.encodeInteger(m_chartType, kChartTypeKey);
-    QList<qint64> keys = m_counters.keys();
-    std::sort(keys.begin(), keys.end());
-    QList<platform::CodedValue> codedKeys;
-    QList<platform::CodedValue> codedCounters;
-    for (const qint64 key : keys) {
-        codedKeys << platform::CodedValue(key);
-        codedCounters << platform::CodedValue(m_counters.value(key));
-    }
-    coder.encodeObject(platform::CodedValue::dictionary(codedKeys, codedCounters, true), kCountersKey);
+    // Each zone counter belongs to this counter alone: written in place, without identity.
+    coder.encodeDictionary(
+        kCountersKey, m_counters.size(), true,
+        [this](std::size_t index, platform::KeyedArchiver::Members& members) {
+            members.integerMember(m_counters[index].key);
+        },
+        [this](std::size_t index, platform::KeyedArchiver::Members& members) {
+            const TarvikDocumentZoneCounter& counter = m_counters[index].counter;
+            members.ownedObjectMember(kZoneCounterClass,
+                                      [&counter](platform::KeyedArchiver& inner) { counter.encodeWithCoder(inner); });
+        });
 }
 
 TarvikDocumentZonesCounter::Ref TarvikDocumentZonesCounter::decode(platform::KeyedUnarchiver& coder)
@@ -137,25 +138,34 @@ TarvikDocumentZonesCounter::Ref TarvikDocumentZonesCounter::decode(platform::Key
                                                                 coder.decodeInt32(kChartTypeKey));
     static const QStringList allowed{platform::ArchiveClass::Dictionary, platform::ArchiveClass::MutableDictionary,
                                      platform::ArchiveClass::Number, kZoneCounterClass};
-    const platform::CodedValue counters = coder.decodeObjectOfClasses(allowed, kCountersKey);
-    if (counters.isNil())
-        return counter;
+    static const QStringList zoneCounters{kZoneCounterClass};
+    std::vector<Entry>& counters = counter->m_counters;
+    const auto refuse = [](const platform::CodedValue& illegal) {
+        platform::raiseAssertion(
+            QStringLiteral("Failed to decode key %1 collection items, contains illegal objects of class %2")
+                .arg(kCountersKey, illegal.className()));
+    };
+    const auto keyOf = [&refuse](const platform::CodedValue& key) {
+        if (key.kind() != platform::CodedValue::Kind::Number)
+            refuse(key);
+        return key.toInteger();
+    };
     // The allowed classes admit a number as a member or a counter as a key; neither is a counter.
-    if (counters.kind() != platform::CodedValue::Kind::Dictionary)
-        platform::raiseAssertion(QStringLiteral("Failed to decode key %1 collection, supposed to be %2 but is %3")
-                                     .arg(kCountersKey, platform::ArchiveClass::Dictionary, counters.className()));
-    const QList<platform::CodedValue>& keys = counters.items();
-    const QList<platform::CodedValue>& values = counters.values();
-    for (qsizetype position = 0; position < keys.size(); ++position) {
-        const platform::CodedValue& key = keys[position];
-        const auto zoneCounter = values[position].objectAs<TarvikDocumentZoneCounter>();
-        if (key.kind() != platform::CodedValue::Kind::Number || !zoneCounter)
-            platform::raiseAssertion(
-                QStringLiteral("Failed to decode key %1 collection items, contains illegal objects of class %2")
-                    .arg(kCountersKey, key.kind() != platform::CodedValue::Kind::Number ? key.className()
-                                                                                     : values[position].className()));
-        // A copy: an archive may refer to one counter from two keys.
-        counter->m_counters.insert(key.toInteger(), zoneCounter->copy());
-    }
+    coder.decodeDictionaryOfValues(
+        allowed, zoneCounters, kCountersKey, [&](std::uint64_t count) { counters.reserve(std::size_t(count)); },
+        [&](const platform::CodedValue& key, platform::KeyedUnarchiver& inner) {
+            const qint64 zoneKey = keyOf(key);
+            TarvikDocumentZoneCounter zoneCounter = TarvikDocumentZoneCounter::decodeValue(inner);
+            // Written by key, so nearly always at the end; a repeated key keeps the last counter.
+            auto found = counters.empty() || counters.back().key < zoneKey ? counters.end() : counter->position(zoneKey);
+            if (found != counters.end() && found->key == zoneKey)
+                found->counter = zoneCounter;
+            else
+                counters.insert(found, Entry{zoneKey, zoneCounter});
+        },
+        [&](const platform::CodedValue& key, const platform::CodedValue& value) {
+            keyOf(key);
+            refuse(value);
+        });
     return counter;
 }

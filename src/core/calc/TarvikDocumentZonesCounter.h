@@ -2,36 +2,39 @@
 
 #include "src/core/calc/TarvikDocumentZoneCounter.h"
 
-#include <QHash>
 #include <QList>
+#include <vector>
 
 // The zone counters of one activity, or of a sum of activities, for one chart basis and
 // chart type. Each counter lies under its zone key: the zone index on the positive side,
-// the index + 1000 on the mirrored negative side.
+// the index + 1000 on the mirrored negative side. The counters are kept in place, by key:
+// a document's index holds hundreds of thousands of them.
 class TarvikDocumentZonesCounter : public platform::Coding {
 public:
     using Ref = std::shared_ptr<TarvikDocumentZonesCounter>;
-    using CounterRef = TarvikDocumentZoneCounter::Ref;
+    struct Entry {
+        qint64 key;
+        TarvikDocumentZoneCounter counter;
+    };
 
     TarvikDocumentZonesCounter(int chartBasis, int chartType);
 
     int chartBasis() const { return m_chartBasis; }
     int chartType() const { return m_chartType; }
-    const QHash<qint64, CounterRef>& counters() const { return m_counters; }
+    // By key, ascending.
+    const std::vector<Entry>& counters() const { return m_counters; }
 
     static qint64 keyForZoneIndex(qint64 zoneIndex, bool negative) { return negative ? zoneIndex + 1000 : zoneIndex; }
-    // Null when there is none and it is not to be made.
-    CounterRef counterForZoneIndex(qint64 zoneIndex, bool negative, bool shouldCreate);
+    // Null when there is none and it is not to be made; valid until a counter is added.
+    TarvikDocumentZoneCounter* counterForZoneIndex(qint64 zoneIndex, bool negative, bool shouldCreate);
     void addUnits(double units, qint64 zoneIndex, bool negative);
     // NaN for a zone without a counter.
     double unitsInZoneWithIndex(qint64 zoneIndex, bool negative) const;
     // NaN counters are skipped; 0 without counters.
     double sumOfUnits() const;
-    // In no defined order.
-    QList<CounterRef> allCounters() const { return m_counters.values(); }
     // Adds the other's counters zone by zone, whatever its basis and type.
     void addCountersFrom(const TarvikDocumentZonesCounter& other);
-    bool isEmpty() const { return m_counters.isEmpty(); }
+    bool isEmpty() const { return m_counters.empty(); }
     void reset() { m_counters.clear(); }
     // With copies of every counter.
     Ref copy() const;
@@ -50,5 +53,9 @@ public:
 private:
     int m_chartBasis;
     int m_chartType;
-    QHash<qint64, CounterRef> m_counters;
+    // Where the key lies or belongs.
+    std::vector<Entry>::iterator position(qint64 key);
+    std::vector<Entry>::const_iterator position(qint64 key) const;
+
+    std::vector<Entry> m_counters;
 };

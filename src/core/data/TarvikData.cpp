@@ -1,4 +1,5 @@
 #include "src/core/data/TarvikData.h"
+#include "src/core/data/TarvikDataTrackCoordinator.h"
 
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
@@ -86,6 +87,7 @@ void Data::init()
     m_equipment->updateGroups();
     m_selectionChoices = std::make_unique<TarvikSelectionChoices>(this);
     m_removedActivityIds = IdSet();
+    m_trackCoordinator = std::make_shared<TarvikDataTrackCoordinator>(this);
     m_auxiliaryProperties = std::make_shared<TarvikDataAuxiliaryProperties>();
     startObservingData();
 }
@@ -114,6 +116,7 @@ Data::~TarvikData()
     m_rootFileWrapper.reset();
     m_activityTracksWrapper.reset();
     m_activitySummariesWrapper.reset();
+    m_retiredTracksWrapper.reset();
     m_auxiliaryProperties.reset();
     m_trackCoordinator.reset();
     m_removedActivityIds.reset();

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QUrl>
 #include <optional>
 
 class ActivityGroups;
@@ -26,6 +27,10 @@ class TarvikEvents;
 class TarvikBackgroundProcessor;
 class TarvikDataZonesDistributionIndex;
 class TarvikSegments;
+class Equipment;
+class TarvikActivityType;
+class TarvikWeatherLookup;
+namespace platform { class Predicate; }
 
 // Kinds of the undo records of additions and removals; their texts equal their names.
 inline const QString kTarvikDataUndoActivityAddedContext = QStringLiteral("kTarvikDataUndoActivityAddedContext");
@@ -43,8 +48,25 @@ inline const QString kTarvikDataDidChangeActivityPropertyNotificationActivityKey
 inline const QString kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey =
     QStringLiteral("kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey");
 
+// Posted with the data as object after an import's activities got their groups.
+inline const QString kTarvikDataDidFinishUpdatingActivityGroupsNotificationName =
+    QStringLiteral("kTarvikDataDidFinishUpdatingActivityGroupsNotificationName");
+
 // The root key of the document data in the package's "core" archive.
 inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
+
+// Progress of reading a package (object none) and of building the tree to save (object the
+// data), posted on the reading or saving thread.
+inline const QString kTarvikDataActivityDocumentLoadingProgressNotificationName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressNotificationName");
+inline const QString kTarvikDataActivityDocumentSavingProgressNotificationName =
+    QStringLiteral("kTarvikDataActivityDocumentSavingProgressNotificationName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressURLKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressURLKeyName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName");
+inline const QString kTarvikDataActivityDocumentLoadingProgressCounterKeyName =
+    QStringLiteral("kTarvikDataActivityDocumentLoadingProgressCounterKeyName");
 
 // The data of one open document: its activities with their indexes and undo, the athlete,
 // equipment, activity types, events, groups and preferences, the per-service download state
@@ -139,6 +161,48 @@ public:
     // The lazy track loader its activities use. Until the document's own loader exists,
     // whoever builds the data hands one in.
     void setTrackCoordinator(std::shared_ptr<ActivityTrackLoader> coordinator);
+
+    // ---- the document package ----
+    // A finished data set read from a package tree; nil when "core" cannot be read (no error
+    // set) or the package is incomplete (error 259).
+    static Ref tarvikDataWithFileWrapper(const platform::FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                         bool postProgressNotifications, bool decodeSecurely,
+                                         platform::Error* error = nullptr);
+    // Reads every part but "core" into this data.
+    bool decodeObjectsFromFileWrapper(const platform::FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                      bool decodeSecurely, platform::Error* error = nullptr);
+    // The package tree to write: new and dirty files replaced, removed activities pruned.
+    platform::FileWrapperRef documentFileWrapper(bool invalidateFirst, bool postProgressNotifications);
+    bool nextSaveOperationWillBeSubstantial() const;
+    qsizetype numberOfActivitiesWithChangedWrappers() const;
+    void willBeginSaveOperation() {}
+    void didCompleteSaveOperationSuccessfully(bool success);
+    void invalidateFileWrappers();
+    bool updateRootFileWrapperFromURL(const QUrl& url, platform::Error* error = nullptr);
+    bool hasFileWrapper() const { return m_rootFileWrapper != nullptr; }
+    platform::FileWrapperRef preferencesFileWrapper() const;
+    platform::FileWrapperRef orderedActivityIdsFileWrapper() const;
+    platform::FileWrapperRef trackWrapperForUniqueId(const QString& uniqueId) const;
+    platform::FileWrapperRef summaryWrapperForUniqueId(const QString& uniqueId) const;
+    ActivityRef decodeActivityFromFileWrappersForId(const QString& uniqueId, bool decodeSecurely) const;
+    void postLoadingProgressNotificationWithURL(const std::optional<QUrl>& url, qint64 counter, qint64 total) const;
+    void postSavingProgressNotificationWithCounter(qint64 counter, qint64 total) const;
+    // [c0, c1, c2] or [c0, c1, c2, id]; an id of fewer than three characters is a programming error.
+    static QStringList activityDetailWrapperPathForUniqueId(const QString& uniqueId, bool includingId);
+    static platform::FileWrapperRef makeIndexDetailWrapperInRootWrapper(const platform::FileWrapperRef& folder,
+                                                                        const QString& uniqueId);
+    static std::optional<QList<platform::FileWrapperRef>> detailsWrappersWithRoot(const platform::FileWrapperRef& folder,
+                                                                                 const QString& uniqueId);
+    static platform::FileWrapperRef detailsWrapperWithRoot(const platform::FileWrapperRef& folder, const QString& uniqueId);
+    bool makeActivityDetailWrappers();
+    void removeActivityDetailWrappersForUniqueId(const QString& uniqueId, bool* removedTrack, bool* removedSummary);
+    ActivityList decodeActivitiesFromFilewappersForIds(const QStringList& ids, qint64 numberOfAdditionalLoadingSteps,
+                                                       qint64 numberOfCompletedLoadingSteps,
+                                                       const std::optional<QUrl>& documentURL, bool decodeSecurely) const;
+    static std::optional<QStringList> reconstructActivityIdsFromSummariesInWrapper(const platform::FileWrapperRef& folder);
+    // Whether an id read from a package can name package files: three characters or more,
+    // no "/" or NUL, not "." or "..".
+    static bool isUsableActivityId(const QString& uniqueId);
 
     // ---- ActivityDocument ----
     ActivityTrackLoader* trackCoordinator() override { return m_trackCoordinator.get(); }
@@ -237,6 +301,86 @@ public:
                                                const std::optional<QString>& newLocation);
     void setRouteForActivitiesSimilarTo(const Activity& activity, const std::optional<QString>& previousRoute,
                                         const std::optional<QString>& newRoute);
+    // The first activity in list order that is the same as `activity` (import hashes decide
+    // when both have one); null when none is.
+    ActivityRef existingActivityMatchingActivity(Activity& activity, bool compareTimestampsOnly) const;
+    bool containsActivityMatchingActivity(Activity& activity, bool compareTimestampsOnly) const
+    {
+        return existingActivityMatchingActivity(activity, compareTimestampsOnly) != nullptr;
+    }
+    ActivityRef findActivityInSameArea(const Activity& activity) const;
+    ActivityRef findActivityWithSameRoute(const Activity& activity, bool withRouteSet) const;
+    // Fills location and route of an activity of another data set from this one.
+    void findLocationAndRouteOfActivity(Activity& activity) const;
+    void automaticallyFindLocationAndRoutesUsingTarvikData(const TarvikData& document);
+    static bool isActivityJoinable(const Activity& first, const Activity& second, double threshold);
+    void autoJoinActivities(double threshold);
+    void autoMergeActivities();
+
+    // ---- adding imports ----
+    void addTarvikData(TarvikData& other, bool addEstimatedPower);
+    void addActivitiesUndoable(const ActivityList& activities);
+    void addActivitiesFromNetworkSync(const ActivityList& activities);
+    void upgradeNetworkSyncActivity(Activity& activity);
+    void addRecordedActivity(const ActivityRef& activity, bool addEstimatedPower);
+    void addManualActivity(const ActivityRef& activity);
+    void takeNoteOfLatestImportActivities(const ActivityList& activities, bool clearImport);
+    void takeNoteOfLatestImportActivityTypes(const ActivityList& activities, bool clearImport);
+    void takeNoteOfEquipmentWithIds(const IdSet& equipmentIds, const ActivityList& activities);
+    void autoAssignEquipmentForActivities(const ActivityList& activities);
+    void addEstimatedPowerForSuitableActivities(const ActivityList& activities);
+    void calculateAchievementsForActivityType(TarvikActivityType& type);
+
+    // ---- weather ----
+    // Without a lookup the requests do nothing.
+    void setWeatherLookup(std::shared_ptr<TarvikWeatherLookup> lookup) { m_weatherLookup = std::move(lookup); }
+    const std::shared_ptr<TarvikWeatherLookup>& weatherLookup() const { return m_weatherLookup; }
+    void gatherWeatherInformation(Activity& activity);
+    void gatherWeatherInformation();
+
+    // ---- queries ----
+    IdSet allActivityIds() const;
+    std::optional<IdSet> allDeletedActivityIds() const;
+    std::optional<QSet<QByteArray>> allImportFileHashes() const;
+    ActivityList dateSortedActivitiesFilteredBy(const platform::Predicate* predicate) const;
+    ActivityList activitiesSortedByDate() const { return dateSortedActivitiesFilteredBy(nullptr); }
+    std::optional<ActivityList> activitiesMatchingSelectionOption(int option, qint64 number) const;
+    std::optional<ActivityList> activitiesUsingEquipment(const Equipment& item) const;
+    // 0 none uses it, 1 all do, 2 some do.
+    static int usageStateForEquipmentId(const QString& equipmentId, const ActivityList& activities);
+    static void toggleEquipmentId(const QString& equipmentId, const ActivityList& activities);
+    std::optional<ActivityList> allIOSDeviceRecordedActivities() const;
+    void resetActivityGroups();
+    void resetEquipmentGroups();
+
+    // ---- regions, thresholds, recalculation ----
+    using RegionInfoIndex = QHash<QString, QVariantMap>;
+    std::optional<RegionInfoIndex> regionActivityTypeIndex() const;
+    void updateRegionInformation(bool overwrite, const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                 bool updateTimezone, const TarvikActivityTypes* activityTypes);
+    void updateRegionInformation(bool overwrite, const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                 bool updateTimezone)
+    {
+        updateRegionInformation(overwrite, regionInfoIndex, updateTimezone, nullptr);
+    }
+    void updateRegionInformation(bool overwrite, bool updateTimezone)
+    {
+        updateRegionInformation(overwrite, std::nullopt, updateTimezone, nullptr);
+    }
+    void updateAllTrackFlags();
+    void updateAthleteThresholdsForActivity(const Activity& activity);
+    void updateEffortForActivity(Activity& activity);
+    void calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds);
+    void calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(bool updatingTrainingThresholds)
+    {
+        calculatePropertiesForActivities(m_activities, updatingTrainingThresholds);
+    }
+    void postProcessAndUpdateTrainingThresholds(bool updatingTrainingThresholds)
+    {
+        calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(updatingTrainingThresholds);
+    }
+    void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForActivity(Activity& activity);
+    void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForAllActivities();
 
     // ---- timers and background work ----
     // The recount of every custom group over all activities; the change observation runs it
@@ -304,6 +448,7 @@ private:
     void decodeSetsAndAuxiliaryProperties(platform::KeyedUnarchiver& coder);
     void rebuildIndexes();
     void appendActivities(const ActivityList& activities);
+    void appendImportedActivities(const ActivityList& activities, bool clearImport);
     void adoptActivity(Activity& activity);
     void segmentsAndZonesAddActivity(const ActivityRef& activity);
     void segmentsAndZonesRemoveActivity(const Activity& activity);
@@ -351,6 +496,9 @@ private:
     platform::FileWrapperRef m_rootFileWrapper;
     platform::FileWrapperRef m_activityTracksWrapper;
     platform::FileWrapperRef m_activitySummariesWrapper;
+    // The tracks folder of a tree that was dropped: the files of tracks never loaded since
+    // still come from there, so that the next whole save keeps them.
+    platform::FileWrapperRef m_retiredTracksWrapper;
     TarvikDataAuxiliaryProperties::Ref m_auxiliaryProperties;
     std::unique_ptr<TarvikDataDateGroupsUpdateHelper> m_dateGroupsUpdateHelper;
     bool m_isDirty = false;
@@ -360,4 +508,5 @@ private:
     QHash<const Activity*, platform::Ref<TarvikWeatherData>> m_observedWeather;
     bool m_observingAthlete = false;
     bool m_observingAdditionalData = false;
+    std::shared_ptr<TarvikWeatherLookup> m_weatherLookup;
 };

@@ -1,4 +1,5 @@
 #include "src/core/data/TarvikData.h"
+#include "src/core/data/TarvikDataTrackCoordinator.h"
 
 #include "src/core/calc/QuickStatistics.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
@@ -80,6 +81,9 @@ void Data::registerCoding()
     static std::once_flag once;
     std::call_once(once, [] {
         TarvikDataAuxiliaryProperties::registerCoding();
+        // The package parts "segments" and "zdindex".
+        TarvikSegments::registerCoding();
+        TarvikDataZonesDistributionIndex::registerCoding();
         platform::registerCodingClass<Data>(QStringLiteral("TarvikData"), platform::ArchiveClass::Object, &Data::decode);
     });
 }
@@ -179,6 +183,7 @@ Data::Ref Data::decodePackageBranch(platform::KeyedUnarchiver& coder)
     data->createActivityGroups();
     data->m_selectionChoices = std::make_unique<TarvikSelectionChoices>(data.get());
     data->m_removedActivityIds = IdSet();
+    data->m_trackCoordinator = std::make_shared<TarvikDataTrackCoordinator>(data.get());
     return data;
 }
 
@@ -224,6 +229,7 @@ Data::Ref Data::decodeLegacyBranch(platform::KeyedUnarchiver& coder)
         data->updateEnergy();
     data->decodeSetsAndAuxiliaryProperties(coder);
     data->m_removedActivityIds = IdSet();
+    data->m_trackCoordinator = std::make_shared<TarvikDataTrackCoordinator>(data.get());
     data->finalizeDecodingSetupConnectionsAndStartObservingData();
     return data;
 }

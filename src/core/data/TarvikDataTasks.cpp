@@ -36,7 +36,7 @@ bool Data::canReloadTrackForActivity(const Activity& activity) const
 {
     if (activity.hasLegacyCompressedTrackCache())
         return true;
-    return m_activityTracksWrapper && m_activityTracksWrapper->fileWrapperNamed(activity.uniqueId());
+    return trackWrapperForUniqueId(activity.uniqueId()) != nullptr;
 }
 
 qsizetype Data::updateEffortForActivitiesWithIntensityAssignment(int intensityAssignment)

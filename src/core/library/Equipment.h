@@ -1,7 +1,7 @@
 #pragma once
 
 #include "src/core/library/MaintenanceCheck.h"
-#include "src/core/library/TarvikOrderedSelectionObject.h"
+#include "src/core/model/TarvikOrderedSelectionObject.h"
 
 #include "platform/archive/Coding.h"
 #include "platform/core/Comparison.h"

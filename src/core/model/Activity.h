@@ -4,6 +4,7 @@
 #include "src/core/model/ActivityTrackEditing.h"
 #include "src/core/model/GeoMapExtents.h"
 #include "src/core/model/SummaryNumbers.h"
+#include "src/core/model/TarvikOrderedSelectionObject.h"
 #include "src/core/model/TrackPoint.h"
 #include "src/core/model/TrackPointObservers.h"
 
@@ -70,7 +71,7 @@ inline const QString kTarvikDataActivityTrackNotificationPointsKey =
 // One workout: summary, options, equipment, texts, weather, laps, markers and a
 // track that is loaded on demand. Built by importers on their own thread, then
 // owned by the main thread; only the track pointer is exchanged under a lock.
-class Activity : public platform::Object, public platform::Coding {
+class Activity : public platform::Object, public platform::Coding, public TarvikOrderedSelectionObject {
     PLATFORM_KEY_TABLE
 public:
     // Option bits of `flags`; bits 0x2, 0x4 and 0x10 switch something off when set.
@@ -83,7 +84,7 @@ public:
         PowerIsEstimated = 0x40,
         RecordedOnIOSDevice = 0x80,
     };
-    static constexpr qint64 kNotSelected = std::numeric_limits<qint64>::max();
+    static constexpr qint64 kNotSelected = kTarvikNoSelectionOrderPosition;
     // The track flag set once flags are computed: alone, the flags of a track without points.
     static constexpr quint64 kTrackFlagsComputed = 0x1;
     // Thumbnail slots and their sizes in points.
@@ -177,8 +178,8 @@ public:
     void setTrackIsDirty(bool value) { m_trackIsDirty = value; }
     bool summaryIsDirty() const { return m_summaryIsDirty; }
     void setSummaryIsDirty(bool value) { m_summaryIsDirty = value; }
-    qint64 selectionOrderIndex() const { return m_selectionOrderIndex; }
-    void setSelectionOrderIndex(qint64 value) { setAndNotify(m_selectionOrderIndex, value, QStringLiteral("selectionOrderIndex")); }
+    qint64 selectionOrderIndex() const override { return m_selectionOrderIndex; }
+    void setSelectionOrderIndex(qint64 value) override { setAndNotify(m_selectionOrderIndex, value, QStringLiteral("selectionOrderIndex")); }
     const QStringList& importEquipmentIds() const { return m_importEquipmentIds; }
     void setImportEquipmentIds(const QStringList& ids) { m_importEquipmentIds = ids; }
     quint64 importFlags() const { return m_importFlags; }
@@ -383,6 +384,11 @@ public:
     void modifyTrackPointsWithChanges(const QVariantList& changes, const QString& undoActionName);
     void undoableModificationOfTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value);
     void undoableModificationOfTrackPointsWithChanges(const QVariantList& changes);
+    // The same edit as change descriptions of one channel, without a description per point:
+    // values[k] for the point at indexes[k]. Undo and redo restore the values exactly.
+    void modifyTrackPointChannel(TrackPoint::Channel channel, std::vector<qint64> indexes,
+                                 std::vector<TrackPointNumber> values, const QString& undoActionName);
+    void undoableModificationOfTrackPointChannel(const TrackPointChannelEdit& edit);
     void trimTrackBefore(qint64 index);
     void trimTrackAfter(qint64 index);
     void trimTrackAt(qint64 index, const QString& operation);

@@ -190,6 +190,79 @@ void Activity::undoableModificationOfTrackPointsWithChanges(const QVariantList& 
     trackDidChange(changed);
 }
 
+void Activity::modifyTrackPointChannel(TrackPoint::Channel channel, std::vector<qint64> indexes,
+                                       std::vector<TrackPointNumber> values, const QString& undoActionName)
+{
+    prepareForTrackEditing();
+    TrackPointChannelEdit edit{channel, std::move(indexes), std::move(values), {}, false};
+    edit.indexes.resize(std::min(edit.indexes.size(), edit.values.size()));
+    // As with change descriptions: the first edit of a point keeps its imported values,
+    // except while undoing or redoing, where the records carry the backups.
+    const bool replaying = m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing());
+    if (const TrackRef points = track(); points && !replaying) {
+        std::vector<bool> listed(points->size(), false);
+        for (const qint64 index : edit.indexes)
+            if (index >= 0 && index < qint64(points->size()) && !listed[size_t(index)]) {
+                listed[size_t(index)] = true;
+                if ((*points)[size_t(index)].needsBackup())
+                    edit.backups.push_back(index);
+            }
+    }
+    undoableModificationOfTrackPointChannel(edit);
+    nameUndoAction(undoActionName);
+    finalizeTrackEdits();
+}
+
+void Activity::undoableModificationOfTrackPointChannel(const TrackPointChannelEdit& edit)
+{
+    const TrackRef points = track();
+    if (!points)
+        return;
+    Track& trackPoints = *points;
+    const qint64 count = qint64(trackPoints.size());
+    const QString& keyPath = TrackPoint::keyPathOfChannel(edit.channel);
+    const auto setBackups = [&](bool make) {
+        for (const qint64 index : edit.backups) {
+            if (index < 0 || index >= count)
+                continue;
+            TrackPoint& point = trackPoints[size_t(index)];
+            if (make == point.needsBackup()) {
+                point.setBackup(make ? std::make_unique<TrackPoint>(point.makeBackup()) : nullptr);
+                m_trackPointObservers.pointDidChange(point, index, kBackupKeyPath);
+            }
+        }
+    };
+
+    // The inverse sets the old values in reverse order, so that a point listed twice gets
+    // its first old value back, and undoes the backups on the other side of the values.
+    TrackPointChannelEdit inverse{edit.channel, {}, {}, edit.backups, !edit.dropsBackups};
+    inverse.indexes.reserve(edit.indexes.size());
+    inverse.values.reserve(edit.indexes.size());
+    QList<qint64> changed;
+    changed.reserve(qsizetype(edit.indexes.size()));
+    if (!edit.dropsBackups)
+        setBackups(true);
+    for (size_t k = 0; k < edit.indexes.size() && k < edit.values.size(); ++k) {
+        const qint64 index = edit.indexes[k];
+        if (index < 0 || index >= count)
+            continue;
+        TrackPoint& point = trackPoints[size_t(index)];
+        inverse.indexes.push_back(index);
+        inverse.values.push_back(point.value(edit.channel));
+        point.setValue(edit.channel, edit.values[k]);
+        if (m_trackPointObservers.isObserved(index))
+            m_trackPointObservers.pointDidChange(point, index, keyPath);
+        changed.append(index);
+    }
+    if (edit.dropsBackups)
+        setBackups(false);
+    std::reverse(inverse.indexes.begin(), inverse.indexes.end());
+    std::reverse(inverse.values.begin(), inverse.values.end());
+    registerUndoOperation(kTarvikDataUndoTrackPointChannelModifiedContext, keyPath,
+                          QVariant::fromValue(ActivityTrackReference{}), QVariant::fromValue(inverse));
+    trackDidChange(changed);
+}
+
 // ---- cutting and attaching ----
 
 void Activity::trimTrackBefore(qint64 index)
@@ -371,6 +444,8 @@ void Activity::executeUndo(const QVariantMap& record)
 
     if (operation == kTarvikDataUndoMultipleTrackPointsModifiedContext) {
         undoableModificationOfTrackPointsWithChanges(value.toList());
+    } else if (operation == kTarvikDataUndoTrackPointChannelModifiedContext) {
+        undoableModificationOfTrackPointChannel(value.value<TrackPointChannelEdit>());
     } else if (object.canConvert<TrackPointReference>()) {
         modifyTrackPoint(pointIndexOf(object), keyPath.toString(), value);
     } else if (platform::kvc::toObject(object).get() == this) {

@@ -8,6 +8,10 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "src/core/model/TrackPoint.h"
+
+#include <vector>
+
 class TrackPointMarker;
 
 // Undo records of track edits: dictionaries with the keys below, registered on
@@ -22,6 +26,10 @@ inline const QString kTarvikDataUndoValueKey = QStringLiteral("value");
 inline const QString kTarvikDataUndoTrackPointModifiedContext = QStringLiteral("kTarvikDataUndoTrackPointModifiedContext");
 inline const QString kTarvikDataUndoMultipleTrackPointsModifiedContext =
     QStringLiteral("kTarvikDataUndoMultipleTrackPointsModifiedContext");
+// One channel of many points, held as plain arrays (TrackPointChannelEdit) instead of one
+// change description per point.
+inline const QString kTarvikDataUndoTrackPointChannelModifiedContext =
+    QStringLiteral("kTarvikDataUndoTrackPointChannelModifiedContext");
 inline const QString kTarvikDataUndoTrackPointsCutFromBeginningContext =
     QStringLiteral("kTarvikDataUndoTrackPointsCutFromBeginningContext");
 inline const QString kTarvikDataUndoTrackPointsCutFromEndContext =
@@ -56,8 +64,20 @@ struct TrackMarkerPlacement {
 };
 using TrackMarkerPlacements = QList<TrackMarkerPlacement>;
 
+// New values of one channel: values[k] goes to the point at indexes[k], in order (an index
+// may repeat). `backups` names the points whose backup of imported values the edit makes
+// before setting the values or, with `dropsBackups`, drops after setting them (its undo).
+struct TrackPointChannelEdit {
+    TrackPoint::Channel channel = TrackPoint::Channel::Power;
+    std::vector<qint64> indexes;
+    std::vector<TrackPointNumber> values;
+    std::vector<qint64> backups;
+    bool dropsBackups = false;
+};
+
 Q_DECLARE_METATYPE(TrackPointReference)
 Q_DECLARE_METATYPE(ActivityTrackReference)
 Q_DECLARE_METATYPE(TrackMarkerPlacements)
+Q_DECLARE_METATYPE(TrackPointChannelEdit)
 
 QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& keyPath, const QVariant& value);

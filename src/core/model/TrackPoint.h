@@ -183,6 +183,8 @@ public:
     // "backup" and "backupAvailable". Unknown keys raise UndefinedKeyException.
     QVariant valueForKeyPath(const QString& keyPath) const;
     void setValueForKeyPath(const QVariant& value, const QString& keyPath);
+    // The key path of a channel ("power").
+    static const QString& keyPathOfChannel(Channel channel);
 
     QString debugDescription() const;
 

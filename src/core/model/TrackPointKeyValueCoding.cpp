@@ -40,6 +40,17 @@ const QString kCoordinatePrefix = QStringLiteral("coordinate.");
 
 } // namespace
 
+const QString& TrackPoint::keyPathOfChannel(Channel channel)
+{
+    static const std::array<QString, kChannelCount> keyPaths = [] {
+        std::array<QString, kChannelCount> byChannel;
+        for (auto entry = channelKeys().cbegin(); entry != channelKeys().cend(); ++entry)
+            byChannel[size_t(entry.value())] = entry.key();
+        return byChannel;
+    }();
+    return keyPaths[size_t(channel)];
+}
+
 QVariant TrackPoint::valueForKeyPath(const QString& keyPath) const
 {
     if (keyPath.startsWith(kCoordinatePrefix))

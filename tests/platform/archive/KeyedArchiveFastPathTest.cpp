@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointF>
+#include <functional>
 #include <limits>
 
 using namespace platform;
@@ -419,4 +420,162 @@ TEST(KeyedArchiveFastPath, ObjectsOfOneShapeReadRightInAnyOrderAndWithTheirOwnCl
         [&](const CodedValue& value) { others.append(value.scalar().toDouble()); }));
     EXPECT_EQ(read, (std::vector<std::pair<double, double>>{{0, 0}, {1, 10}, {2, 20}, {4, 40}, {5, 50}}));
     EXPECT_EQ(others, QList<double>{3});
+}
+
+namespace {
+
+// An object whose identity the archiver keeps: written twice, it is one object.
+struct SharedTag : Coding {
+    QString codingClassName() const override { return QStringLiteral("SharedTag"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override { coder.encodeInteger(7, QStringLiteral("tag")); }
+};
+
+const QStringList kDictionaries{ArchiveClass::Dictionary};
+const QStringList kNestedAllowed{ArchiveClass::Dictionary, ArchiveClass::String, ArchiveClass::Number, kPointClass};
+
+} // namespace
+
+TEST(KeyedArchiveFastPath, DictionariesWrittenEntryByEntryWriteTheSameBytes)
+{
+    registerPointClass();
+    const auto tag = std::make_shared<SharedTag>();
+    const QStringList names{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("first copy")};
+    const QList<qint64> keys{1, 5000, -3}; // uniqued and not uniqued integers
+    const auto point = [](std::size_t outer, std::size_t inner) { return QPointF(double(outer), double(inner) + 0.5); };
+    QList<CodedValue> outerValues;
+    for (std::size_t outer = 0; outer < std::size_t(names.size()); ++outer)
+        outerValues.append(CodedValue::dictionary(
+            {CodedValue(keys[0]), CodedValue(keys[1]), CodedValue(keys[2])},
+            {CodedValue::value(kPointClass, QVariant(point(outer, 0))), CodedValue(tag), CodedValue(names[0])}, outer != 1));
+    KeyedArchiver generic;
+    generic.encodeObject(CodedValue::dictionary({CodedValue(names[0]), CodedValue(names[1]), CodedValue(names[2])},
+                                                outerValues, true),
+                         QStringLiteral("root"));
+    generic.encodeObject(CodedValue(tag), QStringLiteral("tag"));
+    generic.finishEncoding();
+
+    using Members = KeyedArchiver::Members;
+    KeyedArchiver inPlace;
+    inPlace.encodeDictionary(
+        QStringLiteral("root"), std::size_t(names.size()), true,
+        [&](std::size_t outer, Members& members) { members.stringMember(names[qsizetype(outer)]); },
+        [&](std::size_t outer, Members& members) {
+            members.dictionaryMember(
+                3, outer != 1, [&](std::size_t inner, Members& entries) { entries.integerMember(keys[qsizetype(inner)]); },
+                [&](std::size_t inner, Members& entries) {
+                    if (inner == 0)
+                        entries.ownedObjectMember(kPointClass,
+                                                  [&](KeyedArchiver& coder) { encodePointInPlace(point(outer, 0), coder); });
+                    else if (inner == 1)
+                        entries.valueMember(CodedValue(tag));
+                    else
+                        entries.valueMember(CodedValue(names[0]));
+                });
+        });
+    inPlace.encodeObject(CodedValue(tag), QStringLiteral("tag"));
+    inPlace.finishEncoding();
+    EXPECT_EQ(inPlace.encodedData(), generic.encodedData());
+
+    // A writer must add one member per entry.
+    KeyedArchiver wrong;
+    EXPECT_THROW(wrong.encodeDictionary(
+                     QStringLiteral("root"), 1, false, [](std::size_t, Members&) {},
+                     [](std::size_t, Members& members) { members.integerMember(1); }),
+                 Exception);
+}
+
+TEST(KeyedArchiveFastPath, DictionariesReadEntryByEntryWithTheCollectionChecks)
+{
+    registerPointClass();
+    KeyedArchiver archiver(false);
+    archiver.encodeObject(
+        CodedValue::dictionary(
+            {CodedValue(QStringLiteral("a")), CodedValue(QStringLiteral("b"))},
+            {CodedValue::dictionary({CodedValue(qint64(1)), CodedValue(qint64(2))},
+                                    {CodedValue::value(kPointClass, QVariant(QPointF(3, 4))),
+                                     CodedValue(QStringLiteral("stray"))}),
+             CodedValue::value(kPointClass, QVariant(QPointF(5, 6)))},
+            true),
+        QStringLiteral("root"));
+    archiver.encodeObject(CodedValue(QStringLiteral("text")), QStringLiteral("text"));
+    archiver.encodeObject(CodedValue::dictionary({CodedValue(qint64(1))}, {CodedValue(QUrl(QStringLiteral("x:y")))}),
+                          QStringLiteral("foreign"));
+    archiver.finishEncoding();
+
+    QStringList read;
+    std::vector<std::uint64_t> counts;
+    const auto begin = [&](std::uint64_t count) { counts.push_back(count); };
+    const auto other = [&](const CodedValue& key, const CodedValue& value) {
+        read.append(QStringLiteral("%1=%2").arg(key.toVariant().toString(), value.className()));
+    };
+    const auto readRoot = [&](KeyedUnarchiver& coder, const QStringList& allowed) {
+        return coder.decodeDictionaryOfValues(
+            allowed, kDictionaries, QStringLiteral("root"), begin,
+            [&](const CodedValue& key, KeyedUnarchiver& inner) {
+                read.append(key.toString());
+                inner.decodeEntries(
+                    allowed, kPointClasses, QStringLiteral("root"), begin,
+                    [&](const CodedValue& entryKey, KeyedUnarchiver& point) {
+                        read.append(QStringLiteral("%1=%2").arg(entryKey.toInteger()).arg(decodePointInPlace(point).x));
+                    },
+                    other);
+            },
+            other);
+    };
+    KeyedUnarchiver coder(archiver.encodedData(), false);
+    ASSERT_TRUE(readRoot(coder, kNestedAllowed));
+    EXPECT_EQ(read, (QStringList{QStringLiteral("a"), QStringLiteral("1=3"), QStringLiteral("2=NSString"),
+                                 QStringLiteral("b=") + kPointClass}));
+    EXPECT_EQ(counts, (std::vector<std::uint64_t>{2, 2}));
+    EXPECT_FALSE(coder.decodeDictionaryOfValues(kNestedAllowed, kDictionaries, QStringLiteral("absent"), begin,
+                                                [](const CodedValue&, KeyedUnarchiver&) { FAIL(); }, other));
+    // Not a dictionary; under secure coding, members outside the allowed classes.
+    EXPECT_THROW(coder.decodeDictionaryOfValues(kNestedAllowed, kDictionaries, QStringLiteral("text"), begin,
+                                                [](const CodedValue&, KeyedUnarchiver&) {}, other),
+                 Exception);
+    KeyedUnarchiver secure(archiver.encodedData());
+    EXPECT_THROW(readRoot(secure, {ArchiveClass::Dictionary, ArchiveClass::String, ArchiveClass::Number}), Exception);
+    EXPECT_THROW(secure.decodeDictionaryOfValues(kNestedAllowed, kDictionaries, QStringLiteral("foreign"), begin,
+                                                 [](const CodedValue&, KeyedUnarchiver&) {}, other),
+                 Exception);
+}
+
+TEST(KeyedArchiveFastPath, HostileDictionariesAreRefused)
+{
+    registerPointClass();
+    RawArchive raw;
+    const quint64 dictionaryClass = raw.addClass(ArchiveClass::Dictionary);
+    const quint64 pointClass = raw.addClass(kPointClass);
+    const quint64 key = raw.add(raw.plist.addString(QStringLiteral("k")));
+    const auto addDictionary = [&](const std::vector<quint64>& keys, const std::vector<quint64>& values) {
+        std::vector<BinaryPlistWriter::Ref> keyRefs, valueRefs;
+        for (const quint64 uid : keys)
+            keyRefs.push_back(raw.plist.addUid(uid));
+        for (const quint64 uid : values)
+            valueRefs.push_back(raw.plist.addUid(uid));
+        return raw.addObject(dictionaryClass, {{QStringLiteral("NS.keys"), raw.plist.addArray(keyRefs)},
+                                               {QStringLiteral("NS.objects"), raw.plist.addArray(valueRefs)}});
+    };
+    // A dictionary that holds itself.
+    const quint64 self = raw.nextUid();
+    addDictionary({key}, {self});
+    // A point shared by a hundred thousand entries: reading it in place each time would take
+    // work far beyond the archive's size.
+    const quint64 point = raw.addObject(pointClass, {});
+    const quint64 flood = addDictionary(std::vector<quint64>(100000, key), std::vector<quint64>(100000, point));
+    // Fewer keys than values.
+    const quint64 uneven = addDictionary({key}, {point, point});
+    const QStringList allowed{ArchiveClass::Dictionary, ArchiveClass::String, kPointClass};
+    for (const quint64 root : {self, flood, uneven}) {
+        KeyedUnarchiver coder(raw.finish(root));
+        std::function<void(const CodedValue&, KeyedUnarchiver&)> entry = [&](const CodedValue&, KeyedUnarchiver& inner) {
+            inner.decodeEntries(allowed, kDictionaries + kPointClasses, QStringLiteral("root"), [](std::uint64_t) {}, entry,
+                                [](const CodedValue&, const CodedValue&) {});
+        };
+        EXPECT_THROW(coder.decodeDictionaryOfValues(allowed, kDictionaries + kPointClasses, QStringLiteral("root"),
+                                                    [](std::uint64_t) {}, entry,
+                                                    [](const CodedValue&, const CodedValue&) {}),
+                     Exception)
+            << root;
+    }
 }

@@ -218,6 +218,72 @@ TEST(FileWrapper, AFailedWriteLeavesTheOldPackageAsItWas)
     EXPECT_EQ(readFile(package + "/athlete"), "athlete v2");
 }
 
+// Back where it came from, a tree that asks for it is written in place: sub-folders first, the named parts
+// last in their order, deletions at the end; a failure leaves each file old or new and the
+// nodes that did not reach the disk for the next write.
+TEST(FileWrapper, AWriteInPlaceTouchesOnlyWhatChangedInItsOrder)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/Doc.tarvik5";
+    makePackage(package, 300);
+    const FileWrapperRef root = FileWrapper::fromPath(package);
+    ASSERT_TRUE(root);
+    const QMap<QString, ino_t> before = inodes(package);
+    root->setWritesInPlace({"core", "athlete"});
+    root->addRegularFile("core v2", "core");
+    root->addRegularFile("athlete v2", "athlete");
+    root->addRegularFile("aaa new", "aaa");
+    const FileWrapperRef tracks = root->fileWrapperNamed("tracks");
+    const FileWrapperRef firstTrack = tracks->fileWrappers().first();
+    const QString firstTrackPath = firstTrack->path();
+    tracks->removeFileWrapper(firstTrack);
+
+    // A failing sub-folder file stops the write before any top-level part.
+    const FileWrapperRef sub = FileWrapper::directory();
+    sub->setPreferredFilename("sub");
+    root->addFileWrapper(sub);
+    writeFile(dir.path() + "/gone", "soon");
+    const FileWrapperRef vanished = FileWrapper::fromPath(dir.path() + "/gone");
+    sub->addFileWrapper(vanished);
+    QFile::remove(dir.path() + "/gone");
+    Error error;
+    EXPECT_FALSE(root->writeToPath(package, &error));
+    EXPECT_EQ(readFile(package + "/core"), "core v1");
+    EXPECT_TRUE(root->fileWrapperNamed("core")->hasUnwrittenContents());
+    EXPECT_TRUE(QFile::exists(firstTrackPath));
+
+    sub->removeFileWrapper(vanished);
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(readFile(package + "/core"), "core v2");
+    EXPECT_EQ(readFile(package + "/athlete"), "athlete v2");
+    EXPECT_EQ(readFile(package + "/aaa"), "aaa new");
+    EXPECT_FALSE(QFile::exists(firstTrackPath));
+    EXPECT_TRUE(QFileInfo(package + "/sub").isDir());
+    EXPECT_FALSE(root->fileWrapperNamed("core")->hasUnwrittenContents());
+    EXPECT_EQ(root->fileWrapperNamed("core")->path(), package + "/core");
+    const QMap<QString, ino_t> after = inodes(package);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!it.key().startsWith("core") && !it.key().startsWith("athlete") && QFile::exists(package + "/" + it.key())) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+
+    // What a write cut off by a kill leaves behind is no part of the tree and goes with the next write.
+    writeFile(package + "/tracks/.saving-core-abc123", "half");
+    const FileWrapperRef again = FileWrapper::fromPath(package);
+    again->setWritesInPlace({});
+    EXPECT_FALSE(again->fileWrapperNamed("tracks")->fileWrapperNamed(".saving-core-abc123"));
+    ASSERT_TRUE(again->writeToPath(package, &error));
+    EXPECT_FALSE(QFile::exists(package + "/tracks/.saving-core-abc123"));
+
+    // A replacement with the same bytes leaves the file alone.
+    const ino_t coreInode = inodes(package).value("core");
+    root->addRegularFile("core v2", "core");
+    ASSERT_TRUE(root->writeToPath(package, &error));
+    EXPECT_EQ(inodes(package).value("core"), coreInode);
+}
+
 TEST(FileWrapper, ReReadingKeepsNodesOfTheSameNameAndKind)
 {
     QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include "DrawingTestSupport.h"
+
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,4 +105,24 @@ TEST(ImageTest, LayoutsGrayAndPng)
     EXPECT_EQ(fromData.size(), QSizeF(4, 4)); // the scale survives through the stored resolution
     EXPECT_TRUE(Image::fromData(QByteArray("not an image")).isNull());
     EXPECT_FALSE(Image().writePng(path));
+}
+
+TEST(ImageTest, RedrawnReusesPixelsOnlyWhenNothingElseHoldsThem)
+{
+    const auto fill = [](const QColor& colour) {
+        return [colour](QPainter& painter) { painter.fillRect(QRectF(0, 0, 5, 5), colour); };
+    };
+    Image first = Image::drawn(QSizeF(10, 10), 2.0, fill(Qt::red));
+    const uchar* pixels = first.bitmap().constBits();
+    Image again = Image::redrawn(std::move(first), QSizeF(10, 10), 2.0, fill(Qt::blue));
+    EXPECT_EQ(again.bitmap().constBits(), pixels); // same memory, cleared and drawn anew
+    EXPECT_EQ(tarvik::test::pixelYUp(again.bitmap(), 1, 1), QColor(Qt::blue));
+    EXPECT_EQ(tarvik::test::pixelYUp(again.bitmap(), 15, 15).alpha(), 0);
+
+    const Image held = again; // someone still shows the old picture
+    const Image third = Image::redrawn(again, QSizeF(10, 10), 2.0, fill(Qt::green));
+    EXPECT_EQ(tarvik::test::pixelYUp(held.bitmap(), 1, 1), QColor(Qt::blue));
+    EXPECT_EQ(tarvik::test::pixelYUp(third.bitmap(), 1, 1), QColor(Qt::green));
+    const Image other = Image::redrawn(Image(third), QSizeF(10, 10), 1.0, fill(Qt::green));
+    EXPECT_EQ(other.pixelSize(), QSize(10, 10)); // another scale: new pixels
 }

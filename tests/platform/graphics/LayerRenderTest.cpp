@@ -373,3 +373,20 @@ TEST(LayerRenderTest, HitTestingAgreesWithTheRenderedPictureUnderTransforms)
         }
     EXPECT_GT(checked, 2400);
 }
+
+TEST(LayerRenderTest, NeedsDisplayInRectCollectsTheChangedPartsUntilTheNextDisplay)
+{
+    ScopedTransaction noAnimation(true);
+    Filler filler;
+    LayerRef layer = solid(QRectF(0, 0, 40, 40), Color());
+    layer->setDelegate(&filler);
+    layer->setNeedsDisplayInRect(QRectF());
+    EXPECT_FALSE(layer->needsDisplay()); // an empty part changes nothing
+    layer->setNeedsDisplayInRect(QRectF(1, 1, 4, 4));
+    layer->setNeedsDisplayInRect(QRectF(10, 20, 2, 2));
+    EXPECT_TRUE(layer->needsDisplay());
+    EXPECT_EQ(layer->needsDisplayRect(), QRectF(1, 1, 11, 21));
+    layer->displayIfNeeded();
+    EXPECT_EQ(filler.draws, 1);
+    EXPECT_TRUE(layer->needsDisplayRect().isEmpty());
+}

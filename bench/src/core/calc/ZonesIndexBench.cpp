@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QFile>
 
 using namespace tarvik;
 using Index = TarvikDataZonesDistributionIndex;
@@ -133,7 +134,7 @@ PlainIndex plainIndex()
         for (auto entry = key->cbegin(); entry != key->cend(); ++entry) {
             QList<double> units;
             for (const auto& counter : entry.value()->counters())
-                units.append(counter->units());
+                units.append(counter.counter.units());
             plain[key.key()].insert(entry.key(), units);
         }
     return plain;
@@ -222,5 +223,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     platform::setLogSink([](const QString&) {}); // the task's log lines are not measured output
+    // Writes the measured archive, so that two builds' outputs can be compared byte for byte.
+    if (const QByteArray path = qgetenv("ZONES_INDEX_ARCHIVE_OUT"); !path.isEmpty()) {
+        QFile file(QString::fromLocal8Bit(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(archivedIndex()) != archivedIndex().size())
+            return 1;
+    }
     return bench::runBenchmarks(argc, argv);
 }

@@ -69,6 +69,56 @@ TEST_F(EstimatedPowerTrackTest, FlatRideIsEstimatedAsOneUndoableEdit)
     EXPECT_EQ(powersOf(*activity), estimated);
 }
 
+// Each point's power with its kind, and whether it holds a backup of its imported values.
+std::vector<QString> powerStates(const Activity& activity)
+{
+    std::vector<QString> states;
+    for (const TrackPoint& point : *activity.track()) {
+        const TrackPointNumber power = point.power();
+        QString state = !power ? QStringLiteral("-")
+                               : QStringLiteral("%1%2").arg(power.isInteger() ? "i" : "r").arg(power.doubleValue(), 0, 'g', 17);
+        if (point.backup())
+            state += QStringLiteral(" backup ") + point.backup()->power().toVariant().toString();
+        states.push_back(state);
+    }
+    return states;
+}
+
+TEST_F(EstimatedPowerTrackTest, UndoAndRedoRestoreEveryPointsPowerExactly)
+{
+    undo.setGroupsByEvent(false); // two edits, two undo steps
+    auto activity = rideAt(10.0);
+    // Imported values of every kind: integers, a real, none, and a point edited before.
+    for (size_t i = 0; i < activity->track()->size(); i += 3)
+        (*activity->track())[i].setPower(qint64(100 + i));
+    (*activity->track())[7].setPower(212.5);
+    activity->modifyTrackPoint(10, QStringLiteral("power"), 99);
+    undo.removeAllActions();
+    const std::vector<QString> before = powerStates(*activity);
+
+    undo.beginUndoGrouping();
+    calculatePower(*activity);
+    undo.endUndoGrouping();
+    const std::vector<QString> estimated = powerStates(*activity);
+    EXPECT_EQ(estimated[7], "i227 backup 212.5");
+    EXPECT_EQ(estimated[10], "i227 backup "); // its first backup, from before the edit to 99, stays
+    undo.beginUndoGrouping();
+    resetPower(*activity);
+    undo.endUndoGrouping();
+    EXPECT_EQ(powerStates(*activity)[7], "- backup 212.5");
+
+    for (int round = 0; round < 2; ++round) {
+        undo.undo();
+        EXPECT_EQ(powerStates(*activity), estimated);
+        undo.undo();
+        EXPECT_EQ(powerStates(*activity), before);
+        undo.redo();
+        EXPECT_EQ(powerStates(*activity), estimated);
+        undo.redo();
+        EXPECT_EQ(powerStates(*activity)[7], "- backup 212.5");
+    }
+}
+
 TEST_F(EstimatedPowerTrackTest, SpeedsAbove75KmhCountAs75)
 {
     auto fast = rideAt(30.0);

@@ -48,7 +48,8 @@ TEST(ZonesCounterTest, UncountedZonesAreNaNAndAnEmptyCounterSumsToZero)
     counter.addUnits(30.0, 2, true);
     EXPECT_EQ(counter.unitsInZoneWithIndex(2, false), 150.0);
     EXPECT_EQ(counter.unitsInZoneWithIndex(2, true), 30.0);
-    EXPECT_TRUE(counter.counters().contains(1002));
+    ASSERT_EQ(counter.counters().size(), 2u);
+    EXPECT_EQ(counter.counters().back().key, 1002);
     EXPECT_TRUE(counter.counterForZoneIndex(2, true, false)->negative());
     EXPECT_EQ(counter.sumOfUnits(), 180.0);
     counter.reset();
@@ -81,9 +82,9 @@ TEST(ZonesCounterTest, AddingActivitiesSumsEachZoneAndSide)
     TarvikDocumentZonesCounter sum(kDistanceBasis, kGradient);
     sum.addCountersFrom(first);
     sum.addCountersFrom(second);
-    EXPECT_EQ(sum.counters().size(), 3);
-    EXPECT_EQ(sum.counters().value(1002)->units(), 150.0);
-    EXPECT_EQ(sum.counters().value(2)->units(), 10.0);
+    EXPECT_EQ(sum.counters().size(), 3u);
+    EXPECT_EQ(sum.unitsInZoneWithIndex(2, true), 150.0);
+    EXPECT_EQ(sum.unitsInZoneWithIndex(2, false), 10.0);
     EXPECT_EQ(sum.unitsInZoneWithIndex(0, false), 5.0);
     // The sum holds copies: the activities' own counts stay as they were.
     EXPECT_EQ(first.unitsInZoneWithIndex(2, true), 100.0);

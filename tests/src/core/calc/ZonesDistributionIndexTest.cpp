@@ -79,7 +79,7 @@ TEST(ZonesDistributionIndex, AccumulatingCopiesTheFirstAndAddsTheRestZoneByZone)
 
     const auto sum = index.accumulatedZonesCounterForActivities(activities, 0, PVChartTypeGradient);
     ASSERT_TRUE(sum);
-    EXPECT_EQ(sum->counters().value(1002)->units(), 150.0);
+    EXPECT_EQ(sum->unitsInZoneWithIndex(2, true), 150.0);
     EXPECT_EQ(sum->unitsInZoneWithIndex(2, false), 30.0);
     EXPECT_EQ(first->unitsInZoneWithIndex(2, true), 100.0); // the stored counter is not changed
     EXPECT_FALSE(index.accumulatedZonesCounterForActivities(activities.mid(1, 1), 0, PVChartTypeGradient));

@@ -117,7 +117,8 @@ protected:
         loader->trackFiles.insert(ride->uniqueId(), *file->regularFileContents());
         auto read = packageRoundTrip(ride);
         if (inPackage)
-            tracks->addFileWrapper(platform::FileWrapper::regularFile(QByteArray("x"), read->uniqueId()));
+            TarvikData::makeIndexDetailWrapperInRootWrapper(tracks, read->uniqueId())
+                ->addFileWrapper(platform::FileWrapper::regularFile(QByteArray("x"), read->uniqueId()));
         data->addActivitiesNotUndoable({read});
         read->setTrackIsDirty(false);
         return read;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,16 @@ protected:
         undo.beginUndoGrouping();
         edit();
         undo.endUndoGrouping();
+    }
+
+    // Notes "keyPath=value" of one key path and of backupAvailable at one point.
+    quint64 recordPointChanges(qsizetype index, const QString& keyPath, QStringList& seen)
+    {
+        return activity->trackPointObservers().addObserver(
+            index, {keyPath, QStringLiteral("backupAvailable")},
+            [&seen](qsizetype, const QString& changed, const QVariant& value) {
+                seen << QStringLiteral("%1=%2").arg(changed, value.toString());
+            });
     }
 
     std::vector<double> times() const
@@ -68,11 +79,7 @@ TEST_F(TrackEditingTest, PointChangeUndoesWithItsBackupAndRedoesWithoutASecond)
 TEST_F(TrackEditingTest, PointObserversSeeEditsAndTheirUndo)
 {
     QStringList seen;
-    const quint64 token = activity->trackPointObservers().addObserver(
-        2, {QStringLiteral("heartrate"), QStringLiteral("backupAvailable")},
-        [&seen](qsizetype, const QString& keyPath, const QVariant& value) {
-            seen << QStringLiteral("%1=%2").arg(keyPath, value.toString());
-        });
+    const quint64 token = recordPointChanges(2, QStringLiteral("heartrate"), seen);
     act([&] { activity->modifyTrackPoint(2, QStringLiteral("heartrate"), 99); });
     undo.undo();
     EXPECT_EQ(seen, (QStringList{"backupAvailable=true", "heartrate=99", "heartrate=122", "backupAvailable=false"}));
@@ -202,6 +209,93 @@ TEST_F(TrackEditingTest, ListedChangesUndoInOneStepEvenWhenAPointRepeats)
     undo.redo();
     EXPECT_EQ(activity->trackPointWithIndex(1)->power().integerValue(), 210);
     EXPECT_EQ(activity->trackPointWithIndex(2)->power().integerValue(), 220);
+}
+
+// Every channel of every point with its kind, and the same of its backup.
+QStringList pointStates(const Activity& activity)
+{
+    const auto channels = [](const TrackPoint& point) {
+        QString text;
+        for (int channel = 0; channel < TrackPoint::kChannelCount; ++channel) {
+            const TrackPointNumber value = point.value(TrackPoint::Channel(channel));
+            text += !value ? QStringLiteral("- ")
+                           : QStringLiteral("%1%2 ").arg(value.isInteger() ? "i" : "r").arg(value.doubleValue(), 0, 'g', 17);
+        }
+        return text;
+    };
+    QStringList states;
+    for (const TrackPoint& point : *activity.track())
+        states << channels(point) + (point.backup() ? QStringLiteral("backup ") + channels(*point.backup()) : QString());
+    return states;
+}
+
+TEST_F(TrackEditingTest, AChannelEditMatchesTheSameChangeDescriptionsThroughUndoAndRedo)
+{
+    // Point 3 has its backup already; point 1 is listed twice; point 2 loses its value.
+    const std::vector<qint64> indexes{1, 1, 2, 3, 4};
+    const std::vector<TrackPointNumber> values{200, 210, std::nullopt, 230, 12.5};
+    QVariantList changes;
+    for (size_t k = 0; k < indexes.size(); ++k)
+        changes << makeTrackPointChangeDescription(indexes[k], QStringLiteral("power"), values[k].toVariant());
+
+    platform::UndoManager otherUndo;
+    otherUndo.setGroupsByEvent(false);
+    const platform::Ref<Activity> described = Activity::activityWithTrack(lineTrack(10));
+    described->setUndoManager(&otherUndo);
+    described->setTarvikData(&document);
+    for (const auto& target : {activity, described}) {
+        target->modifyTrackPoint(2, QStringLiteral("power"), 150);
+        target->modifyTrackPoint(3, QStringLiteral("heartrate"), 90);
+    }
+    QStringList seen;
+    const quint64 token = recordPointChanges(2, QStringLiteral("power"), seen);
+    QList<qint64> notified;
+    const auto observation = platform::NotificationCenter::defaultCenter().observe(
+        kTarvikDataActivityTrackChangeNotificationName, activity.get(), [&](const platform::Notification& note) {
+            notified = note.userInfo.value(kTarvikDataActivityTrackNotificationPointsKey).value<QList<qint64>>();
+        });
+
+    const QStringList start = pointStates(*activity);
+    ASSERT_EQ(start, pointStates(*described));
+    act([&] { activity->modifyTrackPointChannel(TrackPoint::Channel::Power, indexes, values, QStringLiteral("UNDO:Estimate Power")); });
+    otherUndo.beginUndoGrouping();
+    described->modifyTrackPointsWithChanges(changes, QStringLiteral("UNDO:Estimate Power"));
+    otherUndo.endUndoGrouping();
+    const QStringList edited = pointStates(*activity);
+    EXPECT_EQ(edited, pointStates(*described));
+    EXPECT_NE(edited, start);
+    EXPECT_EQ(notified, (QList<qint64>{1, 1, 2, 3, 4}));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("UNDO:Estimate Power"));
+
+    for (int round = 0; round < 2; ++round) {
+        undo.undo();
+        otherUndo.undo();
+        EXPECT_EQ(pointStates(*activity), start);
+        EXPECT_EQ(pointStates(*described), start);
+        undo.redo();
+        otherUndo.redo();
+        EXPECT_EQ(pointStates(*activity), edited);
+        EXPECT_EQ(pointStates(*described), edited);
+    }
+    EXPECT_EQ(seen, (QStringList{"power=", "power=150", "power=", "power=150", "power="}));
+    activity->trackPointObservers().removeObserver(token);
+}
+
+TEST_F(TrackEditingTest, AChannelEditOfPointsWithoutBackupsDropsThemOnUndo)
+{
+    QStringList seen;
+    const quint64 token = recordPointChanges(4, QStringLiteral("cadence"), seen);
+    const QStringList start = pointStates(*activity);
+    act([&] { activity->modifyTrackPointChannel(TrackPoint::Channel::Cadence, {4, 99}, {70, 80}, QStringLiteral("UNDO:Cadence")); });
+    EXPECT_EQ(activity->trackPointWithIndex(4)->cadence().integerValue(), 70);
+    EXPECT_TRUE(activity->trackPointWithIndex(4)->backupAvailable());
+    undo.undo();
+    EXPECT_EQ(pointStates(*activity), start);
+    undo.redo();
+    EXPECT_TRUE(activity->trackPointWithIndex(4)->backupAvailable());
+    EXPECT_EQ(seen.size(), 6); // backup and value each way, the index out of range ignored
+    EXPECT_EQ(seen.first(), "backupAvailable=true");
+    activity->trackPointObservers().removeObserver(token);
 }
 
 TEST_F(TrackEditingTest, RestoringAPointRecordsOnlyWhatChanged)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "src/core/model/Activity.h"
+
+#include <QHash>
+#include <QList>
+
+// The activities of a list keyed by import hash, by point count and, for trackless ones,
+// by date, so that one search run finds the same activity of each imported one without
+// walking and comparing the whole list for it. Answers exactly what the walk in list
+// order with `isSameActivity` answers: only activities that the walk could call the same
+// are compared, in list order. A loaded track whose first point's time differs from the
+// imported one's is ruled out without comparing; an untimed or unloaded first point stays
+// a candidate. Grows by `append` while a run adds to the list.
+class ActivityDuplicateIndex {
+public:
+    using ActivityRef = platform::Ref<Activity>;
+
+    explicit ActivityDuplicateIndex(const QList<ActivityRef>& activities);
+    void append(const ActivityRef& activity);
+
+    // The first activity of the list that is the same as `activity`, or null.
+    ActivityRef existingActivityMatchingActivity(Activity& activity, bool compareTimestampsOnly) const;
+    // The plain walk the index stands for.
+    static ActivityRef firstMatchByWalking(const QList<ActivityRef>& activities, Activity& activity,
+                                          bool compareTimestampsOnly);
+
+private:
+    QList<ActivityRef> m_activities;
+    QHash<QString, QList<qsizetype>> m_byHash;
+    QHash<qint64, QList<qsizetype>> m_byPointCount;
+    QHash<double, QList<qsizetype>> m_tracklessByDate;
+};

@@ -1,0 +1,568 @@
+// The document package: the tree of files the data is read from and saved to.
+#include "src/core/data/PackageFileWrappers.h"
+#include "src/core/data/TarvikData.h"
+
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/calc/TarvikSegments.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/library/TarvikEquipment.h"
+#include "src/core/library/TarvikEvents.h"
+
+#include "platform/archive/CodedValue.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+
+using Data = TarvikData;
+using platform::CodedValue;
+using platform::FileWrapperRef;
+namespace ArchiveClass = platform::ArchiveClass;
+
+namespace {
+
+const QString kCore = QStringLiteral("core");
+const QString kAthlete = QStringLiteral("athlete");
+const QString kEquipment = QStringLiteral("equipment");
+const QString kEvents = QStringLiteral("events");
+const QString kSegments = QStringLiteral("segments");
+const QString kZonesIndex = QStringLiteral("zdindex");
+const QString kPreferences = QStringLiteral("preferences");
+const QString kIdList = QStringLiteral("activityIds.list");
+const QString kIdArchive = QStringLiteral("activityIds");
+const QString kActivities = QStringLiteral("activities");
+const QString kTracks = QStringLiteral("tracks");
+const QString kActivityKey = QStringLiteral("activity");
+
+// Steps of a pass over the activities between two progress notifications.
+qint64 progressStepSize(qint64 count)
+{
+    return count >= 60 ? count / 60 : 1;
+}
+
+// Posts after the first and the last activity and about 60 times in between.
+class ProgressThrottle {
+public:
+    explicit ProgressThrottle(qint64 count) : m_count(count), m_step(progressStepSize(count)) {}
+    // Counts one activity; true when progress is due.
+    bool advance()
+    {
+        ++m_counter;
+        if (m_counter < m_threshold)
+            return false;
+        m_threshold = std::min(m_counter + m_step, m_count - 1);
+        return true;
+    }
+    qint64 counter() const { return m_counter; }
+
+private:
+    qint64 m_count;
+    qint64 m_step;
+    qint64 m_counter = 0;
+    qint64 m_threshold = 0;
+};
+
+template <class T>
+platform::Ref<T> decodedPart(const FileWrapperRef& root, const QString& name, const QString& className, bool secure)
+{
+    if (!root->fileWrapperNamed(name)) {
+        platform::logLine(QStringLiteral("No data from wrapper: %1").arg(name));
+        return nullptr;
+    }
+    return packagefiles::objectByDecodingArchiveContainedInDirectoryWrapper(root, name, QStringList{className}, name,
+                                                                            secure)
+        .objectAs<T>();
+}
+
+// Outside data, so never read unchecked: the root must be document preferences, whose keys
+// each read only values of their own class (a value of another class reads as missing).
+platform::Ref<TarvikDocumentPreferences> decodedPreferences(const FileWrapperRef& root)
+{
+    const FileWrapperRef node = root->fileWrapperNamed(kPreferences);
+    const std::optional<QByteArray> contents = node && node->isRegularFile() ? node->regularFileContents() : std::nullopt;
+    if (!contents || contents->isEmpty()) {
+        platform::logLine(QStringLiteral("No data from wrapper: %1").arg(kPreferences));
+        return nullptr;
+    }
+    platform::Error error;
+    const CodedValue value = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
+        {QStringLiteral("TarvikDocumentPreferences")}, *contents, kPreferences, &error, false);
+    if (!error.domain().isEmpty())
+        platform::logLine(QStringLiteral("Exception while trying to decode wrapper contents %1\n%2")
+                              .arg(kPreferences, error.localizedDescription()));
+    return value.objectAs<TarvikDocumentPreferences>();
+}
+
+std::optional<QStringList> stringsOf(const CodedValue& value)
+{
+    if (value.kind() != CodedValue::Kind::Array)
+        return std::nullopt;
+    QStringList strings;
+    for (const CodedValue& item : value.items())
+        if (item.kind() == CodedValue::Kind::String)
+            strings.append(item.toString());
+    return strings;
+}
+
+} // namespace
+
+// ---- paths ----
+
+bool Data::isUsableActivityId(const QString& uniqueId)
+{
+    return uniqueId.size() >= 3 && !uniqueId.contains(QLatin1Char('/')) && !uniqueId.contains(QChar(0))
+           && uniqueId != QLatin1String(".") && uniqueId != QLatin1String("..");
+}
+
+QStringList Data::activityDetailWrapperPathForUniqueId(const QString& uniqueId, bool includingId)
+{
+    if (uniqueId.size() < 3)
+        platform::raiseAssertion(QStringLiteral("unique Id is too short"));
+    QStringList path{uniqueId.mid(0, 1), uniqueId.mid(1, 1), uniqueId.mid(2, 1)};
+    if (includingId)
+        path.append(uniqueId);
+    return path;
+}
+
+FileWrapperRef Data::makeIndexDetailWrapperInRootWrapper(const FileWrapperRef& folder, const QString& uniqueId)
+{
+    return packagefiles::makeSubWrappersWithPath(folder, activityDetailWrapperPathForUniqueId(uniqueId, false));
+}
+
+std::optional<QList<FileWrapperRef>> Data::detailsWrappersWithRoot(const FileWrapperRef& folder, const QString& uniqueId)
+{
+    auto nodes = packagefiles::subWrappersWithPath(folder, activityDetailWrapperPathForUniqueId(uniqueId, true));
+    if (!nodes)
+        platform::logLine(QStringLiteral("Warning: No %1 wrapper found for activity %2")
+                              .arg(folder ? folder->filename() : QString(), uniqueId));
+    return nodes;
+}
+
+FileWrapperRef Data::detailsWrapperWithRoot(const FileWrapperRef& folder, const QString& uniqueId)
+{
+    const auto nodes = detailsWrappersWithRoot(folder, uniqueId);
+    if (!nodes || nodes->isEmpty() || nodes->last()->filename() != uniqueId)
+        return nullptr;
+    return nodes->last();
+}
+
+FileWrapperRef Data::trackWrapperForUniqueId(const QString& uniqueId) const
+{
+    if (!isUsableActivityId(uniqueId))
+        return nullptr;
+    if (m_activityTracksWrapper && !m_retiredTracksWrapper)
+        return detailsWrapperWithRoot(m_activityTracksWrapper, uniqueId);
+    // Between dropping a tree and the next save, the dropped tree still holds the files.
+    if (m_retiredTracksWrapper)
+        return detailsWrapperWithRoot(m_retiredTracksWrapper, uniqueId);
+    if (m_rootFileWrapper)
+        platform::logLine(QStringLiteral("Warning: No %1 wrapper found for activity %2").arg(kTracks, uniqueId));
+    return nullptr;
+}
+
+FileWrapperRef Data::summaryWrapperForUniqueId(const QString& uniqueId) const
+{
+    if (!m_activitySummariesWrapper || !isUsableActivityId(uniqueId))
+        return nullptr;
+    return detailsWrapperWithRoot(m_activitySummariesWrapper, uniqueId);
+}
+
+bool Data::makeActivityDetailWrappers()
+{
+    bool made = false;
+    for (auto [folder, name] : {std::pair{&m_activityTracksWrapper, kTracks}, std::pair{&m_activitySummariesWrapper, kActivities}}) {
+        if (*folder)
+            continue;
+        *folder = platform::FileWrapper::directory();
+        (*folder)->setPreferredFilename(name);
+        made = true;
+    }
+    return made;
+}
+
+void Data::removeActivityDetailWrappersForUniqueId(const QString& uniqueId, bool* removedTrack, bool* removedSummary)
+{
+    const QStringList path = activityDetailWrapperPathForUniqueId(uniqueId, true);
+    const bool track = packagefiles::removeWrapperOnPath(m_activityTracksWrapper, path);
+    const bool summary = packagefiles::removeWrapperOnPath(m_activitySummariesWrapper, path);
+    if (removedTrack)
+        *removedTrack = track;
+    if (removedSummary)
+        *removedSummary = summary;
+}
+
+// ---- state of the tree ----
+
+qsizetype Data::numberOfActivitiesWithChangedWrappers() const
+{
+    if (!m_activityTracksWrapper || !m_activitySummariesWrapper)
+        return m_activities.size();
+    qsizetype changed = 0;
+    for (const ActivityRef& activity : m_activities)
+        if (activity->summaryIsDirty() || (activity->hasTrackFileWrapper() && activity->trackIsDirty()))
+            ++changed;
+    return changed;
+}
+
+bool Data::nextSaveOperationWillBeSubstantial() const
+{
+    return !m_rootFileWrapper || numberOfActivitiesWithChangedWrappers() > 20;
+}
+
+void Data::didCompleteSaveOperationSuccessfully(bool success)
+{
+    if (success && m_removedActivityIds)
+        m_removedActivityIds->clear();
+}
+
+void Data::invalidateFileWrappers()
+{
+    if (m_activityTracksWrapper)
+        m_retiredTracksWrapper = m_activityTracksWrapper;
+    m_rootFileWrapper.reset();
+    m_activityTracksWrapper.reset();
+    m_activitySummariesWrapper.reset();
+}
+
+bool Data::updateRootFileWrapperFromURL(const QUrl& url, platform::Error* error)
+{
+    if (!m_rootFileWrapper)
+        return false;
+    if (!m_rootFileWrapper->readFromPath(url.toLocalFile(), error))
+        return false;
+    // Folders of another kind on disk were replaced by new nodes.
+    const FileWrapperRef tracks = m_rootFileWrapper->fileWrapperNamed(kTracks);
+    const FileWrapperRef summaries = m_rootFileWrapper->fileWrapperNamed(kActivities);
+    m_activityTracksWrapper = tracks && tracks->isDirectory() ? tracks : nullptr;
+    m_activitySummariesWrapper = summaries && summaries->isDirectory() ? summaries : nullptr;
+    return true;
+}
+
+FileWrapperRef Data::preferencesFileWrapper() const
+{
+    return packagefiles::fileWrapperByArchivingUsingKey(CodedValue(m_preferences), kPreferences, kPreferences);
+}
+
+FileWrapperRef Data::orderedActivityIdsFileWrapper() const
+{
+    QStringList ids;
+    ids.reserve(m_activities.size());
+    for (const ActivityRef& activity : m_activities)
+        ids.append(activity->uniqueId());
+    return packagefiles::fileWrapperByEncodingAsSimpleTextFileNamed(ids, kIdList);
+}
+
+// ---- progress ----
+
+void Data::postLoadingProgressNotificationWithURL(const std::optional<QUrl>& url, qint64 counter, qint64 total) const
+{
+    if (!m_postProgressNotifications)
+        return;
+    QVariantMap info;
+    if (url)
+        info = {{kTarvikDataActivityDocumentLoadingProgressURLKeyName, *url},
+                {kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName, total},
+                {kTarvikDataActivityDocumentLoadingProgressCounterKeyName, counter}};
+    platform::NotificationCenter::defaultCenter().post(kTarvikDataActivityDocumentLoadingProgressNotificationName,
+                                                       nullptr, info);
+}
+
+void Data::postSavingProgressNotificationWithCounter(qint64 counter, qint64 total) const
+{
+    if (!m_postProgressNotifications)
+        return;
+    platform::NotificationCenter::defaultCenter().post(
+        kTarvikDataActivityDocumentSavingProgressNotificationName, this,
+        {{kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName, total},
+         {kTarvikDataActivityDocumentLoadingProgressCounterKeyName, counter}});
+}
+
+// ---- writing ----
+
+FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgressNotifications)
+{
+    m_postProgressNotifications = postProgressNotifications;
+    if (invalidateFirst)
+        invalidateFileWrappers();
+    bool full = false;
+    if (!m_rootFileWrapper) {
+        m_rootFileWrapper = platform::FileWrapper::directory();
+        full = true;
+    }
+    // Written in place, the parts name the activity files: those go first, "core" last.
+    m_rootFileWrapper->setWritesInPlace(
+        {kIdList, kAthlete, kEquipment, kEvents, kSegments, kZonesIndex, kPreferences, kCore});
+
+    struct Part {
+        QString name;
+        CodedValue object;
+        bool dirty;
+        std::function<void()> clearDirty;
+    };
+    const QList<Part> parts{
+        {kAthlete, CodedValue(m_athlete), m_athlete->isDirty(), [this] { m_athlete->setIsDirty(false); }},
+        {kEquipment, CodedValue(m_equipment), m_equipment->isDirty(), [this] { m_equipment->setIsDirty(false); }},
+        {kEvents, CodedValue(m_events), m_events->isDirty(), [this] { m_events->setIsDirty(false); }},
+        {kSegments, CodedValue(m_segments), m_segments->isDirty(), [this] { m_segments->setIsDirty(false); }},
+        {kZonesIndex, CodedValue(m_zonesDistributionIndex), m_zonesDistributionIndex->isDirty(),
+         [this] { m_zonesDistributionIndex->setIsDirty(false); }},
+        {kPreferences, CodedValue(m_preferences), m_preferences->isDirty(), [this] { m_preferences->setIsDirty(false); }},
+        {kCore, CodedValue(), isDirty(), [this] { setIsDirty(false); }},
+    };
+    const qint64 count = m_activities.size();
+    qint64 total = count;
+    for (const Part& part : parts)
+        total += (full || part.dirty) ? 1 : 0;
+    postSavingProgressNotificationWithCounter(0, total);
+
+    // Activity files.
+    const bool activitiesFull = makeActivityDetailWrappers() || full;
+    qint64 updatedTracks = 0, removedTracks = 0, updatedSummaries = 0, removedSummaries = 0;
+    ProgressThrottle progress(count);
+    for (const ActivityRef& activity : std::as_const(m_activities)) {
+        const QString& id = activity->uniqueId();
+        if (activity->hasTrackFileWrapper() && (activitiesFull || activity->trackIsDirty())) {
+            FileWrapperRef track = activity->makeTrackFileWrapper();
+            // A track never loaded since its tree was dropped still has its file there.
+            if (!track && !activity->trackIsDirty() && m_retiredTracksWrapper)
+                track = detailsWrapperWithRoot(m_retiredTracksWrapper, id);
+            if (track) {
+                packagefiles::addFileWrapperReplacingExistingWrapper(
+                    makeIndexDetailWrapperInRootWrapper(m_activityTracksWrapper, id), track);
+                ++updatedTracks;
+                activity->setTrackIsDirty(false);
+            }
+        }
+        if (activitiesFull || activity->summaryIsDirty()) {
+            try {
+                FileWrapperRef summary = packagefiles::fileWrapperByArchivingUsingKey(CodedValue(activity), kActivityKey, id);
+                packagefiles::addFileWrapperReplacingExistingWrapper(
+                    makeIndexDetailWrapperInRootWrapper(m_activitySummariesWrapper, id), summary);
+                ++updatedSummaries;
+                activity->setSummaryIsDirty(false);
+            } catch (const platform::Exception& exception) {
+                platform::logLine(QStringLiteral("Activity %1 could not be archived: %2").arg(id, exception.reason()));
+            }
+        }
+        if (m_postProgressNotifications && progress.advance())
+            postSavingProgressNotificationWithCounter(progress.counter(), total);
+    }
+
+    // Removed activities.
+    qint64 removedIds = 0;
+    if (m_removedActivityIds) {
+        for (const QString& id : std::as_const(*m_removedActivityIds)) {
+            ++removedIds;
+            if (!isUsableActivityId(id))
+                continue;
+            bool track = false, summary = false;
+            removeActivityDetailWrappersForUniqueId(id, &track, &summary);
+            removedTracks += track ? 1 : 0;
+            removedSummaries += summary ? 1 : 0;
+        }
+    }
+    platform::logLine(QStringLiteral("Wrappers: Tracks +%1/-%2; Summaries: +%3/-%4; Total: -%5")
+                          .arg(updatedTracks)
+                          .arg(removedTracks)
+                          .arg(updatedSummaries)
+                          .arg(removedSummaries)
+                          .arg(removedIds));
+    const bool activityFilesChanged = updatedTracks + removedTracks + updatedSummaries + removedSummaries > 0;
+    m_retiredTracksWrapper.reset();
+
+    packagefiles::addFileWrapperReplacingExistingWrapper(m_rootFileWrapper, m_activityTracksWrapper);
+    if (full || activityFilesChanged) {
+        packagefiles::addFileWrapperReplacingExistingWrapper(m_rootFileWrapper, orderedActivityIdsFileWrapper());
+        packagefiles::addFileWrapperReplacingExistingWrapper(m_rootFileWrapper, m_activitySummariesWrapper);
+    }
+
+    qint64 step = count;
+    for (const Part& part : parts) {
+        if (!full && !part.dirty)
+            continue;
+        FileWrapperRef node = part.name == kCore
+                                  ? platform::FileWrapper::regularFile(coreArchiveData(), kCore)
+                                  : packagefiles::fileWrapperByArchivingUsingKey(part.object, part.name, part.name);
+        packagefiles::addFileWrapperReplacingExistingWrapper(m_rootFileWrapper, node);
+        part.clearDirty();
+        postSavingProgressNotificationWithCounter(++step, total);
+    }
+    return m_rootFileWrapper;
+}
+
+// ---- reading ----
+
+std::optional<QStringList> Data::reconstructActivityIdsFromSummariesInWrapper(const FileWrapperRef& folder)
+{
+    if (!folder)
+        return std::nullopt;
+    QStringList ids;
+    for (auto it = folder->fileWrappers().begin(); it != folder->fileWrappers().end(); ++it) {
+        if (it.value()->isDirectory()) {
+            if (const auto found = reconstructActivityIdsFromSummariesInWrapper(it.value()); found && !found->isEmpty())
+                ids.append(*found);
+        } else {
+            ids.append(it.key());
+        }
+    }
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids;
+}
+
+Data::ActivityRef Data::decodeActivityFromFileWrappersForId(const QString& uniqueId, bool decodeSecurely) const
+{
+    const FileWrapperRef summary = summaryWrapperForUniqueId(uniqueId);
+    if (!summary)
+        return nullptr;
+    return packagefiles::objectByDecodingArchiveInFileWrapper(summary, QStringList{QStringLiteral("Activity")},
+                                                              kActivityKey, decodeSecurely)
+        .objectAs<Activity>();
+}
+
+Data::ActivityList Data::decodeActivitiesFromFilewappersForIds(const QStringList& ids, qint64 numberOfAdditionalLoadingSteps,
+                                                               qint64 numberOfCompletedLoadingSteps,
+                                                               const std::optional<QUrl>& documentURL,
+                                                               bool decodeSecurely) const
+{
+    ActivityList activities;
+    activities.reserve(ids.size());
+    QSet<QString> seen;
+    seen.reserve(ids.size());
+    const qint64 total = numberOfAdditionalLoadingSteps + ids.size();
+    ProgressThrottle progress(ids.size());
+    for (const QString& id : ids) {
+        // Each activity's temporaries are gone before the next one is read.
+        {
+            ActivityRef activity;
+            if (isUsableActivityId(id) && !seen.contains(id))
+                activity = decodeActivityFromFileWrappersForId(id, decodeSecurely);
+            // A summary filed under another activity's id would make a second activity of that id.
+            if (activity && !seen.contains(activity->uniqueId())) {
+                seen.insert(id);
+                seen.insert(activity->uniqueId());
+                activities.append(std::move(activity));
+            } else {
+                platform::logLine(QStringLiteral("Warning: Activity %1 is damaged and could not be loaded.").arg(id));
+            }
+        }
+        if (m_postProgressNotifications && progress.advance())
+            postLoadingProgressNotificationWithURL(documentURL, numberOfCompletedLoadingSteps + progress.counter(), total);
+    }
+    return activities;
+}
+
+bool Data::decodeObjectsFromFileWrapper(const FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                        bool decodeSecurely, platform::Error* error)
+{
+    if (!root || !root->isDirectory()) {
+        if (error)
+            *error = platform::Error(platform::CocoaErrorDomain, platform::FileReadCorruptFileError, QVariantMap());
+        return false;
+    }
+    m_rootFileWrapper = root;
+    postLoadingProgressNotificationWithURL(documentURL, 0, 10);
+    PackageParts parts;
+    qint64 n = 0;
+    qint64 total = 0;
+    bool hasSummariesFolder = false;
+    const FileWrapperRef summaries = root->fileWrapperNamed(kActivities);
+    if (summaries && summaries->isDirectory()) {
+        m_activitySummariesWrapper = summaries;
+        hasSummariesFolder = true;
+        std::optional<QStringList> ids;
+        if (root->fileWrapperNamed(kIdList))
+            ids = packagefiles::objectByDecodingSimpleTextFileContainedInFileWrapper(root, kIdList);
+        if (!ids && root->fileWrapperNamed(kIdArchive))
+            ids = stringsOf(packagefiles::objectByDecodingArchiveContainedInDirectoryWrapper(
+                root, kIdArchive,
+                QStringList{ArchiveClass::Array, ArchiveClass::MutableArray, ArchiveClass::String, ArchiveClass::MutableString},
+                kIdArchive, true));
+        if (!ids) {
+            platform::logLine(QStringLiteral(
+                "Activity Ids could not be loaded, possibly corrupt archive, reconstructing activity Ids from summaries"));
+            ids = reconstructActivityIdsFromSummariesInWrapper(summaries).value_or(QStringList());
+            platform::logLine(QStringLiteral("%1 activity ids recovered through summary files").arg(ids->size()));
+        }
+        n = ids->size();
+        total = n + 5;
+        postLoadingProgressNotificationWithURL(documentURL, 1, total);
+        parts.activities = decodeActivitiesFromFilewappersForIds(*ids, 5, 1, documentURL, decodeSecurely);
+    } else if (summaries) {
+        // An older package: all activities in one archive, read with checked classes.
+        const CodedValue stored = packagefiles::objectByDecodingArchiveInFileWrapper(
+            summaries, QStringList{ArchiveClass::Array, ArchiveClass::MutableArray, QStringLiteral("Activity")},
+            kActivities, true);
+        for (const CodedValue& item : stored.kind() == CodedValue::Kind::Array ? stored.items() : QList<CodedValue>())
+            if (auto activity = item.objectAs<Activity>())
+                parts.activities.append(std::move(activity));
+    }
+
+    parts.athlete = decodedPart<TarvikAthlete>(root, kAthlete, QStringLiteral("TarvikAthlete"), decodeSecurely);
+    postLoadingProgressNotificationWithURL(documentURL, n + 2, total);
+    parts.equipment = decodedPart<TarvikEquipment>(root, kEquipment, QStringLiteral("TarvikEquipment"), decodeSecurely);
+    postLoadingProgressNotificationWithURL(documentURL, n + 3, total);
+    parts.events = decodedPart<TarvikEvents>(root, kEvents, QStringLiteral("TarvikEvents"), decodeSecurely);
+    if (!parts.events)
+        parts.events = std::make_shared<TarvikEvents>();
+    postLoadingProgressNotificationWithURL(documentURL, n + 4, total);
+    parts.segments = decodedPart<TarvikSegments>(root, kSegments, QStringLiteral("TarvikSegments"), true);
+    if (!parts.segments)
+        parts.segments = std::make_shared<TarvikSegments>();
+    parts.zonesDistributionIndex = decodedPart<TarvikDataZonesDistributionIndex>(
+        root, kZonesIndex, QStringLiteral("TarvikDataZonesDistributionIndex"), true);
+    if (!parts.zonesDistributionIndex)
+        parts.zonesDistributionIndex = std::make_shared<TarvikDataZonesDistributionIndex>();
+    postLoadingProgressNotificationWithURL(documentURL, n + 5, total);
+    parts.preferences = decodedPreferences(root);
+    const FileWrapperRef tracks = root->fileWrapperNamed(kTracks);
+    m_activityTracksWrapper = tracks && tracks->isDirectory() ? tracks : nullptr;
+
+    QStringList missing;
+    if (parts.activities.isEmpty() && !hasSummariesFolder)
+        missing << kActivities;
+    if (!parts.athlete)
+        missing << kAthlete;
+    if (!parts.equipment)
+        missing << kEquipment;
+    if (!parts.events)
+        missing << kEvents;
+    if (!parts.segments)
+        missing << kSegments;
+    if (!parts.zonesDistributionIndex)
+        missing << kZonesIndex;
+    if (!parts.preferences)
+        missing << kPreferences;
+    setPackageParts(std::move(parts));
+    if (missing.isEmpty())
+        return true;
+    platform::logLine(QStringLiteral("The package file \"%1\" is corrupt: Missing package parts: { %2 }")
+                          .arg(root->filename(), missing.join(QStringLiteral(", "))));
+    if (error)
+        *error = platform::Error(platform::CocoaErrorDomain, platform::FileReadCorruptFileError, QVariantMap());
+    return false;
+}
+
+Data::Ref Data::tarvikDataWithFileWrapper(const FileWrapperRef& root, const std::optional<QUrl>& documentURL,
+                                          bool postProgressNotifications, bool decodeSecurely, platform::Error* error)
+{
+    const FileWrapperRef core = root && root->isDirectory() ? root->fileWrapperNamed(kCore) : nullptr;
+    const std::optional<QByteArray> contents = core && core->isRegularFile() ? core->regularFileContents() : std::nullopt;
+    if (!contents || contents->isEmpty()) {
+        platform::logLine(QStringLiteral("No data from wrapper: %1").arg(kCore));
+        return nullptr;
+    }
+    platform::Error coreError;
+    Ref data = dataFromCoreArchive(*contents, &coreError);
+    if (!data) {
+        platform::logLine(QStringLiteral("Exception while trying to decode wrapper contents %1\n%2")
+                              .arg(kCore, coreError.localizedDescription()));
+        return nullptr;
+    }
+    data->setPostProgressNotifications(postProgressNotifications);
+    if (!data->decodeObjectsFromFileWrapper(root, documentURL, decodeSecurely, error))
+        return nullptr;
+    data->finalizeDecodingSetupConnectionsAndStartObservingData();
+    return data;
+}
