@@ -1,6 +1,7 @@
 #include "src/app/AppDelegate.h"
 
 #include "framework/common/AppPreferences.h"
+#include "framework/controls/QZAboutWindowController.h"
 #include "framework/controls/QZLinkOpener.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Localization.h"
@@ -216,8 +217,7 @@ void AppDelegate::handleURLEvent(const QString& url)
 
 void AppDelegate::orderFrontAboutWindow()
 {
-    // The About window comes with the window bases; until then the command only notes itself.
-    platform::logLine(QStringLiteral("Application: the About window is not available yet"));
+    QZAboutWindowController::showAboutWindow();
 }
 
 void AppDelegate::openLink(const QString& address)

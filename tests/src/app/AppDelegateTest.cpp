@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "framework/controls/QZAboutWindowController.h"
 #include "framework/controls/QZLinkOpener.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/MenuItem.h"
@@ -203,6 +204,25 @@ TEST_F(ShellTest, ReopenAnswerLeavesThePlatformOnlyVisibleWindowsOfOpenDocuments
     EXPECT_FALSE(delegate->applicationShouldHandleReopen(true));
     AppDelegate unlaunched;
     EXPECT_FALSE(unlaunched.applicationShouldHandleReopen(true)) << "no document controller of ours";
+}
+
+} // namespace
+} // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+TEST_F(ShellTest, AboutFromTheMenuShowsTheOneAboutPanel)
+{
+    launch();
+    ASSERT_TRUE(platform::Application::shared().sendAction(QStringLiteral("orderFrontAboutWindow:"), nullptr, nullptr));
+    QZAboutWindowController* about = QZAboutWindowController::sharedController();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->window()->isVisible());
+    platform::Application::shared().sendAction(QStringLiteral("orderFrontAboutWindow:"), nullptr, nullptr);
+    EXPECT_EQ(QZAboutWindowController::sharedController(), about);
+    about->close();
+    platform::MainQueue::drain();
 }
 
 } // namespace
