@@ -1,7 +1,12 @@
-#include <QApplication>
-#include <QLabel>
-
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SingleInstance.h"
+#include "src/app/AppDelegate.h"
+#include "src/app/StartUp.h"
+
+#include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -9,11 +14,23 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     platform::installLogHandler();
 
-    const QString notice = QStringLiteral("Tarvik: application start-up is not built yet; no document is opened.");
-    platform::logLine(notice);
-    QLabel window(notice);
-    window.setMargin(24);
-    window.setWindowTitle(QStringLiteral("Tarvik"));
-    window.show();
-    return app.exec();
+    const AppLaunchOptions options = AppLaunchOptions::fromArguments(QApplication::arguments().mid(1));
+    platform::SingleInstance instance;
+    if (instance.forwardOrListen(options.arguments, QDir::currentPath()))
+        return 0;
+
+    startUpLibraries();
+    int result = 0;
+    {
+        AppDelegate delegate(options);
+        platform::Application& application = platform::Application::shared();
+        application.setDelegate(&delegate);
+        application.finishLaunching(options.arguments);
+        result = app.exec();
+        // Work still queued may hold closed documents and their windows: it runs now, while the
+        // delegate and QApplication are still there, not during their teardown.
+        platform::MainQueue::drain();
+        application.setDelegate(nullptr);
+    }
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tarvik::test {
 
@@ -21,6 +22,14 @@ QString samplesMissingReason()
     if (dir.isDir())
         return {};
     return QStringLiteral("sample folder %1 not found (set TARVIK_TESTDATA_DIR)").arg(dir.absoluteFilePath());
+}
+
+bool screenshotHarnessToolsPresent()
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
 }
 
 } // namespace tarvik::test

@@ -14,6 +14,9 @@ QString samplePath(const QString& relative);
 // Why the sample folder cannot be used, or empty when it can.
 QString samplesMissingReason();
 
+// Whether scripts/screenshot can run: Xvfb, xdotool, xwd and ImageMagick are installed.
+bool screenshotHarnessToolsPresent();
+
 } // namespace tarvik::test
 
 // Skips a test when the sample folder is absent, but fails under CI so that a

@@ -1,18 +1,11 @@
+#include "support/TestData.h"
+
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool harnessToolsPresent()
-{
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return false;
-    return true;
-}
 
 int runHarness(const QStringList& arguments, QString* errors = nullptr)
 {
@@ -37,7 +30,7 @@ double shareOf(const QImage& image, QRgb colour)
 
 TEST(ScreenshotHarness, CapturesTheProgramsWindowAfterItsSteps)
 {
-    if (!harnessToolsPresent())
+    if (!tarvik::test::screenshotHarnessToolsPresent())
         GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
     QTemporaryDir folder;
     const QString plain = folder.filePath(QStringLiteral("plain.png"));
@@ -69,7 +62,7 @@ TEST(ScreenshotHarness, CapturesTheProgramsWindowAfterItsSteps)
 
 TEST(ScreenshotHarness, AProgramThatShowsNoWindowFailsTheRun)
 {
-    if (!harnessToolsPresent())
+    if (!tarvik::test::screenshotHarnessToolsPresent())
         GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
     QTemporaryDir folder;
     QString errors;

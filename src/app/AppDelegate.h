@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/ui/Action.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Validation.h"
+#include "src/app/AppLinks.h"
+#include "src/app/StartUp.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Alert;
+}
+class TarvikDocument;
+class TarvikDocumentController;
+
+// Posted when the Fitbit login's callback brings a token; the waiting login checks it.
+inline const QString kReceivedFitbitAuthorizationTokenResponseNotificationName =
+    QStringLiteral("kReceivedFitbitAuthorizationTokenResponseNotificationName");
+inline const QString kReceivedFitbitAuthorizationTokenResponseKeyName =
+    QStringLiteral("kReceivedFitbitAuthorizationTokenResponseKeyName");
+inline const QString kFitbitCallbackPrefix = QStringLiteral("tarvik-fitbit://");
+
+// The application's delegate: what opens at launch, the reopen, quitting, the Fitbit login's
+// URL, the import and sync commands while no document window takes them, the About window and
+// the help pages. Main thread.
+class AppDelegate : public platform::ActionTarget,
+                    public platform::ApplicationDelegate,
+                    public platform::MenuItemValidation {
+    PLATFORM_ACTION_TABLE
+public:
+    explicit AppDelegate(AppLaunchOptions options = {}, AppLinks links = AppLinks::fromBuildConfiguration());
+    ~AppDelegate() override;
+
+    // Registers the document types with a new controller; by default the declared ones.
+    using DocumentTypeRegistration = std::function<void(TarvikDocumentController&)>;
+    void setDocumentTypeRegistration(DocumentTypeRegistration registration) { m_registerTypes = std::move(registration); }
+
+    TarvikDocumentController* tarvikDocumentController() const { return m_documentController.get(); }
+    bool applicationIsTerminating() const { return m_applicationIsTerminating; }
+
+    // Application delegate.
+    void applicationWillFinishLaunching() override;
+    void applicationDidFinishLaunching(const QVariantMap& launchInfo) override;
+    bool applicationShouldOpenUntitledFile() override { return false; }
+    bool applicationShouldTerminateAfterLastWindowClosed() override { return false; }
+    bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+    void applicationWillTerminate() override;
+    void applicationDidCancelTermination() override;
+
+    // The document application-level commands act on; makes and shows an untitled document
+    // when none is open.
+    TarvikDocument* currentDocument();
+
+    // The URL handed to the program: the Fitbit login's callback posts its token.
+    void handleURLEvent(const QString& url);
+
+    // Menu actions.
+    void terminate();
+    void importDataFromFile(const platform::ActionArgument& sender);
+    void syncWithDevice(const platform::ActionArgument& sender);
+    void syncAll(const platform::ActionArgument& sender);
+    void syncUsingManager(const platform::ActionArgument& sender);
+    void orderFrontAboutWindow();
+    void checkForUpdates();
+    void openTarvikHomePage();
+    void openTarvikFAQPage();
+    void openTarvikForum();
+    void openTarvikTwitterPage();
+    void openMacAppStoreReviewPage();
+    void showLicenseAgreement();
+    bool validateMenuItem(platform::MenuItem& item) override;
+
+    // The Moveslink settings offer; answers whether the change was made.
+    bool offerMoveslinkSettingsChange();
+    // Where the Moveslink settings file is (tests name another).
+    void setMoveslinkSettingsPath(const QString& path) { m_moveslinkSettingsPath = path; }
+
+protected:
+    // Runs the offer's alert; answers the button (1000 for the first).
+    virtual long runModalAlert(platform::Alert& alert);
+
+private:
+    void ignoreWithoutDocumentWindow();
+    void forwardToMainWindowController(const QString& action, const platform::ActionArgument& sender);
+    static void openLink(const QString& address);
+
+    AppLaunchOptions m_options;
+    AppLinks m_links;
+    DocumentTypeRegistration m_registerTypes;
+    std::unique_ptr<TarvikDocumentController> m_documentController;
+    std::shared_ptr<platform::Menu> m_mainMenu;
+    QString m_moveslinkSettingsPath;
+    bool m_applicationIsTerminating = false;
+};

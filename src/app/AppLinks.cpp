@@ -1,0 +1,34 @@
+#include "src/app/AppLinks.h"
+
+#ifndef TARVIK_HOME_PAGE_URL
+#define TARVIK_HOME_PAGE_URL ""
+#endif
+#ifndef TARVIK_FORUM_URL
+#define TARVIK_FORUM_URL ""
+#endif
+#ifndef TARVIK_SOCIAL_PAGE_URL
+#define TARVIK_SOCIAL_PAGE_URL ""
+#endif
+#ifndef TARVIK_REVIEW_PAGE_URL
+#define TARVIK_REVIEW_PAGE_URL ""
+#endif
+#ifndef TARVIK_DOWNLOAD_PAGE_URL
+#define TARVIK_DOWNLOAD_PAGE_URL ""
+#endif
+
+QString AppLinks::faqPage() const
+{
+    if (homePage.isEmpty())
+        return {};
+    QString home = homePage;
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    return QStringLiteral("%1/faq.html").arg(home);
+}
+
+AppLinks AppLinks::fromBuildConfiguration()
+{
+    return AppLinks{QStringLiteral(TARVIK_HOME_PAGE_URL), QStringLiteral(TARVIK_FORUM_URL),
+                    QStringLiteral(TARVIK_SOCIAL_PAGE_URL), QStringLiteral(TARVIK_REVIEW_PAGE_URL),
+                    QStringLiteral(TARVIK_DOWNLOAD_PAGE_URL)};
+}

@@ -1,0 +1,95 @@
+#include "src/app/MainMenu.h"
+
+#include "platform/core/Localization.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+
+using platform::localized;
+using platform::Menu;
+
+namespace {
+
+Menu& addSubmenu(Menu& mainMenu, const QString& title)
+{
+    auto submenu = Menu::make(title);
+    Menu& menu = *submenu;
+    mainMenu.addItem(title, {})->setSubmenu(submenu);
+    return menu;
+}
+
+void addItems(Menu& menu, std::initializer_list<std::pair<QString, QString>> items)
+{
+    for (const auto& [title, action] : items)
+        menu.addItem(localized(title), action);
+}
+
+} // namespace
+
+std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform::MenuDelegate* recentDocuments)
+{
+    auto mainMenu = Menu::make();
+
+    Menu& application = addSubmenu(*mainMenu, kApplicationMenuTitle);
+    application.addItem(localized(QStringLiteral("About Tarvik")), QStringLiteral("orderFrontAboutWindow:"));
+    application.addItem(localized(QStringLiteral("Check for Updates…")), QStringLiteral("checkForUpdates:"));
+    application.addSeparator();
+    application.addItem(localized(QStringLiteral("Quit Tarvik")), QStringLiteral("terminate:"), QStringLiteral("q"))->setTarget(quitTarget);
+
+    Menu& file = addSubmenu(*mainMenu, kFileMenuTitle);
+    file.addItem(localized(QStringLiteral("New")), QStringLiteral("newDocument:"), QStringLiteral("n"));
+    file.addItem(localized(QStringLiteral("Open…")), QStringLiteral("openDocument:"), QStringLiteral("o"));
+    auto recent = Menu::make(localized(QStringLiteral("Open Recent")));
+    recent->setDelegate(recentDocuments);
+    file.addItem(recent->title(), {})->setSubmenu(recent);
+    file.addSeparator();
+    file.addItem(localized(QStringLiteral("Close")), QStringLiteral("performClose:"), QStringLiteral("w"));
+    file.addItem(localized(QStringLiteral("Save")), QStringLiteral("saveDocument:"), QStringLiteral("s"));
+    file.addItem(localized(QStringLiteral("Save As…")), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
+    file.addItem(localized(QStringLiteral("Revert to Saved")), QStringLiteral("revertDocumentToSaved:"));
+    file.addSeparator();
+    file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
+    addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
+                    {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},
+                    {QStringLiteral("Sync Manager…"), QStringLiteral("syncUsingManager:")}});
+
+    Menu& edit = addSubmenu(*mainMenu, kEditMenuTitle);
+    edit.addItem(localized(QStringLiteral("Undo")), QStringLiteral("undo:"), QStringLiteral("z"));
+    edit.addItem(localized(QStringLiteral("Redo")), QStringLiteral("redo:"), QStringLiteral("Z"));
+    edit.addSeparator();
+    edit.addItem(localized(QStringLiteral("Cut")), QStringLiteral("cut:"), QStringLiteral("x"));
+    edit.addItem(localized(QStringLiteral("Copy")), QStringLiteral("copy:"), QStringLiteral("c"));
+    edit.addItem(localized(QStringLiteral("Paste")), QStringLiteral("paste:"), QStringLiteral("v"));
+    edit.addItem(localized(QStringLiteral("Select All")), QStringLiteral("selectAll:"), QStringLiteral("a"));
+
+    Menu& view = addSubmenu(*mainMenu, kViewMenuTitle);
+    addItems(view, {{QStringLiteral("UI:OSX:Main Menu:Hide Sidebar"), QStringLiteral("toggleWindowFeatureSidebar:")},
+                    {QStringLiteral("UI:OSX:Main Menu:Hide Activities"), QStringLiteral("toggleWindowFeatureActivities:")},
+                    {QStringLiteral("Hide Track"), QStringLiteral("toggleWindowFeatureTrack:")},
+                    {QStringLiteral("Hide Chart"), QStringLiteral("toggleWindowFeatureChart:")}});
+    view.addSeparator();
+    addItems(view, {{QStringLiteral("UI:OSX:Main Menu:Enter Focus Mode"), QStringLiteral("toggleFocusMode:")}});
+
+    Menu& activity = addSubmenu(*mainMenu, kActivityMenuTitle);
+    addItems(activity, {{QStringLiteral("Common Setup"), QStringLiteral("switchActivityBasedSetupToCommon:")},
+                        {QStringLiteral("Setup by Category"), QStringLiteral("switchActivityBasedSetupToCategory:")},
+                        {QStringLiteral("Setup by Activity Type"), QStringLiteral("switchActivityBasedSetupToActivityType:")}});
+
+    Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
+    window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));
+
+    Menu& help = addSubmenu(*mainMenu, kHelpMenuTitle);
+    addItems(help, {{QStringLiteral("Tarvik Home Page"), QStringLiteral("openTarvikHomePage:")},
+                    {QStringLiteral("Frequently Asked Questions"), QStringLiteral("openTarvikFAQPage:")},
+                    {QStringLiteral("Tarvik Forum"), QStringLiteral("openTarvikForum:")},
+                    {QStringLiteral("Tarvik on Social Media"), QStringLiteral("openTarvikTwitterPage:")},
+                    {QStringLiteral("Write a Review…"), QStringLiteral("openMacAppStoreReviewPage:")}});
+    help.addSeparator();
+    addItems(help, {{QStringLiteral("License Agreement"), QStringLiteral("showLicenseAgreement:")}});
+    return mainMenu;
+}
+
+Menu* mainMenuSubmenu(const Menu& mainMenu, const QString& title)
+{
+    const platform::MenuItem* item = mainMenu.itemWithTitle(title);
+    return item ? item->submenu().get() : nullptr;
+}

@@ -1,0 +1,79 @@
+#include "src/app/StartUp.h"
+
+#include "framework/common/SecureUnarchivingSubstitutes.h"
+#include "framework/common/transformers/ValueTransformerRegistration.h"
+#include "framework/drawing/StickyColorValueTransformer.h"
+#include "framework/map/GeoCoderAdditions.h"
+#include "platform/archive/PredicateArchiving.h"
+#include "platform/graphics/ArchivedImage.h"
+#include "src/core/calc/TarvikBackgroundTask.h"
+#include "src/core/calc/TarvikDataZonesDistributionIndex.h"
+#include "src/core/calc/TarvikSegments.h"
+#include "src/core/data/TarvikData.h"
+#include "src/core/library/LibraryRegistration.h"
+#include "src/core/model/ModelRegistration.h"
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+using StartUpFunction = void (*)();
+
+// Lowest layer first; a library without registrations has no entry.
+const std::pair<const char*, StartUpFunction> kLibraryStartUps[] = {
+    {"platform_archive", [] { platform::registerPredicateCoding(); }},
+    {"platform_graphics", [] { platform::registerArchivedImageCoding(); }},
+    {"framework_common",
+     [] {
+         registerCommonValueTransformers();
+         registerSecureUnarchivingSubstitutes();
+     }},
+    {"framework_drawing", [] { registerDrawingValueTransformers(); }},
+    {"framework_map", [] { registerGeoCodingClasses(); }},
+    {"core_model", [] { registerModelClasses(); }},
+    {"core_library", [] { registerLibraryClasses(); }},
+    {"core_calc",
+     [] {
+         TarvikBackgroundTask::registerCoding();
+         TarvikDataZonesDistributionIndex::registerCoding();
+         TarvikSegments::registerCoding();
+     }},
+    {"core_data", [] { TarvikData::registerCoding(); }},
+};
+
+} // namespace
+
+void startUpLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const auto& [name, startUp] : kLibraryStartUps)
+            startUp();
+    });
+}
+
+QStringList startUpLibraryNames()
+{
+    QStringList names;
+    for (const auto& entry : kLibraryStartUps)
+        names.append(QString::fromLatin1(entry.first));
+    return names;
+}
+
+AppLaunchOptions AppLaunchOptions::fromArguments(const QStringList& arguments)
+{
+    AppLaunchOptions options;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--new-document")) {
+            options.newDocument = true;
+            continue;
+        }
+        options.arguments.append(argument);
+        // Files (not URLs, not options) count as documents named at launch.
+        if (argument.startsWith(QLatin1String("file:")) ||
+            (!argument.startsWith(QLatin1Char('-')) && !argument.contains(QLatin1String("://"))))
+            options.opensDocuments = true;
+    }
+    return options;
+}

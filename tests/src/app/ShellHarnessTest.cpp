@@ -1,0 +1,88 @@
+// The real program on a virtual display, driven by the screenshot harness.
+#include "support/TestData.h"
+#include "platform/archive/PropertyList.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellHarnessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!tarvik::test::screenshotHarnessToolsPresent())
+            GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
+    }
+
+    // Runs the program with these steps; the harness's errors, empty on success.
+    QString run(const QByteArray& steps, const QStringList& options)
+    {
+        const QString stepsPath = folder.filePath(QStringLiteral("steps"));
+        QFile file(stepsPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("steps not written");
+        file.write(steps);
+        file.close();
+        QProcess harness;
+        harness.start(QStringLiteral(TARVIK_SOURCE_DIR "/scripts/screenshot"),
+                      QStringList{QStringLiteral("--binary"), QStringLiteral(TARVIK_BINARY), QStringLiteral("--steps"), stepsPath,
+                                  QStringLiteral("--log"), logPath(), QStringLiteral("--defaults"), defaultsPath(),
+                                  QStringLiteral("--timeout"), QStringLiteral("15")} +
+                          options);
+        if (!harness.waitForFinished(90000))
+            return QStringLiteral("the harness did not end");
+        return harness.exitCode() == 0 ? QString() : QString::fromUtf8(harness.readAllStandardError());
+    }
+    QString logPath() const { return folder.filePath(QStringLiteral("program.log")); }
+    QString defaultsPath() const { return folder.filePath(QStringLiteral("Tarvik.plist")); }
+    QString programLog() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QVariantMap defaults() const
+    {
+        QFile file(defaultsPath());
+        return file.open(QIODevice::ReadOnly) ? platform::PropertyList::read(file.readAll()).toMap() : QVariantMap();
+    }
+
+    QTemporaryDir folder;
+};
+
+const QString kOpenedUntitled = QStringLiteral("opened a new untitled document");
+
+TEST_F(ShellHarnessTest, UntitledAtLaunchAgainOnASecondStartAndTheListWrittenOnQuit)
+{
+    const QString errors = run("sleep 1\nkey ctrl+w\nsleep 1\nstart\nsleep 1\nkey ctrl+q\n", {QStringLiteral("--expect-exit")});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    const QString log = programLog();
+    EXPECT_EQ(log.count(kOpenedUntitled), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("quitting with 0 documents listed"))) << log.toStdString();
+    const QVariantMap stored = defaults();
+    ASSERT_TRUE(stored.contains(QStringLiteral("OpenDocuments"))) << log.toStdString();
+    EXPECT_EQ(stored.value(QStringLiteral("OpenDocuments")).toList(), QVariantList{});
+    EXPECT_FALSE(stored.contains(QStringLiteral("MostRecentlyClosedDocument"))) << "the document had no file";
+}
+
+TEST_F(ShellHarnessTest, WithoutRestoringTheClosedDocumentOnlyTheApplicationWindowShows)
+{
+    QFile file(defaultsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("restoreMostRecentlyClosedDocument"), false}}));
+    file.close();
+    const QString shot = folder.filePath(QStringLiteral("application-window.png"));
+    const QString errors = run("sleep 1\nstart\nsleep 1\n", {QStringLiteral("--output"), shot});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    EXPECT_EQ(programLog().count(kOpenedUntitled), 0) << programLog().toStdString();
+    // The application window is small: its buttons under the menu bar.
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_LT(image.width(), 600);
+    EXPECT_LT(image.height(), 300);
+}
+
+} // namespace
