@@ -53,6 +53,8 @@ public:
     bool canCloseAllOpenDocuments() const;
     void closeAllOpenDocumentsRegardless();
     TarvikDocument* firstTarvikDocument() const;
+    // A document's file moved (Save As): nothing to do yet.
+    virtual void changedURLFrom(const QUrl& /*previous*/, platform::Document* /*document*/) {}
 
     // The entries of "OpenDocuments" that are usable paths; others are skipped with a log line.
     static QStringList storedOpenDocumentPaths();
