@@ -5,6 +5,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include <QWidget> // the save panel keeps its accessory view
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 #include "src/app/TarvikDocumentController.h"
@@ -223,11 +225,73 @@ platform::WindowController* TarvikDocument::controller() const
     return windowControllers().empty() ? nullptr : windowControllers().front().get();
 }
 
+namespace {
+
+TarvikDocument::MainWindowControllerFactory& mainWindowControllerFactory()
+{
+    static TarvikDocument::MainWindowControllerFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void TarvikDocument::setMainWindowControllerFactory(MainWindowControllerFactory factory)
+{
+    mainWindowControllerFactory() = std::move(factory);
+}
+
+TarvikDocument::~TarvikDocument()
+{
+    m_setupNotificationCall.cancel();
+    m_upgradeTasksCall.cancel();
+    if (m_tarvikData)
+        m_tarvikData->stopRegularDateGroupsUpdates();
+}
+
 void TarvikDocument::makeWindowControllers()
 {
-    auto controller = std::make_shared<platform::WindowController>();
-    controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));
+    makeTarvikWindowController();
+}
+
+void TarvikDocument::makeTarvikWindowController()
+{
+    std::shared_ptr<platform::WindowController> controller;
+    if (mainWindowControllerFactory())
+        controller = mainWindowControllerFactory()(*this);
+    if (!controller) {
+        controller = std::make_shared<platform::WindowController>();
+        controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));
+    }
+    controller->setShouldCloseDocument(true);
     addWindowControllerOfKind(controller, QStringLiteral("main"));
+    if (m_tarvikData)
+        m_tarvikData->startRegularDateGroupsUpdates();
+    // Weak: a document that goes first cancels both calls, and must not be kept alive by them.
+    std::weak_ptr<platform::Document> weakSelf = weak_from_this();
+    m_setupNotificationCall = platform::MainQueue::after(1.0, [weakSelf] {
+        if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
+            self->postDocumentWindowControllerSetupNotification();
+    });
+    m_upgradeTasksCall = platform::MainQueue::after(1.0, [weakSelf] {
+        if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
+            self->startUpgradeTasksDelayed();
+    });
+}
+
+void TarvikDocument::postDocumentWindowControllerSetupNotification()
+{
+    QVariantMap info;
+    if (const auto preferences = documentPreferences())
+        if (const std::optional<QString> id = preferences->documentID())
+            info.insert(kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey, *id);
+    platform::NotificationCenter::defaultCenter().post(kTarvikDocumentWindowContollerDidFinishSetupNotificationName,
+                                                       this, info);
+}
+
+bool TarvikDocument::prepareSavePanel(platform::SavePanel& panel)
+{
+    panel.setExtensionHidden(false);
+    return true;
 }
 
 QString TarvikDocument::frameAutosaveName(const QUrl& url, const QString& kind)
@@ -244,7 +308,7 @@ void TarvikDocument::addWindowControllerOfKind(std::shared_ptr<platform::WindowC
                                                const QString& kind)
 {
     m_frameKinds.insert(controller.get(), kind);
-    controller->setWindowFrameAutosaveName(frameAutosaveName(fileURL(), kind));
+    updateFrameName(*controller);
     addWindowController(std::move(controller));
 }
 
@@ -259,6 +323,16 @@ void TarvikDocument::removeWindowController(platform::WindowController* controll
 void TarvikDocument::updateWindowControllerFrameNames()
 {
     for (const auto& controller : windowControllers())
-        if (m_frameKinds.contains(controller.get()))
-            controller->setWindowFrameAutosaveName(frameAutosaveName(fileURL(), m_frameKinds.value(controller.get())));
+        updateFrameName(*controller);
+}
+
+// Without a URL (or for a window of no kind) the window keeps what it has.
+void TarvikDocument::updateFrameName(platform::WindowController& controller)
+{
+    const auto kind = m_frameKinds.constFind(&controller);
+    if (kind == m_frameKinds.cend())
+        return;
+    const QString name = frameAutosaveName(fileURL(), *kind);
+    if (!name.isEmpty() && controller.windowFrameAutosaveName() != name)
+        controller.setWindowFrameAutosaveName(name);
 }

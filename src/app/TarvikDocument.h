@@ -8,6 +8,13 @@
 
 class TarvikDocumentPreferences;
 
+// Posted with the document 1.0 s after its main window controller was made; the user info
+// holds the document id under the key below (empty without an id).
+inline const QString kTarvikDocumentWindowContollerDidFinishSetupNotificationName =
+    QStringLiteral("kTarvikDocumentWindowContollerDidFinishSetupNotificationName");
+inline const QString kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey =
+    QStringLiteral("kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey");
+
 // The document types the application declares; only the current one is written.
 inline const QString kTarvikCurrentDocumentType = QStringLiteral("com.hollin.tarvik5.document");
 inline const QString kTarvik4DocumentType = QStringLiteral("com.hollin.tarvik4.document");
@@ -36,8 +43,17 @@ public:
     // The main window's controller (the first one made), or null before the windows exist.
     platform::WindowController* controller() const;
 
-    // One plain window until the main window exists.
+    // The main window controller (a document of an older type is refused before it is shown).
     void makeWindowControllers() override;
+    // Makes the main window controller through the factory (a plain window without one), starts
+    // the date-groups refresh, and 1.0 s later posts the ready notification and then starts the
+    // data's pending upgrade tasks.
+    void makeTarvikWindowController();
+    using MainWindowControllerFactory = std::function<std::shared_ptr<platform::WindowController>(TarvikDocument&)>;
+    // Set once by the main window; the tests hand in a double.
+    static void setMainWindowControllerFactory(MainWindowControllerFactory factory);
+    bool prepareSavePanel(platform::SavePanel& panel) override;
+    ~TarvikDocument() override;
 
     // Settings --------------------------------------------------------------------------------
     bool canConcurrentlyReadDocumentsOfType(const QString&) const override { return true; }
@@ -93,8 +109,16 @@ public:
     void addWindowControllerOfKind(std::shared_ptr<platform::WindowController> controller, const QString& kind);
     void removeWindowController(platform::WindowController* controller) override;
 
+protected:
+    void postDocumentWindowControllerSetupNotification();
+    // The data's pending segment upgrades; the data has none to run yet.
+    virtual void startUpgradeTasksDelayed() {}
+    void updateFrameName(platform::WindowController& controller);
+
 private:
     TarvikData::Ref m_tarvikData;
+    platform::DelayedCall m_setupNotificationCall;
+    platform::DelayedCall m_upgradeTasksCall;
     bool m_documentNeedsUpgrade = false;
     qint64 m_currentDocumentDataVersion = 0;
     bool m_longSaveOperationInProgress = false;

@@ -4,6 +4,8 @@
 #include "platform/ui/DocumentTestSupport.h"
 
 #include "platform/archive/KeyedArchiver.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/Window.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
 #include "src/core/library/LibraryRegistration.h"
@@ -36,11 +38,16 @@ protected:
             readFile(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json")), &failure);
         ASSERT_EQ(types.size(), 4u) << failure.toStdString();
         for (const platform::DocumentType& type : types)
-            controller->registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+            controller->registerDocumentType(type, [this]() -> std::shared_ptr<platform::Document> {
+                if (makeDocument)
+                    return makeDocument();
+                return std::make_shared<TarvikDocument>();
+            });
         platform::DocumentPrompts::install(&prompts);
     }
     void TearDown() override
     {
+        TarvikDocument::setMainWindowControllerFactory({});
         for (const auto& document : std::vector(controller->documents()))
             document->close();
         platform::MainQueue::drain();
@@ -70,11 +77,11 @@ protected:
         std::shared_ptr<TarvikDocument> document;
         platform::DocumentResult error;
     };
-    Opened open(const QString& file)
+    Opened open(const QString& file, bool display = false)
     {
         Opened result;
         bool done = false;
-        controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(file), false,
+        controller->openDocumentWithContentsOfURL(QUrl::fromLocalFile(file), display,
                                                   [&](platform::Document* document, bool, const platform::DocumentResult& error) {
                                                       if (document)
                                                           result.document = std::dynamic_pointer_cast<TarvikDocument>(
@@ -129,6 +136,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    std::function<std::shared_ptr<TarvikDocument>()> makeDocument;
     std::unique_ptr<CountingDocumentController> controller;
     FakePrompts prompts;
 };
@@ -285,6 +293,67 @@ TEST_F(DocumentReadWrite, ReadingGivesTheVersionAnUpgradeStartsFrom)
     EXPECT_FALSE(document->readFromFileWrapper(platform::FileWrapper::fromPath(cases[0].file), kTarvikLegacyDocumentType, &error));
     EXPECT_EQ(error.code(), -4);
     EXPECT_FALSE(document->tarvikData());
+}
+
+// Records when the data's upgrade tasks would start.
+class RecordingDocument : public TarvikDocument {
+public:
+    QStringList* events = nullptr;
+
+protected:
+    void startUpgradeTasksDelayed() override { *events << QStringLiteral("upgrade tasks"); }
+};
+
+TEST_F(DocumentReadWrite, TheMainWindowStartsTheDateGroupsAndASecondLaterTheReadyNotificationThenTheUpgradeTasks)
+{
+    platform::ScopedManualClock clock{platform::Date(800000000.0)};
+    QStringList events;
+    makeDocument = [&] {
+        auto document = std::make_shared<RecordingDocument>();
+        document->events = &events;
+        return document;
+    };
+    TarvikDocument::setMainWindowControllerFactory([&](TarvikDocument&) {
+        events << QStringLiteral("main window");
+        auto made = std::make_shared<platform::WindowController>();
+        made->setWindow(std::make_unique<platform::Window>(QRectF(0, 0, 400, 300)));
+        return made;
+    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kTarvikDocumentWindowContollerDidFinishSetupNotificationName, nullptr, [&](const platform::Notification& note) {
+            events << QStringLiteral("ready ") +
+                          note.userInfo.value(kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey).toString();
+        });
+
+    Opened opened = open(writePackage(QStringLiteral("Log.tarvik5"), 1), true);
+    ASSERT_TRUE(opened.document);
+    TarvikDocument& document = *opened.document;
+    EXPECT_EQ(events, QStringList{QStringLiteral("main window")});
+    EXPECT_TRUE(document.tarvikData()->hasRegularDateGroupsUpdates());
+    EXPECT_EQ(document.windowControllers().front()->windowFrameAutosaveName(),
+              document.fileURL().toString() + QStringLiteral("/:main"));
+    clock.advance(0.9);
+    EXPECT_EQ(events.size(), 1);
+    clock.advance(0.2);
+    const QString id = document.documentPreferences()->documentID().value_or(QString());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("main window"), QStringLiteral("ready ") + id, QStringLiteral("upgrade tasks")}));
+
+    // Closing the last window stops the refresh.
+    const TarvikData::Ref data = document.tarvikData();
+    document.removeWindowController(document.windowControllers().front().get());
+    EXPECT_FALSE(data->hasRegularDateGroupsUpdates());
+
+    // A document that goes before the second is up posts nothing.
+    events.clear();
+    Opened second = open(writePackage(QStringLiteral("Second.tarvik5"), 1), true);
+    ASSERT_TRUE(second.document);
+    second.document->close();
+    second = {};
+    opened = {};
+    platform::MainQueue::drain();
+    clock.advance(2.0);
+    EXPECT_EQ(events, QStringList{QStringLiteral("main window")});
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST(DocumentFrameNames, NameTheURLWithoutQueryAndTheWindowKind)
