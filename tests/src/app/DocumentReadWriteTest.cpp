@@ -8,6 +8,9 @@
 #include "platform/ui/Window.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
+#include "src/app/TarvikDocumentLoadStoreProgressWindowController.h"
+
+#include <thread>
 #include "src/core/library/LibraryRegistration.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/ModelRegistration.h"
@@ -354,6 +357,56 @@ TEST_F(DocumentReadWrite, TheMainWindowStartsTheDateGroupsAndASecondLaterTheRead
     clock.advance(2.0);
     EXPECT_EQ(events, QStringList{QStringLiteral("main window")});
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(DocumentReadWrite, TheOpenProgressPanelFollowsTheFirstDocumentWithProgressPostedOnTheReadingThread)
+{
+    TarvikDocumentLoadStoreProgressWindowController panel;
+    const QUrl first = QUrl::fromLocalFile(path(QStringLiteral("First.tarvik5")));
+    const QUrl second = QUrl::fromLocalFile(path(QStringLiteral("Second.tarvik5")));
+    panel.startingToOpenURL(first);
+    panel.startingToOpenURL(second);
+    panel.startingToOpenURL(first);
+    EXPECT_EQ(panel.urls(), (QList<QUrl>{first, second}));
+    EXPECT_EQ(panel.progressLabelText(), QStringLiteral("First.tarvik5"));
+    EXPECT_TRUE(panel.isProgressShown());
+    EXPECT_EQ(panel.windowIfLoaded()->level(), platform::WindowLevel::Floating);
+
+    const auto post = [](const QUrl& url, qint64 counter, qint64 total) {
+        platform::NotificationCenter::defaultCenter().post(
+            kTarvikDataActivityDocumentLoadingProgressNotificationName, nullptr,
+            {{kTarvikDataActivityDocumentLoadingProgressURLKeyName, url},
+             {kTarvikDataActivityDocumentLoadingProgressTotalActivitiesKeyName, total},
+             {kTarvikDataActivityDocumentLoadingProgressCounterKeyName, counter}});
+    };
+    std::thread reader([&] {
+        post(first, 5, 10);
+        post(second, 9, 10); // not the first document
+        post(first, 7, 0);   // no total
+    });
+    reader.join();
+    EXPECT_DOUBLE_EQ(panel.progress(), 0.0); // nothing before the main thread's turn
+    platform::MainQueue::drain();
+    EXPECT_DOUBLE_EQ(panel.progress(), 0.5);
+
+    panel.finishedOpeningURL(first);
+    EXPECT_EQ(panel.progressLabelText(), QStringLiteral("Second.tarvik5"));
+    EXPECT_DOUBLE_EQ(panel.progress(), 0.5);
+    panel.finishedOpeningURL(first); // unknown by now
+    panel.finishedOpeningURL(second);
+    EXPECT_FALSE(panel.isProgressShown());
+}
+
+TEST_F(DocumentReadWrite, OpeningToShowRunsTheProgressPanelAroundTheRead)
+{
+    EXPECT_FALSE(controller->loadingProgressController());
+    Opened opened = open(writePackage(QStringLiteral("Log.tarvik5"), 3), true);
+    ASSERT_TRUE(opened.document);
+    TarvikDocumentLoadStoreProgressWindowController* panel = controller->loadingProgressController();
+    ASSERT_TRUE(panel);
+    EXPECT_GT(panel->progress(), 0.0); // the reader's notifications named this document
+    EXPECT_TRUE(panel->urls().isEmpty());
+    EXPECT_FALSE(panel->isProgressShown());
 }
 
 TEST(DocumentFrameNames, NameTheURLWithoutQueryAndTheWindowKind)
