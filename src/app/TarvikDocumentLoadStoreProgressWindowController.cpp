@@ -38,11 +38,11 @@ void TarvikDocumentLoadStoreProgressWindowController::loadWindow()
     window->setStyleMask(WindowStyleBorderless);
     auto* content = new View(QRectF(0, 0, 320, 72));
     m_progressLabel = TextField::labelWithString(QString());
-    m_progressLabel->setFrame(QRectF(20, 38, 280, 18));
+    m_progressLabel->setFrame(QRectF(68, 27, 232, 18));
     m_progressLabel->setFont(Font::boldSystemFont(13.0));
     m_progressLabel->setLineBreakMode(LineBreakMode::TruncateMiddle);
     content->addSubview(m_progressLabel);
-    m_progressView = new QZUIProgressView(QRectF(20, 14, 280, 16));
+    m_progressView = new QZUIProgressView(QRectF(18, 16, 40, 40));
     content->addSubview(m_progressView);
     window->setContentView(content);
     setWindow(std::move(window));

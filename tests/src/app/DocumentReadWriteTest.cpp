@@ -5,6 +5,7 @@
 
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/core/Clock.h"
+#include "platform/ui/TimedAnimation.h"
 #include "platform/ui/Window.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
@@ -388,6 +389,16 @@ TEST_F(DocumentReadWrite, TheOpenProgressPanelFollowsTheFirstDocumentWithProgres
     EXPECT_DOUBLE_EQ(panel.progress(), 0.0); // nothing before the main thread's turn
     platform::MainQueue::drain();
     EXPECT_DOUBLE_EQ(panel.progress(), 0.5);
+    {
+        // Lets the bar's animation reach its value, then renders the panel as shown.
+        for (int frame = 0; frame < 25; ++frame) {
+            QThread::msleep(20);
+            platform::TimedAnimation::runFrame();
+        }
+        const QImage image = panel.windowIfLoaded()->widget()->grab().toImage();
+        QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+        EXPECT_TRUE(image.save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-open-progress.png"))));
+    }
 
     panel.finishedOpeningURL(first);
     EXPECT_EQ(panel.progressLabelText(), QStringLiteral("Second.tarvik5"));
