@@ -141,9 +141,11 @@ bool TarvikDocument::readFromData(const QByteArray& data, const QString& /*type*
         }
     }
     platform::Ref<TarvikDocumentPreferences> preferences;
+    // As the package reader reads them: the class is checked, and the preferences read each
+    // of their keys with its own class check.
     if (read)
         preferences = platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikDocumentPreferences")}, data,
-                                                                          QStringLiteral("documentPreferences"), &failure, true)
+                                                                          QStringLiteral("documentPreferences"), &failure, false)
                           .objectAs<TarvikDocumentPreferences>();
     platform::logLine(QStringLiteral("Done loading in %1ms.").arg(milliseconds(start)));
     if (!read || !preferences) {
