@@ -13,6 +13,8 @@
 
 #include <thread>
 #include "src/core/library/LibraryRegistration.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikEquipment.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/ModelRegistration.h"
 
@@ -173,6 +175,24 @@ TEST_F(DocumentReadWrite, APackageOpensOffTheMainThreadAndSavesBackEqual)
         EXPECT_EQ(distances(*again.document->tarvikData()), (QList<double>{1500, 2000, 3000}));
         again.document->close();
     }
+}
+
+TEST_F(DocumentReadWrite, TheThreeRunsFixtureOpensWhole)
+{
+    // A copy: the fixture must stay as the tool wrote it.
+    const QString copy = path(QStringLiteral("three-runs.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/three-runs.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    Opened opened = open(copy);
+    ASSERT_TRUE(opened.document);
+    const TarvikData& data = *opened.document->tarvikData();
+    ASSERT_EQ(data.activities().size(), 3);
+    for (const auto& activity : data.activities()) {
+        EXPECT_GE(activity->numberOfTrackPoints(), 360);
+        EXPECT_EQ(activity->equipmentIds().size(), 1);
+    }
+    EXPECT_EQ(data.equipmentStore()->items().size(), 3);
+    EXPECT_EQ(data.athleteRef()->countOfWeightHistory(), 3);
 }
 
 TEST_F(DocumentReadWrite, AnUntitledDocumentIsSavedAsAPackageOfTheCurrentType)
