@@ -1,9 +1,38 @@
 #include "src/app/TarvikDocument.h"
 
+#include "framework/common/AppPreferences.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/Date.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include <QWidget> // the save panel keeps its accessory view
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
+#include "src/app/TarvikDocumentController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
+
+#include <stdexcept>
+
+namespace {
+
+double secondsNow()
+{
+    return platform::Date::now().timeIntervalSinceReferenceDate();
+}
+
+QString milliseconds(double start)
+{
+    return QString::number((secondsNow() - start) * 1000.0, 'f', 3);
+}
+
+platform::Error unreadableDocumentError()
+{
+    return platform::Error(platform::OSStatusErrorDomain, platform::OSStatusUnimplementedError);
+}
+
+} // namespace
 
 bool TarvikDocument::initWithType(const QString& type, platform::Error* error)
 {
@@ -37,14 +66,275 @@ bool TarvikDocument::documentCanClose() const
     return !m_tarvikData || !m_tarvikData->backgroundProcessor().isBusy();
 }
 
+bool TarvikDocument::autosavesInPlace() const
+{
+    return AppPreferences::sharedPreferences().autosaveDocumentsAndDrafts();
+}
+
+// ---- reading ----
+
+bool TarvikDocument::readFromURL(const QUrl& url, const QString& type, platform::Error* error)
+{
+    platform::logLine(QStringLiteral("Loading document..."));
+    const double start = secondsNow();
+    bool read = Document::readFromURL(url, type, error);
+    platform::logLine(QStringLiteral("Done loading document in %1ms").arg(milliseconds(start)));
+    if (read && m_documentNeedsUpgrade) {
+        // Older documents open only once they can be upgraded; nothing of them is shown.
+        setTarvikData(nullptr);
+        if (error)
+            *error = platform::documentError(platform::FileReadUnknownError, url,
+                                             platform::localized(QStringLiteral("DOCUMENT:ERROR:Needs Upgrade")));
+        read = false;
+    }
+    return read;
+}
+
+bool TarvikDocument::readFromFileWrapper(const platform::FileWrapperRef& wrapper, const QString& type,
+                                         platform::Error* error)
+{
+    if (!wrapper->isDirectory() || type == kTarvikLegacyDocumentType) {
+        if (wrapper->isDirectory()) { // a folder is no legacy file
+            if (error)
+                *error = unreadableDocumentError();
+            return false;
+        }
+        return Document::readFromFileWrapper(wrapper, type, error);
+    }
+    platform::logLine(QStringLiteral("Loading document package..."));
+    const double start = secondsNow();
+    platform::Error failure;
+    const std::optional<QUrl> url = fileURL().isEmpty() ? std::optional<QUrl>() : std::optional<QUrl>(fileURL());
+    // Every layout is decoded with checked classes, older ones included.
+    setTarvikData(TarvikData::tarvikDataWithFileWrapper(wrapper, url, true, true, &failure));
+    platform::logLine(QStringLiteral("Done loading package in %1ms.").arg(milliseconds(start)));
+    if (m_tarvikData) {
+        if (type != kTarvikCurrentDocumentType) {
+            m_documentNeedsUpgrade = true;
+            m_currentDocumentDataVersion = type == kTarvik4DocumentType ? 4 : 3;
+        }
+        return true;
+    }
+    if (failure.domain().isEmpty())
+        failure = unreadableDocumentError();
+    platform::logLine(QStringLiteral("Error opening file \"%1\":\n%2").arg(wrapper->filename(), failure.localizedDescription()));
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool TarvikDocument::readFromData(const QByteArray& data, const QString& /*type*/, platform::Error* error)
+{
+    platform::logLine(QStringLiteral("Loading document..."));
+    const double start = secondsNow();
+    TarvikData::Ref read;
+    platform::Error failure;
+    // The first root key present decides: a damaged root or a class the model does not read
+    // fails the whole file rather than falling back to another key.
+    const std::unique_ptr<platform::KeyedUnarchiver> keys = platform::KeyedUnarchiver::create(data, &failure);
+    if (keys) {
+        for (const QString& key : {QStringLiteral("data20"), QStringLiteral("data"), QStringLiteral("tarvikData")}) {
+            if (keys->containsValueForKey(key)) {
+                read = TarvikData::dataFromLegacyArchive(data, key, &failure);
+                break;
+            }
+        }
+    }
+    platform::Ref<TarvikDocumentPreferences> preferences;
+    // As the package reader reads them: the class is checked, and the preferences read each
+    // of their keys with its own class check.
+    if (read)
+        preferences = platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikDocumentPreferences")}, data,
+                                                                          QStringLiteral("documentPreferences"), &failure, false)
+                          .objectAs<TarvikDocumentPreferences>();
+    platform::logLine(QStringLiteral("Done loading in %1ms.").arg(milliseconds(start)));
+    if (!read || !preferences) {
+        // A partly read file leaves nothing behind.
+        setTarvikData(nullptr);
+        if (error)
+            *error = unreadableDocumentError();
+        return false;
+    }
+    read->usePreferences(preferences);
+    setTarvikData(read);
+    m_documentNeedsUpgrade = true;
+    m_currentDocumentDataVersion = 2;
+    return true;
+}
+
+// ---- writing ----
+
+platform::FileWrapperRef TarvikDocument::fileWrapperOfType(const QString& /*type*/, platform::Error* error)
+{
+    if (m_longSaveOperationInProgress)
+        unblockUserInteraction();
+    platform::logLine(QStringLiteral("Saving package wrappers..."));
+    const double start = secondsNow();
+    platform::FileWrapperRef root =
+        m_tarvikData ? m_tarvikData->documentFileWrapper(false, m_longSaveOperationInProgress) : nullptr;
+    platform::logLine(QStringLiteral("Done saving package wrappers in %1ms.").arg(milliseconds(start)));
+    if (!m_longSaveOperationInProgress)
+        unblockUserInteraction();
+    // A save with nothing to write fails instead of reporting success.
+    if (!root && error)
+        *error = platform::documentError(platform::FileWriteUnknownError, fileURL());
+    return root;
+}
+
+std::optional<QByteArray> TarvikDocument::dataOfType(const QString& /*type*/, platform::Error* /*error*/)
+{
+    throw std::logic_error("dataOfType should no longer be used");
+}
+
+void TarvikDocument::saveToURL(const QUrl& url, const QString& type, platform::SaveOperation operation,
+                               SaveCompletion completion)
+{
+    if (operation == platform::SaveOperation::SaveAs)
+        m_preSaveAsURL = fileURL();
+    Document::saveToURL(url, type, operation, std::move(completion));
+}
+
+void TarvikDocument::setFileURL(const QUrl& url)
+{
+    Document::setFileURL(url);
+    updateWindowControllerFrameNames();
+    platform::logLine(QStringLiteral("New Document URL: %1").arg(url.toString()));
+    if (m_tarvikData) {
+        if (url.isEmpty()) {
+            m_tarvikData->invalidateFileWrappers();
+        } else if (m_tarvikData->hasFileWrapper()) {
+            const double start = secondsNow();
+            platform::Error failure;
+            if (m_tarvikData->updateRootFileWrapperFromURL(url, &failure))
+                platform::logLine(QStringLiteral("Filewrapper update took %1ms").arg(milliseconds(start)));
+            else
+                platform::logLine(QStringLiteral("Filewrapper update failed with error %1").arg(failure.localizedDescription()));
+        }
+    }
+    if (!m_preSaveAsURL.isEmpty()) {
+        const QUrl previous = m_preSaveAsURL;
+        m_preSaveAsURL = QUrl();
+        if (previous != fileURL())
+            if (auto* controller = dynamic_cast<TarvikDocumentController*>(&platform::DocumentController::shared()))
+                controller->changedURLFrom(previous, this);
+    }
+}
+
+// ---- window controllers ----
+
 platform::WindowController* TarvikDocument::controller() const
 {
     return windowControllers().empty() ? nullptr : windowControllers().front().get();
 }
 
+namespace {
+
+TarvikDocument::MainWindowControllerFactory& mainWindowControllerFactory()
+{
+    static TarvikDocument::MainWindowControllerFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void TarvikDocument::setMainWindowControllerFactory(MainWindowControllerFactory factory)
+{
+    mainWindowControllerFactory() = std::move(factory);
+}
+
+TarvikDocument::~TarvikDocument()
+{
+    m_setupNotificationCall.cancel();
+    m_upgradeTasksCall.cancel();
+    if (m_tarvikData)
+        m_tarvikData->stopRegularDateGroupsUpdates();
+}
+
 void TarvikDocument::makeWindowControllers()
 {
-    auto controller = std::make_shared<platform::WindowController>();
-    controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));
-    addWindowController(controller);
+    makeTarvikWindowController();
+}
+
+void TarvikDocument::makeTarvikWindowController()
+{
+    std::shared_ptr<platform::WindowController> controller;
+    if (mainWindowControllerFactory())
+        controller = mainWindowControllerFactory()(*this);
+    if (!controller) {
+        controller = std::make_shared<platform::WindowController>();
+        controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));
+    }
+    controller->setShouldCloseDocument(true);
+    addWindowControllerOfKind(controller, QStringLiteral("main"));
+    if (m_tarvikData)
+        m_tarvikData->startRegularDateGroupsUpdates();
+    // Weak: a document that goes first cancels both calls, and must not be kept alive by them.
+    std::weak_ptr<platform::Document> weakSelf = weak_from_this();
+    m_setupNotificationCall = platform::MainQueue::after(1.0, [weakSelf] {
+        if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
+            self->postDocumentWindowControllerSetupNotification();
+    });
+    m_upgradeTasksCall = platform::MainQueue::after(1.0, [weakSelf] {
+        if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
+            self->startUpgradeTasksDelayed();
+    });
+}
+
+void TarvikDocument::postDocumentWindowControllerSetupNotification()
+{
+    QVariantMap info;
+    if (const auto preferences = documentPreferences())
+        if (const std::optional<QString> id = preferences->documentID())
+            info.insert(kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey, *id);
+    platform::NotificationCenter::defaultCenter().post(kTarvikDocumentWindowContollerDidFinishSetupNotificationName,
+                                                       this, info);
+}
+
+bool TarvikDocument::prepareSavePanel(platform::SavePanel& panel)
+{
+    panel.setExtensionHidden(false);
+    return true;
+}
+
+QString TarvikDocument::frameAutosaveName(const QUrl& url, const QString& kind)
+{
+    if (url.isEmpty())
+        return {};
+    QString base = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QLatin1Char(':') + kind;
+}
+
+void TarvikDocument::addWindowControllerOfKind(std::shared_ptr<platform::WindowController> controller,
+                                               const QString& kind)
+{
+    m_frameKinds.insert(controller.get(), kind);
+    updateFrameName(*controller);
+    addWindowController(std::move(controller));
+}
+
+void TarvikDocument::removeWindowController(platform::WindowController* controller)
+{
+    m_frameKinds.remove(controller);
+    Document::removeWindowController(controller);
+    if (windowControllers().empty() && m_tarvikData)
+        m_tarvikData->stopRegularDateGroupsUpdates();
+}
+
+void TarvikDocument::updateWindowControllerFrameNames()
+{
+    for (const auto& controller : windowControllers())
+        updateFrameName(*controller);
+}
+
+// Without a URL (or for a window of no kind) the window keeps what it has.
+void TarvikDocument::updateFrameName(platform::WindowController& controller)
+{
+    const auto kind = m_frameKinds.constFind(&controller);
+    if (kind == m_frameKinds.cend())
+        return;
+    const QString name = frameAutosaveName(fileURL(), *kind);
+    if (!name.isEmpty() && controller.windowFrameAutosaveName() != name)
+        controller.setWindowFrameAutosaveName(name);
 }

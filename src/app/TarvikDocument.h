@@ -4,10 +4,26 @@
 #include "src/core/data/TarvikData.h"
 #include "src/network/TarvikNetworkEngine.h"
 
+#include <QHash>
+
 class TarvikDocumentPreferences;
 
-// The application's document: it owns the document data and serves the phone-sync engine as
-// its delegate. Reading and writing packages come later; a new document has empty data.
+// Posted with the document 1.0 s after its main window controller was made; the user info
+// holds the document id under the key below (empty without an id).
+inline const QString kTarvikDocumentWindowContollerDidFinishSetupNotificationName =
+    QStringLiteral("kTarvikDocumentWindowContollerDidFinishSetupNotificationName");
+inline const QString kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey =
+    QStringLiteral("kTarvikDocumentWindowContollerDidFinishSetupNotificationDocumentIdKey");
+
+// The document types the application declares; only the current one is written.
+inline const QString kTarvikCurrentDocumentType = QStringLiteral("com.hollin.tarvik5.document");
+inline const QString kTarvik4DocumentType = QStringLiteral("com.hollin.tarvik4.document");
+inline const QString kTarvik3DocumentType = QStringLiteral("com.hollin.tarvik3.document");
+inline const QString kTarvikLegacyDocumentType = QStringLiteral("com.dunmere.tarvik");
+
+// The application's document: it owns the document data, reads it from a package (or from a
+// legacy single file), writes it back only as a package of the current type, and serves the
+// phone-sync engine as its delegate. Every document is read with checked classes.
 class TarvikDocument : public platform::Document, public TarvikNetworkDelegate {
 public:
     using Ref = std::shared_ptr<TarvikDocument>;
@@ -27,9 +43,85 @@ public:
     // The main window's controller (the first one made), or null before the windows exist.
     platform::WindowController* controller() const;
 
-    // One plain window until the main window exists.
+    // The main window controller (a document of an older type is refused before it is shown).
     void makeWindowControllers() override;
+    // Makes the main window controller through the factory (a plain window without one), starts
+    // the date-groups refresh, and 1.0 s later posts the ready notification and then starts the
+    // data's pending upgrade tasks.
+    void makeTarvikWindowController();
+    using MainWindowControllerFactory = std::function<std::shared_ptr<platform::WindowController>(TarvikDocument&)>;
+    // Set once by the main window; the tests hand in a double.
+    static void setMainWindowControllerFactory(MainWindowControllerFactory factory);
+    bool prepareSavePanel(platform::SavePanel& panel) override;
+    ~TarvikDocument() override;
+
+    // Settings --------------------------------------------------------------------------------
+    bool canConcurrentlyReadDocumentsOfType(const QString&) const override { return true; }
+    bool canAsynchronouslyWriteToURL(const QUrl&, const QString&, platform::SaveOperation) const override
+    {
+        return true;
+    }
+    // The application preference, asked at every call.
+    bool autosavesInPlace() const override;
+    bool autosavesDrafts() const override { return autosavesInPlace(); }
+    bool preservesVersions() const override { return autosavesInPlace(); }
+    // False while the data reads its tracks from the package on demand.
+    bool isEntireFileLoaded() const { return !m_tarvikData || !m_tarvikData->hasFileWrapper(); }
+    bool isCurrentFileType() const { return fileType() == kTarvikCurrentDocumentType; }
+    // Set when the document was read from an older type: the data version (2, 3 or 4) an
+    // upgrade starts from.
+    bool documentNeedsUpgrade() const { return m_documentNeedsUpgrade; }
+    qint64 currentDocumentDataVersion() const { return m_currentDocumentDataVersion; }
+    // Until the sync manager exists there is none.
+    void* syncManager() const { return nullptr; }
+
+    // Reading ---------------------------------------------------------------------------------
+    // Reads and, until older documents can be upgraded, refuses one of an older type.
+    bool readFromURL(const QUrl& url, const QString& type, platform::Error* error) override;
+    // A package (never for the legacy type); any other form goes to readFromData.
+    bool readFromFileWrapper(const platform::FileWrapperRef& wrapper, const QString& type,
+                             platform::Error* error) override;
+    // A legacy single file: the data root under "data20", "data" or "tarvikData" and its
+    // "documentPreferences"; -4 when either is missing or a class is not one the model reads.
+    bool readFromData(const QByteArray& data, const QString& type, platform::Error* error) override;
+
+    // Writing ---------------------------------------------------------------------------------
+    // The package tree, written incrementally; without data the save fails with a write error.
+    platform::FileWrapperRef fileWrapperOfType(const QString& type, platform::Error* error) override;
+    // The single-file form is never written: reaching it is a programming error.
+    std::optional<QByteArray> dataOfType(const QString& type, platform::Error* error) override;
+    // Save As remembers the URL it leaves, for setFileURL.
+    void saveToURL(const QUrl& url, const QString& type, platform::SaveOperation operation,
+                   SaveCompletion completion) override;
+    bool longSaveOperationInProgress() const { return m_longSaveOperationInProgress; }
+    void setLongSaveOperationInProgress(bool inProgress) { m_longSaveOperationInProgress = inProgress; }
+    // Keeps the data's cached package tree in step with the file; after a Save As tells the
+    // document controller of the move.
+    void setFileURL(const QUrl& url) override;
+    const QUrl& preSaveAsURL() const { return m_preSaveAsURL; }
+    void setPreSaveAsURL(const QUrl& url) { m_preSaveAsURL = url; }
+
+    // Window controllers ------------------------------------------------------------------------
+    // "<URL without query and fragment>/:<kind>"; empty for an untitled document.
+    static QString frameAutosaveName(const QUrl& url, const QString& kind);
+    void updateWindowControllerFrameNames();
+    // Adds a window controller whose frame is remembered under `kind` ("main", "summary", …).
+    void addWindowControllerOfKind(std::shared_ptr<platform::WindowController> controller, const QString& kind);
+    void removeWindowController(platform::WindowController* controller) override;
+
+protected:
+    void postDocumentWindowControllerSetupNotification();
+    // The data's pending segment upgrades; the data has none to run yet.
+    virtual void startUpgradeTasksDelayed() {}
+    void updateFrameName(platform::WindowController& controller);
 
 private:
     TarvikData::Ref m_tarvikData;
+    platform::DelayedCall m_setupNotificationCall;
+    platform::DelayedCall m_upgradeTasksCall;
+    bool m_documentNeedsUpgrade = false;
+    qint64 m_currentDocumentDataVersion = 0;
+    bool m_longSaveOperationInProgress = false;
+    QUrl m_preSaveAsURL;
+    QHash<const platform::WindowController*, QString> m_frameKinds;
 };

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikDocumentLoadStoreProgressWindowController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/network/TarvikNetworkEngine.h"
 
@@ -203,4 +204,42 @@ TarvikDocument* TarvikDocumentController::firstTarvikDocument() const
         if (auto* tarvikDocument = dynamic_cast<TarvikDocument*>(document.get()))
             return tarvikDocument;
     return nullptr;
+}
+
+// ---- opening with the progress panel ----
+
+TarvikDocumentController::~TarvikDocumentController() = default;
+
+void TarvikDocumentController::showOpenProgressPanelForURL(const QUrl& url)
+{
+    if (!m_loadingProgressController)
+        m_loadingProgressController = std::make_shared<TarvikDocumentLoadStoreProgressWindowController>();
+    m_loadingProgressController->startingToOpenURL(url);
+}
+
+platform::DocumentController::OpenCompletion TarvikDocumentController::closingOpenProgressPanel(const QUrl& url,
+                                                                                                OpenCompletion completion)
+{
+    return [this, url, completion](platform::Document* document, bool alreadyOpen, const platform::DocumentResult& error) {
+        if (m_loadingProgressController)
+            m_loadingProgressController->finishedOpeningURL(url);
+        if (completion)
+            completion(document, alreadyOpen, error);
+    };
+}
+
+void TarvikDocumentController::openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion)
+{
+    if (display)
+        showOpenProgressPanelForURL(url);
+    DocumentController::openDocumentWithContentsOfURL(url, display, closingOpenProgressPanel(url, std::move(completion)));
+}
+
+void TarvikDocumentController::reopenDocumentForURL(const QUrl& url, const QUrl& contentsURL, bool display,
+                                                    OpenCompletion completion)
+{
+    if (display)
+        showOpenProgressPanelForURL(contentsURL);
+    DocumentController::reopenDocumentForURL(url, contentsURL, display,
+                                             closingOpenProgressPanel(contentsURL, std::move(completion)));
 }

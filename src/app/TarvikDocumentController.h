@@ -5,8 +5,10 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class TarvikDocument;
+class TarvikDocumentLoadStoreProgressWindowController;
 class TarvikNetworkEngine;
 
 inline const QString kOpenDocumentsDefaultsKey = QStringLiteral("OpenDocuments");
@@ -53,11 +55,24 @@ public:
     bool canCloseAllOpenDocuments() const;
     void closeAllOpenDocumentsRegardless();
     TarvikDocument* firstTarvikDocument() const;
+    // Opening with the open-progress panel while the document is read (when it is to be shown).
+    void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) override;
+    void reopenDocumentForURL(const QUrl& url, const QUrl& contentsURL, bool display, OpenCompletion completion) override;
+    // Made on first use and kept; null before.
+    TarvikDocumentLoadStoreProgressWindowController* loadingProgressController() const { return m_loadingProgressController.get(); }
+    ~TarvikDocumentController() override;
+
+    // A document's file moved (Save As): nothing to do yet.
+    virtual void changedURLFrom(const QUrl& /*previous*/, platform::Document* /*document*/) {}
 
     // The entries of "OpenDocuments" that are usable paths; others are skipped with a log line.
     static QStringList storedOpenDocumentPaths();
 
 private:
+    void showOpenProgressPanelForURL(const QUrl& url);
+    OpenCompletion closingOpenProgressPanel(const QUrl& url, OpenCompletion completion);
+
+    std::shared_ptr<TarvikDocumentLoadStoreProgressWindowController> m_loadingProgressController;
     TarvikNetworkEngine* m_tarvikNetwork = nullptr;
     bool m_applicationIsTerminating = false;
     QString m_closingPath;

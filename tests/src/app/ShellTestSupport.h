@@ -30,6 +30,12 @@ public:
         return true;
     }
     std::optional<QByteArray> dataOfType(const QString&, platform::Error*) override { return QByteArray("log"); }
+    // Read on the main thread: the launch tests look at what is open right after launching.
+    bool canConcurrentlyReadDocumentsOfType(const QString&) const override { return false; }
+    platform::FileWrapperRef fileWrapperOfType(const QString& type, platform::Error* error) override
+    {
+        return platform::Document::fileWrapperOfType(type, error);
+    }
 };
 
 // The phone-sync engine as the document controller sees it.
