@@ -57,6 +57,27 @@ const platform::Ref<TarvikActivityTypes>& TarvikDataImport::activityTypes() cons
     return m_activityTypes ? m_activityTypes : m_data->activityTypeStore();
 }
 
+std::unique_ptr<TarvikDataImport> TarvikDataImport::makeReadingState() const
+{
+    auto state = std::make_unique<TarvikDataImport>(m_readers);
+    state->m_options = m_options;
+    state->m_activityTypes = activityTypes();
+    state->m_existingFileHashes = m_existingFileHashes;
+    return state;
+}
+
+void TarvikDataImport::takeReadingState(TarvikDataImport& state)
+{
+    for (const TarvikData::ActivityRef& activity : state.m_data->activities())
+        if (!m_data->existingActivityMatchingActivity(*activity, false))
+            m_data->addActivity(activity);
+    m_result.addResult(state.m_result);
+    if (state.m_currentImportFileHash)
+        m_currentImportFileHash = state.m_currentImportFileHash;
+    if (state.m_lastImportActivity)
+        m_lastImportActivity = state.m_lastImportActivity;
+}
+
 // ---- dispatch ----
 
 bool TarvikDataImport::importFromObject(const QVariant& object)

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QVariantMap>
+#include <memory>
 
 class TarvikActivityTypes;
 
@@ -84,6 +85,13 @@ public:
     // The types used for type assignment (the controller passes a copy of the document's).
     void setActivityTypes(platform::Ref<TarvikActivityTypes> types) { m_activityTypes = std::move(types); }
     const platform::Ref<TarvikActivityTypes>& activityTypes() const;
+
+    // A fresh data set for reading one file apart from this one: same readers, options, types
+    // and known digests, nothing read yet.
+    std::unique_ptr<TarvikDataImport> makeReadingState() const;
+    // Takes a reading state's activities in order (dropping those this set already holds),
+    // its result and its last file digest.
+    void takeReadingState(TarvikDataImport& state);
 
     // ---- entry points ----
     // A map goes to the JSON reader, a path text or file URL to importFromURL.

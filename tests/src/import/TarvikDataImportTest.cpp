@@ -18,7 +18,7 @@ QByteArray trackText(double start, int points, const char* tail = "END")
 {
     QByteArray text = "TESTTRACK\n";
     for (int index = 0; index < points; ++index)
-        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(50 + index * 0.001) +
+        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) +
                 ",8," + QByteArray::number(100 + index) + "\n";
     return text + tail + "\n";
 }

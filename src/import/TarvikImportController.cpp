@@ -1,0 +1,380 @@
+#include "src/import/TarvikImportController.h"
+
+#include "framework/common/AppPreferences.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/OperationQueue.h"
+#include "src/core/library/TarvikActivityType.h"
+#include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+// Bytes of read files that wait to be taken before the helpers pause.
+constexpr qint64 kMaximumHeldBytes = 256 * 1024 * 1024;
+
+} // namespace
+
+struct TarvikImportController::WalkItem {
+    enum Kind { File, LegacyDocument, PackageDocument };
+    Kind kind;
+    QUrl url;
+};
+
+TarvikImportController::TarvikImportController(ImportReaders readers)
+    : m_importData(std::make_unique<TarvikDataImport>(std::move(readers)))
+{
+    const AppPreferences& preferences = AppPreferences::sharedPreferences();
+    m_options.setRegionInfo = preferences.setRegionInfoDuringImport();
+    m_options.setRegionInfoForGPSLessActivitiesDuringImport = preferences.setRegionInfoForGPSLessActivitiesDuringImport();
+    m_options.findLocations = preferences.findLocationsDuringImport();
+    m_options.obtainWeatherInformation = preferences.obtainWeatherInformationDuringImport();
+    m_options.activityJoinEnabled = preferences.joinActivitiesDuringImport();
+    m_options.activityJoinThreshold = double(preferences.activityJoinThresholdSeconds());
+    m_options.activityMergeEnabled = preferences.mergeActivitiesDuringImport();
+    m_options.stopDetectionEnabled = preferences.detectStopsDuringImport();
+    m_options.elevationCorrectionEnabled = preferences.correctElevationDuringImport();
+    m_options.useOriginalLapDataForNewActivities = preferences.useOriginalLapDataForNewActivities();
+    m_options.useSpeedSensorDataForNewActivities = preferences.useSpeedSensorDataForNewActivities();
+    m_options.preferGarminFITDataDuringSync = preferences.preferGarminFITDataDuringSync();
+    m_options.skipImportOfDeletedActivities = preferences.skipImportOfDeletedActivitiesDuringImport();
+    m_options.updateTrainingThresholds = preferences.updateTrainingThresholds();
+    m_options.shouldCheckFileHash = preferences.checkFileHashesDuringImport();
+    m_options.tomTomDeviceName = preferences.tomTomDeviceName();
+    m_options.GRaysDeviceName = preferences.GRaysWinTecWBTDeviceName();
+    TarvikDataImport::Options& dataOptions = m_importData->options();
+    dataOptions.useActivityTypePreset = preferences.useActivityTypePresetDuringImport();
+    dataOptions.importAutoLaps = preferences.importAutoLapsDuringImport();
+    dataOptions.importEmptyActivities = preferences.importEmptyActivities();
+    dataOptions.fitlogCategoryImportOption = preferences.fitlogCategoryImportOption();
+    dataOptions.importFitlogNameAsRoute = preferences.importFitlogNameAsRoute();
+    dataOptions.preferBarometricElevationReading = preferences.preferBarometricElevationReading();
+    dataOptions.metricUnitsForWeight = preferences.metricUnitsForWeight();
+}
+
+TarvikImportController::~TarvikImportController() = default;
+
+QSet<QString> TarvikImportController::defaultFileExtensions()
+{
+    return {QStringLiteral("tcx"),     QStringLiteral("gpx"),      QStringLiteral("xml"),  QStringLiteral("log"),
+            QStringLiteral("nmea"),    QStringLiteral("fitlog"),   QStringLiteral("sdf"),  QStringLiteral("hrm"),
+            QStringLiteral("fit"),     QStringLiteral("logbook"),  QStringLiteral("logbook3"), QStringLiteral("csv"),
+            QStringLiteral("pwx"),     QStringLiteral("json"),     QStringLiteral("sml")};
+}
+
+void TarvikImportController::prepareImportWithDelegate(TarvikImportControllerDelegate* delegate)
+{
+    m_importData->clear();
+    m_delegate = delegate;
+    TarvikData* document = delegate ? delegate->tarvikDataForTarvikImportController(*this) : nullptr;
+    if (!document)
+        return;
+    if (const auto& types = document->activityTypeStore()) {
+        m_importData->setActivityTypes(types->copy());
+        const auto& defaultType = types->defaultActivityType();
+        m_defaultActivityTypeId = defaultType ? std::optional(defaultType->uniqueId()) : std::nullopt;
+    }
+    if (document->athleteRef() && m_importData->data().athleteRef())
+        m_importData->data().athleteRef()->copyDataForImportFrom(*document->athleteRef());
+    m_importData->data().setDeletedActivityImportHashes(document->deletedActivityImportHashes());
+    if (m_options.shouldCheckFileHash)
+        m_importData->setExistingFileHashes(document->allImportFileHashes());
+    m_importData->data().usePreferences(document->preferencesRef());
+}
+
+void TarvikImportController::importURLs(const QList<QUrl>& urls, bool isFileImport,
+                                        const std::optional<QSet<QString>>& fileExtensions,
+                                        bool usingSecurityScopedURLs)
+{
+    m_urls = urls;
+    m_usingSecurityScopedURLs = usingSecurityScopedURLs;
+    const QSet<QString> allowed = fileExtensions.value_or(defaultFileExtensions());
+    platform::sharedOperationQueue().addOperationWithBlock(
+        [this, urls, isFileImport, allowed] { executeImportFiles(urls, isFileImport, allowed); });
+}
+
+void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool isFileImport,
+                                                const QSet<QString>& fileExtensions)
+{
+    m_importingFromFiles = isFileImport;
+    QSet<QString> allowed;
+    for (const QString& extension : fileExtensions)
+        allowed.insert(extension.toLower());
+    // Security-scoped access has no counterpart here.
+    QSet<QPair<quint64, quint64>> visitedFolders;
+    QList<WalkItem> items;
+    for (const QUrl& url : urls) {
+        collectURL(url, allowed, visitedFolders, items, true);
+        if (m_importStopped)
+            break;
+    }
+    if (!m_importStopped)
+        readItems(items);
+    if (!m_importStopped)
+        postProcessImportData();
+    finishedImporting();
+}
+
+bool TarvikImportController::URLIsLegacyDocument(const QUrl& url, const QSet<QString>& allowedExtensions)
+{
+    const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower();
+    return allowedExtensions.contains(extension) && extension == u"tarvik";
+}
+
+bool TarvikImportController::URLIsPackageDocument(const QUrl& url, const QSet<QString>& allowedExtensions)
+{
+    const QFileInfo info(url.toLocalFile());
+    const QString extension = info.suffix().toLower();
+    return allowedExtensions.contains(extension) && extension == u"tarvik5" && info.isDir();
+}
+
+void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& allowed,
+                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items,
+                                        bool topLevel)
+{
+    if (URLIsLegacyDocument(url, allowed)) {
+        items.append({WalkItem::LegacyDocument, url});
+        return;
+    }
+    if (URLIsPackageDocument(url, allowed)) {
+        items.append({WalkItem::PackageDocument, url});
+        return;
+    }
+    const QString path = url.toLocalFile();
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        // Gone (or never there): a file named directly still reaches the reader, which records it.
+        if (!topLevel && QFileInfo(path).isSymLink())
+            return;
+        return;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        items.append({WalkItem::File, url});
+        return;
+    }
+    // Each folder once, whatever links lead to it again.
+    const QPair<quint64, quint64> key(quint64(status.st_dev), quint64(status.st_ino));
+    if (visitedFolders.contains(key))
+        return;
+    visitedFolders.insert(key);
+    const QDir folder(path);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
+    for (const QFileInfo& entry : entries) {
+        const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
+        if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
+            platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
+        else
+            collectURL(entryURL, allowed, visitedFolders, items, false);
+        if (m_importStopped)
+            return;
+    }
+}
+
+// The files of a run are read apart, each into its own reading state, by the run's thread and
+// by helpers on the shared queue; the run takes the states in walk order. The run's thread reads
+// too, so the run advances even when the queue has no free worker.
+class TarvikImportController::ParallelReading {
+public:
+    struct Slot {
+        std::unique_ptr<TarvikDataImport> state;
+        qint64 bytes = 0;
+        bool ready = false;
+    };
+
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items)
+        : m_prototype(std::move(prototype)), m_slots(size_t(items.size()))
+    {
+        for (const WalkItem& item : items)
+            m_files.append(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
+    }
+
+    // Reads one unclaimed file; false when none is left (or the run is over).
+    bool readNext(bool respectByteCap)
+    {
+        qsizetype index = -1;
+        qint64 bytes = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                while (m_next < m_files.size() && !m_files.at(m_next))
+                    ++m_next;
+                if (m_cancelled || m_next >= m_files.size())
+                    return false;
+                if (!respectByteCap || m_heldBytes < kMaximumHeldBytes)
+                    break;
+                m_changed.wait(lock);
+            }
+            index = m_next++;
+            bytes = QFileInfo(m_files.at(index)->toLocalFile()).size();
+            m_heldBytes += bytes;
+        }
+        auto state = m_prototype->makeReadingState();
+        state->importFromURL(*m_files.at(index));
+        {
+            std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[size_t(index)];
+            slot.state = std::move(state);
+            slot.bytes = bytes;
+            slot.ready = true;
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
+    // The state of file `index` once read, reading others meanwhile.
+    std::unique_ptr<TarvikDataImport> take(qsizetype index)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                Slot& slot = m_slots[size_t(index)];
+                if (slot.ready) {
+                    m_heldBytes -= slot.bytes;
+                    m_changed.notify_all();
+                    return std::move(slot.state);
+                }
+            }
+            if (!readNext(false)) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_slots[size_t(index)].ready; });
+            }
+        }
+    }
+
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::unique_ptr<TarvikDataImport> m_prototype;
+    QList<std::optional<QUrl>> m_files;
+    std::vector<Slot> m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_next = 0;
+    qint64 m_heldBytes = 0;
+    bool m_cancelled = false;
+};
+
+void TarvikImportController::readItems(const QList<WalkItem>& items)
+{
+    qsizetype files = 0;
+    for (const WalkItem& item : items)
+        files += item.kind == WalkItem::File;
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(), items);
+    const int workers = m_maximumParallelReads > 0 ? m_maximumParallelReads : QThread::idealThreadCount();
+    for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
+        platform::sharedOperationQueue().addOperationWithBlock([reading] {
+            while (reading->readNext(true)) {
+            }
+        });
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const WalkItem& item = items.at(index);
+        if (item.kind == WalkItem::LegacyDocument)
+            importLegacyDocumentFromURL(item.url);
+        else if (item.kind == WalkItem::PackageDocument)
+            importPackageDocumentFromURL(item.url);
+        else if (auto state = reading->take(index))
+            m_importData->takeReadingState(*state);
+        if (m_importStopped)
+            break;
+    }
+    reading->cancel();
+}
+
+bool TarvikImportController::importLegacyDocumentFromURL(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray archive = file.readAll();
+    for (const char* key : {"data20", "data", "tarvikData"})
+        if (const TarvikData::Ref document = TarvikData::dataFromLegacyArchive(archive, QString::fromLatin1(key))) {
+            importDocumentData(*document);
+            return true;
+        }
+    return false;
+}
+
+bool TarvikImportController::importPackageDocumentFromURL(const QUrl& url)
+{
+    const platform::FileWrapperRef root = platform::FileWrapper::fromPath(url.toLocalFile());
+    if (!root)
+        return false;
+    const TarvikData::Ref document = TarvikData::tarvikDataWithFileWrapper(root, url, false, true);
+    if (!document)
+        return false;
+    importDocumentData(*document);
+    return true;
+}
+
+void TarvikImportController::importDocumentData(TarvikData& document)
+{
+    for (const TarvikData::ActivityRef& activity : document.activities())
+        activity->makeTrackAvailableImmediately();
+    document.stopObservingData();
+    m_importData->data().addTarvikData(document, false);
+    m_importingFromTarvikDocument = true;
+}
+
+void TarvikImportController::importData(const QList<QVariant>& objects, bool onBackgroundThread)
+{
+    if (onBackgroundThread)
+        executeImportData(objects);
+    else
+        platform::sharedOperationQueue().addOperationWithBlock([this, objects] { executeImportData(objects); });
+}
+
+void TarvikImportController::executeImportData(const QList<QVariant>& objects)
+{
+    for (const QVariant& object : objects) {
+        if (object.canConvert<TarvikData::ActivityRef>() && object.typeId() == qMetaTypeId<TarvikData::ActivityRef>()) {
+            if (const auto activity = object.value<TarvikData::ActivityRef>())
+                m_importData->data().addActivity(activity);
+        } else if (object.typeId() == QMetaType::QByteArray) {
+            m_importData->importFromData(object.toByteArray());
+        } else {
+            m_importData->importFromObject(object);
+        }
+        if (m_importStopped)
+            break;
+    }
+    if (!m_importStopped)
+        postProcessImportData();
+    finishedImporting();
+}
+
+void TarvikImportController::resetData() { m_importData->clear(); }
+
+void TarvikImportController::postProcessImportData()
+{
+    m_importData->updateImportHashes();
+}
+
+void TarvikImportController::finishedImporting()
+{
+    if (!m_importStopped && m_runResult) {
+        // The run-wide result belongs to the main thread.
+        const std::shared_ptr<TarvikImportResult> runResult = m_runResult;
+        const TarvikImportResult own = m_importData->importResult();
+        platform::MainQueue::sync([runResult, own] { runResult->addResult(own); });
+    }
+    if (m_delegate)
+        m_delegate->tarvikImportControllerDidFinishImportingData(*this, *m_importData);
+}

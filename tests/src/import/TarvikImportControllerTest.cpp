@@ -1,0 +1,205 @@
+#include "src/import/TarvikImportController.h"
+
+#include "TestTrackReader.h"
+#include "src/core/data/DataTestSupport.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+constexpr double kStart = 700000000;
+
+QByteArray trackText(double start, int points)
+{
+    QByteArray text = "TESTTRACK\n";
+    for (int index = 0; index < points; ++index)
+        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) + ",8\n";
+    return text + "END\n";
+}
+
+// Merges on the main thread while the import thread waits, as the sync manager does.
+class MergingDelegate : public TarvikImportControllerDelegate {
+public:
+    explicit MergingDelegate(TarvikData& document, platform::UndoManager& undo) : m_document(document), m_undo(undo) {}
+    TarvikData* tarvikDataForTarvikImportController(TarvikImportController&) override
+    {
+        EXPECT_TRUE(platform::MainQueue::isMainThread());
+        return &m_document;
+    }
+    void tarvikImportControllerDidFinishImportingData(TarvikImportController&, TarvikDataImport& data) override
+    {
+        EXPECT_FALSE(platform::MainQueue::isMainThread());
+        platform::MainQueue::sync([&] {
+            m_undo.beginUndoGrouping();
+            m_document.addTarvikData(data.data(), false);
+            m_undo.endUndoGrouping();
+        });
+        ++calls;
+    }
+    std::atomic<int> calls = 0;
+
+private:
+    TarvikData& m_document;
+    platform::UndoManager& m_undo;
+};
+
+class ImportControllerTest : public tarvik::test::DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        platform::setLogSink([this](const QString& line) {
+            std::lock_guard lock(logMutex);
+            logLines.append(line);
+        });
+    }
+    void TearDown() override
+    {
+        platform::setLogSink(nullptr);
+        DataTest::TearDown();
+    }
+
+    QString write(const QString& relative, const QByteArray& contents)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    }
+
+    // Runs one import through the shared queue with the main thread's event loop turning.
+    std::unique_ptr<TarvikImportController> run(const QList<QUrl>& urls,
+                                                std::optional<QSet<QString>> extensions = std::nullopt,
+                                                int parallelReads = 0, bool stopAtOnce = false)
+    {
+        auto controller = std::make_unique<TarvikImportController>(testReaders());
+        controller->setImportResult(runResult);
+        controller->setMaximumParallelReads(parallelReads);
+        MergingDelegate delegate(*data, undo);
+        controller->prepareImportWithDelegate(&delegate);
+        if (stopAtOnce)
+            controller->stopImport();
+        controller->importURLs(urls, true, extensions, false);
+        QDeadlineTimer deadline(30000);
+        while (delegate.calls == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::MainQueue::drain();
+        EXPECT_EQ(delegate.calls, 1);
+        return controller;
+    }
+
+    QStringList log()
+    {
+        std::lock_guard lock(logMutex);
+        return logLines;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<TarvikImportResult> runResult = std::make_shared<TarvikImportResult>();
+    std::mutex logMutex;
+    QStringList logLines;
+};
+
+} // namespace
+
+TEST_F(ImportControllerTest, AnEmptyListStillCallsTheDelegateOnce)
+{
+    run({});
+    EXPECT_TRUE(runResult->isEmpty());
+    EXPECT_EQ(data->countOfActivities(), 0);
+}
+
+TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReadsNamedFiles)
+{
+    write(QStringLiteral("in/a.csv"), trackText(kStart, 3));
+    write(QStringLiteral("in/sub/b.csv"), trackText(kStart + 1000, 3));
+    write(QStringLiteral("in/.hidden.csv"), trackText(kStart + 2000, 3));
+    const QString other = write(QStringLiteral("in/c.txt"), trackText(kStart + 3000, 3));
+    write(QStringLiteral("in/d.csv"), "nothing to read");
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("in")))});
+    EXPECT_EQ(data->countOfActivities(), 2);
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 0); // counted by post-processing against the document
+    ASSERT_TRUE(runResult->urlsWithUnknownFormat());
+    EXPECT_EQ(runResult->urlsWithUnknownFormat()->size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("Ignoring URL: %1").arg(QUrl::fromLocalFile(other).toString())));
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Processing Folder at %1 (4 files and folders)").arg(dir.filePath(QStringLiteral("in")))));
+
+    // Named directly, the not-allowed file is read.
+    adopt(TarvikData::makeNew());
+    run({QUrl::fromLocalFile(other)});
+    EXPECT_EQ(data->countOfActivities(), 1);
+}
+
+TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
+{
+    write(QStringLiteral("doc.tarvik5/x.csv"), trackText(kStart, 3));
+    const QString legacy = write(QStringLiteral("old.tarvik"), trackText(kStart + 500, 3));
+    // With the default set the package is a folder and the legacy file goes to the readers.
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("doc.tarvik5"))), QUrl::fromLocalFile(legacy)});
+    EXPECT_FALSE(controller->importingFromTarvikDocument());
+    EXPECT_EQ(data->countOfActivities(), 2);
+
+    // Allowed, a legacy file that is no document adds nothing.
+    controller = run({QUrl::fromLocalFile(legacy)}, QSet<QString>{QStringLiteral("tarvik")});
+    EXPECT_FALSE(controller->importingFromTarvikDocument());
+}
+
+TEST_F(ImportControllerTest, AStopReadsNothingAndAddsNothingToTheRunResult)
+{
+    for (int index = 0; index < 20; ++index)
+        write(QStringLiteral("many/%1.csv").arg(index, 3, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("many")))}, std::nullopt, 0, true);
+    EXPECT_TRUE(runResult->isEmpty());
+    EXPECT_EQ(data->countOfActivities(), 0);
+}
+
+TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
+{
+    write(QStringLiteral("loop/a.csv"), trackText(kStart, 3));
+    QFile::link(dir.filePath(QStringLiteral("loop")), dir.filePath(QStringLiteral("loop/again")));
+    QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("loop/broken.csv")));
+    const QString locked = write(QStringLiteral("loop/locked.csv"), trackText(kStart + 100, 3));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("loop"))),
+         QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.csv")))});
+    EXPECT_EQ(data->countOfActivities(), QFile(locked).open(QIODevice::ReadOnly) ? 2 : 1);
+    if (!QFile(locked).open(QIODevice::ReadOnly))
+        EXPECT_TRUE(runResult->fileOpenErrors);
+}
+
+TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
+{
+    // Duplicates across files and files no reader takes, mixed in.
+    for (int index = 0; index < 300; ++index) {
+        const double start = kStart + (index % 7 == 3 ? 0 : index * 1000);
+        write(QStringLiteral("bulk/%1.csv").arg(index, 4, 10, QLatin1Char('0')),
+              index % 11 == 5 ? QByteArray("garbage") : trackText(start, 2 + index % 5));
+    }
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bulk")));
+    auto describe = [](TarvikDataImport& importData) {
+        QStringList lines;
+        for (const auto& activity : importData.data().activities())
+            lines.append(QStringLiteral("%1 %2").arg(activity->date()->timeIntervalSinceReferenceDate()).arg(
+                activity->numberOfTrackPoints()));
+        return lines;
+    };
+    auto one = run({folder}, std::nullopt, 1);
+    const TarvikImportResult oneResult = one->importData().importResult();
+    adopt(TarvikData::makeNew());
+    auto all = run({folder}, std::nullopt, 8);
+    EXPECT_EQ(describe(one->importData()), describe(all->importData()));
+    EXPECT_EQ(oneResult, all->importData().importResult());
+    EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
