@@ -2,6 +2,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "platform/core/FileWrapper.h"
+#include "platform/core/IndexSet.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/OperationQueue.h"
@@ -362,9 +363,125 @@ void TarvikImportController::executeImportData(const QList<QVariant>& objects)
 
 void TarvikImportController::resetData() { m_importData->clear(); }
 
+TarvikData* TarvikImportController::documentData()
+{
+    TarvikData* document = nullptr;
+    if (m_delegate)
+        platform::MainQueue::sync([&] { document = m_delegate->tarvikDataForTarvikImportController(*this); });
+    return document;
+}
+
+void TarvikImportController::prefilterImportedActivities()
+{
+    TarvikData& data = m_importData->data();
+    const TarvikData::ActivityList& activities = data.activities();
+    QList<bool> marked(activities.size(), false);
+    for (qsizetype first = 0; first + 1 < activities.size(); ++first) {
+        if (marked.at(first) || !(activities.at(first)->importFlags() & 1))
+            continue;
+        const Activity& fit = *activities.at(first);
+        for (qsizetype second = first + 1; second < activities.size(); ++second) {
+            const Activity& other = *activities.at(second);
+            if (!(other.importFlags() & 1) && other.numberOfTrackPoints() == fit.numberOfTrackPoints() &&
+                other.date() == fit.date())
+                marked[second] = true;
+        }
+    }
+    platform::IndexSet indexes;
+    for (qsizetype index = 0; index < marked.size(); ++index)
+        if (marked.at(index))
+            indexes.addIndex(index);
+    data.removeActivitiesWithIndexesNotUndoable(indexes);
+}
+
+void TarvikImportController::filterImportedActivities(TarvikData& document)
+{
+    TarvikData& data = m_importData->data();
+    TarvikImportResult& result = m_importData->importResult();
+    const auto& deleted = data.deletedActivityImportHashes();
+    platform::IndexSet indexes;
+    // The document is read, and a duplicate of it completed, on the main thread only.
+    platform::MainQueue::sync([&] {
+        const TarvikData::ActivityList& activities = data.activities();
+        for (qsizetype index = 0; index < activities.size(); ++index) {
+            Activity& activity = *activities.at(index);
+            if (const auto existing = document.existingActivityMatchingActivity(activity, true)) {
+                indexes.addIndex(index);
+                result.increaseNumberOfExistingActivitiesBy(1);
+                if (existing->updateActivityUsingDataFromActivity(activity))
+                    result.increaseNumberOfUpdatedActivitiesBy(1);
+            } else if (m_options.skipImportOfDeletedActivities && deleted && activity.importHash() &&
+                       !m_importingFromFiles && deleted->contains(*activity.importHash())) {
+                indexes.addIndex(index);
+                result.increaseNumberOfExistingActivitiesBy(1);
+            }
+        }
+    });
+    data.removeActivitiesWithIndexesNotUndoable(indexes);
+}
+
+void TarvikImportController::setImportParameters()
+{
+    for (const TarvikData::ActivityRef& activity : m_importData->data().activities()) {
+        if (m_defaultActivityTypeId && (!activity->activityTypeId() || activity->activityTypeId()->isEmpty()))
+            activity->setActivityTypeId(m_defaultActivityTypeId);
+        activity->setUsesStopDetection(m_options.stopDetectionEnabled);
+        activity->setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
+        activity->setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
+        activity->setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
+    }
+}
+
+void TarvikImportController::filterImportedAthleteLogs(TarvikData& document)
+{
+    const auto& athlete = m_importData->data().athleteRef();
+    if (!athlete)
+        return;
+    TarvikAthlete::ItemList fresh;
+    platform::MainQueue::sync([&] {
+        if (document.athleteRef())
+            fresh = document.athleteRef()->filterHistoryItems(athlete->weightHistory(), nullptr);
+    });
+    athlete->setWeightHistory(fresh);
+    m_importData->importResult().increaseNumberOfImportedAthleteLogEntriesBy(fresh.size());
+}
+
+void TarvikImportController::cleanupImportData()
+{
+    if (TarvikData* document = documentData())
+        filterImportedAthleteLogs(*document);
+}
+
 void TarvikImportController::postProcessImportData()
 {
+    TarvikData& data = m_importData->data();
+    prefilterImportedActivities();
+    TarvikData* document = documentData();
+    if (m_options.activityJoinEnabled)
+        data.autoJoinActivities(m_options.activityJoinThreshold);
+    if (m_options.activityMergeEnabled)
+        data.autoMergeActivities();
     m_importData->updateImportHashes();
+    if (document)
+        filterImportedActivities(*document);
+    m_importData->importResult().increaseNumberOfImportedActivitiesBy(data.countOfActivities());
+    data.updateAllTrackFlags();
+    setImportParameters();
+    // The calculations read the data set's own copies (athlete data taken in preparation), never
+    // the document from this thread.
+    data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);
+    if (document)
+        filterImportedAthleteLogs(*document);
+    if (m_options.setRegionInfo) {
+        std::optional<TarvikData::RegionInfoIndex> regionIndex;
+        if (document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
+            platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
+        data.updateRegionInformation(false, regionIndex, true, m_importData->activityTypes().get());
+    }
+    if (m_options.findLocations && document)
+        platform::MainQueue::sync([&] { data.automaticallyFindLocationAndRoutesUsingTarvikData(*document); });
+    if (m_options.obtainWeatherInformation && !m_importingFromTarvikDocument)
+        data.gatherWeatherInformation();
 }
 
 void TarvikImportController::finishedImporting()

@@ -81,6 +81,15 @@ public:
     void stopImport() { m_importStopped = true; }
     bool importStopped() const { return m_importStopped; }
 
+    // Post-processing against the document, on the import thread; every read of the document
+    // runs on the main thread while this thread waits.
+    void postProcessImportData();
+    void prefilterImportedActivities();
+    void filterImportedActivities(TarvikData& document);
+    void setImportParameters();
+    void filterImportedAthleteLogs(TarvikData& document);
+    void cleanupImportData();
+
     static bool URLIsLegacyDocument(const QUrl& url, const QSet<QString>& allowedExtensions);
     static bool URLIsPackageDocument(const QUrl& url, const QSet<QString>& allowedExtensions);
     // False when nothing could be integrated.
@@ -94,8 +103,8 @@ private:
     void collectURL(const QUrl& url, const QSet<QString>& allowed, QSet<QPair<quint64, quint64>>& visitedFolders,
                     QList<WalkItem>& items, bool topLevel);
     void readItems(const QList<WalkItem>& items);
-    void postProcessImportData();
     void finishedImporting();
+    TarvikData* documentData();
 
     std::unique_ptr<TarvikDataImport> m_importData;
     Options m_options;

@@ -129,7 +129,7 @@ TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReads
     write(QStringLiteral("in/d.csv"), "nothing to read");
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("in")))});
     EXPECT_EQ(data->countOfActivities(), 2);
-    EXPECT_EQ(runResult->numberOfImportedActivities(), 0); // counted by post-processing against the document
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 2);
     ASSERT_TRUE(runResult->urlsWithUnknownFormat());
     EXPECT_EQ(runResult->urlsWithUnknownFormat()->size(), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("Ignoring URL: %1").arg(QUrl::fromLocalFile(other).toString())));
@@ -202,4 +202,76 @@ TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
+
+namespace {
+
+// Opens and finishes one tracked activity of `points` points from `start` in the data set.
+void addTrack(TarvikDataImport& importData, double start, int points, bool fromFit)
+{
+    for (int index = 0; index < points; ++index)
+        importData.importTrackPointWithTimestamp(platform::Date(start + index * 10), 0, 10 + (start - kStart) / 1e5, 8, 0,
+                                                 {}, {}, {}, {}, {}, {}, false, false);
+    importData.addImportedActivityWithSplits({}, {}, fromFit ? QVariantMap{{QStringLiteral("garminFitSport"), 1}} : QVariantMap{});
+}
+
+} // namespace
+
+TEST_F(ImportControllerTest, PrefilterDropsTheTwinThatFollowsAFitActivity)
+{
+    TarvikImportController fitFirst(testReaders());
+    addTrack(fitFirst.importData(), kStart, 3, true);
+    // A second reading of the same workout, from another format.
+    auto twin = std::make_shared<Activity>();
+    for (int index = 0; index < 3; ++index)
+        twin->addTrackPointWithTimestamp(platform::Date(kStart + index * 10), 0, 20, 9, 0, {}, {}, {}, {}, {}, {}, false, false);
+    fitFirst.importData().data().addActivity(twin);
+    fitFirst.prefilterImportedActivities();
+    ASSERT_EQ(fitFirst.importData().data().countOfActivities(), 1);
+    EXPECT_EQ(fitFirst.importData().data().activities().first()->importFlags(), 1u);
+
+    TarvikImportController otherFirst(testReaders());
+    otherFirst.importData().data().addActivity(twin);
+    addTrack(otherFirst.importData(), kStart, 3, true);
+    otherFirst.prefilterImportedActivities();
+    EXPECT_EQ(otherFirst.importData().data().countOfActivities(), 2);
+}
+
+TEST_F(ImportControllerTest, FilterAgainstTheDocumentCountsExistingCompletesThemAndDropsDeleted)
+{
+    auto inDocument = std::make_shared<Activity>();
+    inDocument->setDate(platform::Date(kStart));
+    act([&] { data->addActivity(inDocument); });
+
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.importData().stored().TCXTotalTimeSeconds = 60;
+    controller.importData().addTrackDataLessActivityForDate(platform::Date(kStart),
+                                                           {{QStringLiteral("RRData"), QByteArray("\x01\x02", 2)}}, false);
+    addTrack(controller.importData(), kStart + 5000, 3, false);
+    controller.importData().updateImportHashes();
+    const QString deletedHash = *controller.importData().data().activities().last()->importHash();
+    controller.importData().data().setDeletedActivityImportHashes(TarvikData::IdSet{deletedHash});
+
+    controller.filterImportedActivities(*data);
+    EXPECT_EQ(controller.importData().importResult().numberOfExistingActivities(), 2);
+    EXPECT_EQ(controller.importData().importResult().numberOfUpdatedActivities(), 1);
+    EXPECT_EQ(controller.importData().data().countOfActivities(), 0);
+    EXPECT_TRUE(inDocument->compressedRRData());
+}
+
+TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDefaulted)
+{
+    write(QStringLiteral("one.csv"), trackText(kStart, 3));
+    {
+        TarvikDataImport probe(testReaders());
+        probe.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv"))));
+        probe.updateImportHashes();
+        data->setDeletedActivityImportHashes(TarvikData::IdSet{*probe.data().activities().first()->importHash()});
+    }
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv")))});
+    ASSERT_EQ(data->countOfActivities(), 1);
+    EXPECT_EQ(data->activities().first()->activityTypeId(), controller->defaultActivityTypeId());
+    EXPECT_TRUE(controller->defaultActivityTypeId());
 }
