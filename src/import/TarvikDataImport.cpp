@@ -66,11 +66,17 @@ std::unique_ptr<TarvikDataImport> TarvikDataImport::makeReadingState() const
     return state;
 }
 
-void TarvikDataImport::takeReadingState(TarvikDataImport& state)
+void TarvikDataImport::takeReadingState(TarvikDataImport& state, ActivityDuplicateIndex* index)
 {
-    for (const TarvikData::ActivityRef& activity : state.m_data->activities())
-        if (!m_data->existingActivityMatchingActivity(*activity, false))
-            m_data->addActivity(activity);
+    for (const TarvikData::ActivityRef& activity : state.m_data->activities()) {
+        const bool known = index ? bool(index->existingActivityMatchingActivity(*activity, false))
+                                 : bool(m_data->existingActivityMatchingActivity(*activity, false));
+        if (known)
+            continue;
+        m_data->addActivity(activity);
+        if (index)
+            index->append(activity);
+    }
     m_result.addResult(state.m_result);
     if (state.m_currentImportFileHash)
         m_currentImportFileHash = state.m_currentImportFileHash;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/core/data/ActivityDuplicateIndex.h"
 #include "src/core/data/TarvikData.h"
 #include "src/import/ImportReaders.h"
 #include "src/import/TarvikImportResult.h"
@@ -91,7 +92,9 @@ public:
     std::unique_ptr<TarvikDataImport> makeReadingState() const;
     // Takes a reading state's activities in order (dropping those this set already holds),
     // its result and its last file digest.
-    void takeReadingState(TarvikDataImport& state);
+    // With an index of this set's activities the duplicate test looks up instead of walking;
+    // the index grows with what is taken.
+    void takeReadingState(TarvikDataImport& state, ActivityDuplicateIndex* index = nullptr);
 
     // ---- entry points ----
     // A map goes to the JSON reader, a path text or file URL to importFromURL.

@@ -285,14 +285,18 @@ void TarvikImportController::readItems(const QList<WalkItem>& items)
             while (reading->readNext(true)) {
             }
         });
+    std::optional<ActivityDuplicateIndex> known(std::in_place, m_importData->data().activities());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const WalkItem& item = items.at(index);
-        if (item.kind == WalkItem::LegacyDocument)
-            importLegacyDocumentFromURL(item.url);
-        else if (item.kind == WalkItem::PackageDocument)
-            importPackageDocumentFromURL(item.url);
-        else if (auto state = reading->take(index))
-            m_importData->takeReadingState(*state);
+        if (item.kind != WalkItem::File) {
+            if (item.kind == WalkItem::LegacyDocument)
+                importLegacyDocumentFromURL(item.url);
+            else
+                importPackageDocumentFromURL(item.url);
+            known.emplace(m_importData->data().activities());
+        } else if (auto state = reading->take(index)) {
+            m_importData->takeReadingState(*state, &*known);
+        }
         if (m_importStopped)
             break;
     }
