@@ -365,6 +365,62 @@ void TarvikImportController::executeImportData(const QList<QVariant>& objects)
     finishedImporting();
 }
 
+TarvikDeviceFolders TarvikImportController::deviceFolders() const
+{
+    return TarvikDeviceFolders(
+        {m_options.preferGarminFITDataDuringSync, m_options.tomTomDeviceName, m_options.GRaysDeviceName});
+}
+
+void TarvikImportController::syncDevice()
+{
+    platform::sharedOperationQueue().addOperationWithBlock([this] { executeSyncWithDevice(); });
+}
+
+void TarvikImportController::executeSyncWithDevice()
+{
+    const TarvikDeviceFolders folders = deviceFolders();
+    if (folders.isVolumeMountedDevice()) {
+        if (readDataFromDeviceUsingFilesystem(false) && !m_importStopped)
+            postProcessImportData();
+        else
+            cleanupImportData();
+    } else if (folders.isLocalSyncPathsAvailable()) {
+        m_importData->importResult().GPSDeviceNotAvailable = false;
+        readDataFromDeviceUsingFilesystem(true);
+        if (m_importStopped)
+            cleanupImportData();
+        else
+            postProcessImportData();
+    } else {
+        cleanupImportData();
+    }
+    finishedImporting();
+}
+
+bool TarvikImportController::readDataFromDeviceUsingFilesystem(bool local)
+{
+    bool handedOn = false;
+    for (const QString& folder : deviceFolders().historyFilePaths(local).value_or(QStringList())) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+            if (name != u".DS_Store" && name != u"Laps") {
+                const QFileInfo entry(dir.filePath(name));
+                if (entry.exists() && !entry.isDir() && TarvikDeviceFolders::isAllowedFilename(name, folder)) {
+                    m_importData->importFromURL(QUrl::fromLocalFile(entry.filePath()));
+                    handedOn = true;
+                }
+            }
+            if (m_importStopped)
+                break;
+        }
+        if (m_importStopped)
+            break;
+    }
+    if (!handedOn)
+        m_importData->importResult().noDataToImport = true;
+    return handedOn;
+}
+
 void TarvikImportController::resetData() { m_importData->clear(); }
 
 TarvikData* TarvikImportController::documentData()

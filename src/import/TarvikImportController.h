@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/import/TarvikDataImport.h"
+#include "src/import/TarvikDeviceFolders.h"
 
 #include <QSet>
 #include <QUrl>
@@ -89,6 +90,13 @@ public:
     void setImportParameters();
     void filterImportedAthleteLogs(TarvikData& document);
     void cleanupImportData();
+
+    // Device sync: the mounted device volumes, else the device software's folders.
+    void syncDevice();
+    void executeSyncWithDevice();
+    // True when at least one file was handed to the readers.
+    bool readDataFromDeviceUsingFilesystem(bool local);
+    TarvikDeviceFolders deviceFolders() const;
 
     static bool URLIsLegacyDocument(const QUrl& url, const QSet<QString>& allowedExtensions);
     static bool URLIsPackageDocument(const QUrl& url, const QSet<QString>& allowedExtensions);

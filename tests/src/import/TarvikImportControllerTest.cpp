@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/UserPlaces.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -97,6 +98,14 @@ protected:
         platform::MainQueue::drain();
         EXPECT_EQ(delegate.calls, 1);
         return controller;
+    }
+
+    static void waitFor(MergingDelegate& delegate, int calls)
+    {
+        QDeadlineTimer deadline(30000);
+        while (delegate.calls < calls && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(delegate.calls, calls);
     }
 
     QStringList log()
@@ -274,4 +283,32 @@ TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDe
     ASSERT_EQ(data->countOfActivities(), 1);
     EXPECT_EQ(data->activities().first()->activityTypeId(), controller->defaultActivityTypeId());
     EXPECT_TRUE(controller->defaultActivityTypeId());
+}
+
+TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
+{
+    write(QStringLiteral("vol/Garmin/GPX/a.gpx"), trackText(kStart, 3));
+    write(QStringLiteral("vol/Garmin/GPX/garmin waypoints.gpx"), trackText(kStart + 1000, 3));
+    write(QStringLiteral("vol/Garmin/GPX/sub/b.gpx"), trackText(kStart + 2000, 3));
+    write(QStringLiteral("support/Suunto/Moveslink2/c.sml"), trackText(kStart + 3000, 3));
+    platform::UserPlaces::overrideMountedLocalVolumePaths(QStringList{dir.filePath(QStringLiteral("vol"))});
+    platform::UserPlaces::overrideApplicationSupportPath(dir.filePath(QStringLiteral("support")));
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.setImportResult(runResult);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.syncDevice();
+    waitFor(delegate, 1);
+    EXPECT_EQ(data->countOfActivities(), 1);
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 1);
+
+    // Nothing allowed on the device: no data, nothing post-processed.
+    QFile::remove(dir.filePath(QStringLiteral("vol/Garmin/GPX/a.gpx")));
+    TarvikImportController empty(testReaders());
+    empty.prepareImportWithDelegate(&delegate);
+    empty.syncDevice();
+    waitFor(delegate, 2);
+    EXPECT_TRUE(empty.importData().importResult().noDataToImport);
+    platform::UserPlaces::overrideMountedLocalVolumePaths(std::nullopt);
+    platform::UserPlaces::overrideApplicationSupportPath(std::nullopt);
 }
