@@ -312,3 +312,34 @@ TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
     platform::UserPlaces::overrideMountedLocalVolumePaths(std::nullopt);
     platform::UserPlaces::overrideApplicationSupportPath(std::nullopt);
 }
+
+TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoWeatherLookup)
+{
+    auto source = TarvikData::makeNew();
+    platform::UndoManager sourceUndo;
+    source->setUndoManager(&sourceUndo);
+    for (int index = 0; index < 2; ++index) {
+        Track track;
+        for (int point = 0; point < 5; ++point)
+            track.emplace_back(platform::Date(kStart + index * 5000 + point), double(point), 47.0 + index + point * 0.0001,
+                               8.0, 400.0, TrackPointNumber(point * 3.0), TrackPointNumber(3.0), TrackPointNumber(),
+                               TrackPointNumber(qint64(120)), TrackPointNumber(), TrackPointNumber());
+        auto made = Activity::activityWithTrack(std::move(track));
+        made->setActivityTypeId(QStringLiteral("Running"));
+        sourceUndo.beginUndoGrouping();
+        source->addActivity(made);
+        sourceUndo.endUndoGrouping();
+    }
+    const QString package = dir.filePath(QStringLiteral("Other.tarvik5"));
+    source->willBeginSaveOperation();
+    ASSERT_TRUE(source->documentFileWrapper(false, false)->writeToPath(package));
+    source->didCompleteSaveOperationSuccessfully(true);
+
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik5"));
+    auto controller = run({QUrl::fromLocalFile(package)}, allowed);
+    EXPECT_TRUE(controller->importingFromTarvikDocument());
+    EXPECT_EQ(data->countOfActivities(), 2);
+    for (const auto& activity : data->activities())
+        EXPECT_EQ(activity->numberOfTrackPoints(), 5);
+}
