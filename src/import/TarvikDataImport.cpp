@@ -356,30 +356,33 @@ void TarvikDataImport::setActivityInfo(const QVariantMap& info, Activity& activi
         activity.setRawDuration(value);
     if (info.contains(QStringLiteral("intensity")))
         activity.setIntensity(info.value(QStringLiteral("intensity")).toString());
-    if (const auto value = numberEither(info, QStringLiteral("avgHR"), QStringLiteral("avgHeartrate")))
-        activity.setAverageHeartrate(value);
-    if (const auto value = number(info, QStringLiteral("minHR")))
-        activity.setMinHeartrate(value);
-    if (const auto value = numberEither(info, QStringLiteral("maxHR"), QStringLiteral("maxHeartrate")))
-        activity.setMaxHeartrate(value);
-    if (const auto value = number(info, QStringLiteral("avgCad")))
-        activity.setAverageCadence(value);
-    if (const auto value = number(info, QStringLiteral("maxCad")))
-        activity.setMaxCadence(value);
-    if (const auto value = number(info, QStringLiteral("ascent")))
-        activity.setAscent(value);
-    if (const auto value = number(info, QStringLiteral("descent")))
-        activity.setDescent(value);
-    if (const auto value = number(info, QStringLiteral("avgSpeed")))
-        activity.setAverageSpeed(value);
-    if (const auto value = number(info, QStringLiteral("maxSpeed")))
-        activity.setMaxSpeed(value);
-    if (const auto value = number(info, QStringLiteral("avgPower")))
-        activity.setAveragePower(value);
-    if (const auto value = number(info, QStringLiteral("maxPower")))
-        activity.setMaxPower(value);
-    if (const auto value = number(info, QStringLiteral("energy")))
-        activity.setTotalEnergy(value);
+    // Summary numbers in the order they are applied; the first key present of each entry wins.
+    using Setter = void (Activity::*)(std::optional<double>);
+    static const struct {
+        const char* key;
+        const char* fallbackKey;
+        Setter set;
+    } numbers[] = {
+        {"avgHR", "avgHeartrate", &Activity::setAverageHeartrate},
+        {"minHR", nullptr, &Activity::setMinHeartrate},
+        {"maxHR", "maxHeartrate", &Activity::setMaxHeartrate},
+        {"avgCad", nullptr, &Activity::setAverageCadence},
+        {"maxCad", nullptr, &Activity::setMaxCadence},
+        {"ascent", nullptr, &Activity::setAscent},
+        {"descent", nullptr, &Activity::setDescent},
+        {"avgSpeed", nullptr, &Activity::setAverageSpeed},
+        {"maxSpeed", nullptr, &Activity::setMaxSpeed},
+        {"avgPower", nullptr, &Activity::setAveragePower},
+        {"maxPower", nullptr, &Activity::setMaxPower},
+        {"energy", nullptr, &Activity::setTotalEnergy},
+    };
+    for (const auto& entry : numbers) {
+        const QString key = QString::fromLatin1(entry.key);
+        const auto value = entry.fallbackKey ? numberEither(info, key, QString::fromLatin1(entry.fallbackKey))
+                                             : number(info, key);
+        if (value)
+            (activity.*entry.set)(value);
+    }
     if (info.contains(QStringLiteral("equipmentNames")))
         activity.setImportEquipmentIds(info.value(QStringLiteral("equipmentNames")).toStringList());
     else if (const auto value = text(info, QStringLiteral("equipment")))
