@@ -1,6 +1,8 @@
 #include "src/import/TarvikImportController.h"
 
 #include "framework/common/AppPreferences.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/IndexSet.h"
 #include "platform/core/Log.h"
@@ -9,6 +11,7 @@
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +92,16 @@ void TarvikImportController::prepareImportWithDelegate(TarvikImportControllerDel
     m_importData->data().setDeletedActivityImportHashes(document->deletedActivityImportHashes());
     if (m_options.shouldCheckFileHash)
         m_importData->setExistingFileHashes(document->allImportFileHashes());
-    m_importData->data().usePreferences(document->preferencesRef());
+    if (const auto& preferences = document->preferencesRef()) {
+        // A whole copy: the import thread's calculations read it while the user may change the
+        // document's. It is our own object, so it is read back without class checks, which would
+        // drop every nested object.
+        const QByteArray archive = platform::KeyedArchiver::archivedData(platform::CodedValue(preferences));
+        m_importData->data().usePreferences(
+            platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikDocumentPreferences")}, archive,
+                                                                 QStringLiteral("root"), nullptr, false)
+                .objectAs<TarvikDocumentPreferences>());
+    }
 }
 
 void TarvikImportController::importURLs(const QList<QUrl>& urls, bool isFileImport,

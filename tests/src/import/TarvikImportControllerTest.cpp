@@ -2,6 +2,7 @@
 
 #include "TestTrackReader.h"
 #include "src/core/data/DataTestSupport.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -342,4 +343,18 @@ TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoW
     EXPECT_EQ(data->countOfActivities(), 2);
     for (const auto& activity : data->activities())
         EXPECT_EQ(activity->numberOfTrackPoints(), 5);
+}
+
+TEST_F(ImportControllerTest, PreparationCopiesTheDocumentPreferencesWhole)
+{
+    ASSERT_TRUE(data->preferences());
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    const TarvikDocumentPreferences* copy = controller.importData().data().preferences();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, data->preferences());
+    EXPECT_EQ(copy->documentID(), data->preferences()->documentID());
+    EXPECT_EQ(bool(copy->chartPreferences()), bool(data->preferences()->chartPreferences()));
+    EXPECT_EQ(bool(copy->summaryPreferences()), bool(data->preferences()->summaryPreferences()));
 }
