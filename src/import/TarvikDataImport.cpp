@@ -84,6 +84,20 @@ void TarvikDataImport::takeReadingState(TarvikDataImport& state, ActivityDuplica
         m_lastImportActivity = state.m_lastImportActivity;
 }
 
+void TarvikDataImport::resetReadingState()
+{
+    if (const qsizetype count = m_data->countOfActivities())
+        m_data->removeActivitiesWithIndexesNotUndoable(platform::IndexSet::range(0, count));
+    m_result = TarvikImportResult();
+    m_stored = StoredProperties();
+    m_kept = KeptProperties();
+    m_currentImportFileHash.reset();
+    m_lastImportActivity.reset();
+    m_currentImportActivity.reset();
+    importCounter = 0;
+    firstPointIsSplit = false;
+}
+
 // ---- dispatch ----
 
 bool TarvikDataImport::importFromObject(const QVariant& object)

@@ -96,6 +96,9 @@ public:
     // the index grows with what is taken.
     void takeReadingState(TarvikDataImport& state, ActivityDuplicateIndex* index = nullptr);
 
+    // Back to a fresh reading state (after its activities were taken), keeping the built stores.
+    void resetReadingState();
+
     // ---- entry points ----
     // A map goes to the JSON reader, a path text or file URL to importFromURL.
     bool importFromObject(const QVariant& object);

@@ -232,7 +232,16 @@ public:
             bytes = QFileInfo(m_files.at(index)->toLocalFile()).size();
             m_heldBytes += bytes;
         }
-        auto state = m_prototype->makeReadingState();
+        std::unique_ptr<TarvikDataImport> state;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                state = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!state)
+            state = m_prototype->makeReadingState();
         state->importFromURL(*m_files.at(index));
         {
             std::lock_guard lock(m_mutex);
@@ -265,6 +274,14 @@ public:
         }
     }
 
+    // A taken state serves the next file; building one costs more than reading a small file.
+    void recycle(std::unique_ptr<TarvikDataImport> state)
+    {
+        state->resetReadingState();
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(state));
+    }
+
     void cancel()
     {
         {
@@ -278,6 +295,7 @@ private:
     std::unique_ptr<TarvikDataImport> m_prototype;
     QList<std::optional<QUrl>> m_files;
     std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     qsizetype m_next = 0;
@@ -308,6 +326,7 @@ void TarvikImportController::readItems(const QList<WalkItem>& items)
             known.emplace(m_importData->data().activities());
         } else if (auto state = reading->take(index)) {
             m_importData->takeReadingState(*state, &*known);
+            reading->recycle(std::move(state));
         }
         if (m_importStopped)
             break;
@@ -541,7 +560,11 @@ void TarvikImportController::postProcessImportData()
     setImportParameters();
     // The calculations read the data set's own copies (athlete data taken in preparation), never
     // the document from this thread.
+    for (const TarvikData::ActivityRef& activity : data.activities())
+        activity->setTarvikData(&data);
     data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);
+    for (const TarvikData::ActivityRef& activity : data.activities())
+        activity->setTarvikData(nullptr);
     if (document)
         filterImportedAthleteLogs(*document);
     if (m_options.setRegionInfo) {

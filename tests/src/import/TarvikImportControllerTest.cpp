@@ -282,8 +282,9 @@ TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDe
     }
     auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv")))});
     ASSERT_EQ(data->countOfActivities(), 1);
-    EXPECT_EQ(data->activities().first()->activityTypeId(), controller->defaultActivityTypeId());
-    EXPECT_TRUE(controller->defaultActivityTypeId());
+    // The document's default is the placeholder, so the calculations detect a type from the track.
+    EXPECT_EQ(controller->defaultActivityTypeId(), data->defaultActivityTypeId().value_or(QString()));
+    EXPECT_FALSE(data->activities().first()->activityTypeId().value_or(QString()).isEmpty());
 }
 
 TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
