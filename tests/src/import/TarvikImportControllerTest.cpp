@@ -359,3 +359,28 @@ TEST_F(ImportControllerTest, PreparationCopiesTheDocumentPreferencesWhole)
     EXPECT_EQ(bool(copy->chartPreferences()), bool(data->preferences()->chartPreferences()));
     EXPECT_EQ(bool(copy->summaryPreferences()), bool(data->preferences()->summaryPreferences()));
 }
+
+TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
+{
+    for (int index = 0; index < 10; ++index)
+        write(QStringLiteral("walk/%1.csv").arg(index, 2, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+    std::atomic<int> reads = 0;
+    TarvikImportController* running = nullptr;
+    ImportReaders readers = testReaders();
+    readers.csv = [&](TarvikDataImport& importData, const QStringList& lines, const std::optional<QUrl>& url) {
+        if (++reads == 3)
+            running->stopImport();
+        return readTestTrackLines(importData, lines, url);
+    };
+    TarvikImportController controller(readers);
+    running = &controller;
+    controller.setImportResult(runResult);
+    controller.setMaximumParallelReads(1);
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.importURLs({QUrl::fromLocalFile(dir.filePath(QStringLiteral("walk")))}, true, std::nullopt, false);
+    waitFor(delegate, 1);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(controller.importData().data().countOfActivities(), 3);
+    EXPECT_TRUE(runResult->isEmpty());
+}
