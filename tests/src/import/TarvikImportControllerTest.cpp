@@ -2,6 +2,8 @@
 
 #include "TestTrackReader.h"
 #include "src/core/data/DataTestSupport.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 
 #include "platform/core/Log.h"
@@ -383,4 +385,21 @@ TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(controller.importData().data().countOfActivities(), 3);
     EXPECT_TRUE(runResult->isEmpty());
+}
+
+TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
+{
+    const platform::Date day(kStart + 43200);
+    act([&] { data->athleteRef()->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(day)); });
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    const auto& athlete = controller.importData().data().athleteRef();
+    ASSERT_TRUE(athlete);
+    athlete->setWeightHistory({std::make_shared<TarvikAthleteWeightHistoryItem>(day),
+                               std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(kStart + 3 * 86400 + 43200))});
+    controller.filterImportedAthleteLogs(*data);
+    ASSERT_EQ(athlete->weightHistory().size(), 1);
+    EXPECT_EQ(athlete->weightHistory().first()->date(), platform::Date(kStart + 3 * 86400 + 43200));
+    EXPECT_EQ(controller.importData().importResult().numberOfImportedAthleteLogEntries(), 1);
 }
