@@ -126,7 +126,7 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     QSet<QPair<quint64, quint64>> visitedFolders;
     QList<WalkItem> items;
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, items, true);
+        collectURL(url, allowed, visitedFolders, items);
         if (m_importStopped)
             break;
     }
@@ -151,8 +151,7 @@ bool TarvikImportController::URLIsPackageDocument(const QUrl& url, const QSet<QS
 }
 
 void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& allowed,
-                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items,
-                                        bool topLevel)
+                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items)
 {
     if (URLIsLegacyDocument(url, allowed)) {
         items.append({WalkItem::LegacyDocument, url});
@@ -164,12 +163,9 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
     }
     const QString path = url.toLocalFile();
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        // Gone (or never there): a file named directly still reaches the reader, which records it.
-        if (!topLevel && QFileInfo(path).isSymLink())
-            return;
+    // Nothing there (or a dangling link): skipped without a word.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return;
-    }
     if (!S_ISDIR(status.st_mode)) {
         items.append({WalkItem::File, url});
         return;
@@ -188,7 +184,7 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
         if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
         else
-            collectURL(entryURL, allowed, visitedFolders, items, false);
+            collectURL(entryURL, allowed, visitedFolders, items);
         if (m_importStopped)
             return;
     }

@@ -109,7 +109,7 @@ private:
     struct WalkItem;
     class ParallelReading;
     void collectURL(const QUrl& url, const QSet<QString>& allowed, QSet<QPair<quint64, quint64>>& visitedFolders,
-                    QList<WalkItem>& items, bool topLevel);
+                    QList<WalkItem>& items);
     void readItems(const QList<WalkItem>& items);
     void finishedImporting();
     TarvikData* documentData();
