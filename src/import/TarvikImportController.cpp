@@ -90,6 +90,7 @@ void TarvikImportController::prepareImportWithDelegate(TarvikImportControllerDel
     if (document->athleteRef() && m_importData->data().athleteRef())
         m_importData->data().athleteRef()->copyDataForImportFrom(*document->athleteRef());
     m_importData->data().setDeletedActivityImportHashes(document->deletedActivityImportHashes());
+    m_importData->data().setWeatherLookup(document->weatherLookup());
     if (m_options.shouldCheckFileHash)
         m_importData->setExistingFileHashes(document->allImportFileHashes());
     if (const auto& preferences = document->preferencesRef()) {

@@ -2,6 +2,7 @@
 
 #include "TestTrackReader.h"
 #include "src/core/data/DataTestSupport.h"
+#include "src/core/data/TarvikWeatherLookup.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
@@ -317,6 +318,17 @@ TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
     platform::UserPlaces::overrideApplicationSupportPath(std::nullopt);
 }
 
+namespace {
+
+struct CountingWeatherLookup : TarvikWeatherLookup {
+    void gatherWeatherInformationForActivity(Activity&) override { ++activities; }
+    void gatherWeatherInformationForData(TarvikData& data) override { dataSets.append(data.countOfActivities()); }
+    std::atomic<int> activities = 0;
+    QList<qsizetype> dataSets;
+};
+
+} // namespace
+
 TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoWeatherLookup)
 {
     auto source = TarvikData::makeNew();
@@ -341,8 +353,11 @@ TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoW
 
     QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
     allowed.insert(QStringLiteral("tarvik5"));
+    auto lookup = std::make_shared<CountingWeatherLookup>();
+    data->setWeatherLookup(lookup);
     auto controller = run({QUrl::fromLocalFile(package)}, allowed);
     EXPECT_TRUE(controller->importingFromTarvikDocument());
+    EXPECT_TRUE(lookup->dataSets.isEmpty());
     EXPECT_EQ(data->countOfActivities(), 2);
     for (const auto& activity : data->activities())
         EXPECT_EQ(activity->numberOfTrackPoints(), 5);
@@ -402,4 +417,21 @@ TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
     ASSERT_EQ(athlete->weightHistory().size(), 1);
     EXPECT_EQ(athlete->weightHistory().first()->date(), platform::Date(kStart + 3 * 86400 + 43200));
     EXPECT_EQ(controller.importData().importResult().numberOfImportedAthleteLogEntries(), 1);
+}
+
+
+TEST_F(ImportControllerTest, WeatherIsLookedUpForImportedFilesButNotAfterADocumentIntegration)
+{
+    auto lookup = std::make_shared<CountingWeatherLookup>();
+    data->setWeatherLookup(lookup);
+    write(QStringLiteral("w/a.csv"), trackText(kStart, 3));
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("w")))});
+    EXPECT_EQ(lookup->dataSets, QList<qsizetype>{1});
+
+    write(QStringLiteral("Doc.tarvik5/x.csv"), trackText(kStart + 9000, 3));
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik5"));
+    // Not a readable package: nothing integrated, so the weather is looked up again.
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("Doc.tarvik5")))}, allowed);
+    EXPECT_EQ(lookup->dataSets.size(), 2);
 }
