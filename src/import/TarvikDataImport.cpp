@@ -502,22 +502,31 @@ void TarvikDataImport::setTrackMarkers(const QVariantList& markers, bool isSplit
     }
 }
 
-void TarvikDataImport::setTrackHeartrate(const QList<QVariant>& heartrates)
+template <typename Visit> void TarvikDataImport::forEachPointOfDatedTrack(Visit&& visit)
 {
-    if (!m_currentImportActivity || heartrates.isEmpty() || !m_currentImportActivity->date())
+    if (!m_currentImportActivity || !m_currentImportActivity->date())
         return;
     const TrackRef track = m_currentImportActivity->track();
     if (!track)
         return;
     const platform::Date start = *m_currentImportActivity->date();
-    for (size_t index = 0; index < track->size(); ++index) {
-        TrackPoint* point = m_currentImportActivity->trackPointWithIndex(qint64(index));
-        const auto time = point->timeStamp();
+    for (size_t index = 0; index < track->size(); ++index)
+        if (!visit(*m_currentImportActivity->trackPointWithIndex(qint64(index)), start))
+            return;
+}
+
+void TarvikDataImport::setTrackHeartrate(const QList<QVariant>& heartrates)
+{
+    if (heartrates.isEmpty())
+        return;
+    forEachPointOfDatedTrack([&](TrackPoint& point, platform::Date start) {
+        const auto time = point.timeStamp();
         const double seconds = time ? std::trunc(time->timeIntervalSinceDate(start)) : -1;
         if (seconds < 0 || seconds >= double(heartrates.size()))
-            break;
-        point->setHeartrate(TrackPointNumber::fromVariant(heartrates.at(qsizetype(seconds))));
-    }
+            return false;
+        point.setHeartrate(TrackPointNumber::fromVariant(heartrates.at(qsizetype(seconds))));
+        return true;
+    });
 }
 
 void TarvikDataImport::addNotes(const std::optional<QString>& notes, Activity* activity)
@@ -570,15 +579,9 @@ bool TarvikDataImport::trackPointTimeIsOnSplit(platform::Date time, platform::Da
 
 void TarvikDataImport::setSplits__old(const QVariantList& splits)
 {
-    if (!m_currentImportActivity || !m_currentImportActivity->date())
-        return;
-    const TrackRef track = m_currentImportActivity->track();
-    if (!track)
-        return;
-    const platform::Date start = *m_currentImportActivity->date();
-    for (size_t index = 0; index < track->size(); ++index) {
-        TrackPoint* point = m_currentImportActivity->trackPointWithIndex(qint64(index));
-        if (const auto time = point->timeStamp(); time && trackPointTimeIsOnSplit(*time, start, splits))
-            point->setIsSplitPoint(true);
-    }
+    forEachPointOfDatedTrack([&](TrackPoint& point, platform::Date start) {
+        if (const auto time = point.timeStamp(); time && trackPointTimeIsOnSplit(*time, start, splits))
+            point.setIsSplitPoint(true);
+        return true;
+    });
 }

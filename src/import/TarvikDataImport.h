@@ -161,6 +161,9 @@ private:
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
     std::optional<double> markerTime(const QVariant& marker) const;
+    // Each point of the open activity's track with the activity's date, while `visit` answers
+    // true; nothing without an open, dated activity.
+    template <typename Visit> void forEachPointOfDatedTrack(Visit&& visit);
 
     TarvikData::Ref m_data;
     ImportReaders m_readers;
