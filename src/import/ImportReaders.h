@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class TarvikDataImport;
+
+// The readers the dispatch tries, by slot, in the dispatch order. Readers answer yes when they
+// took the input and keep no state outside the data set they fill. An empty slot answers no.
+struct ImportReaders {
+    using DataReader = std::function<bool(TarvikDataImport&, const QByteArray&)>;
+    using LinesReader = std::function<bool(TarvikDataImport&, const QStringList&, const std::optional<QUrl>&)>;
+    using ObjectReader = std::function<bool(TarvikDataImport&, const QVariantMap&)>;
+
+    DataReader fit;
+    DataReader xml;
+    DataReader json;
+    LinesReader csv;
+    LinesReader nmea;
+    LinesReader sdf;
+    LinesReader hrm;
+    // Downloaded dictionaries.
+    ObjectReader jsonDictionary;
+
+    // The readers the application has (none until the format readers join).
+    static ImportReaders builtIn() { return {}; }
+
+    QList<DataReader> dataReaders() const { return {fit, xml, json}; }
+    QList<LinesReader> linesReaders() const { return {csv, nmea, sdf, hrm}; }
+};

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "src/core/data/ActivityDuplicateIndex.h"
+#include "src/core/data/TarvikData.h"
+#include "src/import/ImportReaders.h"
+#include "src/import/TarvikImportResult.h"
+
+#include <QSet>
+#include <QVariantMap>
+#include <memory>
+
+class TarvikActivityTypes;
+
+// Keys of the activity info dictionary that are not plain names.
+inline const QString kTarvikDataImportActivityInfoIsSuuntoSwimmingKey =
+    QStringLiteral("kTarvikDataImportActivityInfoIsSuuntoSwimmingKey");
+inline const QString kTarvikDataImportActivityInfoTotalDurationKey =
+    QStringLiteral("kTarvikDataImportActivityInfoTotalDurationKey");
+
+// The scratch data set of one import run: a light `TarvikData` that the readers fill with
+// activities, plus the run's result, options, known file digests, the activity being
+// assembled and the totals that readers share. Serves one thread at a time.
+class TarvikDataImport {
+public:
+    // Totals and bookkeeping that the readers building an activity from a summary share.
+    struct StoredProperties {
+        double TCXTotalTimeSeconds = 0;
+        double TCXDistanceMeters = 0;
+        qint64 TCXCalories = 0;
+        QVariantList TCXLapData;
+        double TCXLapDistanceStart = 0;
+        double TCXLapDistanceLast = 0;
+        bool TCXLapDataHasSwimLengths = false;
+        qint64 TCXSwimInterval = 0;
+        qint32 garminFitSport = 1;
+        qint32 garminFitSubSport = 1;
+        std::optional<QList<platform::Date>> garminFitLapTimestamps;
+        std::optional<QVariantMap> suuntoMovescount2LapInfo;
+        std::optional<QString> suuntoMovescount2DateTimeString;
+    };
+
+    // Fields the stored-property reset leaves alone.
+    struct KeptProperties {
+        std::optional<platform::Date> TCXStartDate;
+        qint64 TCXStopMarkerCounter = 0;
+        double TCXLastSwimTime = 0;
+        double TCXLastSwimDistance = 0;
+        // Gears waiting for a record: front number, front teeth, rear number, rear teeth.
+        qint64 pendingGears[4] = {0, 0, 0, 0};
+    };
+
+    struct Options {
+        bool useActivityTypePreset = true;
+        bool importAutoLaps = false;
+        bool importEmptyActivities = false;
+        quint64 fitlogCategoryImportOption = 0;
+        bool importFitlogNameAsRoute = false;
+        bool preferBarometricElevationReading = false;
+        bool metricUnitsForWeight = true;
+    };
+
+    // A new empty data set with the built-in readers.
+    TarvikDataImport();
+    explicit TarvikDataImport(ImportReaders readers);
+
+    TarvikData& data() { return *m_data; }
+    const TarvikData& data() const { return *m_data; }
+    const TarvikData::Ref& dataRef() const { return m_data; }
+    TarvikImportResult& importResult() { return m_result; }
+    const TarvikImportResult& importResult() const { return m_result; }
+    Options& options() { return m_options; }
+    const Options& options() const { return m_options; }
+    StoredProperties& stored() { return m_stored; }
+    KeptProperties& kept() { return m_kept; }
+    const ImportReaders& readers() const { return m_readers; }
+
+    // Digests of files the document holds; none: no file counts as known.
+    void setExistingFileHashes(std::optional<QSet<QByteArray>> hashes) { m_existingFileHashes = std::move(hashes); }
+    const std::optional<QByteArray>& currentImportFileHash() const { return m_currentImportFileHash; }
+    void setCurrentImportFileHash(std::optional<QByteArray> hash) { m_currentImportFileHash = std::move(hash); }
+    const TarvikData::ActivityRef& lastImportActivity() const { return m_lastImportActivity; }
+    const TarvikData::ActivityRef& currentImportActivity() const { return m_currentImportActivity; }
+    qint64 importCounter = 0;
+    bool firstPointIsSplit = false;
+
+    // The types used for type assignment (the controller passes a copy of the document's).
+    void setActivityTypes(platform::Ref<TarvikActivityTypes> types) { m_activityTypes = std::move(types); }
+    const platform::Ref<TarvikActivityTypes>& activityTypes() const;
+
+    // A fresh data set for reading one file apart from this one: same readers, options, types
+    // and known digests, nothing read yet.
+    std::unique_ptr<TarvikDataImport> makeReadingState() const;
+    // Takes a reading state's activities in order (dropping those this set already holds),
+    // its result and its last file digest.
+    // With an index of this set's activities the duplicate test looks up instead of walking;
+    // the index grows with what is taken.
+    void takeReadingState(TarvikDataImport& state, ActivityDuplicateIndex* index = nullptr);
+
+    // Back to a fresh reading state (after its activities were taken), keeping the built stores.
+    void resetReadingState();
+
+    // ---- entry points ----
+    // A map goes to the JSON reader, a path text or file URL to importFromURL.
+    bool importFromObject(const QVariant& object);
+    bool importFromURL(const QUrl& url);
+    bool importFromData(const QByteArray& data);
+    bool isUniqueFileData(const QByteArray& data);
+    bool importLineOrientedData(const QByteArray& data, const std::optional<QUrl>& fileURL);
+    // Drops leading blank lines; unchanged when the first line is not blank or all are.
+    static QStringList cleanLinesData(const QStringList& lines);
+    // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline; empty when undecodable.
+    static QStringList linesFromData(const QByteArray& data);
+
+    // ---- assembly ----
+    Activity& createCurrentImportActivity();
+    void importTrackPointWithTimestamp(std::optional<platform::Date> timeStamp, double offset, double latitude,
+                                       double longitude, double altitude, TrackPointNumber distance,
+                                       TrackPointNumber speed, TrackPointNumber temperature,
+                                       TrackPointNumber heartrate, TrackPointNumber cadence, TrackPointNumber power,
+                                       bool isSplit, bool forcedStop);
+    void importTrackPointWithGPSData(const QString& gpsTimeStamp, std::optional<platform::Date> offsetRelativeTo,
+                                     const QVariant& latitude, const QVariant& longitude, const QVariant& altitude,
+                                     TrackPointNumber distance, TrackPointNumber speed, TrackPointNumber temperature,
+                                     TrackPointNumber heartrate, TrackPointNumber cadence, TrackPointNumber power,
+                                     bool withSplit, bool forcedStop);
+    void updateCurrentTrackpointWithVerticalOscillation(double verticalOscillation, double stanceTime,
+                                                        qint64 leftRightBalance);
+    void updateCurrentTrackpointWithPendingGearInfo();
+    void addImportedActivityWithSplits(const QVariantList& splits, const QVariantList& stops, const QVariantMap& info,
+                                       const QList<QVariant>& heartrateInfo = {});
+    TarvikData::ActivityRef addTrackDataLessActivityForDate(std::optional<platform::Date> date,
+                                                            const QVariantMap& info, bool ignoringDuration,
+                                                            const std::optional<QVariantList>& overrideLapData = {});
+    void setActivityInfo(const QVariantMap& info, Activity& activity) const;
+    void setTrackMarkers(const QVariantList& markers, bool isSplits, bool isStops);
+    qint64 trackPointIndexForSplit(platform::Date date) const;
+    void setTrackHeartrate(const QList<QVariant>& heartrates);
+    static void addNotes(const std::optional<QString>& notes, Activity* activity);
+    void resetTCXStoredProperties() { m_stored = StoredProperties(); }
+    // The base's clear, the result's reset and the stored-property reset.
+    void clear();
+    void updateImportHashes();
+    // Logs the time and hex digest of four hash functions over the data.
+    static void hashtest(const QByteArray& data);
+    static bool trackPointTimeIsOnSplit(platform::Date time, platform::Date startTime, const QVariantList& splits);
+    void setSplits__old(const QVariantList& splits);
+
+private:
+    // What a reader attempt may change; restored when the reader answers no.
+    struct Checkpoint {
+        qsizetype activityCount;
+        TarvikData::ActivityRef currentActivity;
+        TarvikData::ActivityRef lastActivity;
+        StoredProperties stored;
+        KeptProperties kept;
+        qint64 importCounter;
+        bool firstPointIsSplit;
+    };
+    Checkpoint checkpoint() const;
+    void rollBack(const Checkpoint& point);
+    // Runs one reader; what it added is dropped when it answers no.
+    template <typename Read> bool attempt(Read&& read);
+    std::optional<double> markerTime(const QVariant& marker) const;
+    // Each point of the open activity's track with the activity's date, while `visit` answers
+    // true; nothing without an open, dated activity.
+    template <typename Visit> void forEachPointOfDatedTrack(Visit&& visit);
+
+    TarvikData::Ref m_data;
+    ImportReaders m_readers;
+    TarvikImportResult m_result;
+    Options m_options;
+    StoredProperties m_stored;
+    KeptProperties m_kept;
+    std::optional<QSet<QByteArray>> m_existingFileHashes;
+    std::optional<QByteArray> m_currentImportFileHash;
+    TarvikData::ActivityRef m_lastImportActivity;
+    TarvikData::ActivityRef m_currentImportActivity;
+    platform::Ref<TarvikActivityTypes> m_activityTypes;
+};

@@ -1,0 +1,589 @@
+#include "src/import/TarvikImportController.h"
+
+#include "framework/common/AppPreferences.h"
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/FileWrapper.h"
+#include "platform/core/IndexSet.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/OperationQueue.h"
+#include "src/core/library/TarvikActivityType.h"
+#include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+// Bytes of read files that wait to be taken before the helpers pause.
+constexpr qint64 kMaximumHeldBytes = 256 * 1024 * 1024;
+
+} // namespace
+
+struct TarvikImportController::WalkItem {
+    enum Kind { File, LegacyDocument, PackageDocument };
+    Kind kind;
+    QUrl url;
+};
+
+TarvikImportController::TarvikImportController(ImportReaders readers)
+    : m_importData(std::make_unique<TarvikDataImport>(std::move(readers)))
+{
+    const AppPreferences& preferences = AppPreferences::sharedPreferences();
+    m_options.setRegionInfo = preferences.setRegionInfoDuringImport();
+    m_options.setRegionInfoForGPSLessActivitiesDuringImport = preferences.setRegionInfoForGPSLessActivitiesDuringImport();
+    m_options.findLocations = preferences.findLocationsDuringImport();
+    m_options.obtainWeatherInformation = preferences.obtainWeatherInformationDuringImport();
+    m_options.activityJoinEnabled = preferences.joinActivitiesDuringImport();
+    m_options.activityJoinThreshold = double(preferences.activityJoinThresholdSeconds());
+    m_options.activityMergeEnabled = preferences.mergeActivitiesDuringImport();
+    m_options.stopDetectionEnabled = preferences.detectStopsDuringImport();
+    m_options.elevationCorrectionEnabled = preferences.correctElevationDuringImport();
+    m_options.useOriginalLapDataForNewActivities = preferences.useOriginalLapDataForNewActivities();
+    m_options.useSpeedSensorDataForNewActivities = preferences.useSpeedSensorDataForNewActivities();
+    m_options.preferGarminFITDataDuringSync = preferences.preferGarminFITDataDuringSync();
+    m_options.skipImportOfDeletedActivities = preferences.skipImportOfDeletedActivitiesDuringImport();
+    m_options.updateTrainingThresholds = preferences.updateTrainingThresholds();
+    m_options.shouldCheckFileHash = preferences.checkFileHashesDuringImport();
+    m_options.tomTomDeviceName = preferences.tomTomDeviceName();
+    m_options.GRaysDeviceName = preferences.GRaysWinTecWBTDeviceName();
+    TarvikDataImport::Options& dataOptions = m_importData->options();
+    dataOptions.useActivityTypePreset = preferences.useActivityTypePresetDuringImport();
+    dataOptions.importAutoLaps = preferences.importAutoLapsDuringImport();
+    dataOptions.importEmptyActivities = preferences.importEmptyActivities();
+    dataOptions.fitlogCategoryImportOption = preferences.fitlogCategoryImportOption();
+    dataOptions.importFitlogNameAsRoute = preferences.importFitlogNameAsRoute();
+    dataOptions.preferBarometricElevationReading = preferences.preferBarometricElevationReading();
+    dataOptions.metricUnitsForWeight = preferences.metricUnitsForWeight();
+}
+
+TarvikImportController::~TarvikImportController() = default;
+
+QSet<QString> TarvikImportController::defaultFileExtensions()
+{
+    return {QStringLiteral("tcx"),     QStringLiteral("gpx"),      QStringLiteral("xml"),  QStringLiteral("log"),
+            QStringLiteral("nmea"),    QStringLiteral("fitlog"),   QStringLiteral("sdf"),  QStringLiteral("hrm"),
+            QStringLiteral("fit"),     QStringLiteral("logbook"),  QStringLiteral("logbook3"), QStringLiteral("csv"),
+            QStringLiteral("pwx"),     QStringLiteral("json"),     QStringLiteral("sml")};
+}
+
+void TarvikImportController::prepareImportWithDelegate(TarvikImportControllerDelegate* delegate)
+{
+    m_importData->clear();
+    m_delegate = delegate;
+    TarvikData* document = delegate ? delegate->tarvikDataForTarvikImportController(*this) : nullptr;
+    if (!document)
+        return;
+    if (const auto& types = document->activityTypeStore()) {
+        m_importData->setActivityTypes(types->copy());
+        const auto& defaultType = types->defaultActivityType();
+        m_defaultActivityTypeId = defaultType ? std::optional(defaultType->uniqueId()) : std::nullopt;
+    }
+    if (document->athleteRef() && m_importData->data().athleteRef())
+        m_importData->data().athleteRef()->copyDataForImportFrom(*document->athleteRef());
+    m_importData->data().setDeletedActivityImportHashes(document->deletedActivityImportHashes());
+    m_importData->data().setWeatherLookup(document->weatherLookup());
+    if (m_options.shouldCheckFileHash)
+        m_importData->setExistingFileHashes(document->allImportFileHashes());
+    if (const auto& preferences = document->preferencesRef()) {
+        // A whole copy: the import thread's calculations read it while the user may change the
+        // document's. It is our own object, so it is read back without class checks, which would
+        // drop every nested object.
+        const QByteArray archive = platform::KeyedArchiver::archivedData(platform::CodedValue(preferences));
+        m_importData->data().usePreferences(
+            platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikDocumentPreferences")}, archive,
+                                                                 QStringLiteral("root"), nullptr, false)
+                .objectAs<TarvikDocumentPreferences>());
+    }
+}
+
+void TarvikImportController::importURLs(const QList<QUrl>& urls, bool isFileImport,
+                                        const std::optional<QSet<QString>>& fileExtensions,
+                                        bool usingSecurityScopedURLs)
+{
+    m_urls = urls;
+    m_usingSecurityScopedURLs = usingSecurityScopedURLs;
+    const QSet<QString> allowed = fileExtensions.value_or(defaultFileExtensions());
+    platform::sharedOperationQueue().addOperationWithBlock(
+        [this, urls, isFileImport, allowed] { executeImportFiles(urls, isFileImport, allowed); });
+}
+
+void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool isFileImport,
+                                                const QSet<QString>& fileExtensions)
+{
+    m_importingFromFiles = isFileImport;
+    QSet<QString> allowed;
+    for (const QString& extension : fileExtensions)
+        allowed.insert(extension.toLower());
+    // Security-scoped access has no counterpart here.
+    QSet<QPair<quint64, quint64>> visitedFolders;
+    QList<WalkItem> items;
+    for (const QUrl& url : urls) {
+        collectURL(url, allowed, visitedFolders, items);
+        if (m_importStopped)
+            break;
+    }
+    if (!m_importStopped)
+        readItems(items);
+    if (!m_importStopped)
+        postProcessImportData();
+    finishedImporting();
+}
+
+bool TarvikImportController::URLIsLegacyDocument(const QUrl& url, const QSet<QString>& allowedExtensions)
+{
+    const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower();
+    return allowedExtensions.contains(extension) && extension == u"tarvik";
+}
+
+bool TarvikImportController::URLIsPackageDocument(const QUrl& url, const QSet<QString>& allowedExtensions)
+{
+    const QFileInfo info(url.toLocalFile());
+    const QString extension = info.suffix().toLower();
+    return allowedExtensions.contains(extension) && extension == u"tarvik5" && info.isDir();
+}
+
+void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& allowed,
+                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items)
+{
+    if (URLIsLegacyDocument(url, allowed)) {
+        items.append({WalkItem::LegacyDocument, url});
+        return;
+    }
+    if (URLIsPackageDocument(url, allowed)) {
+        items.append({WalkItem::PackageDocument, url});
+        return;
+    }
+    const QString path = url.toLocalFile();
+    struct stat status {};
+    // Nothing there (or a dangling link): skipped without a word.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return;
+    if (!S_ISDIR(status.st_mode)) {
+        items.append({WalkItem::File, url});
+        return;
+    }
+    // Each folder once, whatever links lead to it again.
+    const QPair<quint64, quint64> key(quint64(status.st_dev), quint64(status.st_ino));
+    if (visitedFolders.contains(key))
+        return;
+    visitedFolders.insert(key);
+    const QDir folder(path);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
+    for (const QFileInfo& entry : entries) {
+        const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
+        if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
+            platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
+        else
+            collectURL(entryURL, allowed, visitedFolders, items);
+        if (m_importStopped)
+            return;
+    }
+}
+
+// The files of a run are read apart, each into its own reading state, by the run's thread and
+// by helpers on the shared queue; the run takes the states in walk order. The run's thread reads
+// too, so the run advances even when the queue has no free worker.
+class TarvikImportController::ParallelReading {
+public:
+    struct Slot {
+        std::unique_ptr<TarvikDataImport> state;
+        qint64 bytes = 0;
+        bool ready = false;
+    };
+
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items)
+        : m_prototype(std::move(prototype)), m_slots(size_t(items.size()))
+    {
+        for (const WalkItem& item : items)
+            m_files.append(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
+    }
+
+    // Reads one unclaimed file; false when none is left (or the run is over).
+    bool readNext(bool respectByteCap)
+    {
+        qsizetype index = -1;
+        qint64 bytes = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                while (m_next < m_files.size() && !m_files.at(m_next))
+                    ++m_next;
+                if (m_cancelled || m_next >= m_files.size())
+                    return false;
+                if (!respectByteCap || m_heldBytes < kMaximumHeldBytes)
+                    break;
+                m_changed.wait(lock);
+            }
+            index = m_next++;
+            bytes = QFileInfo(m_files.at(index)->toLocalFile()).size();
+            m_heldBytes += bytes;
+        }
+        std::unique_ptr<TarvikDataImport> state;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                state = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!state)
+            state = m_prototype->makeReadingState();
+        state->importFromURL(*m_files.at(index));
+        {
+            std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[size_t(index)];
+            slot.state = std::move(state);
+            slot.bytes = bytes;
+            slot.ready = true;
+        }
+        m_changed.notify_all();
+        return true;
+    }
+
+    // The state of file `index` once read, reading others meanwhile.
+    std::unique_ptr<TarvikDataImport> take(qsizetype index)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                Slot& slot = m_slots[size_t(index)];
+                if (slot.ready) {
+                    m_heldBytes -= slot.bytes;
+                    m_changed.notify_all();
+                    return std::move(slot.state);
+                }
+            }
+            if (!readNext(false)) {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_slots[size_t(index)].ready; });
+            }
+        }
+    }
+
+    // A taken state serves the next file; building one costs more than reading a small file.
+    void recycle(std::unique_ptr<TarvikDataImport> state)
+    {
+        state->resetReadingState();
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(state));
+    }
+
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::unique_ptr<TarvikDataImport> m_prototype;
+    QList<std::optional<QUrl>> m_files;
+    std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_next = 0;
+    qint64 m_heldBytes = 0;
+    bool m_cancelled = false;
+};
+
+void TarvikImportController::readItems(const QList<WalkItem>& items)
+{
+    qsizetype files = 0;
+    for (const WalkItem& item : items)
+        files += item.kind == WalkItem::File;
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(), items);
+    const int workers = m_maximumParallelReads > 0 ? m_maximumParallelReads : QThread::idealThreadCount();
+    for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
+        platform::sharedOperationQueue().addOperationWithBlock([reading] {
+            while (reading->readNext(true)) {
+            }
+        });
+    std::optional<ActivityDuplicateIndex> known(std::in_place, m_importData->data().activities());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const WalkItem& item = items.at(index);
+        if (item.kind != WalkItem::File) {
+            if (item.kind == WalkItem::LegacyDocument)
+                importLegacyDocumentFromURL(item.url);
+            else
+                importPackageDocumentFromURL(item.url);
+            known.emplace(m_importData->data().activities());
+        } else if (auto state = reading->take(index)) {
+            m_importData->takeReadingState(*state, &*known);
+            reading->recycle(std::move(state));
+        }
+        if (m_importStopped)
+            break;
+    }
+    reading->cancel();
+}
+
+bool TarvikImportController::importLegacyDocumentFromURL(const QUrl& url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray archive = file.readAll();
+    for (const char* key : {"data20", "data", "tarvikData"})
+        if (const TarvikData::Ref document = TarvikData::dataFromLegacyArchive(archive, QString::fromLatin1(key))) {
+            importDocumentData(*document);
+            return true;
+        }
+    return false;
+}
+
+bool TarvikImportController::importPackageDocumentFromURL(const QUrl& url)
+{
+    const platform::FileWrapperRef root = platform::FileWrapper::fromPath(url.toLocalFile());
+    if (!root)
+        return false;
+    const TarvikData::Ref document = TarvikData::tarvikDataWithFileWrapper(root, url, false, true);
+    if (!document)
+        return false;
+    importDocumentData(*document);
+    return true;
+}
+
+void TarvikImportController::importDocumentData(TarvikData& document)
+{
+    for (const TarvikData::ActivityRef& activity : document.activities())
+        activity->makeTrackAvailableImmediately();
+    document.stopObservingData();
+    m_importData->data().addTarvikData(document, false);
+    m_importingFromTarvikDocument = true;
+}
+
+void TarvikImportController::importData(const QList<QVariant>& objects, bool onBackgroundThread)
+{
+    if (onBackgroundThread)
+        executeImportData(objects);
+    else
+        platform::sharedOperationQueue().addOperationWithBlock([this, objects] { executeImportData(objects); });
+}
+
+void TarvikImportController::executeImportData(const QList<QVariant>& objects)
+{
+    for (const QVariant& object : objects) {
+        if (object.canConvert<TarvikData::ActivityRef>() && object.typeId() == qMetaTypeId<TarvikData::ActivityRef>()) {
+            if (const auto activity = object.value<TarvikData::ActivityRef>())
+                m_importData->data().addActivity(activity);
+        } else if (object.typeId() == QMetaType::QByteArray) {
+            m_importData->importFromData(object.toByteArray());
+        } else {
+            m_importData->importFromObject(object);
+        }
+        if (m_importStopped)
+            break;
+    }
+    if (!m_importStopped)
+        postProcessImportData();
+    finishedImporting();
+}
+
+TarvikDeviceFolders TarvikImportController::deviceFolders() const
+{
+    return TarvikDeviceFolders(
+        {m_options.preferGarminFITDataDuringSync, m_options.tomTomDeviceName, m_options.GRaysDeviceName});
+}
+
+void TarvikImportController::syncDevice()
+{
+    platform::sharedOperationQueue().addOperationWithBlock([this] { executeSyncWithDevice(); });
+}
+
+void TarvikImportController::executeSyncWithDevice()
+{
+    const TarvikDeviceFolders folders = deviceFolders();
+    if (folders.isVolumeMountedDevice()) {
+        if (readDataFromDeviceUsingFilesystem(false) && !m_importStopped)
+            postProcessImportData();
+        else
+            cleanupImportData();
+    } else if (folders.isLocalSyncPathsAvailable()) {
+        m_importData->importResult().GPSDeviceNotAvailable = false;
+        readDataFromDeviceUsingFilesystem(true);
+        if (m_importStopped)
+            cleanupImportData();
+        else
+            postProcessImportData();
+    } else {
+        cleanupImportData();
+    }
+    finishedImporting();
+}
+
+bool TarvikImportController::readDataFromDeviceUsingFilesystem(bool local)
+{
+    bool handedOn = false;
+    for (const QString& folder : deviceFolders().historyFilePaths(local).value_or(QStringList())) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+            if (name != u".DS_Store" && name != u"Laps") {
+                const QFileInfo entry(dir.filePath(name));
+                if (entry.exists() && !entry.isDir() && TarvikDeviceFolders::isAllowedFilename(name, folder)) {
+                    m_importData->importFromURL(QUrl::fromLocalFile(entry.filePath()));
+                    handedOn = true;
+                }
+            }
+            if (m_importStopped)
+                break;
+        }
+        if (m_importStopped)
+            break;
+    }
+    if (!handedOn)
+        m_importData->importResult().noDataToImport = true;
+    return handedOn;
+}
+
+void TarvikImportController::resetData() { m_importData->clear(); }
+
+TarvikData* TarvikImportController::documentData()
+{
+    TarvikData* document = nullptr;
+    if (m_delegate)
+        platform::MainQueue::sync([&] { document = m_delegate->tarvikDataForTarvikImportController(*this); });
+    return document;
+}
+
+void TarvikImportController::prefilterImportedActivities()
+{
+    TarvikData& data = m_importData->data();
+    const TarvikData::ActivityList& activities = data.activities();
+    QList<bool> marked(activities.size(), false);
+    for (qsizetype first = 0; first + 1 < activities.size(); ++first) {
+        if (marked.at(first) || !(activities.at(first)->importFlags() & 1))
+            continue;
+        const Activity& fit = *activities.at(first);
+        for (qsizetype second = first + 1; second < activities.size(); ++second) {
+            const Activity& other = *activities.at(second);
+            if (!(other.importFlags() & 1) && other.numberOfTrackPoints() == fit.numberOfTrackPoints() &&
+                other.date() == fit.date())
+                marked[second] = true;
+        }
+    }
+    platform::IndexSet indexes;
+    for (qsizetype index = 0; index < marked.size(); ++index)
+        if (marked.at(index))
+            indexes.addIndex(index);
+    data.removeActivitiesWithIndexesNotUndoable(indexes);
+}
+
+void TarvikImportController::filterImportedActivities(TarvikData& document)
+{
+    TarvikData& data = m_importData->data();
+    TarvikImportResult& result = m_importData->importResult();
+    const auto& deleted = data.deletedActivityImportHashes();
+    platform::IndexSet indexes;
+    // The document is read, and a duplicate of it completed, on the main thread only.
+    platform::MainQueue::sync([&] {
+        const TarvikData::ActivityList& activities = data.activities();
+        for (qsizetype index = 0; index < activities.size(); ++index) {
+            Activity& activity = *activities.at(index);
+            if (const auto existing = document.existingActivityMatchingActivity(activity, true)) {
+                indexes.addIndex(index);
+                result.increaseNumberOfExistingActivitiesBy(1);
+                if (existing->updateActivityUsingDataFromActivity(activity))
+                    result.increaseNumberOfUpdatedActivitiesBy(1);
+            } else if (m_options.skipImportOfDeletedActivities && deleted && activity.importHash() &&
+                       !m_importingFromFiles && deleted->contains(*activity.importHash())) {
+                indexes.addIndex(index);
+                result.increaseNumberOfExistingActivitiesBy(1);
+            }
+        }
+    });
+    data.removeActivitiesWithIndexesNotUndoable(indexes);
+}
+
+void TarvikImportController::setImportParameters()
+{
+    for (const TarvikData::ActivityRef& activity : m_importData->data().activities()) {
+        if (m_defaultActivityTypeId && (!activity->activityTypeId() || activity->activityTypeId()->isEmpty()))
+            activity->setActivityTypeId(m_defaultActivityTypeId);
+        activity->setUsesStopDetection(m_options.stopDetectionEnabled);
+        activity->setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
+        activity->setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
+        activity->setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
+    }
+}
+
+void TarvikImportController::filterImportedAthleteLogs(TarvikData& document)
+{
+    const auto& athlete = m_importData->data().athleteRef();
+    if (!athlete)
+        return;
+    TarvikAthlete::ItemList fresh;
+    platform::MainQueue::sync([&] {
+        if (document.athleteRef())
+            fresh = document.athleteRef()->filterHistoryItems(athlete->weightHistory(), nullptr);
+    });
+    athlete->setWeightHistory(fresh);
+    m_importData->importResult().increaseNumberOfImportedAthleteLogEntriesBy(fresh.size());
+}
+
+void TarvikImportController::cleanupImportData()
+{
+    if (TarvikData* document = documentData())
+        filterImportedAthleteLogs(*document);
+}
+
+void TarvikImportController::postProcessImportData()
+{
+    TarvikData& data = m_importData->data();
+    prefilterImportedActivities();
+    TarvikData* document = documentData();
+    if (m_options.activityJoinEnabled)
+        data.autoJoinActivities(m_options.activityJoinThreshold);
+    if (m_options.activityMergeEnabled)
+        data.autoMergeActivities();
+    m_importData->updateImportHashes();
+    if (document)
+        filterImportedActivities(*document);
+    m_importData->importResult().increaseNumberOfImportedActivitiesBy(data.countOfActivities());
+    data.updateAllTrackFlags();
+    setImportParameters();
+    // The calculations read the data set's own copies (athlete data taken in preparation), never
+    // the document from this thread.
+    for (const TarvikData::ActivityRef& activity : data.activities())
+        activity->setTarvikData(&data);
+    data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);
+    for (const TarvikData::ActivityRef& activity : data.activities())
+        activity->setTarvikData(nullptr);
+    if (document)
+        filterImportedAthleteLogs(*document);
+    if (m_options.setRegionInfo) {
+        std::optional<TarvikData::RegionInfoIndex> regionIndex;
+        if (document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
+            platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
+        data.updateRegionInformation(false, regionIndex, true, m_importData->activityTypes().get());
+    }
+    if (m_options.findLocations && document)
+        platform::MainQueue::sync([&] { data.automaticallyFindLocationAndRoutesUsingTarvikData(*document); });
+    if (m_options.obtainWeatherInformation && !m_importingFromTarvikDocument)
+        data.gatherWeatherInformation();
+}
+
+void TarvikImportController::finishedImporting()
+{
+    if (!m_importStopped && m_runResult) {
+        // The run-wide result belongs to the main thread.
+        const std::shared_ptr<TarvikImportResult> runResult = m_runResult;
+        const TarvikImportResult own = m_importData->importResult();
+        platform::MainQueue::sync([runResult, own] { runResult->addResult(own); });
+    }
+    if (m_delegate)
+        m_delegate->tarvikImportControllerDidFinishImportingData(*this, *m_importData);
+}

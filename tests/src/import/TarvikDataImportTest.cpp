@@ -1,0 +1,293 @@
+#include "src/import/TarvikDataImport.h"
+
+#include "TestTrackReader.h"
+#include "framework/common/DataCompression.h"
+#include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/model/WeatherData.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kStart = 700000000;
+
+QByteArray trackText(double start, int points, const char* tail = "END")
+{
+    QByteArray text = "TESTTRACK\n";
+    for (int index = 0; index < points; ++index)
+        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) +
+                ",8," + QByteArray::number(100 + index) + "\n";
+    return text + tail + "\n";
+}
+
+QUrl writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+// Opens an activity of `points` points, 10 s apart, from kStart.
+void openTrack(TarvikDataImport& data, int points)
+{
+    for (int index = 0; index < points; ++index)
+        data.importTrackPointWithTimestamp(platform::Date(kStart + index * 10), 0, 50 + index * 0.001, 8, 0, {}, {},
+                                           {}, TrackPointNumber(qint64(90)), {}, {}, false, false);
+}
+
+} // namespace
+
+TEST(TarvikDataImport, FileDispatchCountsKnownDigestsOpenErrorsAndUnknownFormats)
+{
+    QTemporaryDir dir;
+    const QByteArray known = trackText(kStart, 3);
+    const QUrl knownUrl = writeFile(dir, QStringLiteral("known.txt"), known);
+    const QUrl other = writeFile(dir, QStringLiteral("other.txt"), trackText(kStart + 5000, 3));
+    const QUrl binary = writeFile(dir, QStringLiteral("bin.dat"), QByteArray("\xff\xfe\x80 not text", 13));
+
+    TarvikDataImport data(testReaders());
+    data.setExistingFileHashes(QSet<QByteArray>{QCryptographicHash::hash(known, QCryptographicHash::Sha512)});
+    EXPECT_FALSE(data.importFromURL(knownUrl));
+    EXPECT_EQ(data.importResult().numberOfMatchingFileHashes(), 1);
+    EXPECT_TRUE(data.importResult().isEmptyRegardlessOfErrors() == false);
+    EXPECT_FALSE(data.importResult().dataInUnknownFormat);
+    EXPECT_FALSE(data.importResult().urlsWithUnknownFormat());
+    EXPECT_EQ(data.data().countOfActivities(), 0);
+
+    EXPECT_TRUE(data.importFromURL(other));
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    const auto hashes = data.data().activities().first()->importFileHashes();
+    ASSERT_TRUE(hashes);
+    EXPECT_TRUE(hashes->contains(*data.currentImportFileHash()));
+
+    EXPECT_FALSE(data.importFromURL(binary));
+    EXPECT_TRUE(data.importResult().dataInUnknownFormat);
+    EXPECT_EQ(data.importResult().urlsWithUnknownFormat()->size(), 1);
+
+    EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.txt")))));
+    EXPECT_TRUE(data.importResult().fileOpenErrors);
+    EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 1);
+    EXPECT_EQ(data.data().countOfActivities(), 1);
+}
+
+TEST(TarvikDataImport, TheSameFileTwiceIsReadTwiceAndTheSecondActivityDropped)
+{
+    QTemporaryDir dir;
+    const QUrl url = writeFile(dir, QStringLiteral("a.txt"), trackText(kStart, 4));
+    TarvikDataImport data(testReaders());
+    EXPECT_TRUE(data.importFromURL(url));
+    data.importFromURL(url);
+    EXPECT_EQ(data.data().countOfActivities(), 1);
+    EXPECT_EQ(data.importResult().numberOfMatchingFileHashes(), 0);
+    ASSERT_TRUE(data.lastImportActivity());
+    EXPECT_NE(data.lastImportActivity(), data.data().activities().first());
+}
+
+TEST(TarvikDataImport, AReaderThatFailsHalfWayLeavesNothingBehind)
+{
+    TarvikDataImport data(testReaders());
+    // One finished activity, then an open one, then the failure.
+    QByteArray text = trackText(kStart, 3, "END");
+    text += QByteArray::number(kStart + 900, 'f', 0) + ",50,8\nFAIL\n";
+    data.stored().TCXDistanceMeters = 42;
+    EXPECT_FALSE(data.importFromData(text));
+    EXPECT_EQ(data.data().countOfActivities(), 0);
+    EXPECT_FALSE(data.currentImportActivity());
+    EXPECT_FALSE(data.lastImportActivity());
+    EXPECT_EQ(data.stored().TCXDistanceMeters, 42);
+    EXPECT_EQ(data.stored().TCXCalories, 0);
+    EXPECT_TRUE(data.importResult().dataInUnknownFormat);
+
+    // The next input starts clean.
+    EXPECT_TRUE(data.importFromData(trackText(kStart + 5000, 2)));
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    EXPECT_EQ(data.data().activities().first()->numberOfTrackPoints(), 2);
+}
+
+TEST(TarvikDataImport, LineDecoding)
+{
+    EXPECT_EQ(TarvikDataImport::linesFromData("a\n\nb"), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
+    EXPECT_EQ(TarvikDataImport::linesFromData("caf\xc3\xa9"), QStringList{QStringLiteral("caf\u00e9")});
+    EXPECT_TRUE(TarvikDataImport::linesFromData("caf\xe9").isEmpty());
+    EXPECT_TRUE(TarvikDataImport::linesFromData(QByteArray()).isEmpty());
+    const QStringList blankFirst{QStringLiteral("  "), QString(), QStringLiteral("x"), QString()};
+    EXPECT_EQ(TarvikDataImport::cleanLinesData(blankFirst), (QStringList{QStringLiteral("x"), QString()}));
+    const QStringList allBlank{QStringLiteral(" "), QString()};
+    EXPECT_EQ(TarvikDataImport::cleanLinesData(allBlank), allBlank);
+}
+
+TEST(TarvikDataImport, WithoutReadersEverythingIsUnknown)
+{
+    TarvikDataImport data;
+    EXPECT_FALSE(data.importFromData(trackText(kStart, 3)));
+    EXPECT_TRUE(data.importResult().dataInUnknownFormat);
+    EXPECT_FALSE(data.importFromObject(QVariantMap{{QStringLiteral("a"), 1}}));
+    EXPECT_FALSE(data.importFromObject(QVariant(42)));
+}
+
+TEST(TarvikDataImport, InfoDictionaryTypesAndFlags)
+{
+    struct Case {
+        const char* name;
+        QVariantMap info;
+        bool preset;
+        std::optional<QString> typeId;
+        quint64 importFlags;
+    };
+    const QString openWater = QStringLiteral("Open Water Swimming");
+    const std::vector<Case> cases = {
+        {"fit swimming wins over the name", {{QStringLiteral("garminFitSport"), 7}, {QStringLiteral("activityType"), openWater}},
+         false, QStringLiteral("Swimming"), 1},
+        {"suunto swimming", {{kTarvikDataImportActivityInfoIsSuuntoSwimmingKey, true}}, true, QStringLiteral("Swimming"), 0},
+        {"preset off", {{QStringLiteral("activityType"), QStringLiteral("Running")}}, false, std::nullopt, 0},
+        {"preset on", {{QStringLiteral("activityType"), QStringLiteral("Running")}}, true, QStringLiteral("Running"), 0},
+        {"unknown name", {{QStringLiteral("activityType"), QStringLiteral("Underwater Chess")}}, true, std::nullopt, 0},
+        {"other fit sport", {{QStringLiteral("garminFitSport"), 1}}, true, std::nullopt, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TarvikDataImport data;
+        data.options().useActivityTypePreset = test.preset;
+        const qsizetype typeCount = data.activityTypes()->items().size();
+        Activity activity;
+        activity.setImportFlags(5);
+        data.setActivityInfo(test.info, activity);
+        EXPECT_EQ(activity.activityTypeId(), test.typeId);
+        EXPECT_EQ(activity.importFlags(), test.importFlags);
+        EXPECT_EQ(data.activityTypes()->items().size(), typeCount);
+    }
+}
+
+TEST(TarvikDataImport, InfoDictionaryValues)
+{
+    TarvikDataImport data;
+    Activity activity;
+    activity.setDate(platform::Date(100));
+    const QByteArray rr("\x10\x02\x20\x03", 4);
+    data.setActivityInfo({{QStringLiteral("location"), QStringLiteral("Park")},
+                          {QStringLiteral("avgHeartrate"), 140},
+                          {QStringLiteral("maxHR"), 170},
+                          {QStringLiteral("maxHeartrate"), 999},
+                          {QStringLiteral("equipment"), QStringLiteral("Shoe")},
+                          {QStringLiteral("temperature"), QStringLiteral("21.5")},
+                          {QStringLiteral("startTimestamp"), QVariant::fromValue(platform::Date(500))},
+                          {QStringLiteral("RRData"), rr},
+                          {kTarvikDataImportActivityInfoTotalDurationKey, 3600}},
+                         activity);
+    EXPECT_EQ(activity.location(), QStringLiteral("Park"));
+    EXPECT_EQ(activity.averageHeartrate(), 140);
+    EXPECT_EQ(activity.maxHeartrate(), 170);
+    EXPECT_EQ(activity.importEquipmentIds(), QStringList{QStringLiteral("Shoe")});
+    EXPECT_EQ(activity.weatherData()->temperature(), 21.5);
+    EXPECT_EQ(activity.date(), platform::Date(100));
+    EXPECT_EQ(activity.rawDuration(), 3600);
+    ASSERT_TRUE(activity.compressedRRData());
+    EXPECT_EQ(gzipInflate(*activity.compressedRRData()), rr);
+}
+
+TEST(TarvikDataImport, SplitMarkersWithinTheTrackOnly)
+{
+    TarvikDataImport data;
+    openTrack(data, 4); // points at 0, 10, 20, 30 s
+    data.setTrackMarkers({-5.0, 15.0, QVariant::fromValue(platform::Date(kStart + 20)), 31.0}, true, false);
+    data.setTrackMarkers({30.0}, false, true);
+    const TrackRef track = data.currentImportActivity()->track();
+    ASSERT_EQ(track->size(), 4u);
+    EXPECT_FALSE((*track)[0].isSplitPoint());
+    EXPECT_FALSE((*track)[1].isSplitPoint());
+    EXPECT_TRUE((*track)[2].isSplitPoint());
+    EXPECT_EQ((*track)[2].timeStampOffset(), 0); // the 20 s marker, as the 15 s one marked it first
+    EXPECT_FALSE((*track)[3].isSplitPoint());
+    EXPECT_TRUE((*track)[3].isForcedStop());
+
+    TarvikDataImport second;
+    openTrack(second, 3);
+    second.setTrackMarkers({15.0}, true, false);
+    const TrackRef other = second.currentImportActivity()->track();
+    EXPECT_TRUE((*other)[2].isSplitPoint());
+    EXPECT_EQ((*other)[2].timeStampOffset(), -5);
+    EXPECT_EQ(second.trackPointIndexForSplit(platform::Date(kStart + 21)), -1);
+}
+
+TEST(TarvikDataImport, HeartrateListFillsUpToItsEnd)
+{
+    TarvikDataImport data;
+    openTrack(data, 3); // at 0, 10, 20 s, each 90 bpm
+    QList<QVariant> perSecond;
+    for (int second = 0; second < 15; ++second)
+        perSecond.append(120 + second);
+    data.setTrackHeartrate(perSecond);
+    const TrackRef track = data.currentImportActivity()->track();
+    EXPECT_EQ((*track)[0].heartrate(), TrackPointNumber(qint64(120)));
+    EXPECT_EQ((*track)[1].heartrate(), TrackPointNumber(qint64(130)));
+    EXPECT_EQ((*track)[2].heartrate(), TrackPointNumber(qint64(90)));
+}
+
+TEST(TarvikDataImport, FinishingAppliesTotalsLapsAndInfo)
+{
+    TarvikDataImport data;
+    data.setCurrentImportFileHash(QByteArray(64, 'h'));
+    openTrack(data, 3);
+    data.stored().TCXTotalTimeSeconds = 25;
+    data.stored().TCXDistanceMeters = 200;
+    data.stored().TCXCalories = 12;
+    data.stored().TCXLapData = {QVariantMap{{QStringLiteral("distance"), 200}}};
+    data.addImportedActivityWithSplits({}, {}, {{QStringLiteral("notes"), QStringLiteral("n")}});
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    const auto activity = data.data().activities().first();
+    EXPECT_EQ(activity->duration(), 25);
+    EXPECT_EQ(activity->distance(), 200);
+    EXPECT_EQ(activity->calories(), 12);
+    EXPECT_EQ(activity->originalLapData().size(), 1);
+    EXPECT_EQ(activity->notes(), QStringLiteral("n"));
+    EXPECT_TRUE(activity->importHash());
+    EXPECT_TRUE(activity->importFileHashes()->contains(QByteArray(64, 'h')));
+    EXPECT_EQ(data.lastImportActivity(), activity);
+    EXPECT_FALSE(data.currentImportActivity());
+
+    data.resetTCXStoredProperties();
+    data.kept().TCXStartDate = platform::Date(1);
+    data.resetTCXStoredProperties();
+    EXPECT_EQ(data.kept().TCXStartDate, platform::Date(1));
+    EXPECT_TRUE(data.stored().TCXLapData.isEmpty());
+    EXPECT_EQ(data.stored().garminFitSport, 1);
+}
+
+TEST(TarvikDataImport, TracklessActivityNeedsADurationUnlessIgnored)
+{
+    TarvikDataImport data;
+    EXPECT_FALSE(data.addTrackDataLessActivityForDate(platform::Date(kStart), {}, false));
+    EXPECT_FALSE(data.addTrackDataLessActivityForDate(std::nullopt, {}, true));
+    data.stored().TCXDistanceMeters = -4;
+    data.stored().TCXCalories = 50;
+    const auto built = data.addTrackDataLessActivityForDate(platform::Date(kStart), {}, true);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->distance(), 0);
+    EXPECT_EQ(built->calories(), 50);
+    EXPECT_EQ(data.data().countOfActivities(), 1);
+
+    data.stored().TCXTotalTimeSeconds = 60;
+    const auto withLaps = data.addTrackDataLessActivityForDate(platform::Date(kStart + 9000), {}, false,
+                                                               QVariantList{QVariantMap{}, QVariantMap{}});
+    ASSERT_TRUE(withLaps);
+    EXPECT_EQ(withLaps->originalLapData().size(), 2);
+    EXPECT_EQ(withLaps->rawDuration(), 60);
+}
+
+TEST(TarvikDataImport, SplitsByTimeWindow)
+{
+    const platform::Date start(kStart);
+    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 11), start, {10.0}));
+    EXPECT_FALSE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 11.5), start, {10.0}));
+    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 29), start,
+                                                          {QVariant::fromValue(platform::Date(kStart + 30))}));
+    TarvikDataImport data;
+    openTrack(data, 3);
+    data.setSplits__old({10.0});
+    EXPECT_TRUE((*data.currentImportActivity()->track())[1].isSplitPoint());
+    EXPECT_FALSE((*data.currentImportActivity()->track())[0].isSplitPoint());
+}

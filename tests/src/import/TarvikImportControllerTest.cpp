@@ -1,0 +1,437 @@
+#include "src/import/TarvikImportController.h"
+
+#include "TestTrackReader.h"
+#include "src/core/data/DataTestSupport.h"
+#include "src/core/data/TarvikWeatherLookup.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikAthleteWeightHistoryItem.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/UserPlaces.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+constexpr double kStart = 700000000;
+
+QByteArray trackText(double start, int points)
+{
+    QByteArray text = "TESTTRACK\n";
+    for (int index = 0; index < points; ++index)
+        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) + ",8\n";
+    return text + "END\n";
+}
+
+// Merges on the main thread while the import thread waits, as the sync manager does.
+class MergingDelegate : public TarvikImportControllerDelegate {
+public:
+    explicit MergingDelegate(TarvikData& document, platform::UndoManager& undo) : m_document(document), m_undo(undo) {}
+    TarvikData* tarvikDataForTarvikImportController(TarvikImportController&) override
+    {
+        EXPECT_TRUE(platform::MainQueue::isMainThread());
+        return &m_document;
+    }
+    void tarvikImportControllerDidFinishImportingData(TarvikImportController&, TarvikDataImport& data) override
+    {
+        EXPECT_FALSE(platform::MainQueue::isMainThread());
+        platform::MainQueue::sync([&] {
+            m_undo.beginUndoGrouping();
+            m_document.addTarvikData(data.data(), false);
+            m_undo.endUndoGrouping();
+        });
+        ++calls;
+    }
+    std::atomic<int> calls = 0;
+
+private:
+    TarvikData& m_document;
+    platform::UndoManager& m_undo;
+};
+
+class ImportControllerTest : public tarvik::test::DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        platform::setLogSink([this](const QString& line) {
+            std::lock_guard lock(logMutex);
+            logLines.append(line);
+        });
+    }
+    void TearDown() override
+    {
+        platform::setLogSink(nullptr);
+        DataTest::TearDown();
+    }
+
+    QString write(const QString& relative, const QByteArray& contents)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        return path;
+    }
+
+    // Runs one import through the shared queue with the main thread's event loop turning.
+    std::unique_ptr<TarvikImportController> run(const QList<QUrl>& urls,
+                                                std::optional<QSet<QString>> extensions = std::nullopt,
+                                                int parallelReads = 0, bool stopAtOnce = false)
+    {
+        auto controller = std::make_unique<TarvikImportController>(testReaders());
+        controller->setImportResult(runResult);
+        controller->setMaximumParallelReads(parallelReads);
+        MergingDelegate delegate(*data, undo);
+        controller->prepareImportWithDelegate(&delegate);
+        if (stopAtOnce)
+            controller->stopImport();
+        controller->importURLs(urls, true, extensions, false);
+        QDeadlineTimer deadline(30000);
+        while (delegate.calls == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::MainQueue::drain();
+        EXPECT_EQ(delegate.calls, 1);
+        return controller;
+    }
+
+    static void waitFor(MergingDelegate& delegate, int calls)
+    {
+        QDeadlineTimer deadline(30000);
+        while (delegate.calls < calls && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(delegate.calls, calls);
+    }
+
+    QStringList log()
+    {
+        std::lock_guard lock(logMutex);
+        return logLines;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<TarvikImportResult> runResult = std::make_shared<TarvikImportResult>();
+    std::mutex logMutex;
+    QStringList logLines;
+};
+
+} // namespace
+
+TEST_F(ImportControllerTest, AnEmptyListStillCallsTheDelegateOnce)
+{
+    run({});
+    EXPECT_TRUE(runResult->isEmpty());
+    EXPECT_EQ(data->countOfActivities(), 0);
+}
+
+TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReadsNamedFiles)
+{
+    write(QStringLiteral("in/a.csv"), trackText(kStart, 3));
+    write(QStringLiteral("in/sub/b.csv"), trackText(kStart + 1000, 3));
+    write(QStringLiteral("in/.hidden.csv"), trackText(kStart + 2000, 3));
+    const QString other = write(QStringLiteral("in/c.txt"), trackText(kStart + 3000, 3));
+    write(QStringLiteral("in/d.csv"), "nothing to read");
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("in")))});
+    EXPECT_EQ(data->countOfActivities(), 2);
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 2);
+    ASSERT_TRUE(runResult->urlsWithUnknownFormat());
+    EXPECT_EQ(runResult->urlsWithUnknownFormat()->size(), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("Ignoring URL: %1").arg(QUrl::fromLocalFile(other).toString())));
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Processing Folder at %1 (4 files and folders)").arg(dir.filePath(QStringLiteral("in")))));
+
+    // Named directly, the not-allowed file is read.
+    adopt(TarvikData::makeNew());
+    run({QUrl::fromLocalFile(other)});
+    EXPECT_EQ(data->countOfActivities(), 1);
+}
+
+TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
+{
+    write(QStringLiteral("doc.tarvik5/x.csv"), trackText(kStart, 3));
+    const QString legacy = write(QStringLiteral("old.tarvik"), trackText(kStart + 500, 3));
+    // With the default set the package is a folder and the legacy file goes to the readers.
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("doc.tarvik5"))), QUrl::fromLocalFile(legacy)});
+    EXPECT_FALSE(controller->importingFromTarvikDocument());
+    EXPECT_EQ(data->countOfActivities(), 2);
+
+    // Allowed, a legacy file that is no document adds nothing.
+    controller = run({QUrl::fromLocalFile(legacy)}, QSet<QString>{QStringLiteral("tarvik")});
+    EXPECT_FALSE(controller->importingFromTarvikDocument());
+}
+
+TEST_F(ImportControllerTest, AStopReadsNothingAndAddsNothingToTheRunResult)
+{
+    for (int index = 0; index < 20; ++index)
+        write(QStringLiteral("many/%1.csv").arg(index, 3, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("many")))}, std::nullopt, 0, true);
+    EXPECT_TRUE(runResult->isEmpty());
+    EXPECT_EQ(data->countOfActivities(), 0);
+}
+
+TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
+{
+    write(QStringLiteral("loop/a.csv"), trackText(kStart, 3));
+    QFile::link(dir.filePath(QStringLiteral("loop")), dir.filePath(QStringLiteral("loop/again")));
+    QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("loop/broken.csv")));
+    const QString locked = write(QStringLiteral("loop/locked.csv"), trackText(kStart + 100, 3));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("loop"))),
+         QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.csv")))});
+    EXPECT_EQ(data->countOfActivities(), QFile(locked).open(QIODevice::ReadOnly) ? 2 : 1);
+    if (!QFile(locked).open(QIODevice::ReadOnly))
+        EXPECT_TRUE(runResult->fileOpenErrors);
+}
+
+TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
+{
+    // Duplicates across files and files no reader takes, mixed in.
+    for (int index = 0; index < 300; ++index) {
+        const double start = kStart + (index % 7 == 3 ? 0 : index * 1000);
+        write(QStringLiteral("bulk/%1.csv").arg(index, 4, 10, QLatin1Char('0')),
+              index % 11 == 5 ? QByteArray("garbage") : trackText(start, 2 + index % 5));
+    }
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bulk")));
+    auto describe = [](TarvikDataImport& importData) {
+        QStringList lines;
+        for (const auto& activity : importData.data().activities())
+            lines.append(QStringLiteral("%1 %2").arg(activity->date()->timeIntervalSinceReferenceDate()).arg(
+                activity->numberOfTrackPoints()));
+        return lines;
+    };
+    auto one = run({folder}, std::nullopt, 1);
+    const TarvikImportResult oneResult = one->importData().importResult();
+    adopt(TarvikData::makeNew());
+    auto all = run({folder}, std::nullopt, 8);
+    EXPECT_EQ(describe(one->importData()), describe(all->importData()));
+    EXPECT_EQ(oneResult, all->importData().importResult());
+    EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
+
+namespace {
+
+// Opens and finishes one tracked activity of `points` points from `start` in the data set.
+void addTrack(TarvikDataImport& importData, double start, int points, bool fromFit)
+{
+    for (int index = 0; index < points; ++index)
+        importData.importTrackPointWithTimestamp(platform::Date(start + index * 10), 0, 10 + (start - kStart) / 1e5, 8, 0,
+                                                 {}, {}, {}, {}, {}, {}, false, false);
+    importData.addImportedActivityWithSplits({}, {}, fromFit ? QVariantMap{{QStringLiteral("garminFitSport"), 1}} : QVariantMap{});
+}
+
+} // namespace
+
+TEST_F(ImportControllerTest, PrefilterDropsTheTwinThatFollowsAFitActivity)
+{
+    TarvikImportController fitFirst(testReaders());
+    addTrack(fitFirst.importData(), kStart, 3, true);
+    // A second reading of the same workout, from another format.
+    auto twin = std::make_shared<Activity>();
+    for (int index = 0; index < 3; ++index)
+        twin->addTrackPointWithTimestamp(platform::Date(kStart + index * 10), 0, 20, 9, 0, {}, {}, {}, {}, {}, {}, false, false);
+    fitFirst.importData().data().addActivity(twin);
+    fitFirst.prefilterImportedActivities();
+    ASSERT_EQ(fitFirst.importData().data().countOfActivities(), 1);
+    EXPECT_EQ(fitFirst.importData().data().activities().first()->importFlags(), 1u);
+
+    TarvikImportController otherFirst(testReaders());
+    otherFirst.importData().data().addActivity(twin);
+    addTrack(otherFirst.importData(), kStart, 3, true);
+    otherFirst.prefilterImportedActivities();
+    EXPECT_EQ(otherFirst.importData().data().countOfActivities(), 2);
+}
+
+TEST_F(ImportControllerTest, FilterAgainstTheDocumentCountsExistingCompletesThemAndDropsDeleted)
+{
+    auto inDocument = std::make_shared<Activity>();
+    inDocument->setDate(platform::Date(kStart));
+    act([&] { data->addActivity(inDocument); });
+
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.importData().stored().TCXTotalTimeSeconds = 60;
+    controller.importData().addTrackDataLessActivityForDate(platform::Date(kStart),
+                                                           {{QStringLiteral("RRData"), QByteArray("\x01\x02", 2)}}, false);
+    addTrack(controller.importData(), kStart + 5000, 3, false);
+    controller.importData().updateImportHashes();
+    const QString deletedHash = *controller.importData().data().activities().last()->importHash();
+    controller.importData().data().setDeletedActivityImportHashes(TarvikData::IdSet{deletedHash});
+
+    controller.filterImportedActivities(*data);
+    EXPECT_EQ(controller.importData().importResult().numberOfExistingActivities(), 2);
+    EXPECT_EQ(controller.importData().importResult().numberOfUpdatedActivities(), 1);
+    EXPECT_EQ(controller.importData().data().countOfActivities(), 0);
+    EXPECT_TRUE(inDocument->compressedRRData());
+}
+
+TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDefaulted)
+{
+    write(QStringLiteral("one.csv"), trackText(kStart, 3));
+    {
+        TarvikDataImport probe(testReaders());
+        probe.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv"))));
+        probe.updateImportHashes();
+        data->setDeletedActivityImportHashes(TarvikData::IdSet{*probe.data().activities().first()->importHash()});
+    }
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv")))});
+    ASSERT_EQ(data->countOfActivities(), 1);
+    // The document's default is the placeholder, so the calculations detect a type from the track.
+    EXPECT_EQ(controller->defaultActivityTypeId(), data->defaultActivityTypeId().value_or(QString()));
+    EXPECT_FALSE(data->activities().first()->activityTypeId().value_or(QString()).isEmpty());
+}
+
+TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
+{
+    write(QStringLiteral("vol/Garmin/GPX/a.gpx"), trackText(kStart, 3));
+    write(QStringLiteral("vol/Garmin/GPX/garmin waypoints.gpx"), trackText(kStart + 1000, 3));
+    write(QStringLiteral("vol/Garmin/GPX/sub/b.gpx"), trackText(kStart + 2000, 3));
+    write(QStringLiteral("support/Suunto/Moveslink2/c.sml"), trackText(kStart + 3000, 3));
+    platform::UserPlaces::overrideMountedLocalVolumePaths(QStringList{dir.filePath(QStringLiteral("vol"))});
+    platform::UserPlaces::overrideApplicationSupportPath(dir.filePath(QStringLiteral("support")));
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.setImportResult(runResult);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.syncDevice();
+    waitFor(delegate, 1);
+    EXPECT_EQ(data->countOfActivities(), 1);
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 1);
+
+    // Nothing allowed on the device: no data, nothing post-processed.
+    QFile::remove(dir.filePath(QStringLiteral("vol/Garmin/GPX/a.gpx")));
+    TarvikImportController empty(testReaders());
+    empty.prepareImportWithDelegate(&delegate);
+    empty.syncDevice();
+    waitFor(delegate, 2);
+    EXPECT_TRUE(empty.importData().importResult().noDataToImport);
+    platform::UserPlaces::overrideMountedLocalVolumePaths(std::nullopt);
+    platform::UserPlaces::overrideApplicationSupportPath(std::nullopt);
+}
+
+namespace {
+
+struct CountingWeatherLookup : TarvikWeatherLookup {
+    void gatherWeatherInformationForActivity(Activity&) override { ++activities; }
+    void gatherWeatherInformationForData(TarvikData& data) override { dataSets.append(data.countOfActivities()); }
+    std::atomic<int> activities = 0;
+    QList<qsizetype> dataSets;
+};
+
+} // namespace
+
+TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoWeatherLookup)
+{
+    auto source = TarvikData::makeNew();
+    platform::UndoManager sourceUndo;
+    source->setUndoManager(&sourceUndo);
+    for (int index = 0; index < 2; ++index) {
+        Track track;
+        for (int point = 0; point < 5; ++point)
+            track.emplace_back(platform::Date(kStart + index * 5000 + point), double(point), 47.0 + index + point * 0.0001,
+                               8.0, 400.0, TrackPointNumber(point * 3.0), TrackPointNumber(3.0), TrackPointNumber(),
+                               TrackPointNumber(qint64(120)), TrackPointNumber(), TrackPointNumber());
+        auto made = Activity::activityWithTrack(std::move(track));
+        made->setActivityTypeId(QStringLiteral("Running"));
+        sourceUndo.beginUndoGrouping();
+        source->addActivity(made);
+        sourceUndo.endUndoGrouping();
+    }
+    const QString package = dir.filePath(QStringLiteral("Other.tarvik5"));
+    source->willBeginSaveOperation();
+    ASSERT_TRUE(source->documentFileWrapper(false, false)->writeToPath(package));
+    source->didCompleteSaveOperationSuccessfully(true);
+
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik5"));
+    auto lookup = std::make_shared<CountingWeatherLookup>();
+    data->setWeatherLookup(lookup);
+    auto controller = run({QUrl::fromLocalFile(package)}, allowed);
+    EXPECT_TRUE(controller->importingFromTarvikDocument());
+    EXPECT_TRUE(lookup->dataSets.isEmpty());
+    EXPECT_EQ(data->countOfActivities(), 2);
+    for (const auto& activity : data->activities())
+        EXPECT_EQ(activity->numberOfTrackPoints(), 5);
+}
+
+TEST_F(ImportControllerTest, PreparationCopiesTheDocumentPreferencesWhole)
+{
+    ASSERT_TRUE(data->preferences());
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    const TarvikDocumentPreferences* copy = controller.importData().data().preferences();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, data->preferences());
+    EXPECT_EQ(copy->documentID(), data->preferences()->documentID());
+    EXPECT_EQ(bool(copy->chartPreferences()), bool(data->preferences()->chartPreferences()));
+    EXPECT_EQ(bool(copy->summaryPreferences()), bool(data->preferences()->summaryPreferences()));
+}
+
+TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
+{
+    for (int index = 0; index < 10; ++index)
+        write(QStringLiteral("walk/%1.csv").arg(index, 2, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+    std::atomic<int> reads = 0;
+    TarvikImportController* running = nullptr;
+    ImportReaders readers = testReaders();
+    readers.csv = [&](TarvikDataImport& importData, const QStringList& lines, const std::optional<QUrl>& url) {
+        if (++reads == 3)
+            running->stopImport();
+        return readTestTrackLines(importData, lines, url);
+    };
+    TarvikImportController controller(readers);
+    running = &controller;
+    controller.setImportResult(runResult);
+    controller.setMaximumParallelReads(1);
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    controller.importURLs({QUrl::fromLocalFile(dir.filePath(QStringLiteral("walk")))}, true, std::nullopt, false);
+    waitFor(delegate, 1);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(controller.importData().data().countOfActivities(), 3);
+    EXPECT_TRUE(runResult->isEmpty());
+}
+
+TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
+{
+    const platform::Date day(kStart + 43200);
+    act([&] { data->athleteRef()->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(day)); });
+    TarvikImportController controller(testReaders());
+    MergingDelegate delegate(*data, undo);
+    controller.prepareImportWithDelegate(&delegate);
+    const auto& athlete = controller.importData().data().athleteRef();
+    ASSERT_TRUE(athlete);
+    athlete->setWeightHistory({std::make_shared<TarvikAthleteWeightHistoryItem>(day),
+                               std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(kStart + 3 * 86400 + 43200))});
+    controller.filterImportedAthleteLogs(*data);
+    ASSERT_EQ(athlete->weightHistory().size(), 1);
+    EXPECT_EQ(athlete->weightHistory().first()->date(), platform::Date(kStart + 3 * 86400 + 43200));
+    EXPECT_EQ(controller.importData().importResult().numberOfImportedAthleteLogEntries(), 1);
+}
+
+
+TEST_F(ImportControllerTest, WeatherIsLookedUpForImportedFilesButNotAfterADocumentIntegration)
+{
+    auto lookup = std::make_shared<CountingWeatherLookup>();
+    data->setWeatherLookup(lookup);
+    write(QStringLiteral("w/a.csv"), trackText(kStart, 3));
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("w")))});
+    EXPECT_EQ(lookup->dataSets, QList<qsizetype>{1});
+
+    write(QStringLiteral("Doc.tarvik5/x.csv"), trackText(kStart + 9000, 3));
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik5"));
+    // Not a readable package: nothing integrated, so the weather is looked up again.
+    run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("Doc.tarvik5")))}, allowed);
+    EXPECT_EQ(lookup->dataSets.size(), 2);
+}
