@@ -46,7 +46,7 @@ struct Fixture {
                     selected.append(node);
         };
         take(ActivityGroupTypeAll, 3);
-        take(ActivityGroupTypeDate, 12);
+        take(ActivityGroupTypeDate, 14);
         take(ActivityGroupTypeDistance, 5);
         take(ActivityGroupTypeDuration, 12);
     }
