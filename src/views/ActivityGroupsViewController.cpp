@@ -76,6 +76,8 @@ ActivityGroupsViewController::~ActivityGroupsViewController()
 {
     *m_alive = false;
     m_observations.clear();
+    if (m_outline)
+        m_outline->setDelegate(nullptr);
 }
 
 void ActivityGroupsViewController::observePreferences()
@@ -109,14 +111,21 @@ void ActivityGroupsViewController::preferenceChanged(const QString& key)
         if (m_equipmentMode)
             updateActivityGroupsOptions();
     } else if (key == QLatin1String("sidebarBadgeOption")) {
-        ++m_badgeGeneration;
+        redrawBadges();
     } else if (key == QLatin1String("metricUnitsForDistance")) {
         if (preferences.sidebarBadgeOption() == 1)
-            ++m_badgeGeneration;
+            redrawBadges();
     } else if (key == QLatin1String("dhmsUnitsForTimeIntervals")) {
         if (preferences.sidebarBadgeOption() == 2)
-            ++m_badgeGeneration;
+            redrawBadges();
     }
+}
+
+void ActivityGroupsViewController::redrawBadges()
+{
+    ++m_badgeGeneration;
+    if (m_outline)
+        m_outline->reloadData();
 }
 
 void ActivityGroupsViewController::setEquipmentMode(bool on)
@@ -388,6 +397,7 @@ void ActivityGroupsViewController::expandRootNodes()
             continue;
         m_expandedHeadings.insert(heading->value());
     }
+    expandOutlineHeadings();
 }
 
 bool ActivityGroupsViewController::isHeadingExpanded(const ActivityGroupNode* heading) const
@@ -400,6 +410,7 @@ void ActivityGroupsViewController::collapseHeading(const ActivityGroupNode* head
     if (!heading || !shouldCollapse(heading) || !m_expandedHeadings.remove(heading->value()))
         return;
     itemDidCollapse(heading);
+    expandOutlineHeadings();
 }
 
 void ActivityGroupsViewController::itemDidCollapse(const ActivityGroupNode* node)
@@ -480,13 +491,6 @@ void ActivityGroupsViewController::updateActivityGroupsOptions()
     else
         m_data->resetActivityGroups();
     reloadGroups();
-}
-
-// ---- track editing ----
-
-void ActivityGroupsViewController::setTreeViewDisabled(bool disabled)
-{
-    m_treeViewDisabled = disabled;
 }
 
 // ---- drag and drop ----

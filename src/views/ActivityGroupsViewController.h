@@ -2,10 +2,14 @@
 
 #include "framework/controls/QZViewController.h"
 #include "platform/core/Object.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/TreeController.h"
 #include "src/core/library/ActivityGroupNode.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <memory>
@@ -21,7 +25,7 @@ inline const QString kActivityGroupsDragDropPboardType = QStringLiteral("TarvikA
 // through a tree controller, turns the selected nodes into the one compound filter of the
 // window and reports selection changes to it (delayed), keeps collapsed headings in a store
 // owned by the document preferences, and shows per-node badges. Main thread only.
-class ActivityGroupsViewController : public QZVisualEffectViewController {
+class ActivityGroupsViewController : public QZVisualEffectViewController, public platform::OutlineViewDelegate {
 public:
     using NodeList = ActivityGroupNode::NodeList;
     using NodeRef = ActivityGroupNode::Ref;
@@ -101,6 +105,26 @@ public:
     void setTreeViewDisabled(bool disabled);
     bool isTreeViewDisabled() const { return m_treeViewDisabled; }
 
+    // ---- the shown table ----
+    // The sidebar table (one column "ActivityGroups"); made with the view.
+    platform::OutlineView* outline() const { return m_outline.data(); }
+    // The group node a table item stands for.
+    static NodeRef nodeOfItem(const QVariant& item);
+    // The default image of a kind; null when its image is missing.
+    platform::Image defaultImageForGroupType(ActivityGroupType type) const;
+    platform::Image imageForActivityGroup(const ActivityGroupNode* node, const platform::Color& tint) const;
+    platform::Image reliefImageForActivityGroup(const ActivityGroupNode* node) const;
+    // The cover laid over the sidebar while a track is edited; null otherwise.
+    platform::View* coverView() const { return m_coverView.data(); }
+
+    void willDisplayCellForItem(platform::OutlineView&, platform::Cell& cell, platform::TableColumn*, const QVariant& item) override;
+    bool isGroupItem(platform::OutlineView&, const QVariant& item) override;
+    bool shouldShowOutlineCellForItem(platform::OutlineView&, const QVariant& item) override;
+    bool shouldSelectItem(platform::OutlineView&, const QVariant& item) override;
+    bool shouldCollapseItem(platform::OutlineView&, const QVariant& item) override;
+    void itemDidExpand(platform::OutlineView&, const QVariant& item) override;
+    void itemDidCollapse(platform::OutlineView&, const QVariant& item) override;
+
     // ---- drag and drop of custom groups ----
     void makeEditable() { m_customNodeDraggingEnabled = true; }
     bool treeItemsAreValidForDragging(const NodeList& nodes) const;
@@ -114,11 +138,18 @@ public:
     // This document's identity in drag data; unique per document and process.
     QString documentIdentity() const;
 
+protected:
+    void loadView() override;
+
 private:
     NodeList headings() const;
+    void loadImages();
+    // Expands the shown headings that the store does not name.
+    void expandOutlineHeadings();
     NodeList selectedGroupNodes() const;
     void selectIndexPaths(const QList<platform::IndexPath>& paths);
     void observePreferences();
+    void redrawBadges();
     void preferenceChanged(const QString& key);
 
     TarvikData* m_data;
@@ -135,5 +166,10 @@ private:
     bool m_treeViewDisabled = false;
     int m_badgeGeneration = 0;
     std::vector<platform::KeyValueObservation> m_observations;
+    QHash<int, platform::Image> m_images;
+    // The view hierarchy owns them and may go first.
+    QPointer<platform::OutlineView> m_outline;
+    QPointer<platform::View> m_coverView;
+    bool m_syncingOutline = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

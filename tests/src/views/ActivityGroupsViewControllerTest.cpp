@@ -303,3 +303,90 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 }
 
 } // namespace
+
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QWidget>
+
+namespace {
+
+class SidebarViewTest : public SidebarTest {
+protected:
+    void SetUp() override
+    {
+        SidebarTest::SetUp();
+        ActivityGroups& groups = *data->activityGroups();
+        groups.setUndoManager(&undo);
+        auto custom = groups.defaultCustomGroup();
+        custom->setTitle("Long runs");
+        undo.beginUndoGrouping();
+        groups.addCustomGroup(custom);
+        undo.endUndoGrouping();
+        sidebar->reloadGroups();
+        host.setContentView(new View(QRectF(0, 0, 200, 400)));
+        sidebar->setupViewInContainer(host.contentView(), &window, "activityGroupSelectionChanged:", false);
+        QCoreApplication::processEvents();
+    }
+    int rowOf(const Node::Ref& node) const
+    {
+        OutlineView& outline = *sidebar->outline();
+        for (int row = 0; row < outline.numberOfRows(); ++row)
+            if (ActivityGroupsViewController::nodeOfItem(outline.itemAtRow(row)) == node)
+                return row;
+        return -1;
+    }
+    // A press and release of the mouse on a row, as the window system delivers them.
+    void clickRow(int row) const
+    {
+        QWidget* viewport = sidebar->outline()->qtView()->viewport();
+        const QPointF point(40, sidebar->outline()->rowHeight() * (row + 0.5));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    }
+
+    platform::Window host{QRectF(100, 100, 200, 400)};
+};
+
+TEST_F(SidebarViewTest, ShowsHeadingsBadgesAndCustomGroupsAndIgnoresClicksWhileATrackIsEdited)
+{
+    OutlineView& outline = *sidebar->outline();
+    ASSERT_GT(outline.numberOfRows(), 8);
+    const Node::Ref activities = heading(ActivityGroupTypeAll);
+    EXPECT_TRUE(outline.isGroupRow(rowOf(activities)));
+    ASSERT_GE(rowOf(heading(ActivityGroupTypeCustom)->nodes().first()), 0);
+    EXPECT_FALSE(sidebar->defaultImageForGroupType(ActivityGroupTypeCustom).isNull());
+    EXPECT_TRUE(sidebar->defaultImageForGroupType(ActivityGroupTypeSpecial).isNull());
+
+    const int biking = rowOf(find(ActivityGroupTypeAll, "Biking"));
+    const int running = rowOf(find(ActivityGroupTypeAll, "Running"));
+    clickRow(biking);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+
+    data->preferences()->setEditingTrackData(true);
+    ASSERT_TRUE(sidebar->coverView());
+    EXPECT_FALSE(outline.isEnabled());
+    EXPECT_FALSE(outline.qtView()->verticalScrollBar()->isEnabled());
+    clickRow(running);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+    data->preferences()->setEditingTrackData(false);
+    EXPECT_FALSE(sidebar->coverView());
+    EXPECT_TRUE(outline.qtView()->verticalScrollBar()->isEnabled());
+
+    // A heading collapsed in the table goes into the store.
+    outline.collapseItem(outline.itemAtRow(rowOf(heading(ActivityGroupTypeDuration))));
+    EXPECT_TRUE(data->preferences()->collapsedActivityGroups().contains(heading(ActivityGroupTypeDuration)->value()));
+
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QImage shot = host.widget()->grab().toImage();
+    ASSERT_TRUE(shot.save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath("views-groups-sidebar.png")));
+}
+
+} // namespace
