@@ -4,6 +4,9 @@
 #include "framework/common/transformers/DisplayValueTransformers.h"
 #include "framework/common/transformers/TimeIntervalValueTransformer.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "src/views/ActivityGroupsMainWindow.h"
 #include "platform/core/SortDescriptor.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/ActivityGroups.h"
@@ -68,6 +71,9 @@ ActivityGroupsViewController::ActivityGroupsViewController(TarvikData* data, QSt
     m_observations.push_back(m_treeController->observe(QStringLiteral("arrangedObjects"), 0,
                                                        [this](const KeyValueChange&) { expandRootNodes(); }));
     observePreferences();
+    // Only this sidebar's data: another document's update must not touch this tree.
+    m_finishedUpdatingObservation = NotificationCenter::defaultCenter().addObserver(
+        this, kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, m_data, [this](const Notification&) { reloadGroups(); });
     reloadGroups();
     selectFirstLeafNode();
 }
@@ -76,6 +82,7 @@ ActivityGroupsViewController::~ActivityGroupsViewController()
 {
     *m_alive = false;
     m_observations.clear();
+    NotificationCenter::defaultCenter().removeObserver(m_finishedUpdatingObservation);
     if (m_outline)
         m_outline->setDelegate(nullptr);
 }
@@ -491,6 +498,41 @@ void ActivityGroupsViewController::updateActivityGroupsOptions()
     else
         m_data->resetActivityGroups();
     reloadGroups();
+}
+
+// ---- editing ----
+
+namespace {
+const QString kDoubleClickAction = QStringLiteral("outlineViewDoubleClicked:");
+}
+
+void ActivityGroupsViewController::makeEditable()
+{
+    m_customNodeDraggingEnabled = true;
+    view(); // the table exists from here on
+    if (m_outline) {
+        m_outline->setTarget(this);
+        m_outline->setDoubleAction(kDoubleClickAction);
+    }
+}
+
+void ActivityGroupsViewController::outlineViewDoubleClicked()
+{
+    if (currentFirstCustomActivityGroup())
+        Application::shared().sendAction(ActivityGroupsMainWindow::kEditCustomActivityGroup, nullptr, this);
+}
+
+bool ActivityGroupsViewController::respondsToAction(const QString& action) const
+{
+    return action == kDoubleClickAction || QZVisualEffectViewController::respondsToAction(action);
+}
+
+bool ActivityGroupsViewController::performAction(const QString& action, const ActionArgument& argument)
+{
+    if (action != kDoubleClickAction)
+        return QZVisualEffectViewController::performAction(action, argument);
+    outlineViewDoubleClicked();
+    return true;
 }
 
 // ---- drag and drop ----

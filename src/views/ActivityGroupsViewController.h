@@ -126,7 +126,12 @@ public:
     void itemDidCollapse(platform::OutlineView&, const QVariant& item) override;
 
     // ---- drag and drop of custom groups ----
-    void makeEditable() { m_customNodeDraggingEnabled = true; }
+    // Allows dragging custom groups and double clicks that edit them.
+    void makeEditable();
+    // Sends the edit action up the responder chain when a custom group is selected.
+    void outlineViewDoubleClicked();
+    bool respondsToAction(const QString& action) const override;
+    bool performAction(const QString& action, const platform::ActionArgument& argument) override;
     bool treeItemsAreValidForDragging(const NodeList& nodes) const;
     // The values of the dragged nodes and this document's identity; empty when refused.
     QByteArray draggedDataFromItems(const NodeList& nodes) const;
@@ -166,6 +171,7 @@ private:
     bool m_treeViewDisabled = false;
     int m_badgeGeneration = 0;
     std::vector<platform::KeyValueObservation> m_observations;
+    quint64 m_finishedUpdatingObservation = 0;
     QHash<int, platform::Image> m_images;
     // The view hierarchy owns them and may go first.
     QPointer<platform::OutlineView> m_outline;

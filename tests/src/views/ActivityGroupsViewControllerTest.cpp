@@ -1,5 +1,11 @@
 #include "src/views/ActivityGroupsCompoundPredicate.h"
+#include "src/views/ActivityGroupsMainWindow.h"
 #include "src/views/ActivityGroupsViewController.h"
+
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/NotificationCenter.h"
+#include "src/core/library/LibraryRegistration.h"
 
 #include "framework/common/AppPreferences.h"
 #include "platform/core/Clock.h"
@@ -315,6 +321,22 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 
 namespace {
 
+// The main window's part: opens the editor of the sidebar's custom group.
+class EditorOpener : public ActionTarget, public platform::WindowDelegate {
+public:
+    bool respondsToAction(const QString& action) const override
+    {
+        return action == ActivityGroupsMainWindow::kEditCustomActivityGroup;
+    }
+    bool performAction(const QString&, const ActionArgument& argument) override
+    {
+        if (auto* sidebar = argument.senderAs<ActivityGroupsViewController>())
+            edited.append(sidebar->currentFirstCustomActivityGroup());
+        return true;
+    }
+    Node::NodeList edited;
+};
+
 class SidebarViewTest : public SidebarTest {
 protected:
     void SetUp() override
@@ -341,19 +363,69 @@ protected:
         return -1;
     }
     // A press and release of the mouse on a row, as the window system delivers them.
-    void clickRow(int row) const
+    void clickRow(int row, bool twice = false) const
     {
         QWidget* viewport = sidebar->outline()->qtView()->viewport();
         const QPointF point(40, sidebar->outline()->rowHeight() * (row + 0.5));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QList<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+        if (twice)
+            types << QEvent::MouseButtonDblClick << QEvent::MouseButtonRelease;
+        for (QEvent::Type type : types) {
             QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(viewport, &event);
         }
     }
 
     platform::Window host{QRectF(100, 100, 200, 400)};
 };
+
+TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
+{
+    EditorOpener opener;
+    host.setDelegate(&opener);
+    host.makeKeyAndOrderFront();
+    const Node::Ref custom = heading(ActivityGroupTypeCustom)->nodes().first();
+    clickRow(rowOf(find(ActivityGroupTypeAll, "Running")), true);
+    EXPECT_TRUE(opener.edited.isEmpty()); // not editable yet, and no custom group
+    sidebar->makeEditable();
+    clickRow(rowOf(find(ActivityGroupTypeAll, "Running")), true);
+    EXPECT_TRUE(opener.edited.isEmpty());
+    EXPECT_EQ(sidebar->outline()->doubleAction(), "outlineViewDoubleClicked:");
+    for (ActivityGroupType type : {ActivityGroupTypeDate, ActivityGroupTypeDistance, ActivityGroupTypeRegionCountry})
+        sidebar->collapseHeading(heading(type).get()); // brings the custom group into view
+    clickRow(rowOf(custom), true);
+    EXPECT_EQ(opener.edited, Node::NodeList{custom});
+    host.setDelegate(nullptr);
+}
+
+TEST_F(SidebarTest, OnlyThisDocumentsFinishedUpdateRebuildsTheShownTree)
+{
+    ActivityGroups& groups = *data->activityGroups();
+    groups.setUndoManager(&undo);
+    undo.beginUndoGrouping();
+    groups.addCustomGroup(groups.defaultCustomGroup());
+    undo.endUndoGrouping();
+    auto other = TarvikData::makeNew();
+    NotificationCenter::defaultCenter().post(kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, other.get());
+    EXPECT_TRUE(sidebar->indexPathsOfNodes(heading(ActivityGroupTypeCustom)->nodes()).isEmpty());
+    NotificationCenter::defaultCenter().post(kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, data.get());
+    EXPECT_EQ(sidebar->indexPathsOfNodes(heading(ActivityGroupTypeCustom)->nodes()).size(), 1);
+    EXPECT_TRUE(sidebar->isHeadingExpanded(heading(ActivityGroupTypeCustom).get()));
+
+    // The store is the document preferences' own, so it is archived with them.
+    sidebar->collapseHeading(heading(ActivityGroupTypeCustom).get());
+    ASSERT_EQ(data->preferences()->collapsedActivityGroups(), QStringList{heading(ActivityGroupTypeCustom)->value()});
+    KeyedArchiver archiver(false); // the document writes its preferences with plain coding
+    archiver.encodeObject(CodedValue(std::static_pointer_cast<TarvikDocumentPreferences>(data->preferences()->shared_from_this())), "root");
+    archiver.finishEncoding();
+    registerLibraryClasses();
+    platform::Error error;
+    const auto read = KeyedUnarchiver::unarchivedObjectOfClasses({"TarvikDocumentPreferences"}, archiver.encodedData(), "root", &error, false)
+                          .objectAs<TarvikDocumentPreferences>();
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    EXPECT_EQ(read->collapsedActivityGroups(), QStringList{heading(ActivityGroupTypeCustom)->value()});
+}
 
 TEST_F(SidebarViewTest, ShowsHeadingsBadgesAndCustomGroupsAndIgnoresClicksWhileATrackIsEdited)
 {
