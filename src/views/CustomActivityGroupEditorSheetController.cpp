@@ -9,6 +9,11 @@
 #include "platform/core/PredicateValues.h"
 #include "platform/ui/Window.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace platform;
@@ -275,4 +280,80 @@ double CustomActivityGroupEditorSheetController::autoAdjustSheetSize(int rowCoun
         sheet->setFrame(QRectF(frame.x(), frame.y() - change, frame.width(), frame.height() + change), true);
     }
     return change;
+}
+
+// ---- the sheet's window ----
+
+std::vector<PredicateEditorRowTemplate> CustomActivityGroupEditorSheetController::platformRowTemplates()
+{
+    std::vector<PredicateEditorRowTemplate> result;
+    for (const KXPredicateEditorRowTemplate& entry : predicateEditorRowTemplates()) {
+        PredicateAttributeType type = PredicateAttributeType::String; // durations are "h:m:s" text
+        if (entry.kind == PredicateRowKind::Double)
+            type = PredicateAttributeType::Double;
+        else if (entry.kind == PredicateRowKind::Integer)
+            type = PredicateAttributeType::Integer;
+        else if (entry.kind == PredicateRowKind::Date)
+            type = PredicateAttributeType::Date;
+        PredicateEditorRowTemplate rowTemplate(entry.keyPath, entry.title, entry.operators, type, entry.options);
+        rowTemplate.setMinimumValueFieldWidth(KXPredicateEditorRowTemplate::kMinimumValueFieldWidth);
+        if (!entry.unitNameOrBinding.isEmpty())
+            rowTemplate.setTrailingLabel([entry] { return entry.unitName(); });
+        result.push_back(std::move(rowTemplate));
+    }
+    return result;
+}
+
+void CustomActivityGroupEditorSheetController::loadWindow()
+{
+    auto sheet = makeSheetWindow(QSizeF(620, 150));
+    auto* content = new View(QRectF(0, 0, 620, 150));
+    auto* layout = new QVBoxLayout(content);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(new QLabel(localized(QStringLiteral("GRP:Group Name")), content));
+    auto* title = new QLineEdit(m_groupCopy ? m_groupCopy->title() : QString(), content);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    m_editor = new PredicateEditor(QRectF(0, 0, 600, 80));
+    m_editor->setParent(content);
+    m_editor->setRowTemplates(platformRowTemplates());
+    m_editor->setFormattingStrings(
+        [](const QString& key) { return localizedTable(key, QStringLiteral("CustomActivityGroupsPredicateEditor")); });
+    m_editor->setObjectValue(m_groupCopy ? m_groupCopy->predicate() : PredicateRef());
+    m_editor->setAction([this] { predicateEditorChanged(); });
+    layout->addWidget(m_editor, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(localized(QStringLiteral("Cancel")), content);
+    auto* ok = new QPushButton(localized(QStringLiteral("OK")), content);
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    QObject::connect(title, &QLineEdit::textEdited, content, [this](const QString& text) {
+        if (m_groupCopy)
+            m_groupCopy->setTitle(text);
+    });
+    QObject::connect(cancel, &QPushButton::clicked, content, [this] { cancelEditing(); });
+    QObject::connect(ok, &QPushButton::clicked, content, [this] { doneEditing(); });
+    sheet->setContentView(content);
+    setWindow(std::move(sheet));
+    // Unit labels follow the unit settings while the sheet is open.
+    for (const QString& key : {QStringLiteral("unitOptions"), QStringLiteral("metricUnitsForDistance")})
+        m_unitObservations.push_back(AppPreferences::sharedPreferences().observe(key, 0, [this](const KeyValueChange&) {
+            if (m_editor)
+                m_editor->updateTrailingLabels();
+        }));
+    // Sized for the rows it opens with.
+    m_previousRowCount = 2;
+    autoAdjustSheetSize(m_editor->numberOfRows(), m_editor->rowHeight());
+}
+
+void CustomActivityGroupEditorSheetController::predicateEditorChanged()
+{
+    if (!m_editor)
+        return;
+    if (m_groupCopy)
+        m_groupCopy->setPredicate(m_editor->objectValue());
+    autoAdjustSheetSize(m_editor->numberOfRows(), m_editor->rowHeight());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/core/Object.h"
 #include "platform/core/Predicate.h"
+#include "platform/ui/PredicateEditor.h"
 #include "src/core/library/ActivityGroupNode.h"
 #include "src/windows/base/BaseSheetController.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 // The kinds of value a row of the custom group editor compares with.
@@ -85,6 +88,16 @@ public:
     // keeping its top edge. Answers the height change.
     double autoAdjustSheetSize(int rowCount, double rowHeight);
     int previousRowCount() const { return m_previousRowCount; }
+    // The editor of the sheet (made with its window).
+    platform::PredicateEditor* editor() const { return m_editor.data(); }
+    // The editor's templates: the three compound kinds are its compound row; one row
+    // template per key path with its unit label.
+    static std::vector<platform::PredicateEditorRowTemplate> platformRowTemplates();
+    // The editor changed: the copy takes its predicate and the sheet its height.
+    void predicateEditorChanged();
+
+protected:
+    void loadWindow() override;
 
 private:
     ActivityGroupNode::Ref m_groupOriginal;
@@ -94,4 +107,6 @@ private:
     int m_previousRowCount = 2;
     bool m_closedWithOK = false;
     bool m_addingNewGroup = false;
+    QPointer<platform::PredicateEditor> m_editor;
+    std::vector<platform::KeyValueObservation> m_unitObservations;
 };

@@ -7,6 +7,10 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +176,36 @@ TEST_F(CustomGroupEditorTest, TheSheetGrowsAndShrinksByRowsKeepingItsTopEdge)
     EXPECT_DOUBLE_EQ(after.y() + after.height(), before.y() + before.height());
     EXPECT_DOUBLE_EQ(editor.autoAdjustSheetSize(2, 25.0), -25.0);
     EXPECT_EQ(editor.window()->frame(), before);
+}
+
+TEST_F(CustomGroupEditorTest, TheSheetShowsThreeRowsInImperialUnitsAndFollowsUnitChanges)
+{
+    const auto group = groupWith(CompoundPredicate::andPredicate({compare("distance", T::GreaterThan, 10000.0),
+                                                                  compare("averagePace", T::LessThan, 300.0),
+                                                                  ComparisonPredicate::withKeyPath("location", T::Contains, "Park",
+                                                                                                   CaseInsensitivePredicateOption)}));
+    Editor editor(nullptr, group);
+    Window* sheet = editor.window();
+    ASSERT_TRUE(sheet && editor.editor());
+    PredicateEditor& rows = *editor.editor();
+    ASSERT_EQ(rows.numberOfRows(), 4);
+    EXPECT_EQ(rows.leftPopUp(0)->currentText(), "Active Distance");
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(rows.valueField(0))->text().startsWith("6.21"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(rows.valueField(1))->text(), "8:03");
+    const QString miles = rows.trailingLabelText(0);
+    EXPECT_EQ(rows.trailingLabelText(1), "h:m:s");
+    sheet->widget()->resize(sheet->widget()->width(), sheet->widget()->height());
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    ASSERT_TRUE(sheet->widget()->grab().save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath("views-custom-group-editor.png")));
+
+    // Adding a row grows the sheet by one row, top edge fixed.
+    const QRectF before = sheet->frame();
+    rows.addRow();
+    EXPECT_DOUBLE_EQ(sheet->frame().height(), before.height() + rows.rowHeight());
+    EXPECT_DOUBLE_EQ(sheet->frame().bottom(), before.bottom()); // y up: bottom() is the top edge
+
+    preferences.setMetricUnitsForDistance(true);
+    EXPECT_NE(rows.trailingLabelText(0), miles);
 }
 
 } // namespace
