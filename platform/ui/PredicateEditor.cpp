@@ -152,7 +152,8 @@ void PredicateEditor::addRowFor(const PredicateRef& predicate, int at)
             if (auto* date = qobject_cast<QDateEdit*>(row->value))
                 date->setDate(value.value<Date>().toDateTime().date());
             else if (auto* line = qobject_cast<QLineEdit*>(row->value))
-                line->setText(value.toString());
+                // Converted values carry many digits; the row keeps its predicate until edited.
+                line->setText(value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 6) : value.toString());
             row->edited = false;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Localization.h"
 #include "platform/core/PredicateValues.h"
+#include "platform/core/VariantNumbers.h"
 #include "platform/ui/Window.h"
 
 #include <QHBoxLayout>
@@ -42,17 +43,7 @@ std::unique_ptr<ValueTransformer> transformerForKeyPath(const QString& keyPath)
 
 bool isNumber(const QVariant& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberVariant(value);
 }
 
 bool isDate(const QVariant& value)
