@@ -233,6 +233,32 @@ TEST_F(SidebarTest, ARebuildRestoresTheSelectionAndKeepsCollapsedHeadings)
     EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{"all:all"});
 }
 
+TEST_F(SidebarTest, UnitAndHeadingOptionsRebuildTheShownTree)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    sidebar->selectGroup(find(ActivityGroupTypeAll, "Biking").get());
+    settle();
+    preferences.setMetricUnitsForDistance(false);
+    settle();
+    EXPECT_FALSE(data->activityGroups()->metricUnitsForDistance());
+    ASSERT_TRUE(heading(ActivityGroupTypeDistance));
+    EXPECT_TRUE(heading(ActivityGroupTypeDistance)->nodes().first()->title().contains("mi"))
+        << heading(ActivityGroupTypeDistance)->nodes().first()->title().toStdString();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+    preferences.setMetricUnitsForDistance(true);
+    settle();
+    EXPECT_TRUE(data->activityGroups()->metricUnitsForDistance());
+
+    // The equipment sidebar shows the equipment tree; its equipment heading has no disclosure.
+    ActivityGroupsViewController equipment(data.get(), &data->preferences()->collapsedEquipmentGroups(), false, false);
+    equipment.setEquipmentMode(true);
+    EXPECT_NE(equipment.activityGroups(), data->activityGroups().get());
+    const auto equipmentHeading = Node::initWithGroupType(ActivityGroupTypeEquipment, "Equipment", "eq:", 0);
+    equipmentHeading->addNode(Node::initWithGroupType(ActivityGroupTypeEquipment, "Shoe", "eq:shoe", 0));
+    EXPECT_FALSE(equipment.shouldShowOutlineCell(equipmentHeading.get()));
+    EXPECT_TRUE(equipment.shouldShowOutlineCell(heading(ActivityGroupTypeAll).get()));
+}
+
 TEST_F(SidebarTest, BadgesFollowTheBadgeOption)
 {
     AppPreferences& preferences = AppPreferences::sharedPreferences();
