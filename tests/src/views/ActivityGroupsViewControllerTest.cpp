@@ -376,7 +376,7 @@ protected:
         groups.addCustomGroup(custom);
         undo.endUndoGrouping();
         sidebar->reloadGroups();
-        host.setContentView(new View(QRectF(0, 0, 200, 400)));
+        host.setContentView(new View(QRectF(0, 0, 200, 580)));
         sidebar->setupViewInContainer(host.contentView(), &window, "activityGroupSelectionChanged:", false);
         QCoreApplication::processEvents();
     }
@@ -403,7 +403,7 @@ protected:
         }
     }
 
-    platform::Window host{QRectF(100, 100, 200, 400)};
+    platform::Window host{QRectF(100, 100, 200, 580)};
 };
 
 TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
