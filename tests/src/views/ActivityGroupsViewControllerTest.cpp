@@ -259,6 +259,35 @@ TEST_F(SidebarTest, UnitAndHeadingOptionsRebuildTheShownTree)
     EXPECT_TRUE(equipment.shouldShowOutlineCell(heading(ActivityGroupTypeAll).get()));
 }
 
+TEST_F(SidebarTest, TheMapsRegionsAndTheLatestImportCanBeSelected)
+{
+    const auto& activities = data->activities();
+    activities[0]->setRegionInfoCountryCode("DEU");
+    activities[1]->setRegionInfoCountryCode("FRA");
+    data->setLatestImportActivityIds(TarvikData::IdSet{activities[2]->uniqueId()});
+    data->resetActivityGroups();
+    sidebar->reloadGroups();
+    settle();
+
+    sidebar->selectLastImported();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{TarvikMakeValue(ActivityGroupTypeAll, "isNewImport")});
+
+    Node::Ref germany;
+    for (const Node::Ref& node : heading(ActivityGroupTypeRegionCountry)->nodes())
+        if (node->value().contains("DEU"))
+            germany = node;
+    ASSERT_TRUE(germany);
+    const Node::Ref running = find(ActivityGroupTypeAll, "Running");
+    sidebar->selectGroup(running.get());
+    sidebar->selectRegionGroups({germany->value()}, {}, {}, true);
+    EXPECT_EQ(sidebar->selectedNodesIds(), (QSet<QString>{running->value(), germany->value()}));
+    EXPECT_EQ(sidebar->currentActivityGroups(false, true), Node::NodeList{running}); // without regions
+    sidebar->selectRegionGroups({germany->value()}, {}, {}, false);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{germany->value()});
+    sidebar->selectRegionGroups({"nowhere"}, {}, {}, false); // nothing found: unchanged
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{germany->value()});
+}
+
 TEST_F(SidebarTest, BadgesFollowTheBadgeOption)
 {
     AppPreferences& preferences = AppPreferences::sharedPreferences();
