@@ -513,6 +513,8 @@ void ActivityGroupsViewController::makeEditable()
     if (m_outline) {
         m_outline->setTarget(this);
         m_outline->setDoubleAction(kDoubleClickAction);
+        m_outline->registerForDraggedTypes({kActivityGroupsDragDropPboardType});
+        m_outline->TableView::setDataSource(this); // drops only: the column is bound to the tree
     }
 }
 

@@ -25,7 +25,9 @@ inline const QString kActivityGroupsDragDropPboardType = QStringLiteral("TarvikA
 // through a tree controller, turns the selected nodes into the one compound filter of the
 // window and reports selection changes to it (delayed), keeps collapsed headings in a store
 // owned by the document preferences, and shows per-node badges. Main thread only.
-class ActivityGroupsViewController : public QZVisualEffectViewController, public platform::OutlineViewDelegate {
+class ActivityGroupsViewController : public QZVisualEffectViewController,
+                                     public platform::OutlineViewDelegate,
+                                     public platform::TableViewDataSource {
 public:
     using NodeList = ActivityGroupNode::NodeList;
     using NodeRef = ActivityGroupNode::Ref;
@@ -140,6 +142,9 @@ public:
     NodeList nodesFromDragData(const QByteArray& data) const;
     bool validateDrop(const QByteArray& data, const ActivityGroupNode* target) const;
     bool acceptDrop(const QByteArray& data, const NodeRef& target, qsizetype childIndex);
+    // Drops on the table: onto a row's group, or between rows after the group above.
+    unsigned validateDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
+    bool acceptDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
     // This document's identity in drag data; unique per document and process.
     QString documentIdentity() const;
 
@@ -151,6 +156,8 @@ private:
     void loadImages();
     // Expands the shown headings that the store does not name.
     void expandOutlineHeadings();
+    // The drop target of a table position: the group and the child index (-1: onto it).
+    std::pair<NodeRef, qsizetype> dropTarget(int row, platform::TableViewDropOperation operation) const;
     NodeList selectedGroupNodes() const;
     void selectIndexPaths(const QList<platform::IndexPath>& paths);
     void observePreferences();

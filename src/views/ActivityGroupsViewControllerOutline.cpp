@@ -7,6 +7,7 @@
 #include "platform/core/KeyValueCoding.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TableColumn.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikActivityTypes.h"
@@ -270,4 +271,29 @@ void ActivityGroupsViewController::setTreeViewDisabled(bool disabled)
     }
     m_outline->setEnabled(!disabled);
     m_outline->qtView()->verticalScrollBar()->setEnabled(!disabled);
+}
+
+std::pair<ActivityGroupsViewController::NodeRef, qsizetype>
+ActivityGroupsViewController::dropTarget(int row, TableViewDropOperation operation) const
+{
+    if (!m_outline)
+        return {};
+    if (operation == TableViewDropOperation::On)
+        return {nodeOfItem(m_outline->itemAtRow(row)), -1};
+    if (row <= 0)
+        return {};
+    return {nodeOfItem(m_outline->itemAtRow(row - 1)), 0}; // after the group above
+}
+
+unsigned ActivityGroupsViewController::validateDrop(TableView&, DraggingInfo& info, int row, TableViewDropOperation operation)
+{
+    const auto [target, index] = dropTarget(row, operation);
+    const QByteArray data = info.draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType);
+    return validateDrop(data, target.get()) ? DragOperationMove : DragOperationNone;
+}
+
+bool ActivityGroupsViewController::acceptDrop(TableView&, DraggingInfo& info, int row, TableViewDropOperation operation)
+{
+    const auto [target, index] = dropTarget(row, operation);
+    return acceptDrop(info.draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType), target, index);
 }

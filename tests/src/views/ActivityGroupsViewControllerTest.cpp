@@ -365,6 +365,7 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 
 } // namespace
 
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -434,6 +435,35 @@ protected:
 
     platform::Window host{QRectF(100, 100, 200, 580)};
 };
+
+TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
+{
+    ActivityGroups& groups = *data->activityGroups();
+    undo.beginUndoGrouping();
+    const Node::Ref second = groups.defaultCustomGroup();
+    groups.addCustomGroup(second);
+    undo.endUndoGrouping();
+    sidebar->reloadGroups();
+    sidebar->makeEditable();
+    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    OutlineView& outline = *sidebar->outline();
+    // The table hands its drop position (row and on/above) to the sidebar as data source.
+    ASSERT_EQ(outline.dataSource(), static_cast<TableViewDataSource*>(sidebar.get()));
+    auto dropAt = [&](int row, TableViewDropOperation operation, const QByteArray& bytes) {
+        Pasteboard pasteboard;
+        pasteboard.setData(bytes, kActivityGroupsDragDropPboardType);
+        DraggingInfo info(pasteboard, nullptr, DragOperationMove, &host, QPointF());
+        const unsigned validated = outline.dataSource()->validateDrop(outline, info, row, operation);
+        return std::pair{validated, outline.dataSource()->acceptDrop(outline, info, row, operation)};
+    };
+    const auto refused = std::pair(unsigned(DragOperationNone), false);
+    EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, "garbage"), refused);
+    EXPECT_EQ(dropAt(rowOf(second), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})), refused);
+    EXPECT_EQ(dropAt(rowOf(find(ActivityGroupTypeAll, "Running")), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})), refused);
+    EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})),
+              std::pair(unsigned(DragOperationMove), true));
+    EXPECT_EQ(first->nodes(), Node::NodeList{second});
+}
 
 TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
 {
