@@ -1,0 +1,549 @@
+#include "src/views/ActivityGroupsCompoundPredicate.h"
+#include "src/views/ActivityGroupsMainWindow.h"
+#include "src/views/ActivityGroupsViewController.h"
+
+#include "platform/archive/KeyedArchiver.h"
+#include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/NotificationCenter.h"
+#include "src/core/library/LibraryRegistration.h"
+
+#include "framework/common/AppPreferences.h"
+#include "platform/core/Clock.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/UndoManager.h"
+#include "platform/ui/Action.h"
+#include "src/core/data/TarvikData.h"
+#include "src/core/library/ActivityGroups.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/model/Activity.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+using Node = ActivityGroupNode;
+
+Node::Ref makeNode(ActivityGroupType type, const QString& key, const QString& value)
+{
+    auto node = Node::initWithGroupType(type, value, TarvikMakeValue(type, value), 0);
+    node->setPredicate(ComparisonPredicate::withKeyPath(key, PredicateOperatorType::EqualTo, value));
+    return node;
+}
+
+ObjectRef objectWith(const QString& type, const QString& date, const QString& location, const QString& route)
+{
+    auto activity = std::make_shared<Activity>();
+    activity->setActivityTypeId(type);
+    activity->setLocation(location);
+    activity->setRoute(route);
+    activity->setNotes(date);
+    return activity;
+}
+
+TEST(ActivityGroupsCompoundPredicate, OrsWithinAKindAndAndsAcrossKinds)
+{
+    const auto running = makeNode(ActivityGroupTypeAll, "activityTypeId", "Running");
+    const auto biking = makeNode(ActivityGroupTypeAll, "activityTypeId", "Biking");
+    const auto june = makeNode(ActivityGroupTypeDate, "notes", "June");
+    const auto park = makeNode(ActivityGroupTypeLocation, "location", "Park");
+    const auto loop = makeNode(ActivityGroupTypeRoute, "route", "Loop");
+
+    EXPECT_FALSE(ActivityGroupsCompoundPredicate({}));
+    EXPECT_EQ(ActivityGroupsCompoundPredicate({june}), june->predicate());
+
+    // Unsorted input: the date node comes first, yet the types still form one or-group.
+    const auto typesAndDate = ActivityGroupsCompoundPredicate({june, running, biking});
+    struct Case {
+        ObjectRef object;
+        bool typesAndDate;
+        bool placeOrRoute;
+    };
+    const Case cases[] = {
+        {objectWith("Running", "June", "", ""), true, false},
+        {objectWith("Biking", "June", "Park", ""), true, true},
+        {objectWith("Biking", "July", "", "Loop"), false, true},
+        {objectWith("Swimming", "June", "Park", "Loop"), false, true},
+    };
+    const auto placeOrRoute = ActivityGroupsCompoundPredicate({loop, park});
+    ASSERT_EQ(placeOrRoute->kind(), Predicate::Kind::Compound);
+    EXPECT_EQ(static_cast<const CompoundPredicate&>(*placeOrRoute).compoundPredicateType(), CompoundPredicateType::Or);
+    for (const Case& c : cases) {
+        EXPECT_EQ(typesAndDate->evaluateWithObject(c.object), c.typesAndDate);
+        EXPECT_EQ(placeOrRoute->evaluateWithObject(c.object), c.placeOrRoute);
+    }
+
+    // Nodes without a filter ("All") narrow nothing; only such nodes give none.
+    const auto all = Node::initWithGroupType(ActivityGroupTypeAll, "All", TarvikMakeValue(ActivityGroupTypeAll, "all"), 0);
+    EXPECT_FALSE(ActivityGroupsCompoundPredicate({all, all}));
+    EXPECT_TRUE(ActivityGroupsCompoundPredicate({all, june})->evaluateWithObject(cases[0].object));
+}
+
+// Receives the sidebar's delayed reports.
+class Window : public ActionTarget {
+public:
+    bool respondsToAction(const QString& action) const override { return action == "activityGroupSelectionChanged:"; }
+    bool performAction(const QString&, const ActionArgument& argument) override
+    {
+        QStringList values;
+        for (const QVariant& item : argument.value().toList())
+            values.append(std::dynamic_pointer_cast<ActivityGroupNode>(item.value<ObjectRef>())->value());
+        reports.append(values);
+        return true;
+    }
+    QList<QStringList> reports;
+};
+
+class SidebarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppPreferences::sharedPreferences().setSidebarBadgeOption(0);
+        data = TarvikData::makeNew();
+        data->setUndoManager(&undo);
+        undo.setGroupsByEvent(false);
+        QList<platform::Ref<Activity>> activities;
+        const char* types[] = {"Running", "Running", "Biking", "Swimming"};
+        for (int i = 0; i < 4; ++i) {
+            auto activity = std::make_shared<Activity>();
+            activity->setActivityTypeId(QString::fromLatin1(types[i]));
+            activity->setDate(Date(700000000.0 + i * 86400.0 * 40));
+            activity->setDistance(i == 3 ? std::optional<double>() : std::optional<double>(10000.0 * (i + 1)));
+            activity->setDuration(3600.0 * (i + 1));
+            activities.append(activity);
+        }
+        data->addActivitiesNotUndoable(activities);
+        data->resetActivityGroups();
+        sidebar = std::make_unique<ActivityGroupsViewController>(data.get(), &data->preferences()->collapsedActivityGroups(), true, true);
+        sidebar->setDelegate(&window);
+        sidebar->setChangeAction("activityGroupSelectionChanged:");
+        MainQueue::drain();
+        clock.advance(1.0);
+        MainQueue::drain();
+    }
+
+    Node::Ref find(ActivityGroupType type, const QString& suffix) const
+    {
+        return data->activityGroups()->groups()->findNodeOfType(type, suffix);
+    }
+    Node::Ref heading(ActivityGroupType type) const { return data->activityGroups()->groups()->findNodeOfType(type); }
+    void settle()
+    {
+        MainQueue::drain();
+        clock.advance(0.3);
+        MainQueue::drain();
+    }
+
+    ScopedManualClock clock{Date(2000.0)};
+    UndoManager undo;
+    std::shared_ptr<TarvikData> data;
+    Window window;
+    std::unique_ptr<ActivityGroupsViewController> sidebar;
+};
+
+TEST_F(SidebarTest, SelectionsAreReportedOnceAfterTheDelayAndNeverAsHeadings)
+{
+    ASSERT_TRUE(find(ActivityGroupTypeAll, "Running"));
+    EXPECT_EQ(sidebar->currentSelectedNodeValues(), QStringList{"all:all"}); // the first node at set-up
+    window.reports.clear();
+
+    const Node::Ref nodes[] = {find(ActivityGroupTypeAll, "Running"), find(ActivityGroupTypeAll, "Biking"),
+                               find(ActivityGroupTypeAll, "Swimming"), find(ActivityGroupTypeAll, "Running"),
+                               find(ActivityGroupTypeAll, "Biking")};
+    for (const Node::Ref& node : nodes) {
+        sidebar->selectGroup(node.get());
+        clock.advance(0.05);
+        MainQueue::drain();
+    }
+    EXPECT_TRUE(window.reports.isEmpty());
+    settle();
+    ASSERT_EQ(window.reports.size(), 1);
+    EXPECT_EQ(window.reports.first(), QStringList{nodes[4]->value()});
+
+    // The same values again: nothing; headings never count as selected nodes.
+    sidebar->selectGroup(nodes[4].get());
+    settle();
+    EXPECT_EQ(window.reports.size(), 1);
+    EXPECT_FALSE(sidebar->shouldSelect(heading(ActivityGroupTypeAll).get()));
+    EXPECT_FALSE(sidebar->shouldSelect(nullptr));
+    EXPECT_TRUE(sidebar->shouldSelect(nodes[0].get()));
+
+    // Two types and a date node: one compound over both kinds.
+    sidebar->treeController()->setSelectionIndexPaths(
+        sidebar->indexPathsOfNodes(Node::NodeList{nodes[0], nodes[1], heading(ActivityGroupTypeDate)->nodes().first()}));
+    const auto compound = sidebar->currentCompoundPredicate();
+    ASSERT_TRUE(compound);
+    EXPECT_EQ(static_cast<const CompoundPredicate&>(*compound).compoundPredicateType(), CompoundPredicateType::And);
+    EXPECT_EQ(sidebar->currentActivityTypeGroups().size(), 2);
+    EXPECT_EQ(ActivityGroupsCompoundPredicate(sidebar->currentActivityTypeGroups())->predicateFormat(),
+              sidebar->currentCompoundActivityTypePredicate()->predicateFormat());
+}
+
+TEST_F(SidebarTest, NothingIsReportedWhileGroupsUpdateAndTheFirstNodeIsSelectedAfter)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    sidebar->selectGroup(find(ActivityGroupTypeAll, "Biking").get());
+    settle();
+    window.reports.clear();
+    preferences.setCurrentlyUpdatingGroups(true);
+    sidebar->selectGroup(find(ActivityGroupTypeAll, "Running").get());
+    settle();
+    EXPECT_TRUE(window.reports.isEmpty());
+    preferences.setCurrentlyUpdatingGroups(false);
+    settle();
+    ASSERT_EQ(window.reports.size(), 1);
+    EXPECT_EQ(window.reports.first(), QStringList{"all:all"});
+}
+
+TEST_F(SidebarTest, ARebuildRestoresTheSelectionAndKeepsCollapsedHeadings)
+{
+    const Node::Ref dates = heading(ActivityGroupTypeDate);
+    EXPECT_TRUE(sidebar->isHeadingExpanded(dates.get()));
+    sidebar->collapseHeading(dates.get());
+    EXPECT_EQ(data->preferences()->collapsedActivityGroups(), QStringList{dates->value()});
+    // The activities heading cannot be folded and shows no disclosure.
+    sidebar->collapseHeading(heading(ActivityGroupTypeAll).get());
+    EXPECT_TRUE(sidebar->isHeadingExpanded(heading(ActivityGroupTypeAll).get()));
+    EXPECT_FALSE(sidebar->shouldShowOutlineCell(heading(ActivityGroupTypeAll).get()));
+    EXPECT_TRUE(sidebar->shouldShowOutlineCell(dates.get()));
+
+    sidebar->selectGroup(find(ActivityGroupTypeAll, "Biking").get());
+    settle();
+    data->resetActivityGroups();
+    sidebar->reloadGroups();
+    settle();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+    EXPECT_FALSE(sidebar->isHeadingExpanded(heading(ActivityGroupTypeDate).get()));
+    EXPECT_TRUE(sidebar->isHeadingExpanded(heading(ActivityGroupTypeDistance).get()));
+
+    // A stored value that names no node: the first node; stale store entries are kept.
+    data->preferences()->collapsedActivityGroups().append("nothing:here");
+    sidebar->setCurrentSelectedNodeValues({"all:gone"});
+    sidebar->treeController()->setSelectionIndexPaths({});
+    settle();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{"all:all"});
+    sidebar->reloadGroups();
+    EXPECT_TRUE(data->preferences()->collapsedActivityGroups().contains("nothing:here"));
+
+    // Unknown ids fall back to "All".
+    sidebar->selectNodesWithIds({"no:such"});
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{"all:all"});
+}
+
+TEST_F(SidebarTest, UnitAndHeadingOptionsRebuildTheShownTree)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    sidebar->selectGroup(find(ActivityGroupTypeAll, "Biking").get());
+    settle();
+    preferences.setMetricUnitsForDistance(false);
+    settle();
+    EXPECT_FALSE(data->activityGroups()->metricUnitsForDistance());
+    ASSERT_TRUE(heading(ActivityGroupTypeDistance));
+    EXPECT_TRUE(heading(ActivityGroupTypeDistance)->nodes().first()->title().contains("mi"))
+        << heading(ActivityGroupTypeDistance)->nodes().first()->title().toStdString();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+    preferences.setMetricUnitsForDistance(true);
+    settle();
+    EXPECT_TRUE(data->activityGroups()->metricUnitsForDistance());
+
+    // The equipment sidebar shows the equipment tree; its equipment heading has no disclosure.
+    ActivityGroupsViewController equipment(data.get(), &data->preferences()->collapsedEquipmentGroups(), false, false);
+    equipment.setEquipmentMode(true);
+    EXPECT_NE(equipment.activityGroups(), data->activityGroups().get());
+    const auto equipmentHeading = Node::initWithGroupType(ActivityGroupTypeEquipment, "Equipment", "eq:", 0);
+    equipmentHeading->addNode(Node::initWithGroupType(ActivityGroupTypeEquipment, "Shoe", "eq:shoe", 0));
+    EXPECT_FALSE(equipment.shouldShowOutlineCell(equipmentHeading.get()));
+    EXPECT_TRUE(equipment.shouldShowOutlineCell(heading(ActivityGroupTypeAll).get()));
+}
+
+TEST_F(SidebarTest, TheMapsRegionsAndTheLatestImportCanBeSelected)
+{
+    const auto& activities = data->activities();
+    activities[0]->setRegionInfoCountryCode("DEU");
+    activities[1]->setRegionInfoCountryCode("FRA");
+    data->setLatestImportActivityIds(TarvikData::IdSet{activities[2]->uniqueId()});
+    data->resetActivityGroups();
+    sidebar->reloadGroups();
+    settle();
+
+    sidebar->selectLastImported();
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{TarvikMakeValue(ActivityGroupTypeAll, "isNewImport")});
+
+    Node::Ref germany;
+    for (const Node::Ref& node : heading(ActivityGroupTypeRegionCountry)->nodes())
+        if (node->value().contains("DEU"))
+            germany = node;
+    ASSERT_TRUE(germany);
+    const Node::Ref running = find(ActivityGroupTypeAll, "Running");
+    sidebar->selectGroup(running.get());
+    sidebar->selectRegionGroups({germany->value()}, {}, {}, true);
+    EXPECT_EQ(sidebar->selectedNodesIds(), (QSet<QString>{running->value(), germany->value()}));
+    EXPECT_EQ(sidebar->currentActivityGroups(false, true), Node::NodeList{running}); // without regions
+    sidebar->selectRegionGroups({germany->value()}, {}, {}, false);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{germany->value()});
+    sidebar->selectRegionGroups({"nowhere"}, {}, {}, false); // nothing found: unchanged
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{germany->value()});
+}
+
+TEST_F(SidebarTest, BadgesFollowTheBadgeOption)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    const Node::Ref running = find(ActivityGroupTypeAll, "Running");
+    const Node::Ref swimming = find(ActivityGroupTypeAll, "Swimming");
+    EXPECT_EQ(sidebar->badgesForGroupNode(running.get()), QStringList{"2"});
+    EXPECT_TRUE(sidebar->badgesForGroupNode(heading(ActivityGroupTypeAll).get()).isEmpty());
+
+    const int before = sidebar->badgeGeneration();
+    preferences.setSidebarBadgeOption(1);
+    EXPECT_GT(sidebar->badgeGeneration(), before);
+    EXPECT_TRUE(sidebar->badgesForGroupNode(swimming.get()).isEmpty()); // no distance
+    const QStringList metric = sidebar->badgesForGroupNode(running.get());
+    ASSERT_EQ(metric.size(), 1);
+    EXPECT_TRUE(metric.first().startsWith("30")) << metric.first().toStdString();
+
+    preferences.setSidebarBadgeOption(2);
+    const QStringList duration = sidebar->badgesForGroupNode(running.get());
+    ASSERT_EQ(duration.size(), 1);
+    EXPECT_TRUE(duration.first().startsWith("3")) << duration.first().toStdString();
+
+    preferences.setSidebarBadgeOption(7);
+    EXPECT_TRUE(sidebar->badgesForGroupNode(running.get()).isEmpty());
+    sidebar->setShowsBadges(false);
+    preferences.setSidebarBadgeOption(0);
+    EXPECT_TRUE(sidebar->badgesForGroupNode(running.get()).isEmpty());
+}
+
+TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
+{
+    ActivityGroups& groups = *data->activityGroups();
+    groups.setUndoManager(&undo);
+    Node::NodeList custom;
+    for (int i = 0; i < 3; ++i) {
+        undo.beginUndoGrouping();
+        custom.append(groups.defaultCustomGroup());
+        groups.addCustomGroup(custom.last());
+        undo.endUndoGrouping();
+    }
+    sidebar->reloadGroups();
+    EXPECT_TRUE(sidebar->draggedDataFromItems({custom[0]}).isEmpty()); // not editable yet
+    sidebar->makeEditable();
+    EXPECT_TRUE(sidebar->draggedDataFromItems({find(ActivityGroupTypeAll, "Running")}).isEmpty());
+    const QByteArray one = sidebar->draggedDataFromItems({custom[0]});
+    ASSERT_FALSE(one.isEmpty());
+
+    EXPECT_FALSE(sidebar->validateDrop(one, custom[0].get()));
+    undo.beginUndoGrouping();
+    EXPECT_TRUE(sidebar->acceptDrop(one, custom[1], -1));
+    undo.endUndoGrouping();
+    EXPECT_EQ(custom[1]->nodes(), Node::NodeList{custom[0]});
+    // Into its own descendant: refused.
+    EXPECT_FALSE(sidebar->validateDrop(sidebar->draggedDataFromItems({custom[1]}), custom[0].get()));
+    undo.undo();
+    EXPECT_TRUE(custom[1]->isLeaf());
+    EXPECT_EQ(heading(ActivityGroupTypeCustom)->count(), 3);
+
+    // Another document's sidebar, garbage, unknown values and integers: no drop.
+    auto other = TarvikData::makeNew();
+    ActivityGroupsViewController otherSidebar(other.get(), &other->preferences()->collapsedActivityGroups(), false, false);
+    QJsonObject forged = QJsonDocument::fromJson(one).object();
+    forged["values"] = QJsonArray{"0A0A0A0A-0000-0000-0000-000000000000"};
+    QJsonObject integers = QJsonDocument::fromJson(one).object();
+    integers["values"] = QJsonArray{140737488355328.0, 42};
+    QJsonObject foreign = QJsonDocument::fromJson(one).object();
+    foreign["document"] = otherSidebar.documentIdentity();
+    const QByteArray refused[] = {QByteArray("\x00\x01garbage", 9), QJsonDocument(forged).toJson(),
+                                  QJsonDocument(integers).toJson(), QJsonDocument(foreign).toJson(), QByteArray()};
+    for (const QByteArray& data : refused) {
+        EXPECT_TRUE(sidebar->nodesFromDragData(data).isEmpty());
+        EXPECT_FALSE(sidebar->acceptDrop(data, custom[2], -1));
+    }
+    EXPECT_TRUE(custom[2]->isLeaf());
+}
+
+} // namespace
+
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QWidget>
+
+namespace {
+
+// The main window's part: opens the editor of the sidebar's custom group.
+class EditorOpener : public ActionTarget, public platform::WindowDelegate {
+public:
+    bool respondsToAction(const QString& action) const override
+    {
+        return action == ActivityGroupsMainWindow::kEditCustomActivityGroup;
+    }
+    bool performAction(const QString&, const ActionArgument& argument) override
+    {
+        if (auto* sidebar = argument.senderAs<ActivityGroupsViewController>())
+            edited.append(sidebar->currentFirstCustomActivityGroup());
+        return true;
+    }
+    Node::NodeList edited;
+};
+
+class SidebarViewTest : public SidebarTest {
+protected:
+    void SetUp() override
+    {
+        SidebarTest::SetUp();
+        ActivityGroups& groups = *data->activityGroups();
+        groups.setUndoManager(&undo);
+        auto custom = groups.defaultCustomGroup();
+        custom->setTitle("Long runs");
+        undo.beginUndoGrouping();
+        groups.addCustomGroup(custom);
+        undo.endUndoGrouping();
+        sidebar->reloadGroups();
+        host.setContentView(new View(QRectF(0, 0, 200, 580)));
+        sidebar->setupViewInContainer(host.contentView(), &window, "activityGroupSelectionChanged:", false);
+        QCoreApplication::processEvents();
+    }
+    int rowOf(const Node::Ref& node) const
+    {
+        OutlineView& outline = *sidebar->outline();
+        for (int row = 0; row < outline.numberOfRows(); ++row)
+            if (ActivityGroupsViewController::nodeOfItem(outline.itemAtRow(row)) == node)
+                return row;
+        return -1;
+    }
+    // A press and release of the mouse on a row, as the window system delivers them.
+    void clickRow(int row, bool twice = false) const
+    {
+        QWidget* viewport = sidebar->outline()->qtView()->viewport();
+        const QPointF point(40, sidebar->outline()->rowHeight() * (row + 0.5));
+        QList<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+        if (twice)
+            types << QEvent::MouseButtonDblClick << QEvent::MouseButtonRelease;
+        for (QEvent::Type type : types) {
+            QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    }
+
+    platform::Window host{QRectF(100, 100, 200, 580)};
+};
+
+TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
+{
+    ActivityGroups& groups = *data->activityGroups();
+    undo.beginUndoGrouping();
+    const Node::Ref second = groups.defaultCustomGroup();
+    groups.addCustomGroup(second);
+    undo.endUndoGrouping();
+    sidebar->reloadGroups();
+    sidebar->makeEditable();
+    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    OutlineView& outline = *sidebar->outline();
+    // The table hands its drop position (row and on/above) to the sidebar as data source.
+    ASSERT_EQ(outline.dataSource(), static_cast<TableViewDataSource*>(sidebar.get()));
+    auto dropAt = [&](int row, TableViewDropOperation operation, const QByteArray& bytes) {
+        Pasteboard pasteboard;
+        pasteboard.setData(bytes, kActivityGroupsDragDropPboardType);
+        DraggingInfo info(pasteboard, nullptr, DragOperationMove, &host, QPointF());
+        const unsigned validated = outline.dataSource()->validateDrop(outline, info, row, operation);
+        return std::pair{validated, outline.dataSource()->acceptDrop(outline, info, row, operation)};
+    };
+    const auto refused = std::pair(unsigned(DragOperationNone), false);
+    EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, "garbage"), refused);
+    EXPECT_EQ(dropAt(rowOf(second), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})), refused);
+    EXPECT_EQ(dropAt(rowOf(find(ActivityGroupTypeAll, "Running")), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})), refused);
+    EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})),
+              std::pair(unsigned(DragOperationMove), true));
+    EXPECT_EQ(first->nodes(), Node::NodeList{second});
+}
+
+TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
+{
+    EditorOpener opener;
+    host.setDelegate(&opener);
+    host.makeKeyAndOrderFront();
+    const Node::Ref custom = heading(ActivityGroupTypeCustom)->nodes().first();
+    clickRow(rowOf(find(ActivityGroupTypeAll, "Running")), true);
+    EXPECT_TRUE(opener.edited.isEmpty()); // not editable yet, and no custom group
+    sidebar->makeEditable();
+    clickRow(rowOf(find(ActivityGroupTypeAll, "Running")), true);
+    EXPECT_TRUE(opener.edited.isEmpty());
+    EXPECT_EQ(sidebar->outline()->doubleAction(), "outlineViewDoubleClicked:");
+    for (ActivityGroupType type : {ActivityGroupTypeDate, ActivityGroupTypeDistance, ActivityGroupTypeRegionCountry})
+        sidebar->collapseHeading(heading(type).get()); // brings the custom group into view
+    clickRow(rowOf(custom), true);
+    EXPECT_EQ(opener.edited, Node::NodeList{custom});
+    host.setDelegate(nullptr);
+}
+
+TEST_F(SidebarTest, OnlyThisDocumentsFinishedUpdateRebuildsTheShownTree)
+{
+    ActivityGroups& groups = *data->activityGroups();
+    groups.setUndoManager(&undo);
+    undo.beginUndoGrouping();
+    groups.addCustomGroup(groups.defaultCustomGroup());
+    undo.endUndoGrouping();
+    auto other = TarvikData::makeNew();
+    NotificationCenter::defaultCenter().post(kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, other.get());
+    EXPECT_TRUE(sidebar->indexPathsOfNodes(heading(ActivityGroupTypeCustom)->nodes()).isEmpty());
+    NotificationCenter::defaultCenter().post(kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, data.get());
+    EXPECT_EQ(sidebar->indexPathsOfNodes(heading(ActivityGroupTypeCustom)->nodes()).size(), 1);
+    EXPECT_TRUE(sidebar->isHeadingExpanded(heading(ActivityGroupTypeCustom).get()));
+
+    // The store is the document preferences' own, so it is archived with them.
+    sidebar->collapseHeading(heading(ActivityGroupTypeCustom).get());
+    ASSERT_EQ(data->preferences()->collapsedActivityGroups(), QStringList{heading(ActivityGroupTypeCustom)->value()});
+    KeyedArchiver archiver(false); // the document writes its preferences with plain coding
+    archiver.encodeObject(CodedValue(std::static_pointer_cast<TarvikDocumentPreferences>(data->preferences()->shared_from_this())), "root");
+    archiver.finishEncoding();
+    registerLibraryClasses();
+    platform::Error error;
+    const auto read = KeyedUnarchiver::unarchivedObjectOfClasses({"TarvikDocumentPreferences"}, archiver.encodedData(), "root", &error, false)
+                          .objectAs<TarvikDocumentPreferences>();
+    ASSERT_TRUE(read) << error.localizedDescription().toStdString();
+    EXPECT_EQ(read->collapsedActivityGroups(), QStringList{heading(ActivityGroupTypeCustom)->value()});
+}
+
+TEST_F(SidebarViewTest, ShowsHeadingsBadgesAndCustomGroupsAndIgnoresClicksWhileATrackIsEdited)
+{
+    OutlineView& outline = *sidebar->outline();
+    ASSERT_GT(outline.numberOfRows(), 8);
+    const Node::Ref activities = heading(ActivityGroupTypeAll);
+    EXPECT_TRUE(outline.isGroupRow(rowOf(activities)));
+    ASSERT_GE(rowOf(heading(ActivityGroupTypeCustom)->nodes().first()), 0);
+    EXPECT_FALSE(sidebar->defaultImageForGroupType(ActivityGroupTypeCustom).isNull());
+    EXPECT_TRUE(sidebar->defaultImageForGroupType(ActivityGroupTypeSpecial).isNull());
+
+    const int biking = rowOf(find(ActivityGroupTypeAll, "Biking"));
+    const int running = rowOf(find(ActivityGroupTypeAll, "Running"));
+    clickRow(biking);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+
+    data->preferences()->setEditingTrackData(true);
+    ASSERT_TRUE(sidebar->coverView());
+    EXPECT_FALSE(outline.isEnabled());
+    EXPECT_FALSE(outline.qtView()->verticalScrollBar()->isEnabled());
+    clickRow(running);
+    EXPECT_EQ(sidebar->selectedNodesIds(), QSet<QString>{find(ActivityGroupTypeAll, "Biking")->value()});
+    data->preferences()->setEditingTrackData(false);
+    EXPECT_FALSE(sidebar->coverView());
+    EXPECT_TRUE(outline.qtView()->verticalScrollBar()->isEnabled());
+
+    // A heading collapsed in the table goes into the store.
+    outline.collapseItem(outline.itemAtRow(rowOf(heading(ActivityGroupTypeDuration))));
+    EXPECT_TRUE(data->preferences()->collapsedActivityGroups().contains(heading(ActivityGroupTypeDuration)->value()));
+
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QImage shot = host.widget()->grab().toImage();
+    ASSERT_TRUE(shot.save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath("views-groups-sidebar.png")));
+}
+
+} // namespace
