@@ -129,14 +129,14 @@ TEST_F(ActivityCollectionBaseTest, AHiddenDisplayFollowsNoDataAndIgnoresFilterCh
     EXPECT_TRUE(list.controller->content().isEmpty());
     EXPECT_TRUE(list.controller->infoForBinding(BindingName::ContentArray).isEmpty());
 
-    list.setFilterPredicate(ofType("Cycling"));
+    list.setFilterPredicate(ofType("Biking"));
     EXPECT_TRUE(list.controller->arrangedObjects().isEmpty());
     EXPECT_EQ(list.controller->filterPredicate(), running);
 
     list.activateView(true, ofType("Swimming"), std::nullopt);
     ASSERT_EQ(list.controller->arrangedObjects().size(), 1);
     EXPECT_EQ(list.controller->arrangedObjects().first(), doc.activities[2]);
-    list.setFilterPredicate(ofType("Cycling")); // active: applies
+    list.setFilterPredicate(ofType("Biking")); // active: applies
     EXPECT_EQ(list.controller->arrangedObjects().size(), 2);
 }
 

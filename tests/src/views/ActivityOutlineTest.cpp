@@ -5,6 +5,7 @@
 
 #include "src/core/library/TarvikDocumentPreferences.h"
 
+#include "platform/archive/CodedValue.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Predicate.h"
@@ -265,14 +266,24 @@ TEST_F(ActivityOutlineTest, ColumnChangesAreStoredAndRestored)
         }
     EXPECT_TRUE(found);
 
-    // A new display of the same document starts with it; unknown entries and absurd widths are skipped.
-    QVariantList setup = stored.toList();
-    setup.prepend(QVariantMap{{"identifier", "no such column"}, {"width", 50.0}, {"hidden", false}});
-    setup.append(QStringLiteral("not a map"));
-    Q_UNUSED(setup);
-    auto second = std::make_unique<ActivityOutlineViewController>(doc.data, doc.data->preferences(), &mainWindow);
-    second->view();
-    EXPECT_EQ(second->outlineView()->tableColumnWithIdentifier(QStringLiteral("city"))->width(), 133.0);
+    // A new display of the same document starts with it.
+    ActivityOutlineViewController second(doc.data, doc.data->preferences(), &mainWindow);
+    second.view();
+    EXPECT_EQ(second.outlineView()->tableColumnWithIdentifier(QStringLiteral("city"))->width(), 133.0);
+
+    // Unknown columns, entries that are no maps and absurd widths: what can be restored is.
+    const QList<CodedValue> keys{"identifier", "width", "hidden"};
+    doc.data->preferences()->setOutlineColumnSetup(CodedValue::array({
+        CodedValue::dictionary(keys, {"no such column", 50.0, false}),
+        CodedValue("not a map"),
+        CodedValue::dictionary(keys, {"city", 1e12, false}),
+        CodedValue::dictionary(keys, {"route", 90.0, false}),
+    }));
+    ActivityOutlineViewController third(doc.data, doc.data->preferences(), &mainWindow);
+    third.view();
+    TableColumn* thirdCity = third.outlineView()->tableColumnWithIdentifier(QStringLiteral("city"));
+    EXPECT_LE(thirdCity->width(), thirdCity->maxWidth());
+    EXPECT_EQ(third.outlineView()->tableColumns().size(), 51u);
 }
 
 TEST_F(ActivityOutlineTest, APropertyChangeReloadsOnlyItsRowAndForeignNotesChangeNothing)

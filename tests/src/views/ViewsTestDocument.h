@@ -47,9 +47,9 @@ struct ViewsTestDocument {
             const char* location;
         };
         const Row rows[] = {
-            {"Running", 0, 10200, 3050, 2, "Riverside"},   {"Cycling", 1, 42100, 5400, 1, "Hill loop"},
+            {"Running", 0, 10200, 3050, 2, "Riverside"},   {"Biking", 1, 42100, 5400, 1, "Hill loop"},
             {"Swimming", 3, 1500, 1900, 0, "Town pool"},   {"Running", 5, 21097, 6300, 5, "City half"},
-            {"Cycling", 8, 80500, 10800, 3, "Coast road"}, {"Hiking", 12, 14300, 16200, 0, "Ridge walk"},
+            {"Biking", 8, 80500, 10800, 3, "Coast road"}, {"Hiking", 12, 14300, 16200, 0, "Ridge walk"},
         };
         int index = 0;
         for (const Row& row : rows) {
@@ -63,6 +63,11 @@ struct ViewsTestDocument {
             activity->setAverageHeartrate(index % 3 == 2 ? std::optional<double>() : 128.0 + index * 4);
             activity->setCalories(300.0 + index * 150);
             activity->setLocation(QString::fromUtf8(row.location));
+            if (index != 2) {
+                activity->setRegionInfoCountryCode(QStringLiteral("NO"));
+                activity->setRegionInfoDivision(QStringLiteral("Vestland"));
+                activity->setRegionInfoCity(QStringLiteral("Bergen"));
+            }
             activity->setTags(index % 2 ? QStringList{QStringLiteral("race")} : QStringList{});
             if (auto weather = activity->weatherData()) {
                 weather->setTemperature(8.0 + index);
