@@ -583,10 +583,9 @@ void ActivityOutlineViewController::sortDescriptorsDidChange(TableView& table, c
     const SortDescriptorRef descriptor = table.sortDescriptors().first();
     const QList<ObjectRef> remembered = currentSelectionActivities();
     m_sortDescriptors = {descriptor};
-    m_contentController->setSortDescriptors(m_sortDescriptors);
     if (table.sortDescriptors() != m_sortDescriptors)
         table.setSortDescriptors(m_sortDescriptors);
-    m_contentController->rearrangeObjects();
+    m_contentController->setSortDescriptors(m_sortDescriptors); // rearranges, and the observation reloads
     if (!remembered.isEmpty())
         setCurrentSelection(remembered);
     if (m_preferences) {
