@@ -8,11 +8,8 @@
 
 #include "platform/ui/UiTestSupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
-#include <QPainter>
-#include <QTimer>
 #include <QTreeView>
 
 using namespace platform;
@@ -57,19 +54,11 @@ TEST_F(ActivityOutlineScreenshotTest, TheFixtureWithLapsBadgesAndTheHeaderMenu)
     ASSERT_TRUE(plain.save(screenshotPath(QStringLiteral("views-activity-outline"))));
     EXPECT_EQ(table.numberOfRows(), 7 + 5);
 
-    QImage composed;
-    QTimer::singleShot(0, [&] {
-        QWidget* popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr);
-        QWidget* windowWidget = window.widget();
-        composed = windowWidget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        QPainter painter(&composed);
-        painter.drawImage(windowWidget->mapFromGlobal(popup->geometry().topLeft()), popup->grab().toImage());
-        painter.end();
-        popup->close();
-    });
     QHeaderView* header = table.qtView()->header();
-    Q_EMIT header->customContextMenuRequested(QPoint(header->sectionPosition(header->logicalIndex(2)) + 10, header->height() / 2));
+    const QImage composed = tarvik::test::grabWindowWithPopup(window.widget(), [&] {
+        Q_EMIT header->customContextMenuRequested(
+            QPoint(header->sectionPosition(header->logicalIndex(2)) + 10, header->height() / 2));
+    });
     ASSERT_FALSE(composed.isNull());
     ASSERT_TRUE(composed.save(screenshotPath(QStringLiteral("views-activity-outline-header-menu"))));
 }
