@@ -298,3 +298,29 @@ TEST_F(ActivityOutlineTest, APropertyChangeReloadsOnlyItsRowAndForeignNotesChang
               QVariant(QStringLiteral("Harbour")));
     EXPECT_EQ(outline->currentSelection(), doc.objects({3}));
 }
+
+TEST_F(ActivityOutlineTest, TheTypeColumnShowsTheTypeIconOnActivityRowsOnlyAndAnchorsAreRowSquares)
+{
+    outline->activateView(true, nullptr, std::nullopt);
+    table().expandItem(item(doc.activities[0]));
+    TableColumn* type = table().tableColumnWithIdentifier(QStringLiteral("activityTypeId"));
+    ASSERT_TRUE(type);
+    Cell cell(Cell::Kind::Image);
+    outline->willDisplayCellForItem(table(), cell, type, item(doc.activities[0]));
+    EXPECT_FALSE(cell.image().isNull());
+    outline->willDisplayCellForItem(table(), cell, type, item(lap(0, 1)));
+    EXPECT_TRUE(cell.image().isNull());
+
+    Cell text;
+    outline->willDisplayCellForItem(table(), text, table().tableColumnWithIdentifier(QStringLiteral("distance")), item(lap(0, 1)));
+    const QColor lapColour = text.textColor();
+    outline->willDisplayCellForItem(table(), text, table().tableColumnWithIdentifier(QStringLiteral("distance")),
+                                    item(doc.activities[0]));
+    EXPECT_GT(lapColour.lightnessF(), text.textColor().lightnessF()); // lap rows are lighter
+
+    const QRectF anchor = outline->anchorFrameForActivity(doc.activities[0], QStringLiteral("editCurrentActivity:")).frame;
+    EXPECT_NEAR(anchor.width(), anchor.height(), 1.0);
+    EXPECT_GT(anchor.height(), 0);
+    outline->setFilterPredicate(ofType("Swimming"));
+    EXPECT_TRUE(outline->anchorFrameForActivity(doc.activities[0], QString()).frame.isEmpty());
+}
