@@ -87,13 +87,21 @@ ActivityOutlineViewController::ActivityOutlineViewController(std::shared_ptr<Tar
     // The stored order, except keys that cannot sort the rows as stored.
     std::optional<QString> key = m_preferences ? m_preferences->outlineSortDescriptorKey() : std::optional<QString>(kDate);
     bool ascending = m_preferences ? m_preferences->outlineSortDescriptorAscending() : false;
-    if (!key || *key == QStringLiteral("notes") || *key == QStringLiteral("dateDependingOnSelectionOrderIndex")
-        || (!tableColumnInfos().contains(*key) && *key != kDate)) {
-        key = kDate;
+    // The stored key is the sort key path; a column identifier is read as its column's path.
+    std::optional<QString> keyPath;
+    if (key && *key != QStringLiteral("notes") && *key != QStringLiteral("dateDependingOnSelectionOrderIndex")) {
+        if (tableColumnInfos().contains(*key))
+            keyPath = tableColumnInfos().value(*key).keyPath;
+        else
+            for (const ActivityOutlineColumnInfo& info : tableColumnInfos())
+                if (info.keyPath == *key)
+                    keyPath = *key;
+    }
+    if (!keyPath) {
+        keyPath = kDate;
         ascending = true;
     }
-    const QString keyPath = tableColumnInfos().value(*key).keyPath;
-    m_sortDescriptors = {std::make_shared<SortDescriptor>(keyPath.isEmpty() ? *key : keyPath, ascending)};
+    m_sortDescriptors = {std::make_shared<SortDescriptor>(*keyPath, ascending)};
 }
 
 ActivityOutlineViewController::~ActivityOutlineViewController()
@@ -589,12 +597,7 @@ void ActivityOutlineViewController::sortDescriptorsDidChange(TableView& table, c
     if (!remembered.isEmpty())
         setCurrentSelection(remembered);
     if (m_preferences) {
-        // Stored by column identifier, which is what the catalogue and the start-up rule read.
-        QString key = descriptor->key();
-        for (auto it = tableColumnInfos().begin(); it != tableColumnInfos().end(); ++it)
-            if (it->keyPath == descriptor->key() && (it.key() == key || !tableColumnInfos().contains(key)))
-                key = it.key();
-        m_preferences->setOutlineSortDescriptorKey(key);
+        m_preferences->setOutlineSortDescriptorKey(descriptor->key());
         m_preferences->setOutlineSortDescriptorAscending(descriptor->ascending());
     }
 }

@@ -188,10 +188,13 @@ TEST_F(ActivityOutlineTest, StoredSortKeysThatCannotSortStartAsDateAscending)
         EXPECT_EQ(fresh.sortDescriptors().first()->key(), QStringLiteral("date")) << key;
         EXPECT_TRUE(fresh.sortDescriptors().first()->ascending()) << key;
     }
-    doc.data->preferences()->setOutlineSortDescriptorKey(QStringLiteral("averagePace"));
-    ActivityOutlineViewController pace(doc.data, doc.data->preferences(), &mainWindow);
-    EXPECT_EQ(pace.sortDescriptors().first()->key(), QStringLiteral("averagePaceOrSwimPace"));
-    EXPECT_FALSE(pace.sortDescriptors().first()->ascending());
+    // A column's key path as stored, or its identifier: that column's order.
+    for (const char* key : {"locationAndRoute", "location"}) {
+        doc.data->preferences()->setOutlineSortDescriptorKey(QString::fromUtf8(key));
+        ActivityOutlineViewController stored(doc.data, doc.data->preferences(), &mainWindow);
+        EXPECT_EQ(stored.sortDescriptors().first()->key(), QStringLiteral("locationAndRoute")) << key;
+        EXPECT_FALSE(stored.sortDescriptors().first()->ascending()) << key;
+    }
 }
 
 TEST_F(ActivityOutlineTest, TheCatalogueShowsPlaceholdersForMissingValues)
