@@ -6,7 +6,11 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -115,6 +119,25 @@ inline std::shared_ptr<MenuRunnerLog> installRecordingMenuRunner()
     auto log = std::make_shared<MenuRunnerLog>();
     platform::Menu::setRunner(std::make_unique<RecordingMenuRunner>(log));
     return log;
+}
+
+// The window as it shows while `open` runs a popup (a menu): the window's picture with the
+// popup's drawn over it where it stands; a null image when no popup opened.
+inline QImage grabWindowWithPopup(QWidget* windowWidget, const std::function<void()>& open)
+{
+    QImage composed;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        composed = windowWidget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&composed);
+        painter.drawImage(windowWidget->mapFromGlobal(popup->geometry().topLeft()), popup->grab().toImage());
+        painter.end();
+        popup->close();
+    });
+    open();
+    return composed;
 }
 
 } // namespace tarvik::test
