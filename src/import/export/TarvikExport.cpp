@@ -1,6 +1,7 @@
 #include "src/import/export/TarvikExport.h"
 
 #include "framework/common/DateParsing.h"
+#include "src/core/calc/QuickStatistics.h"
 #include "src/core/model/ActivityTypeInfo.h"
 #include "src/core/model/TrackPoint.h"
 
@@ -110,6 +111,208 @@ void writeGPX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
     out.line(0, QStringLiteral("</gpx>"));
 }
 
+
+const QString kTCXHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+const QString kTCXStart = QStringLiteral(
+    "<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:schemaLocation=\"http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2 "
+    "http://www.garmin.com/xmlschemas/TrainingCenterDatabasev2.xsd\">");
+
+void writePosition(LineWriter& out, int indent, const GeoCoordinate& place)
+{
+    out.line(indent + 2, QStringLiteral("<LatitudeDegrees>%1</LatitudeDegrees>").arg(number("%.6f", place.latitude())));
+    out.line(indent + 2,
+             QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(number("%.6f", place.longitude())));
+}
+
+void writeTimeOnly(LineWriter& out, const TrackPoint& point)
+{
+    out.line(10, QStringLiteral("<Trackpoint>"));
+    out.line(12, QStringLiteral("<Time>%1</Time>").arg(timeText(point)));
+    out.line(10, QStringLiteral("</Trackpoint>"));
+}
+
+void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* previous, double accumulated)
+{
+    if (point.isForcedStop()) {
+        if (previous)
+            writeTimeOnly(out, *previous);
+        writeTimeOnly(out, point);
+    }
+    out.line(10, QStringLiteral("<Trackpoint>"));
+    out.line(12, QStringLiteral("<Time>%1</Time>").arg(timeText(point)));
+    if (point.coordinate().isValid()) {
+        out.line(12, QStringLiteral("<Position>"));
+        writePosition(out, 12, point.coordinate());
+        out.line(12, QStringLiteral("</Position>"));
+    }
+    if (point.coordinate().altitudeRaw() != 0)
+        out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
+                         .arg(number("%.3f", point.coordinate().altitudeRaw())));
+    if (point.isDistanceValid())
+        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
+                         .arg(number("%.6f", point.distance().doubleValue())));
+    else if (accumulated >= 0)
+        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number("%.6f", accumulated)));
+    if (point.isHeartrateValid()) {
+        out.line(12, QStringLiteral("<HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">"));
+        out.line(14, QStringLiteral("<Value>%1</Value>").arg(point.heartrate().integerValue()));
+        out.line(12, QStringLiteral("</HeartRateBpm>"));
+    }
+    if (point.isCadenceValid())
+        out.line(12, QStringLiteral("<Cadence>%1</Cadence>").arg(point.cadence().integerValue()));
+    if (point.isSpeedValid() || point.isPowerValid()) {
+        out.line(12, QStringLiteral("<Extensions>"));
+        out.line(14, QStringLiteral("<TPX xmlns=\"http://www.garmin.com/xmlschemas/ActivityExtension/v2\" "
+                                    "CadenceSensor=\"Footpod\">"));
+        if (point.isSpeedValid())
+            out.line(16, QStringLiteral("<Speed>%1</Speed>").arg(number("%.6f", point.speed().doubleValue())));
+        if (point.isPowerValid())
+            out.line(16, QStringLiteral("<Watts>%1</Watts>").arg(point.power().integerValue()));
+        out.line(14, QStringLiteral("</TPX>"));
+        out.line(12, QStringLiteral("</Extensions>"));
+    }
+    out.line(10, QStringLiteral("</Trackpoint>"));
+}
+
+void writeTCXLapStart(LineWriter& out, const Activity& activity, const TrackPoint& point, qint64 index)
+{
+    out.line(6, QStringLiteral("<Lap StartTime=\"%1\">").arg(timeText(point)));
+    QuickStatistics stats;
+    if (quickStatsForLapAtTrackIndex(activity, index, stats, nullptr)) {
+        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>").arg(number("%.2f", stats.figures.duration)));
+        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number("%.6f", stats.figures.distance)));
+        out.line(8, QStringLiteral("<MaximumSpeed>%1</MaximumSpeed>").arg(number("%.6f", stats.figures.maxSpeed)));
+        out.line(8, QStringLiteral("<Calories>%1</Calories>").arg(stats.calories));
+    }
+    out.line(8, QStringLiteral("<Intensity>Active</Intensity>"));
+    out.line(8, QStringLiteral("<TriggerMethod>Manual</TriggerMethod>"));
+    out.line(8, QStringLiteral("<Track>"));
+}
+
+// Points of one activity; a track without distance gets the distance summed between valid positions.
+void writeTCXPoints(LineWriter& out, const Activity& activity, bool course)
+{
+    double accumulated = activity.hasDistanceAndTimingInformation() ? -1 : 0;
+    const TrackPoint* previous = nullptr;
+    const TrackPoint* lastPlaced = nullptr;
+    for (qint64 index = 0; index < activity.countOfTrack(); ++index) {
+        const TrackPoint& point = *activity.trackPointWithIndex(index);
+        if (accumulated >= 0 && point.coordinate().isValid()) {
+            if (lastPlaced)
+                accumulated += lastPlaced->coordinate().distanceTo(point.coordinate());
+            lastPlaced = &point;
+        }
+        if (course) {
+            if (point.coordinate().isValid()) {
+                out.line(10, QStringLiteral("<Trackpoint>"));
+                out.line(12, QStringLiteral("<Time>%1</Time>").arg(timeText(point)));
+                out.line(12, QStringLiteral("<Position>"));
+                writePosition(out, 12, point.coordinate());
+                out.line(12, QStringLiteral("</Position>"));
+                if (point.coordinate().altitudeRaw() != 0)
+                    out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
+                                     .arg(number("%.3f", point.coordinate().altitudeRaw())));
+                out.line(10, QStringLiteral("</Trackpoint>"));
+            }
+            continue;
+        }
+        if (index == 0) {
+            out.line(6, QStringLiteral("<Id>%1</Id>").arg(timeText(point)));
+            writeTCXLapStart(out, activity, point, index);
+        } else if (point.isSplitPoint()) {
+            out.line(8, QStringLiteral("</Track>"));
+            out.line(6, QStringLiteral("</Lap>"));
+            writeTCXLapStart(out, activity, point, index);
+        }
+        writeTCXPoint(out, point, previous, accumulated);
+        previous = &point;
+    }
+    if (!course && activity.countOfTrack() > 0) {
+        out.line(8, QStringLiteral("</Track>"));
+        out.line(6, QStringLiteral("</Lap>"));
+    }
+}
+
+QString courseName(const Activity& activity)
+{
+    if (const auto text = activity.locationAndRoute(); text && !text->isEmpty())
+        return *text;
+    return activity.date() ? GPSTimeStamp(*activity.date()) : QString();
+}
+
+void writeTCX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activities, bool course)
+{
+    out.line(0, kTCXHeader);
+    out.line(0, kTCXStart);
+    if (!course) {
+        out.line(2, QStringLiteral("<Folders/>"));
+        out.line(2, QStringLiteral("<Activities>"));
+        for (const auto& activity : activities) {
+            const QString type = activity->activityTypeId().value_or(QString());
+            const QString sport =
+                type == QLatin1String("Running") || type == QLatin1String("Biking") ? type : QStringLiteral("Other");
+            out.line(4, QStringLiteral("<Activity Sport=\"%1\">").arg(sport));
+            writeTCXPoints(out, *activity, false);
+            out.line(4, QStringLiteral("</Activity>"));
+        }
+        out.line(2, QStringLiteral("</Activities>"));
+        out.line(0, QStringLiteral("</TrainingCenterDatabase>"));
+        return;
+    }
+    for (const auto& activity : activities) {
+        const QString name = courseName(*activity);
+        if (name.isEmpty())
+            continue;
+        out.line(2, QStringLiteral("<Folders>"));
+        out.line(4, QStringLiteral("<Courses>"));
+        out.line(6, QStringLiteral("<CourseFolder Name=\"Tarvik\">"));
+        out.line(8, QStringLiteral("<CourseNameRef>"));
+        out.line(10, QStringLiteral("<Id>%1</Id>").arg(escapedXMLText(name)));
+        out.line(8, QStringLiteral("</CourseNameRef>"));
+        out.line(6, QStringLiteral("</CourseFolder>"));
+        out.line(4, QStringLiteral("</Courses>"));
+        out.line(2, QStringLiteral("</Folders>"));
+        break;
+    }
+    out.line(2, QStringLiteral("<Courses>"));
+    for (const auto& activity : activities) {
+        out.line(4, QStringLiteral("<Course>"));
+        out.line(6, QStringLiteral("<Name>%1</Name>").arg(escapedXMLText(courseName(*activity))));
+        out.line(6, QStringLiteral("<Lap>"));
+        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>")
+                        .arg(number("%.2f", activity->duration().value_or(0))));
+        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
+                        .arg(number("%.6f", activity->distance().value_or(0))));
+        const TrackPoint* first = nullptr;
+        const TrackPoint* last = nullptr;
+        for (qint64 index = 0; index < activity->countOfTrack(); ++index) {
+            const TrackPoint* point = activity->trackPointWithIndex(index);
+            if (point->coordinate().isValid()) {
+                first = first ? first : point;
+                last = point;
+            }
+        }
+        if (first) {
+            out.line(8, QStringLiteral("<BeginPosition>"));
+            writePosition(out, 8, first->coordinate());
+            out.line(8, QStringLiteral("</BeginPosition>"));
+            out.line(8, QStringLiteral("<EndPosition>"));
+            writePosition(out, 8, last->coordinate());
+            out.line(8, QStringLiteral("</EndPosition>"));
+        }
+        out.line(8, QStringLiteral("<TriggerMethod>Manual</TriggerMethod>"));
+        out.line(6, QStringLiteral("</Lap>"));
+        out.line(8, QStringLiteral("<Track>"));
+        writeTCXPoints(out, *activity, true);
+        out.line(8, QStringLiteral("</Track>"));
+        out.line(4, QStringLiteral("</Course>"));
+    }
+    out.line(2, QStringLiteral("</Courses>"));
+    out.line(0, QStringLiteral("</TrainingCenterDatabase>"));
+}
+
 void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activities)
 {
     out.line(0, QStringLiteral("timestamp;time;lat;lon;alt;alt_c;dist;speed;heartrate;cadence;power;temperature;"
@@ -164,6 +367,8 @@ bool write(QIODevice& device, const QList<std::shared_ptr<Activity>>& activities
     LineWriter out(device);
     if (format == FormatGPX)
         writeGPX(out, activities);
+    else if (format == FormatTCXActivities || format == FormatTCXCourse)
+        writeTCX(out, activities, format == FormatTCXCourse);
     else if (format == FormatText)
         writeText(out, activities);
     else

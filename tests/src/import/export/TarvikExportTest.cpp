@@ -1,6 +1,8 @@
 #include "src/import/TarvikDataImport.h"
 #include "src/import/export/TarvikExport.h"
 #include "src/import/xml/XMLImport.h"
+#include "framework/common/QZXMLDocument.h"
+#include "platform/core/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,4 +89,35 @@ TEST(TarvikExport, AFailedExportReportsAndLeavesTheOldFile)
     EXPECT_EQ(old.readAll(), QByteArray("old contents"));
 
     EXPECT_EQ(TarvikExport::exportActivities(twoActivities(data), path, TarvikExport::FormatText), std::nullopt);
+}
+
+TEST(TarvikExport, TCXActivitiesAndCourseReadBack)
+{
+    TarvikDataImport data;
+    const auto activities = twoActivities(data);
+    ASSERT_EQ(activities.size(), 2);
+    const QString tcx = QString::fromUtf8(TarvikExport::exportedBytes(activities, TarvikExport::FormatTCXActivities));
+    EXPECT_TRUE(tcx.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n")));
+    EXPECT_EQ(tcx.count(QStringLiteral("<Activity Sport=\"Other\">")), 2);
+    // The forced stop on the very first point gets one time-only trackpoint, not two.
+    EXPECT_EQ(tcx.count(QStringLiteral("<Trackpoint>")), 9);
+    EXPECT_EQ(tcx.count(QStringLiteral("<Lap StartTime=")), 4);
+
+    TarvikDataImport back;
+    ASSERT_TRUE(XMLImport::importXMLData(back, tcx.toUtf8()));
+    ASSERT_EQ(back.data().countOfActivities(), 2);
+    const Activity& first = *back.data().activities().first();
+    ASSERT_EQ(first.countOfTrack(), 4);
+    EXPECT_TRUE(first.trackPointWithIndex(2)->isSplitPoint());
+    EXPECT_DOUBLE_EQ(first.trackPointWithIndex(2)->coordinate().altitude(), 0);
+
+    activities.at(0)->setLocation(QStringLiteral("Lake & hills"));
+    activities.at(1)->setLocation(QStringLiteral("Second"));
+    const QString course = QString::fromUtf8(TarvikExport::exportedBytes(activities, TarvikExport::FormatTCXCourse));
+    EXPECT_TRUE(course.contains(QStringLiteral("          <Id>Lake &amp; hills</Id>\n")));
+    EXPECT_EQ(course.count(QStringLiteral("<CourseFolder")), 1);
+    EXPECT_EQ(course.count(QStringLiteral("<Course>")), 2);
+    platform::Error error;
+    QZXMLDocument parsed(course.toUtf8(), 0, &error);
+    EXPECT_FALSE(parsed.rootElement().isNull());
 }
