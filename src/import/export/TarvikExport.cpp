@@ -126,6 +126,19 @@ void writePosition(LineWriter& out, int indent, const GeoCoordinate& place)
              QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(number("%.6f", place.longitude())));
 }
 
+// Position lines when the coordinate is valid, then the raw altitude unless it is exactly 0.
+void writePlace(LineWriter& out, const TrackPoint& point)
+{
+    if (point.coordinate().isValid()) {
+        out.line(12, QStringLiteral("<Position>"));
+        writePosition(out, 12, point.coordinate());
+        out.line(12, QStringLiteral("</Position>"));
+    }
+    if (point.coordinate().altitudeRaw() != 0)
+        out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
+                         .arg(number("%.3f", point.coordinate().altitudeRaw())));
+}
+
 void writeTimeOnly(LineWriter& out, const TrackPoint& point)
 {
     out.line(10, QStringLiteral("<Trackpoint>"));
@@ -142,14 +155,7 @@ void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* p
     }
     out.line(10, QStringLiteral("<Trackpoint>"));
     out.line(12, QStringLiteral("<Time>%1</Time>").arg(timeText(point)));
-    if (point.coordinate().isValid()) {
-        out.line(12, QStringLiteral("<Position>"));
-        writePosition(out, 12, point.coordinate());
-        out.line(12, QStringLiteral("</Position>"));
-    }
-    if (point.coordinate().altitudeRaw() != 0)
-        out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
-                         .arg(number("%.3f", point.coordinate().altitudeRaw())));
+    writePlace(out, point);
     if (point.isDistanceValid())
         out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
                          .arg(number("%.6f", point.distance().doubleValue())));
@@ -208,12 +214,7 @@ void writeTCXPoints(LineWriter& out, const Activity& activity, bool course)
             if (point.coordinate().isValid()) {
                 out.line(10, QStringLiteral("<Trackpoint>"));
                 out.line(12, QStringLiteral("<Time>%1</Time>").arg(timeText(point)));
-                out.line(12, QStringLiteral("<Position>"));
-                writePosition(out, 12, point.coordinate());
-                out.line(12, QStringLiteral("</Position>"));
-                if (point.coordinate().altitudeRaw() != 0)
-                    out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
-                                     .arg(number("%.3f", point.coordinate().altitudeRaw())));
+                writePlace(out, point);
                 out.line(10, QStringLiteral("</Trackpoint>"));
             }
             continue;

@@ -72,6 +72,11 @@ TEST(TarvikExport, TextRowsHaveEighteenFields)
 
 TEST(TarvikExport, AFailedExportReportsAndLeavesTheOldFile)
 {
+    QTemporaryDir missing;
+    TarvikDataImport nowhere;
+    EXPECT_EQ(TarvikExport::exportActivities(twoActivities(nowhere), missing.filePath(QStringLiteral("no/out.gpx")),
+                                             TarvikExport::FormatGPX),
+              TarvikExport::kExportWriteFailed);
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop root";
     QTemporaryDir dir;
