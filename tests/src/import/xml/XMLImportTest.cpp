@@ -15,6 +15,12 @@ QByteArray gpx(const QByteArray& body, const QByteArray& root = "gpx")
            ">\n";
 }
 
+QByteArray tcx(const QByteArray& activities)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainingCenterDatabase><Activities>" + activities +
+           "</Activities></TrainingCenterDatabase>";
+}
+
 QByteArray point(int second, const QByteArray& extra = {}, const QByteArray& tag = "trkpt")
 {
     return "<" + tag + " lat=\"46." + QByteArray::number(second) + "\" lon=\"14.5\">" + extra +
@@ -65,6 +71,11 @@ TEST(XMLImport, BadInputIsRefusedWithoutACrash)
         "<trkpt lat=\"1\" lon=\"2\"><name>&x;</name></trkpt></trkseg></trk></gpx>",
         "<?xml version=\"1.0\"?>" + QByteArray(5000, '<') + QByteArray("a>"),
         gpx("<trk><trkseg><trkpt lat=\"abc\" lon=\"def\"><ele>high</ele></trkpt></trkseg></trk>"),
+        "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><gpx><trk><name>&c;&c;&c;</name></trk></gpx>",
+        gpx(QByteArray("<trk>").repeated(200000) + QByteArray("</trk>").repeated(200000)),
+        tcx(QByteArray("<Activity>").repeated(200000) + QByteArray("</Activity>").repeated(200000)),
+        tcx("<Activity Sport=\"Running\"><Lap StartTime=\"x\"><TotalTimeSeconds>ten</TotalTimeSeconds></Lap></Activity>"),
     };
     for (const QByteArray& input : inputs) {
         TarvikDataImport data;
@@ -95,10 +106,18 @@ TEST(XMLImport, GPXNamesSegmentsAndInheritedNotes)
     EXPECT_EQ(activityAt(data, 2).notes(), QStringLiteral("Described"));
     EXPECT_EQ(activityAt(data, 2).countOfTrack(), 1); // the point without longitude is skipped
 
-    QString notes, type;
-    XMLImport::decodeiPhoneGPXName(QStringLiteral("Evening ride"), notes, type);
-    EXPECT_EQ(notes, QStringLiteral("Evening ride"));
-    EXPECT_TRUE(type.isEmpty());
+    // Both parts trimmed, so that the type an export writes after " ---- " is found again.
+    const QList<std::tuple<QString, QString, QString>> names = {
+        {QStringLiteral("Evening ride"), QStringLiteral("Evening ride"), QString()},
+        {QStringLiteral("Evening ride ---- Biking"), QStringLiteral("Evening ride"), QStringLiteral("Biking")},
+        {QStringLiteral("Lake----"), QStringLiteral("Lake"), QString()},
+    };
+    for (const auto& [name, expectedNotes, expectedType] : names) {
+        QString notes, type;
+        XMLImport::decodeiPhoneGPXName(name, notes, type);
+        EXPECT_EQ(notes, expectedNotes);
+        EXPECT_EQ(type, expectedType);
+    }
 }
 
 TEST(XMLImport, RoutesAndTheNamespacedForm)
