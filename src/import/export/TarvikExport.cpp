@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QSaveFile>
+#include <cstdio>
 
 namespace TarvikExport {
 
@@ -23,6 +24,13 @@ public:
         if (m_buffer.size() >= 64 * 1024)
             flush();
         return *this;
+    }
+    // One line given as bytes, without indentation.
+    void bytes(const QByteArray& line)
+    {
+        m_buffer.append(line).append('\n');
+        if (m_buffer.size() >= 64 * 1024)
+            flush();
     }
     void flush()
     {
@@ -314,50 +322,73 @@ void writeTCX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
     out.line(0, QStringLiteral("</TrainingCenterDatabase>"));
 }
 
+// Text rows are built as bytes: the table has a field per measure and far more rows than the XML formats.
+void appendNumber(QByteArray& row, const char* format, double value)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    row.append(text, qMax(0, qMin(length, int(sizeof text) - 1)));
+}
+
 void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activities)
 {
     out.line(0, QStringLiteral("timestamp;time;lat;lon;alt;alt_c;dist;speed;heartrate;cadence;power;temperature;"
                                "vertosci;stancetime;lrbalance;gearinfo;split;stop"));
+    QByteArray row;
     for (const auto& activity : activities) {
         const TrackPoint* previous = nullptr;
         for (qint64 index = 0; index < activity->countOfTrack(); ++index) {
             const TrackPoint& point = *activity->trackPointWithIndex(index);
-            QStringList fields;
-            fields << timeText(point);
-            fields << (previous && previous->timeStamp() && point.timeStamp()
-                           ? number("%.1f", point.timeStamp()->timeIntervalSinceDate(*previous->timeStamp()))
-                           : QString());
+            row.clear();
+            if (point.timeStamp())
+                row.append(GPSTimeStamp(*point.timeStamp()).toLatin1());
+            row.append(';');
+            if (previous && previous->timeStamp() && point.timeStamp())
+                appendNumber(row, "%.1f", point.timeStamp()->timeIntervalSinceDate(*previous->timeStamp()));
+            row.append(';');
             const GeoCoordinate& place = point.coordinate();
-            const bool valid = place.isValid();
-            fields << (valid ? number("%.6f", place.latitude()) : QString())
-                   << (valid ? number("%.6f", place.longitude()) : QString());
-            const bool altitude = place.altitudeRaw() != 0;
-            fields << (altitude ? number("%.2f", place.altitudeRaw()) : QString())
-                   << (altitude ? number("%.2f", place.altitude()) : QString());
-            fields << (point.isDistanceValid() ? number("%.1f", point.distance().doubleValue()) : QString());
-            fields << (point.isSpeedValid() ? number("%.1f", point.speed().doubleValue()) : QString());
-            fields << (point.isHeartrateValid() ? QString::number(point.heartrate().integerValue()) : QString());
-            fields << (point.isCadenceValid() ? QString::number(point.cadence().integerValue()) : QString());
-            fields << (point.isPowerValid() ? QString::number(point.power().integerValue()) : QString());
-            fields << (point.isTemperatureValid() ? number("%.1f", point.temperature().doubleValue()) : QString());
-            fields << (point.isVerticalOscillationValid()
-                           ? number("%.0f", point.value(TrackPoint::Channel::VerticalOscillation).doubleValue() * 1000)
-                           : QString());
-            fields << (point.isStanceTimeValid()
-                           ? number("%.0f", point.value(TrackPoint::Channel::StanceTime).doubleValue() * 1000)
-                           : QString());
-            fields << (point.isLeftRightBalanceValid()
-                           ? QString::number(point.value(TrackPoint::Channel::LeftRightBalance).integerValue() - 50)
-                           : QString());
-            fields << (point.isGearInfoValid() ? QStringLiteral("%1-%2-%3-%4")
-                                                     .arg(point.gearInfoFrontNumber())
-                                                     .arg(point.gearInfoFrontToothCount())
-                                                     .arg(point.gearInfoRearNumber())
-                                                     .arg(point.gearInfoRearToothCount())
-                                               : QString());
-            fields << (point.isSplitPoint() ? QStringLiteral("1") : QString());
-            fields << (point.isForcedStop() ? QStringLiteral("1") : QString());
-            out.line(0, fields.join(QLatin1Char(';')));
+            if (place.isValid()) {
+                appendNumber(row, "%.6f;", place.latitude());
+                appendNumber(row, "%.6f;", place.longitude());
+            } else {
+                row.append(";;");
+            }
+            if (place.altitudeRaw() != 0) {
+                appendNumber(row, "%.2f;", place.altitudeRaw());
+                appendNumber(row, "%.2f;", place.altitude());
+            } else {
+                row.append(";;");
+            }
+            auto field = [&](bool valid, const char* format, double value) {
+                if (valid)
+                    appendNumber(row, format, value);
+                row.append(';');
+            };
+            field(point.isDistanceValid(), "%.1f", point.distance().doubleValue());
+            field(point.isSpeedValid(), "%.1f", point.speed().doubleValue());
+            field(point.isHeartrateValid(), "%.0f", double(point.heartrate().integerValue()));
+            field(point.isCadenceValid(), "%.0f", double(point.cadence().integerValue()));
+            field(point.isPowerValid(), "%.0f", double(point.power().integerValue()));
+            field(point.isTemperatureValid(), "%.1f", point.temperature().doubleValue());
+            field(point.isVerticalOscillationValid(), "%.0f",
+                  point.value(TrackPoint::Channel::VerticalOscillation).doubleValue() * 1000);
+            field(point.isStanceTimeValid(), "%.0f", point.value(TrackPoint::Channel::StanceTime).doubleValue() * 1000);
+            field(point.isLeftRightBalanceValid(), "%.0f",
+                  double(point.value(TrackPoint::Channel::LeftRightBalance).integerValue() - 50));
+            if (point.isGearInfoValid())
+                row.append(QStringLiteral("%1-%2-%3-%4")
+                               .arg(point.gearInfoFrontNumber())
+                               .arg(point.gearInfoFrontToothCount())
+                               .arg(point.gearInfoRearNumber())
+                               .arg(point.gearInfoRearToothCount())
+                               .toLatin1());
+            row.append(';');
+            if (point.isSplitPoint())
+                row.append('1');
+            row.append(';');
+            if (point.isForcedStop())
+                row.append('1');
+            out.bytes(row);
             previous = &point;
         }
     }
