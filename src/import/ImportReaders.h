@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/import/xml/XMLImport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -28,7 +30,12 @@ struct ImportReaders {
     ObjectReader jsonDictionary;
 
     // The readers the application has (none until the format readers join).
-    static ImportReaders builtIn() { return {}; }
+    static ImportReaders builtIn()
+    {
+        ImportReaders readers;
+        readers.xml = XMLImport::importXMLData;
+        return readers;
+    }
 
     QList<DataReader> dataReaders() const { return {fit, xml, json}; }
     QList<LinesReader> linesReaders() const { return {csv, nmea, sdf, hrm}; }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "src/core/model/Activity.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Writers of the export formats: plain line templates, no XML library.
+namespace TarvikExport {
+
+enum Format { FormatGPX = 0, FormatTCXActivities = 1, FormatTCXCourse = 2, FormatText = 3 };
+
+inline const QString kGPXCreator = QStringLiteral("Tarvik - https://tarvik.org");
+inline const QString kExportWriteFailed = QStringLiteral("EXPORT:WriteFailed");
+
+// Writes the activities to a temporary file beside `path` and replaces `path` only when the
+// whole file was written; the error text on failure (an existing file is then left as it was).
+std::optional<QString> exportActivities(const QList<std::shared_ptr<Activity>>& activities, const QString& path,
+                                        int format);
+// The whole export as bytes, for the formats this writer knows; empty for other codes.
+QByteArray exportedBytes(const QList<std::shared_ptr<Activity>>& activities, int format);
+// Text escaped for XML content and attribute values.
+QString escapedXMLText(const QString& text);
+
+} // namespace TarvikExport

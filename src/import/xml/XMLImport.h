@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "platform/core/Date.h"
+
+class TarvikDataImport;
+class QZXMLDocument;
+class QZXMLElement;
+
+// The XML entry of the reader dispatch: decides whether data is XML and hands the tree to the
+// reader of its format, chosen by the root element.
+namespace XMLImport {
+
+inline const QString kFixRootName = QStringLiteral("fixroot");
+
+// Length of the prolog before the root element; none when the data is shorter than 81 bytes or
+// the declaration and the root start do not both lie within the first 74 bytes.
+std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data);
+// The data wrapped in the fix root after its prolog; none without a prolog.
+std::optional<QByteArray> rerootXMLData(const QByteArray& data);
+QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot);
+bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot);
+bool importXMLData(TarvikDataImport& data, const QByteArray& bytes);
+
+// ---- TCX ----
+// One activity per Activity element from `first` on.
+void importTCXActivities(TarvikDataImport& data, const QZXMLElement& first);
+void importTCXMultiSportSession(TarvikDataImport& data, const QZXMLElement& firstSport);
+// The older History form: one activity per track when `perTrack`.
+bool importTCXTracks(TarvikDataImport& data, const QZXMLElement& first, bool perTrack,
+                     std::optional<platform::Date> lapStart);
+
+// ---- GPX ----
+void importGPXSportTracksData(const QZXMLElement& root, std::optional<QVariantMap>& heartrates,
+                              std::optional<QVariantList>& splits, std::optional<QVariantMap>& info);
+void importAscentData(const QZXMLElement& root, std::optional<QVariantList>& splits);
+void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const std::optional<QVariantMap>& heartrates,
+                     std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced,
+                     bool route);
+// Splits "notes ---- type"; both parts trimmed so an exported type is found again.
+void decodeiPhoneGPXName(const QString& name, QString& notes, QString& type);
+// The weather text of a SportTracks condition name, or null.
+QString mapSporttracksWeatherCondition(const QString& name);
+
+} // namespace XMLImport
