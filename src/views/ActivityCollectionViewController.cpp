@@ -1,0 +1,211 @@
+#include "src/views/ActivityCollectionViewController.h"
+
+#include "framework/controls/QZCollectionView.h"
+#include "framework/controls/QZCollectionViewItem.h"
+#include "platform/ui/Window.h"
+#include "src/core/data/TarvikData.h"
+#include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/model/Activity.h"
+
+#include <QPainter>
+
+ActivityCollectionViewController::ActivityCollectionViewController(std::shared_ptr<TarvikData> data)
+    : ActivityCollectionBaseViewController(std::move(data)), m_collectionView(std::make_shared<QZCollectionView>())
+{
+    TarvikActivityTypes* types = tarvikData() ? tarvikData()->activityTypeStore().get() : nullptr;
+    m_activityController = std::make_unique<CollectionActivityController>(m_collectionView.get(), types, false, 0);
+    m_activityController->setDelegate(this);
+    m_collectionView->setDelegate(this);
+    m_collectionView->setContentSpacing(QZEdgeInsets{5, 0, 0, 5});
+    m_collectionView->setDrawsBackground(false);
+    setDisplayMode(0);
+}
+
+ActivityCollectionViewController::~ActivityCollectionViewController()
+{
+    m_collectionView->setDelegate(nullptr);
+}
+
+platform::View* ActivityCollectionViewController::collectionContainerView() const
+{
+    return m_collectionView.get();
+}
+
+QSizeF ActivityCollectionViewController::itemSizeForDisplayMode(int mode)
+{
+    switch (mode) {
+    case 0:
+        return CollectionActivityController::kStandardActivityItemSize;
+    case 1:
+        return CollectionActivityController::kCompactActivityItemSize;
+    case 2:
+        return CollectionActivityController::kEssentialActivityItemSize;
+    default:
+        return {};
+    }
+}
+
+void ActivityCollectionViewController::setDisplayMode(int mode)
+{
+    const QSizeF size = itemSizeForDisplayMode(mode);
+    if (size.isEmpty())
+        return;
+    m_activityController->setDisplayMode(mode);
+    m_collectionView->setSectionTopSpacing(1.0);
+    m_collectionView->setSectionBottomSpacing(2.0);
+    m_collectionView->setItemSpacing(QSizeF(1.0, 1.0), false);
+    m_collectionView->setItemSize(size);
+}
+
+void ActivityCollectionViewController::setGroupByKey(const std::optional<QString>& key)
+{
+    m_sections = ActivityCollectionSectionIndex(key);
+    m_collectionView->setSupportsSections(m_sections.groupByKey().has_value());
+}
+
+QString ActivityCollectionViewController::actionForButton(int button)
+{
+    switch (button) {
+    case 1:
+        return QStringLiteral("showCurrentActivityWeather:");
+    case 2:
+        return QStringLiteral("editCurrentActivityType:");
+    case 3:
+        return QStringLiteral("showCurrentActivityLaps:");
+    case 4:
+        return QStringLiteral("showCurrentActivityEquipment:");
+    default:
+        return {};
+    }
+}
+
+template <typename Work>
+void ActivityCollectionViewController::withRenderer(const platform::ObjectRef& item, platform::Layer* layer,
+                                                    bool selected, Work&& work)
+{
+    CollectionActivityController& renderer = *m_activityController;
+    renderer.setLayer(layer);
+    renderer.setActivity(std::dynamic_pointer_cast<Activity>(item));
+    renderer.setSelected(selected);
+    renderer.activateStateStorageForObject(item);
+    work(renderer);
+    renderer.setActivity(nullptr);
+    renderer.setLayer(nullptr);
+    renderer.deactivateStateStorage();
+}
+
+void ActivityCollectionViewController::collectionViewWillDisplayItem(QZCollectionView*, const platform::ObjectRef& item,
+                                                                     qsizetype, QZCollectionItemLayer*)
+{
+    auto activity = std::dynamic_pointer_cast<Activity>(item);
+    if (!activity || m_observedActivities.contains(activity.get()))
+        return;
+    activity->makeTrackAvailable();
+    m_observedActivities.insert(activity.get());
+    m_activityController->prepareStateStorageForObject(item);
+}
+
+void ActivityCollectionViewController::collectionViewWillRemoveItem(QZCollectionView*, const platform::ObjectRef& item,
+                                                                    qsizetype)
+{
+    auto activity = std::dynamic_pointer_cast<Activity>(item);
+    if (!activity || !m_observedActivities.contains(activity.get()))
+        return;
+    activity->relinquishTrack();
+    m_observedActivities.remove(activity.get());
+    m_activityController->removeStateStorageForObject(item);
+}
+
+bool ActivityCollectionViewController::collectionViewNeedsDisplayOfItem(QZCollectionView*,
+                                                                        const platform::ObjectRef& item, qsizetype,
+                                                                        QZCollectionItemLayer* layer, bool isSelected,
+                                                                        QPainter& painter)
+{
+    withRenderer(item, layer, isSelected,
+                 [&](CollectionActivityController& renderer) { renderer.drawRect(painter, layer->bounds()); });
+    return true;
+}
+
+void ActivityCollectionViewController::collectionViewMouseDown(QZCollectionView*, const platform::Event& event,
+                                                               QPointF location, const platform::ObjectRef& item,
+                                                               qsizetype, QZCollectionItemLayer* layer, bool isSelected)
+{
+    if (event.clickCount() != 1)
+        return;
+    withRenderer(item, layer, isSelected, [&](CollectionActivityController& r) { r.mouseDown(event, location); });
+}
+
+void ActivityCollectionViewController::collectionViewMouseUp(QZCollectionView* view, const platform::Event& event,
+                                                             QPointF location, const platform::ObjectRef& item,
+                                                             qsizetype, QZCollectionItemLayer* layer, bool isSelected)
+{
+    if (event.clickCount() == 2) {
+        // No target: the first responder up the chain that edits activities.
+        if (view)
+            view->tryToPerform(QStringLiteral("editCurrentActivity:"), this);
+        return;
+    }
+    withRenderer(item, layer, isSelected, [&](CollectionActivityController& r) { r.mouseUp(event, location); });
+}
+
+void ActivityCollectionViewController::collectionViewMouseMoved(QZCollectionView*, const platform::Event& event,
+                                                                QPointF location, const platform::ObjectRef& item,
+                                                                qsizetype, QZCollectionItemLayer* layer, bool isSelected)
+{
+    withRenderer(item, layer, isSelected, [&](CollectionActivityController& r) { r.mouseMoved(event, location); });
+}
+
+void ActivityCollectionViewController::collectionViewMouseDragged(QZCollectionView*, const platform::Event& event,
+                                                                  QPointF location, const platform::ObjectRef& item,
+                                                                  qsizetype, QZCollectionItemLayer* layer,
+                                                                  bool isSelected)
+{
+    withRenderer(item, layer, isSelected, [&](CollectionActivityController& r) { r.mouseDragged(event, location); });
+}
+
+void ActivityCollectionViewController::collectionViewMouseMovedAway(QZCollectionView*, const platform::Event* event,
+                                                                    const platform::ObjectRef& item, qsizetype,
+                                                                    QZCollectionItemLayer* layer, bool isSelected)
+{
+    withRenderer(item, layer, isSelected, [&](CollectionActivityController& r) { r.mouseExited(event); });
+}
+
+void ActivityCollectionViewController::collectionViewDidEndEnumeratingSection(QZCollectionView*)
+{
+    if (!m_sections.sections().isEmpty() && tarvikData())
+        m_sections.collectSectionMetrics(*tarvikData());
+}
+
+qint64 ActivityCollectionViewController::collectionViewNeedsSectionIndexForItem(QZCollectionView*,
+                                                                               const platform::ObjectRef& item,
+                                                                               qsizetype)
+{
+    const qsizetype index = m_sections.makeSectionIndexEntryForActivity(std::dynamic_pointer_cast<Activity>(item));
+    return index < 0 ? kQZCollectionViewNoSectionIdentifier : qint64(index);
+}
+
+double ActivityCollectionViewController::collectionViewHeightOfSectionWithIndex(QZCollectionView*, qsizetype)
+{
+    return m_activityController->sectionHeight();
+}
+
+bool ActivityCollectionViewController::collectionViewNeedsDisplayOfSectionWithIndex(
+    QZCollectionView* view, qsizetype section, const platform::ObjectRef&, qsizetype, QZCollectionSectionLayer* layer,
+    QPainter& painter)
+{
+    if (section < 0 || section >= m_sections.sections().size())
+        return true;
+    const ActivityCollectionSection& info = m_sections.sections().at(section);
+    const std::vector<std::pair<platform::Color, double>> colors(info.colorInfo().begin(), info.colorInfo().end());
+    const bool firstResponder = view && view->window() && view->window()->firstResponder() == view;
+    m_activityController->drawSection(painter, m_sections.sectionTitleForSection(section), info.statusText(), colors,
+                                      info.colorInfoSum(), layer->bounds(), firstResponder);
+    return true;
+}
+
+void ActivityCollectionViewController::collectionItemControllerDidPressButton(CollectionItemController*, int button)
+{
+    const QString action = actionForButton(button);
+    if (!action.isEmpty())
+        m_collectionView->tryToPerform(action, this);
+}

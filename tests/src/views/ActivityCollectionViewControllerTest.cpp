@@ -1,0 +1,64 @@
+#include "ViewsTestDocument.h"
+
+#include "framework/controls/QZCollectionView.h"
+#include "src/views/ActivityCollectionViewController.h"
+
+#include <gtest/gtest.h>
+
+using tarvik::test::ViewsTestDocument;
+
+TEST(ActivityCollectionViewControllerTest, DisplayModesAndButtonActions)
+{
+    EXPECT_EQ(ActivityCollectionViewController::itemSizeForDisplayMode(0), QSizeF(226, 170));
+    EXPECT_EQ(ActivityCollectionViewController::itemSizeForDisplayMode(1), QSizeF(128, 170));
+    EXPECT_EQ(ActivityCollectionViewController::itemSizeForDisplayMode(2), QSizeF(128, 92));
+    EXPECT_TRUE(ActivityCollectionViewController::itemSizeForDisplayMode(3).isEmpty());
+
+    ViewsTestDocument document;
+    ActivityCollectionViewController grid(document.data);
+    grid.setDisplayMode(1);
+    EXPECT_EQ(grid.activityController().displayMode(), 1);
+    grid.setDisplayMode(7); // ignored
+    EXPECT_EQ(grid.activityController().displayMode(), 1);
+
+    EXPECT_EQ(ActivityCollectionViewController::actionForButton(1), QStringLiteral("showCurrentActivityWeather:"));
+    EXPECT_EQ(ActivityCollectionViewController::actionForButton(2), QStringLiteral("editCurrentActivityType:"));
+    EXPECT_EQ(ActivityCollectionViewController::actionForButton(3), QStringLiteral("showCurrentActivityLaps:"));
+    EXPECT_EQ(ActivityCollectionViewController::actionForButton(4), QStringLiteral("showCurrentActivityEquipment:"));
+    EXPECT_TRUE(ActivityCollectionViewController::actionForButton(5).isEmpty());
+}
+
+TEST(ActivityCollectionViewControllerTest, OnScreenTilesAreUsedOnceAndReleased)
+{
+    ViewsTestDocument document;
+    ActivityCollectionViewController grid(document.data);
+    const auto item = document.activities[0];
+    grid.collectionViewWillDisplayItem(grid.collectionV(), item, 0, nullptr);
+    grid.collectionViewWillDisplayItem(grid.collectionV(), item, 0, nullptr);
+    EXPECT_EQ(grid.observedActivityCount(), 1);
+    grid.collectionViewWillRemoveItem(grid.collectionV(), item, 0);
+    grid.collectionViewWillRemoveItem(grid.collectionV(), item, 0);
+    EXPECT_EQ(grid.observedActivityCount(), 0);
+}
+
+TEST(ActivityCollectionViewControllerTest, SectionsFollowTheGroupKey)
+{
+    ViewsTestDocument document;
+    ActivityCollectionViewController grid(document.data);
+    grid.setGroupByKey(QStringLiteral("dateGroup"));
+    EXPECT_TRUE(grid.collectionV()->supportsSections());
+    grid.collectionViewWillBeginEnumeratingSection(grid.collectionV());
+    QList<qint64> entries;
+    for (qsizetype i = 0; i < document.activities.size(); ++i)
+        entries << grid.collectionViewNeedsSectionIndexForItem(grid.collectionV(), document.activities[i], i);
+    grid.collectionViewDidEndEnumeratingSection(grid.collectionV());
+    EXPECT_EQ(entries, (QList<qint64>{0, 0, 0, 0, 0, 0, 1}));
+    ASSERT_EQ(grid.sectionIndex().sections().size(), 2);
+    EXPECT_FALSE(grid.sectionIndex().sections().first().statusText().isEmpty());
+
+    // An unknown stored key: the grid shows no sections.
+    grid.setGroupByKey(QStringLiteral("weekGroup"));
+    EXPECT_FALSE(grid.collectionV()->supportsSections());
+    EXPECT_EQ(grid.collectionViewNeedsSectionIndexForItem(grid.collectionV(), document.activities[0], 0),
+              kQZCollectionViewNoSectionIdentifier);
+}
