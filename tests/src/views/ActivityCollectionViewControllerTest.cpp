@@ -1,8 +1,12 @@
 #include "ViewsTestDocument.h"
 
+#include "platform/ui/QZArrayController.h"
 #include "framework/controls/QZCollectionView.h"
+#include "framework/controls/QZCollectionViewController.h"
+#include "platform/graphics/LayerRenderer.h"
 #include "src/views/ActivityCollectionViewController.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using tarvik::test::ViewsTestDocument;
@@ -61,4 +65,28 @@ TEST(ActivityCollectionViewControllerTest, SectionsFollowTheGroupKey)
     EXPECT_FALSE(grid.collectionV()->supportsSections());
     EXPECT_EQ(grid.collectionViewNeedsSectionIndexForItem(grid.collectionV(), document.activities[0], 0),
               kQZCollectionViewNoSectionIdentifier);
+}
+
+// The screenshot: the document's activities in standard tiles grouped by month.
+TEST(ActivityCollectionScreenshotTest, GridGroupedByMonth)
+{
+    ViewsTestDocument document;
+    ActivityCollectionViewController grid(document.data);
+    grid.setGroupByKey(QStringLiteral("dateGroup"));
+    auto content = std::make_shared<platform::QZArrayController>();
+    QList<platform::ObjectRef> objects;
+    for (const auto& activity : document.activities)
+        objects << activity;
+    content->setSortDescriptors(
+        ActivityCollectionGrouping::buildSortDescriptors(QStringLiteral("dateGroup"), false, QStringLiteral("date"), false));
+    content->setContent(objects);
+    grid.collectionV()->setFrameSize(QSizeF(940, 640));
+    grid.collectionV()->bind("content", content, "arrangedObjects");
+    const QImage image = platform::LayerRenderer::renderToImage(*grid.collectionV()->controller()->containerLayer(),
+                                                                QSizeF(940, 640), 2.0, QColor(236, 236, 236));
+    EXPECT_FALSE(image.isNull());
+    const QString dir = QStringLiteral(TARVIK_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("views-activity-grid.png"))));
+    grid.collectionV()->unbind("content");
 }
