@@ -117,7 +117,8 @@ qsizetype ActivityCollectionSectionIndex::makeSectionIndexEntryForActivity(const
     if (!m_groupByKey || !activity)
         return -1;
     const QVariant key = sectionKeyForActivity(*activity);
-    qsizetype index = m_keys.indexOf(key);
+    // Sorted activities arrive section by section: the last key is the usual answer.
+    qsizetype index = !m_keys.isEmpty() && m_keys.last() == key ? m_keys.size() - 1 : m_keys.indexOf(key);
     if (index < 0) {
         index = m_keys.size();
         m_keys << key;

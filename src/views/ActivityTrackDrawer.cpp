@@ -132,7 +132,11 @@ void ActivityTrackDrawer::drawActivityInAdjustedRect(QPainter& painter, const La
 
 bool ActivityTrackDrawer::distanceIsDrawable(QPointF from, QPointF to, double scale)
 {
-    return QZPointDistance(from, to) > 4.0 * scale;
+    // Squared, to spare a square root per track point.
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    const double limit = 4.0 * scale;
+    return dx * dx + dy * dy > limit * limit;
 }
 
 bool ActivityTrackDrawer::addTrackPoint(QPointF point, QPointF lastDrawnPoint, QPainterPath& path, bool lastPoint,
