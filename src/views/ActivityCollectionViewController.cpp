@@ -6,6 +6,7 @@
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/Activity.h"
+#include "src/core/model/WeatherData.h"
 
 #include <QPainter>
 
@@ -24,6 +25,89 @@ ActivityCollectionViewController::ActivityCollectionViewController(std::shared_p
 ActivityCollectionViewController::~ActivityCollectionViewController()
 {
     m_collectionView->setDelegate(nullptr);
+    for (Activity* activity : std::as_const(m_observedActivities))
+        stopObservingActivity(*activity);
+}
+
+namespace {
+
+const char kTrackChangeContext[] = "kActivityCollectionActivityTrackChangeContext";
+const char kActivityChangeContext[] = "kActivityCollectionActivityChangeContext";
+const char kSummaryChangeContext[] = "kActivityCollectionActivitySectionSummaryAffectingChangeContext";
+const char kSelectionOrderContext[] = "kActivityCollectionActivitySelectionOrderIndexChangeContext";
+const char kWeatherChangeContext[] = "kActivityCollectionActivityWeatherChangeContext";
+
+const QList<std::pair<QStringList, const void*>>& activityObservations()
+{
+    static const QList<std::pair<QStringList, const void*>> table{
+        {{"track"}, kTrackChangeContext},
+        {{"date", "timeZoneName", "timeOfDay", "locationAndRoute", "rawDuration", "rawDistance", "minSpeed", "maxSpeed",
+          "averageSpeed", "averageHeartrate", "rating", "tags", "averagePower", "totalEnergy", "trackChangeCounter",
+          "equipmentIds", "regionInfoCountryCode", "regionInfoDivision", "regionInfoCity"},
+         kActivityChangeContext},
+        {{"activityTypeId", "duration", "distance", "ascent", "descent", "calories"}, kSummaryChangeContext},
+        {{"selectionOrderIndex"}, kSelectionOrderContext},
+    };
+    return table;
+}
+
+const QStringList& weatherKeys()
+{
+    static const QStringList keys{"temperature", "condition", "displayWindDirection", "windSpeed"};
+    return keys;
+}
+
+} // namespace
+
+void ActivityCollectionViewController::startObservingActivity(Activity& activity)
+{
+    for (const auto& [keys, context] : activityObservations()) {
+        for (const QString& key : keys)
+            activity.addObserver(this, key, platform::ObservingOptionNew, context);
+    }
+    if (auto weather = std::static_pointer_cast<platform::Object>(activity.weatherData())) {
+        for (const QString& key : weatherKeys())
+            weather->addObserver(this, key, platform::ObservingOptionNew, kWeatherChangeContext);
+        m_observedWeather.insert(&activity, weather);
+    }
+}
+
+void ActivityCollectionViewController::stopObservingActivity(Activity& activity)
+{
+    for (const auto& [keys, context] : activityObservations()) {
+        for (const QString& key : keys)
+            activity.removeObserver(this, key, context);
+    }
+    if (auto weather = m_observedWeather.take(&activity)) {
+        for (const QString& key : weatherKeys())
+            weather->removeObserver(this, key, kWeatherChangeContext);
+    }
+}
+
+void ActivityCollectionViewController::observeValueForKeyPath(const QString& keyPath, platform::Object* object,
+                                                              const platform::KeyValueChange&, const void* context)
+{
+    Activity* activity = dynamic_cast<Activity*>(object);
+    if (context == kWeatherChangeContext) {
+        for (auto it = m_observedWeather.cbegin(); it != m_observedWeather.cend(); ++it) {
+            if (it.value().get() == object)
+                activity = it.key();
+        }
+    }
+    if (!activity)
+        return;
+    if (context == kTrackChangeContext && !m_activityController->supportsGraphs())
+        return;
+    if (context == kActivityChangeContext || context == kSummaryChangeContext) {
+        if (ActivityCollectionGrouping::valueChangeRequiresFullUpdate(m_sections.groupByKey(), keyPath)) {
+            m_collectionView->beginChangingContent();
+            m_collectionView->finishedChangingContent();
+        } else if (context == kSummaryChangeContext && m_sections.groupByKey() && tarvikData()) {
+            m_sections.updateSectionForActivity(*activity, *tarvikData());
+            m_collectionView->setNeedsDisplaySectionLayers();
+        }
+    }
+    m_collectionView->setNeedsDisplayItemLayer(activity);
 }
 
 platform::View* ActivityCollectionViewController::collectionContainerView() const
@@ -101,6 +185,7 @@ void ActivityCollectionViewController::collectionViewWillDisplayItem(QZCollectio
     if (!activity || m_observedActivities.contains(activity.get()))
         return;
     activity->makeTrackAvailable();
+    startObservingActivity(*activity);
     m_observedActivities.insert(activity.get());
     m_activityController->prepareStateStorageForObject(item);
 }
@@ -112,6 +197,7 @@ void ActivityCollectionViewController::collectionViewWillRemoveItem(QZCollection
     if (!activity || !m_observedActivities.contains(activity.get()))
         return;
     activity->relinquishTrack();
+    stopObservingActivity(*activity);
     m_observedActivities.remove(activity.get());
     m_activityController->removeStateStorageForObject(item);
 }

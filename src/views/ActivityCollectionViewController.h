@@ -5,6 +5,7 @@
 #include "src/views/ActivityCollectionSections.h"
 #include "src/views/CollectionActivityController.h"
 
+#include <QHash>
 #include <QSet>
 #include <memory>
 
@@ -15,7 +16,8 @@ class QZCollectionView;
 // activity's track.
 class ActivityCollectionViewController : public ActivityCollectionBaseViewController,
                                          public QZCollectionViewDelegate,
-                                         public CollectionItemControllerDelegate {
+                                         public CollectionItemControllerDelegate,
+                                         private platform::KeyValueObserver {
 public:
     explicit ActivityCollectionViewController(std::shared_ptr<TarvikData> data);
     ~ActivityCollectionViewController() override;
@@ -75,6 +77,11 @@ public:
     void collectionItemControllerDidPressButton(CollectionItemController* controller, int button) override;
 
 private:
+    void startObservingActivity(Activity& activity);
+    void stopObservingActivity(Activity& activity);
+    void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
+                                const void* context) override;
+
     template <typename Work>
     void withRenderer(const platform::ObjectRef& item, platform::Layer* layer, bool selected, Work&& work);
 
@@ -82,4 +89,7 @@ private:
     std::unique_ptr<CollectionActivityController> m_activityController;
     ActivityCollectionSectionIndex m_sections;
     QSet<Activity*> m_observedActivities;
+    // The weather record each observed activity had when its observation began: a record
+    // replaced meanwhile still has its observations removed, and from the right object.
+    QHash<Activity*, platform::Ref<platform::Object>> m_observedWeather;
 };

@@ -37,12 +37,23 @@ TEST(ActivityCollectionViewControllerTest, OnScreenTilesAreUsedOnceAndReleased)
     ViewsTestDocument document;
     ActivityCollectionViewController grid(document.data);
     const auto item = document.activities[0];
+    const auto weather = item->weatherData();
+    ASSERT_TRUE(weather);
+    const bool activityObservedBefore = item->isObserved();
+    const bool weatherObservedBefore = weather->isObserved();
     grid.collectionViewWillDisplayItem(grid.collectionV(), item, 0, nullptr);
     grid.collectionViewWillDisplayItem(grid.collectionV(), item, 0, nullptr);
     EXPECT_EQ(grid.observedActivityCount(), 1);
+    EXPECT_TRUE(item->isObserved());
+    EXPECT_TRUE(weather->isObserved());
+    // A change while shown reaches the grid without harm.
+    item->setCalories(999);
+    weather->setTemperature(3.0);
     grid.collectionViewWillRemoveItem(grid.collectionV(), item, 0);
     grid.collectionViewWillRemoveItem(grid.collectionV(), item, 0);
     EXPECT_EQ(grid.observedActivityCount(), 0);
+    EXPECT_EQ(item->isObserved(), activityObservedBefore);
+    EXPECT_EQ(weather->isObserved(), weatherObservedBefore);
 }
 
 TEST(ActivityCollectionViewControllerTest, SectionsFollowTheGroupKey)
