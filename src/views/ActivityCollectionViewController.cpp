@@ -5,6 +5,7 @@
 #include "platform/ui/Window.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
 #include "src/core/model/WeatherData.h"
 
@@ -20,16 +21,34 @@ ActivityCollectionViewController::ActivityCollectionViewController(std::shared_p
     m_collectionView->setContentSpacing(QZEdgeInsets{5, 0, 0, 5});
     m_collectionView->setDrawsBackground(false);
     setDisplayMode(0);
+    setPreferences(tarvikData() ? tarvikData()->preferences() : nullptr);
 }
 
 ActivityCollectionViewController::~ActivityCollectionViewController()
 {
     m_collectionView->setDelegate(nullptr);
+    setPreferences(nullptr);
     for (Activity* activity : std::as_const(m_observedActivities))
         stopObservingActivity(*activity);
 }
 
 namespace {
+
+const char kGroupByChangeContext[] = "kActivityCollectionGroupByKeyChangeContext";
+const char kSortKeyChangeContext[] = "kActivityCollectionSortKeyChangeContext";
+const char kDisplayModeChangeContext[] = "kActivityCollectionDisplayModeChangeContext";
+
+const QList<std::pair<QString, const void*>>& preferenceObservations()
+{
+    static const QList<std::pair<QString, const void*>> table{
+        {QStringLiteral("activityCollectionGroupByKey"), kGroupByChangeContext},
+        {QStringLiteral("activityCollectionGroupByAscending"), kGroupByChangeContext},
+        {QStringLiteral("activityCollectionSortKey"), kSortKeyChangeContext},
+        {QStringLiteral("activityCollectionSortAscending"), kSortKeyChangeContext},
+        {QStringLiteral("activityCollectionDisplayMode"), kDisplayModeChangeContext},
+    };
+    return table;
+}
 
 const char kTrackChangeContext[] = "kActivityCollectionActivityTrackChangeContext";
 const char kActivityChangeContext[] = "kActivityCollectionActivityChangeContext";
@@ -87,6 +106,15 @@ void ActivityCollectionViewController::stopObservingActivity(Activity& activity)
 void ActivityCollectionViewController::observeValueForKeyPath(const QString& keyPath, platform::Object* object,
                                                               const platform::KeyValueChange&, const void* context)
 {
+    if (context == kGroupByChangeContext || context == kSortKeyChangeContext) {
+        updateCurrentSortDescriptor();
+        return;
+    }
+    if (context == kDisplayModeChangeContext) {
+        if (m_preferences)
+            setDisplayMode(m_preferences->activityCollectionDisplayMode());
+        return;
+    }
     Activity* activity = dynamic_cast<Activity*>(object);
     if (context == kWeatherChangeContext) {
         for (auto it = m_observedWeather.cbegin(); it != m_observedWeather.cend(); ++it) {
@@ -294,4 +322,92 @@ void ActivityCollectionViewController::collectionItemControllerDidPressButton(Co
     const QString action = actionForButton(button);
     if (!action.isEmpty())
         m_collectionView->tryToPerform(action, this);
+}
+
+void ActivityCollectionViewController::setPreferences(TarvikDocumentPreferences* preferences)
+{
+    if (preferences == m_preferences)
+        return;
+    if (m_preferences) {
+        for (const auto& [key, context] : preferenceObservations())
+            m_preferences->removeObserver(this, key, context);
+    }
+    m_preferences = preferences;
+    if (!m_preferences)
+        return;
+    for (const auto& [key, context] : preferenceObservations())
+        m_preferences->addObserver(this, key, platform::ObservingOptionNew, context);
+    updateCurrentSortDescriptor();
+    setDisplayMode(m_preferences->activityCollectionDisplayMode());
+}
+
+void ActivityCollectionViewController::updateCurrentSortDescriptor()
+{
+    if (!m_preferences)
+        return;
+    // An unknown stored key (a damaged or newer document) shows the grid without sections.
+    const std::optional<QString> groupKey =
+        ActivityCollectionGrouping::validGroupByKey(m_preferences->activityCollectionGroupByKey());
+    m_sortDescriptors = ActivityCollectionGrouping::buildSortDescriptors(
+        groupKey, m_preferences->activityCollectionGroupByAscending(), m_preferences->activityCollectionSortKey(),
+        m_preferences->activityCollectionSortAscending());
+    if (m_sections.groupByKey() != groupKey || m_collectionView->supportsSections() != groupKey.has_value()) {
+        setGroupByKey(groupKey);
+        m_collectionView->beginChangingContent();
+        m_collectionView->finishedChangingContent();
+    }
+}
+
+void ActivityCollectionViewController::storeDisplayMode(int mode)
+{
+    m_collectionView->oneTimeShowLayerAnimation(true);
+    m_collectionView->oneTimeNeedsEnsureSelectionVisibility(true);
+    if (m_preferences)
+        m_preferences->setActivityCollectionDisplayMode(mode);
+    else
+        setDisplayMode(mode);
+}
+
+std::optional<QString> ActivityCollectionViewController::currentGroupByDescriptorKey() const
+{
+    return m_preferences ? m_preferences->activityCollectionGroupByKey() : std::nullopt;
+}
+
+void ActivityCollectionViewController::setCurrentGroupByDescriptorKey(const std::optional<QString>& key)
+{
+    if (m_preferences)
+        m_preferences->setActivityCollectionGroupByKey(key);
+}
+
+bool ActivityCollectionViewController::currentGroupByOrderAscending() const
+{
+    return m_preferences && m_preferences->activityCollectionGroupByAscending();
+}
+
+void ActivityCollectionViewController::setCurrentGroupByOrderAscending(bool ascending)
+{
+    if (m_preferences)
+        m_preferences->setActivityCollectionGroupByAscending(ascending);
+}
+
+std::optional<QString> ActivityCollectionViewController::currentSortDescriptorKey() const
+{
+    return m_preferences ? std::optional<QString>(m_preferences->activityCollectionSortKey()) : std::nullopt;
+}
+
+void ActivityCollectionViewController::setCurrentSortDescriptorKey(const std::optional<QString>& key)
+{
+    if (m_preferences && key)
+        m_preferences->setActivityCollectionSortKey(*key);
+}
+
+bool ActivityCollectionViewController::currentSortOrderAscending() const
+{
+    return m_preferences && m_preferences->activityCollectionSortAscending();
+}
+
+void ActivityCollectionViewController::setCurrentSortOrderAscending(bool ascending)
+{
+    if (m_preferences)
+        m_preferences->setActivityCollectionSortAscending(ascending);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QZCollectionView;
+class TarvikDocumentPreferences;
 
 // The tile grid of the main window: one layer-drawn tile per activity, in sections by the
 // group-by key. One renderer draws every tile and header; only on-screen tiles hold their
@@ -25,6 +26,29 @@ public:
     QZCollectionView* collectionV() const { return m_collectionView.get(); }
     CollectionActivityController& activityController() { return *m_activityController; }
     platform::View* collectionContainerView() const override;
+
+    // The document's grid settings: group-by and sort keys and orders, the display mode.
+    TarvikDocumentPreferences* preferences() const { return m_preferences; }
+    void setPreferences(TarvikDocumentPreferences* preferences);
+    const QList<platform::SortDescriptorRef>& sortDescriptors() const { return m_sortDescriptors; }
+    void updateCurrentSortDescriptor();
+    // Menu commands: a one-time animation and selection scroll, then the stored mode.
+    void setStandardDisplayMode() { storeDisplayMode(0); }
+    void setCompactDisplayMode() { storeDisplayMode(1); }
+    void setEssentialDisplayMode() { storeDisplayMode(2); }
+
+    bool wantsGroupByMenu() const override { return true; }
+    bool wantsSortOrderMenu() const override { return true; }
+    bool wantsSortDescriptorMenu() const override { return true; }
+    bool wantsActivityLapsMenuItem() const override { return true; }
+    std::optional<QString> currentGroupByDescriptorKey() const override;
+    void setCurrentGroupByDescriptorKey(const std::optional<QString>& key) override;
+    bool currentGroupByOrderAscending() const override;
+    void setCurrentGroupByOrderAscending(bool ascending) override;
+    std::optional<QString> currentSortDescriptorKey() const override;
+    void setCurrentSortDescriptorKey(const std::optional<QString>& key) override;
+    bool currentSortOrderAscending() const override;
+    void setCurrentSortOrderAscending(bool ascending) override;
 
     // 0 standard, 1 compact, 2 essential; other modes are ignored.
     void setDisplayMode(int mode);
@@ -77,6 +101,7 @@ public:
     void collectionItemControllerDidPressButton(CollectionItemController* controller, int button) override;
 
 private:
+    void storeDisplayMode(int mode);
     void startObservingActivity(Activity& activity);
     void stopObservingActivity(Activity& activity);
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
@@ -89,6 +114,8 @@ private:
     std::unique_ptr<CollectionActivityController> m_activityController;
     ActivityCollectionSectionIndex m_sections;
     QSet<Activity*> m_observedActivities;
+    TarvikDocumentPreferences* m_preferences = nullptr;
+    QList<platform::SortDescriptorRef> m_sortDescriptors;
     // The weather record each observed activity had when its observation began: a record
     // replaced meanwhile still has its observations removed, and from the right object.
     QHash<Activity*, platform::Ref<platform::Object>> m_observedWeather;

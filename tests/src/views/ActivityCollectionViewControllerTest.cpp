@@ -2,6 +2,7 @@
 
 #include "platform/ui/QZArrayController.h"
 #include "framework/controls/QZCollectionView.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
 #include "framework/controls/QZCollectionViewController.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "src/views/ActivityCollectionViewController.h"
@@ -76,6 +77,35 @@ TEST(ActivityCollectionViewControllerTest, SectionsFollowTheGroupKey)
     EXPECT_FALSE(grid.collectionV()->supportsSections());
     EXPECT_EQ(grid.collectionViewNeedsSectionIndexForItem(grid.collectionV(), document.activities[0], 0),
               kQZCollectionViewNoSectionIdentifier);
+}
+
+TEST(ActivityCollectionViewControllerTest, DocumentPreferencesDriveOrderSectionsAndMode)
+{
+    ViewsTestDocument document;
+    TarvikDocumentPreferences* preferences = document.data->preferences();
+    ActivityCollectionViewController grid(document.data);
+    ASSERT_EQ(grid.preferences(), preferences);
+    auto keys = [&] {
+        QStringList list;
+        for (const auto& descriptor : grid.sortDescriptors())
+            list << descriptor->key();
+        return list;
+    };
+    preferences->setActivityCollectionGroupByKey(QStringLiteral("dateGroup"));
+    preferences->setActivityCollectionSortKey(QStringLiteral("distance"));
+    EXPECT_EQ(keys(), (QStringList{"dateGroup", "distance", "date"}));
+    EXPECT_TRUE(grid.collectionV()->supportsSections());
+
+    grid.setEssentialDisplayMode();
+    EXPECT_EQ(preferences->activityCollectionDisplayMode(), 2);
+    EXPECT_EQ(grid.activityController().displayMode(), 2);
+
+    // A stored key this version does not know: no sections, the grid still shows.
+    preferences->setActivityCollectionGroupByKey(QStringLiteral("weekGroup"));
+    EXPECT_FALSE(grid.collectionV()->supportsSections());
+    EXPECT_EQ(keys(), (QStringList{"distance", "date"}));
+    preferences->setActivityCollectionGroupByKey(std::nullopt);
+    EXPECT_FALSE(grid.collectionV()->supportsSections());
 }
 
 // The screenshot: the document's activities in standard tiles grouped by month.
