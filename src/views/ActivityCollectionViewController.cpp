@@ -2,6 +2,9 @@
 
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewItem.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikActivityTypes.h"
@@ -10,6 +13,56 @@
 #include "src/core/model/WeatherData.h"
 
 #include <QPainter>
+
+namespace {
+const QString kDisplayModeActions[] = {QStringLiteral("setStandardDisplayMode:"), QStringLiteral("setCompactDisplayMode:"),
+                                       QStringLiteral("setEssentialDisplayMode:")};
+} // namespace
+
+const platform::ActionTable& ActivityCollectionViewController::staticActionTable()
+{
+    static const platform::ActionTable table =
+        platform::ActionTableBuilder<ActivityCollectionViewController>(
+            &ActivityCollectionBaseViewController::staticActionTable())
+            .action(kDisplayModeActions[0], &ActivityCollectionViewController::setStandardDisplayMode)
+            .action(kDisplayModeActions[1], &ActivityCollectionViewController::setCompactDisplayMode)
+            .action(kDisplayModeActions[2], &ActivityCollectionViewController::setEssentialDisplayMode)
+            .build();
+    return table;
+}
+
+std::shared_ptr<platform::Menu> ActivityCollectionViewController::displayModeMenu() const
+{
+    auto menu = platform::Menu::make();
+    menu->addItem(platform::localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Standard")),
+                  kDisplayModeActions[0]);
+    menu->addItem(platform::localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Compact")),
+                  kDisplayModeActions[1]);
+    menu->addItem(platform::localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Essential")),
+                  kDisplayModeActions[2]);
+    return menu;
+}
+
+void ActivityCollectionViewController::addCustomMenuItemsToMenu(platform::Menu& menu)
+{
+    menu.addSeparator();
+    platform::MenuItem* item =
+        menu.addItem(platform::localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode")), QString());
+    item->setSubmenu(displayModeMenu());
+}
+
+bool ActivityCollectionViewController::validateMenuItem(platform::MenuItem& item)
+{
+    for (int mode = 0; mode < 3; ++mode) {
+        if (item.action() == kDisplayModeActions[mode]) {
+            const int stored = m_preferences ? m_preferences->activityCollectionDisplayMode()
+                                             : m_activityController->displayMode();
+            item.setState(stored == mode ? platform::ControlStateValueOn : platform::ControlStateValueOff);
+            return true;
+        }
+    }
+    return ActivityCollectionBaseViewController::validateMenuItem(item);
+}
 
 ActivityCollectionViewController::ActivityCollectionViewController(std::shared_ptr<TarvikData> data)
     : ActivityCollectionBaseViewController(std::move(data)), m_collectionView(std::make_shared<QZCollectionView>())

@@ -19,6 +19,7 @@ class ActivityCollectionViewController : public ActivityCollectionBaseViewContro
                                          public QZCollectionViewDelegate,
                                          public CollectionItemControllerDelegate,
                                          private platform::KeyValueObserver {
+    PLATFORM_ACTION_TABLE
 public:
     explicit ActivityCollectionViewController(std::shared_ptr<TarvikData> data);
     ~ActivityCollectionViewController() override;
@@ -33,9 +34,12 @@ public:
     const QList<platform::SortDescriptorRef>& sortDescriptors() const { return m_sortDescriptors; }
     void updateCurrentSortDescriptor();
     // Menu commands: a one-time animation and selection scroll, then the stored mode.
-    void setStandardDisplayMode() { storeDisplayMode(0); }
-    void setCompactDisplayMode() { storeDisplayMode(1); }
-    void setEssentialDisplayMode() { storeDisplayMode(2); }
+    void setStandardDisplayMode(const platform::ActionArgument& = {}) { storeDisplayMode(0); }
+    void setCompactDisplayMode(const platform::ActionArgument& = {}) { storeDisplayMode(1); }
+    void setEssentialDisplayMode(const platform::ActionArgument& = {}) { storeDisplayMode(2); }
+    std::shared_ptr<platform::Menu> displayModeMenu() const;
+    void addCustomMenuItemsToMenu(platform::Menu& menu) override;
+    bool validateMenuItem(platform::MenuItem& item) override;
 
     bool wantsGroupByMenu() const override { return true; }
     bool wantsSortOrderMenu() const override { return true; }

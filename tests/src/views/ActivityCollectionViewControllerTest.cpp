@@ -2,6 +2,8 @@
 
 #include "platform/ui/QZArrayController.h"
 #include "framework/controls/QZCollectionView.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "framework/controls/QZCollectionViewController.h"
 #include "platform/graphics/LayerRenderer.h"
@@ -106,6 +108,21 @@ TEST(ActivityCollectionViewControllerTest, DocumentPreferencesDriveOrderSections
     EXPECT_EQ(keys(), (QStringList{"distance", "date"}));
     preferences->setActivityCollectionGroupByKey(std::nullopt);
     EXPECT_FALSE(grid.collectionV()->supportsSections());
+
+    // The context menu's tile-size submenu ticks the stored mode and performs through the actions.
+    platform::Menu menu;
+    grid.addCustomMenuItemsToMenu(menu);
+    const auto& submenu = menu.items().back()->submenu();
+    ASSERT_TRUE(submenu);
+    ASSERT_EQ(submenu->numberOfItems(), 3);
+    EXPECT_EQ(submenu->itemAtIndex(0)->title(), QStringLiteral("Standard"));
+    for (int mode = 0; mode < 3; ++mode) {
+        EXPECT_TRUE(grid.validateMenuItem(*submenu->itemAtIndex(mode)));
+        EXPECT_EQ(submenu->itemAtIndex(mode)->state(),
+                  mode == 2 ? platform::ControlStateValueOn : platform::ControlStateValueOff);
+    }
+    EXPECT_TRUE(grid.performAction(submenu->itemAtIndex(1)->action(), nullptr));
+    EXPECT_EQ(preferences->activityCollectionDisplayMode(), 1);
 }
 
 // The screenshot: the document's activities in standard tiles grouped by month.
