@@ -2,6 +2,7 @@
 
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewItem.h"
+#include "platform/ui/QZArrayController.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
@@ -65,7 +66,9 @@ bool ActivityCollectionViewController::validateMenuItem(platform::MenuItem& item
 }
 
 ActivityCollectionViewController::ActivityCollectionViewController(std::shared_ptr<TarvikData> data)
-    : ActivityCollectionBaseViewController(std::move(data)), m_collectionView(std::make_shared<QZCollectionView>())
+    : ActivityCollectionBaseViewController(std::move(data)),
+      m_arrayController(std::make_shared<platform::QZArrayController>()),
+      m_collectionView(std::make_shared<QZCollectionView>())
 {
     TarvikActivityTypes* types = tarvikData() ? tarvikData()->activityTypeStore().get() : nullptr;
     m_activityController = std::make_unique<CollectionActivityController>(m_collectionView.get(), types, false, 0);
@@ -75,11 +78,15 @@ ActivityCollectionViewController::ActivityCollectionViewController(std::shared_p
     m_collectionView->setDrawsBackground(false);
     setDisplayMode(0);
     setPreferences(tarvikData() ? tarvikData()->preferences() : nullptr);
+    m_collectionView->bind(QStringLiteral("content"), m_arrayController, QStringLiteral("arrangedObjects"));
+    m_collectionView->bind(QStringLiteral("selectionIndexes"), m_arrayController, QStringLiteral("selectionIndexes"));
 }
 
 ActivityCollectionViewController::~ActivityCollectionViewController()
 {
     m_collectionView->setDelegate(nullptr);
+    m_collectionView->unbind(QStringLiteral("content"));
+    m_collectionView->unbind(QStringLiteral("selectionIndexes"));
     setPreferences(nullptr);
     for (Activity* activity : std::as_const(m_observedActivities))
         stopObservingActivity(*activity);
@@ -194,6 +201,32 @@ void ActivityCollectionViewController::observeValueForKeyPath(const QString& key
 platform::View* ActivityCollectionViewController::collectionContainerView() const
 {
     return m_collectionView.get();
+}
+
+platform::ArrayController* ActivityCollectionViewController::contentObjectsController() const
+{
+    return m_arrayController.get();
+}
+
+platform::ObjectRef ActivityCollectionViewController::currentObject() const
+{
+    const QList<platform::ObjectRef> selected = m_arrayController->selectedObjects();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+QList<platform::ObjectRef> ActivityCollectionViewController::currentSelection() const
+{
+    return m_arrayController->selectedObjects();
+}
+
+void ActivityCollectionViewController::setCurrentSelection(const QList<platform::ObjectRef>& objects)
+{
+    m_arrayController->setSelectedObjects(objects);
+}
+
+QList<platform::ObjectRef> ActivityCollectionViewController::currentObjectCollection() const
+{
+    return m_arrayController->arrangedObjects();
 }
 
 QSizeF ActivityCollectionViewController::itemSizeForDisplayMode(int mode)
@@ -404,6 +437,7 @@ void ActivityCollectionViewController::updateCurrentSortDescriptor()
     m_sortDescriptors = ActivityCollectionGrouping::buildSortDescriptors(
         groupKey, m_preferences->activityCollectionGroupByAscending(), m_preferences->activityCollectionSortKey(),
         m_preferences->activityCollectionSortAscending());
+    m_arrayController->setSortDescriptors(m_sortDescriptors);
     if (m_sections.groupByKey() != groupKey || m_collectionView->supportsSections() != groupKey.has_value()) {
         setGroupByKey(groupKey);
         m_collectionView->beginChangingContent();

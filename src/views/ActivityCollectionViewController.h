@@ -10,6 +10,9 @@
 #include <memory>
 
 class QZCollectionView;
+namespace platform {
+class QZArrayController;
+}
 class TarvikDocumentPreferences;
 
 // The tile grid of the main window: one layer-drawn tile per activity, in sections by the
@@ -27,6 +30,11 @@ public:
     QZCollectionView* collectionV() const { return m_collectionView.get(); }
     CollectionActivityController& activityController() { return *m_activityController; }
     platform::View* collectionContainerView() const override;
+    platform::ArrayController* contentObjectsController() const override;
+    platform::ObjectRef currentObject() const override;
+    QList<platform::ObjectRef> currentSelection() const override;
+    void setCurrentSelection(const QList<platform::ObjectRef>& objects) override;
+    QList<platform::ObjectRef> currentObjectCollection() const override;
 
     // The document's grid settings: group-by and sort keys and orders, the display mode.
     TarvikDocumentPreferences* preferences() const { return m_preferences; }
@@ -114,6 +122,7 @@ private:
     template <typename Work>
     void withRenderer(const platform::ObjectRef& item, platform::Layer* layer, bool selected, Work&& work);
 
+    std::shared_ptr<platform::QZArrayController> m_arrayController;
     std::shared_ptr<QZCollectionView> m_collectionView;
     std::unique_ptr<CollectionActivityController> m_activityController;
     ActivityCollectionSectionIndex m_sections;

@@ -130,21 +130,20 @@ TEST(ActivityCollectionScreenshotTest, GridGroupedByMonth)
 {
     ViewsTestDocument document;
     ActivityCollectionViewController grid(document.data);
-    grid.setGroupByKey(QStringLiteral("dateGroup"));
-    auto content = std::make_shared<platform::QZArrayController>();
+    document.data->preferences()->setActivityCollectionGroupByKey(QStringLiteral("dateGroup"));
     QList<platform::ObjectRef> objects;
     for (const auto& activity : document.activities)
         objects << activity;
-    content->setSortDescriptors(
-        ActivityCollectionGrouping::buildSortDescriptors(QStringLiteral("dateGroup"), false, QStringLiteral("date"), false));
-    content->setContent(objects);
+    grid.contentObjectsController()->setContent(objects);
     grid.collectionV()->setFrameSize(QSizeF(940, 640));
-    grid.collectionV()->bind("content", content, "arrangedObjects");
+    // Selection goes through the content controller.
+    grid.setCurrentSelection({document.activities[3]});
+    EXPECT_EQ(grid.currentObject(), document.activities[3]);
+    EXPECT_EQ(grid.currentObjectCollection().first(), document.activities[5]); // newest first
     const QImage image = platform::LayerRenderer::renderToImage(*grid.collectionV()->controller()->containerLayer(),
                                                                 QSizeF(940, 640), 2.0, QColor(236, 236, 236));
     EXPECT_FALSE(image.isNull());
     const QString dir = QStringLiteral(TARVIK_SCREENSHOT_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("views-activity-grid.png"))));
-    grid.collectionV()->unbind("content");
 }
