@@ -141,7 +141,7 @@ TEST(ActivityCollectionScreenshotTest, GridGroupedByMonth)
     EXPECT_EQ(grid.currentObject(), document.activities[3]);
     EXPECT_EQ(grid.currentObjectCollection().first(), document.activities[5]); // newest first
     const QImage image = platform::LayerRenderer::renderToImage(*grid.collectionV()->controller()->containerLayer(),
-                                                                QSizeF(940, 640), 2.0, QColor(236, 236, 236));
+                                                                QSizeF(940, 640), 1.0, QColor(236, 236, 236));
     EXPECT_FALSE(image.isNull());
     const QString dir = QStringLiteral(TARVIK_SCREENSHOT_DIR);
     QDir().mkpath(dir);
