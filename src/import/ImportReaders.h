@@ -27,8 +27,15 @@ struct ImportReaders {
     // Downloaded dictionaries.
     ObjectReader jsonDictionary;
 
-    // The readers the application has (none until the format readers join).
-    static ImportReaders builtIn() { return {}; }
+    // The readers the application has.
+    static ImportReaders builtIn()
+    {
+        ImportReaders readers;
+        readers.installBuiltInReaders();
+        return readers;
+    }
+    // Puts the application's readers into their slots.
+    void installBuiltInReaders();
 
     QList<DataReader> dataReaders() const { return {fit, xml, json}; }
     QList<LinesReader> linesReaders() const { return {csv, nmea, sdf, hrm}; }
