@@ -1,0 +1,246 @@
+#include "src/import/GarminFitImport.h"
+
+#include "src/core/library/TarvikAthlete.h"
+#include "src/import/TarvikDataImport.h"
+#include "src/import/fit/protocol/FitProfile.h"
+#include "src/import/fit/protocol/FitSamples.h"
+#include "src/import/fit/protocol/FitTestWriter.h"
+#include "support/LogCapture.h"
+#include "support/TestData.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+using fit::test::FitTestWriter;
+using fit::test::fitSamples;
+using fit::test::readSample;
+namespace mesg = fit::mesg;
+
+namespace {
+
+constexpr std::uint8_t kUint8 = 0x02, kUint16 = 0x84, kSint32 = 0x85, kUint32 = 0x86, kEnum = 0x00;
+constexpr std::uint32_t kTime = 1000000000;
+
+// A file of the given FIT file type (4 activity, 9 weight, 10 settings...).
+FitTestWriter writerOfType(std::uint64_t fileType)
+{
+    FitTestWriter writer;
+    writer.define(0, mesg::FileId, {{0, 1, kEnum}});
+    writer.data(0, {fileType});
+    return writer;
+}
+
+void defineRecord(FitTestWriter& writer)
+{
+    writer.define(1, mesg::Record, {{253, 4, kUint32}, {0, 4, kSint32}, {1, 4, kSint32}, {3, 1, kUint8},
+                                    {5, 4, kUint32}});
+}
+
+void record(FitTestWriter& writer, std::uint32_t time, std::uint64_t heartRate = 120)
+{
+    writer.data(1, {time, 0x20000000, 0x10000000, heartRate, std::uint64_t(time - kTime) * 300});
+}
+
+// Session: start time, sport, sub-sport, timer time (ms), distance (cm), calories.
+void session(FitTestWriter& writer, std::uint64_t sport, std::uint64_t calories = 100)
+{
+    writer.define(2, mesg::Session, {{2, 4, kUint32}, {5, 1, kEnum}, {6, 1, kEnum}, {8, 4, kUint32},
+                                     {9, 4, kUint32}, {11, 2, kUint16}});
+    writer.data(2, {kTime, sport, 0, 600000, 300000, calories});
+}
+
+struct Imported {
+    bool answer = false;
+    TarvikDataImport import;
+    QStringList log;
+};
+
+void runImport(Imported& result, const QByteArray& data)
+{
+    tarvik::test::LogCapture capture;
+    result.answer = importFitData(result.import, data);
+    result.log = capture.lines;
+}
+
+} // namespace
+
+TEST(GarminFitImport, RealSamplesImportOrAreRefusedWithTheirReason)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    const QSet<QString> refused = {"activity-filecrc.fit", "activity-activity-filecrc.fit", "nick.fit",
+                                   "strava-android-app-201.10-b1218918.fit", "activity-unexpected-eof.fit",
+                                   "activity-settings-corruptheader.fit", "activity-settings-nodata.fit",
+                                   "nametest.FIT"};
+    const QStringList samples = fitSamples();
+    ASSERT_GE(samples.size(), 30);
+    for (const QString& path : samples) {
+        SCOPED_TRACE(path.toStdString());
+        TarvikDataImport import;
+        tarvik::test::LogCapture capture;
+        const bool answer = import.importFromData(readSample(path));
+        const QStringList lines = capture.lines.filter(QStringLiteral("FIT: "));
+        if (refused.contains(path.section('/', -1))) {
+            EXPECT_FALSE(answer);
+            EXPECT_EQ(import.data().countOfActivities(), 0);
+            EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(answer);
+            EXPECT_GE(import.data().countOfActivities(), 1);
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
+}
+
+TEST(GarminFitImport, RealActivitiesKeepEveryTrackPointAndTheirRRData)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    const struct {
+        const char* path;
+        qint64 points;
+    } cases[] = {{"same-activity/4801048867.fit", 5159}, {"same-activity/4078723797.fit", 8357}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TarvikDataImport import;
+        ASSERT_TRUE(import.importFromData(readSample(QString::fromLatin1(c.path))));
+        qint64 points = 0;
+        for (const auto& activity : import.data().activities())
+            points += activity->countOfTrack();
+        EXPECT_EQ(points, c.points);
+    }
+    TarvikDataImport import;
+    ASSERT_TRUE(import.importFromData(readSample("fit/garmin-edge-820-bike.fit")));
+    ASSERT_EQ(import.data().countOfActivities(), 1);
+    EXPECT_TRUE(import.data().activities().first()->compressedRRData().has_value());
+}
+
+TEST(GarminFitImport, RefusalsNameTheProblem)
+{
+    FitTestWriter activity = writerOfType(4);
+    defineRecord(activity);
+    record(activity, kTime);
+    QByteArray badCrc = activity.file();
+    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 0x55);
+    FitTestWriter settings = writerOfType(2);
+    const struct {
+        QByteArray data;
+        const char* line;
+    } cases[] = {
+        {badCrc, "FIT: file CRC stored 0x"},
+        {activity.file(14, 0x30), "FIT: protocol version 3.0 not supported at byte 0"},
+        {settings.file(), "FIT: the file holds no activity or athlete log data (FIT_FILE_SETTINGS)"},
+        {QByteArray("<?xml version=\"1.0\"?><gpx></gpx>\n"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "not FIT");
+        Imported result;
+        runImport(result, c.data);
+        EXPECT_FALSE(result.answer);
+        EXPECT_EQ(result.import.data().countOfActivities(), 0);
+        if (c.line) {
+            ASSERT_EQ(result.log.size(), 1) << result.log.join('\n').toStdString();
+            EXPECT_TRUE(result.log.first().startsWith(QString::fromLatin1(c.line))) << result.log.first().toStdString();
+        } else {
+            EXPECT_TRUE(result.log.isEmpty());
+        }
+    }
+}
+
+TEST(GarminFitImport, SessionsCloseActivitiesWithTheirOwnSport)
+{
+    FitTestWriter writer = writerOfType(4);
+    defineRecord(writer);
+    for (std::uint32_t t = 0; t < 5; ++t)
+        record(writer, kTime + t);
+    session(writer, 1, 0); // running, calories 0
+    for (std::uint32_t t = 100; t < 105; ++t)
+        record(writer, kTime + t);
+    session(writer, 2); // cycling
+    Imported result;
+    runImport(result, writer.file());
+    ASSERT_TRUE(result.answer);
+    const auto& activities = result.import.data().activities();
+    ASSERT_EQ(activities.size(), 2);
+    EXPECT_EQ(activities[0]->countOfTrack(), 5);
+    EXPECT_EQ(activities[1]->countOfTrack(), 5);
+    EXPECT_FALSE(activities[0]->calories().has_value());
+    EXPECT_EQ(activities[1]->calories(), 100.0);
+}
+
+TEST(GarminFitImport, PoolSwimBecomesATracklessActivityOfItsLengths)
+{
+    FitTestWriter writer = writerOfType(4);
+    defineRecord(writer);
+    writer.define(3, mesg::Length, {{253, 4, kUint32}, {4, 4, kUint32}, {5, 2, kUint16}, {6, 2, kUint16},
+                                    {7, 1, kEnum}, {12, 1, kEnum}});
+    writer.define(4, mesg::Lap, {{253, 4, kUint32}, {2, 4, kUint32}, {8, 4, kUint32}});
+    // Two intervals of two lengths, then a rest length; no record gives the swim a start time.
+    for (int interval = 0; interval < 2; ++interval) {
+        for (int n = 0; n < 2; ++n)
+            writer.data(3, {kTime + 60 * interval + 30 * n + 30, 30000, 20, 833, 1, 1});
+        writer.data(4, {kTime + 60 * interval + 60, kTime + 60 * interval, 60000});
+    }
+    writer.data(3, {kTime + 200, 20000, 0, 0, 255, 0});
+    record(writer, kTime + 10); // ignored during a swim
+    session(writer, 5);          // swimming
+    Imported result;
+    runImport(result, writer.file());
+    ASSERT_TRUE(result.answer);
+    ASSERT_EQ(result.import.data().countOfActivities(), 1);
+    const auto& swim = result.import.data().activities().first();
+    EXPECT_EQ(swim->countOfTrack(), 0);
+    EXPECT_TRUE(swim->date().has_value());
+    const QVariantList laps = swim->originalLapData();
+    ASSERT_EQ(laps.size(), 5);
+    EXPECT_EQ(laps[0].toMap().value("exerciseGroup").toLongLong(), 0);
+    EXPECT_EQ(laps[2].toMap().value("exerciseGroup").toLongLong(), 1);
+    EXPECT_EQ(laps[0].toMap().value("distance").toLongLong(), 25);
+    EXPECT_FALSE(laps[4].toMap().value("isActiveExercise").toBool());
+}
+
+TEST(GarminFitImport, LogFilesAnswerYesAndWeightsBecomeLogItems)
+{
+    Imported empty;
+    runImport(empty, writerOfType(9).file());
+    EXPECT_TRUE(empty.answer);
+
+    FitTestWriter writer = writerOfType(9);
+    writer.define(1, mesg::WeightScale, {{253, 4, kUint32}, {0, 2, kUint16}, {1, 2, kUint16}});
+    writer.data(1, {kTime, 7250, 1800}); // 72.5 kg, 18 % fat
+    Imported result;
+    runImport(result, writer.file());
+    ASSERT_TRUE(result.answer);
+    const TarvikAthlete* athlete = result.import.data().athlete();
+    ASSERT_NE(athlete, nullptr);
+    ASSERT_EQ(athlete->countOfWeightHistory(), 1);
+    const auto& item = athlete->weightHistory().first();
+    EXPECT_DOUBLE_EQ(item->weight().toDouble(), 72.5);
+    EXPECT_DOUBLE_EQ(item->bodyFatPercent().toDouble(), 18.0);
+    // Derived from the fat percent by the log item itself.
+    EXPECT_TRUE(item->bodyFatMass().hasValue());
+}
+
+TEST(GarminFitImport, ACutFileLeavesNothingBehindThroughThePipeline)
+{
+    FitTestWriter writer = writerOfType(4);
+    defineRecord(writer);
+    for (std::uint32_t t = 0; t < 5; ++t)
+        record(writer, kTime + t);
+    session(writer, 1);
+    for (std::uint32_t t = 100; t < 105; ++t)
+        record(writer, kTime + t);
+    const QByteArray whole = writer.file();
+    // Cut inside the second activity's records, with a CRC that fits the cut data.
+    const QByteArray cut = FitTestWriter::withCrc(whole.left(whole.size() - 2 - 20));
+    Imported direct;
+    runImport(direct, cut);
+    EXPECT_FALSE(direct.answer);
+    EXPECT_EQ(direct.import.data().countOfActivities(), 1); // the reader keeps what it added
+    ASSERT_EQ(direct.log.size(), 1);
+    EXPECT_TRUE(direct.log.first().startsWith("FIT: truncated at byte")) << direct.log.first().toStdString();
+
+    TarvikDataImport import;
+    tarvik::test::LogCapture capture;
+    EXPECT_FALSE(import.importFromData(cut));
+    EXPECT_EQ(import.data().countOfActivities(), 0);
+    EXPECT_TRUE(import.importResult().dataInUnknownFormat);
+}
