@@ -1,5 +1,6 @@
 #include "src/import/GarminFitImport.h"
 
+#include "framework/common/DataCompression.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/fit/protocol/FitProfile.h"
@@ -110,7 +111,12 @@ TEST(GarminFitImport, RealActivitiesKeepEveryTrackPointAndTheirRRData)
     TarvikDataImport import;
     ASSERT_TRUE(import.importFromData(readSample("fit/garmin-edge-820-bike.fit")));
     ASSERT_EQ(import.data().countOfActivities(), 1);
-    EXPECT_TRUE(import.data().activities().first()->compressedRRData().has_value());
+    const auto& compressed = import.data().activities().first()->compressedRRData();
+    ASSERT_TRUE(compressed.has_value());
+    // Every valid interval of the hrv messages, as counted apart from the decoder: 126.
+    const std::optional<QByteArray> rr = gzipInflate(*compressed);
+    ASSERT_TRUE(rr.has_value());
+    EXPECT_EQ(rr->size(), 2 * 126);
 }
 
 TEST(GarminFitImport, RefusalsNameTheProblem)
