@@ -250,3 +250,57 @@ TEST(GarminFitImport, ACutFileLeavesNothingBehindThroughThePipeline)
     EXPECT_EQ(import.data().countOfActivities(), 0);
     EXPECT_TRUE(import.importResult().dataInUnknownFormat);
 }
+
+namespace {
+
+qint64 splitPointCount(const Activity& activity)
+{
+    qint64 count = 0;
+    for (qint64 index = 0; index < activity.countOfTrack(); ++index)
+        count += activity.trackPointWithIndex(index)->isSplitPoint() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(GarminFitImport, SplitsComeFromLapTimesOnlyWhenNoRecordStartedALap)
+{
+    const auto lap = [](FitTestWriter& writer, std::uint32_t end, std::uint32_t start) {
+        writer.data(4, {end, start, std::uint64_t(end - start) * 1000});
+    };
+    // Laps reported after all records: their times become the split points.
+    FitTestWriter after = writerOfType(4);
+    defineRecord(after);
+    after.define(4, mesg::Lap, {{253, 4, kUint32}, {2, 4, kUint32}, {8, 4, kUint32}});
+    for (std::uint32_t t = 0; t < 9; ++t)
+        record(after, kTime + t);
+    lap(after, kTime + 3, kTime);
+    lap(after, kTime + 6, kTime + 3);
+    lap(after, kTime + 8, kTime + 6);
+    session(after, 1);
+    // Records following each lap: the records' lap-start flags give the split points.
+    FitTestWriter following = writerOfType(4);
+    defineRecord(following);
+    following.define(4, mesg::Lap, {{253, 4, kUint32}, {2, 4, kUint32}, {8, 4, kUint32}});
+    for (std::uint32_t start : {0u, 3u, 6u}) {
+        lap(following, kTime + start, kTime + start);
+        for (std::uint32_t t = start; t < start + 3; ++t)
+            record(following, kTime + t);
+    }
+    session(following, 1);
+
+    qint64 counts[2] = {-1, -1};
+    int n = 0;
+    for (FitTestWriter* writer : {&after, &following}) {
+        Imported result;
+        runImport(result, writer->file());
+        ASSERT_TRUE(result.answer);
+        ASSERT_EQ(result.import.data().countOfActivities(), 1);
+        const Activity& activity = *result.import.data().activities().first();
+        EXPECT_EQ(activity.countOfTrack(), 9);
+        EXPECT_EQ(activity.originalLapData().size(), 3);
+        counts[n++] = splitPointCount(activity);
+    }
+    EXPECT_EQ(counts[0], 3);
+    EXPECT_EQ(counts[1], 3);
+}
