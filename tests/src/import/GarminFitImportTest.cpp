@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/TestData.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -303,4 +304,37 @@ TEST(GarminFitImport, SplitsComeFromLapTimesOnlyWhenNoRecordStartedALap)
     }
     EXPECT_EQ(counts[0], 3);
     EXPECT_EQ(counts[1], 3);
+}
+
+TEST(GarminFitImport, DamagedRealFilesAreReadOrRefusedWithNothingLeftBehind)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    QRandomGenerator random(32);
+    int refusedPastTheCrc = 0;
+    for (const char* path : {"fit/activity-small-fenix2-run.fit", "fit/garmin-edge-820-bike.fit", "fit/sample-activity.fit"}) {
+        const QByteArray original = readSample(QString::fromLatin1(path));
+        ASSERT_FALSE(original.isEmpty()) << path;
+        for (int round = 0; round < 60; ++round) {
+            QByteArray damaged = original;
+            if (round % 2 == 0) {
+                damaged.truncate(random.bounded(qsizetype(1), original.size()));
+            } else {
+                for (int n = 0; n < 4; ++n)
+                    damaged[random.bounded(original.size())] = char(random.bounded(256));
+            }
+            // Half the time with a CRC that fits, so the decoder meets the damage itself.
+            if (round % 4 < 2)
+                damaged = FitTestWriter::withCrc(damaged.left(damaged.size() - 2));
+            SCOPED_TRACE(QStringLiteral("%1 round %2").arg(QLatin1String(path)).arg(round).toStdString());
+            TarvikDataImport import;
+            tarvik::test::LogCapture capture;
+            if (import.importFromData(damaged)) {
+                EXPECT_EQ(import.currentImportActivity(), nullptr);
+            } else {
+                EXPECT_EQ(import.data().countOfActivities(), 0);
+                refusedPastTheCrc += round % 4 < 2 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(refusedPastTheCrc, 0);
 }
