@@ -338,3 +338,17 @@ TEST(GarminFitImport, DamagedRealFilesAreReadOrRefusedWithNothingLeftBehind)
     }
     EXPECT_GT(refusedPastTheCrc, 0);
 }
+
+TEST(GarminFitImport, ARefusedWeightFileLeavesNoLogItems)
+{
+    FitTestWriter writer = writerOfType(9);
+    writer.define(1, mesg::WeightScale, {{253, 4, kUint32}, {0, 2, kUint16}});
+    writer.data(1, {kTime, 7250});
+    writer.data(1, {kTime + 86400, 7200});
+    const QByteArray whole = writer.file();
+    const QByteArray cut = FitTestWriter::withCrc(whole.left(whole.size() - 2 - 3));
+    TarvikDataImport import;
+    tarvik::test::LogCapture capture;
+    EXPECT_FALSE(import.importFromData(cut));
+    EXPECT_EQ(import.data().athlete()->countOfWeightHistory(), 0);
+}
