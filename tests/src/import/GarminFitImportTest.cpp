@@ -352,3 +352,30 @@ TEST(GarminFitImport, ARefusedWeightFileLeavesNoLogItems)
     EXPECT_FALSE(import.importFromData(cut));
     EXPECT_EQ(import.data().athlete()->countOfWeightHistory(), 0);
 }
+
+TEST(GarminFitImport, AGearChangeWaitsForAFrontNumberAndGoesToTheNextPoint)
+{
+    FitTestWriter writer = writerOfType(4);
+    defineRecord(writer);
+    writer.define(3, mesg::Event, {{253, 4, kUint32}, {0, 1, kEnum}, {1, 1, kEnum}, {3, 4, kUint32}});
+    // Event data: rear number, rear teeth, front number, front teeth, one byte each from bit 0.
+    const auto gear = [](std::uint64_t frontNumber, std::uint64_t frontTeeth, std::uint64_t rearNumber,
+                         std::uint64_t rearTeeth) {
+        return rearNumber | (rearTeeth << 8) | (frontNumber << 16) | (frontTeeth << 24);
+    };
+    record(writer, kTime);
+    writer.data(3, {kTime, 43, 3, gear(0, 50, 3, 17)});
+    record(writer, kTime + 1);
+    writer.data(3, {kTime + 1, 43, 3, gear(2, 50, 4, 15)});
+    record(writer, kTime + 2);
+    record(writer, kTime + 3);
+    session(writer, 2);
+    Imported result;
+    runImport(result, writer.file());
+    ASSERT_TRUE(result.answer);
+    const Activity& ride = *result.import.data().activities().first();
+    ASSERT_EQ(ride.countOfTrack(), 4);
+    EXPECT_EQ(ride.trackPointWithIndex(1)->gearInfo(), 0);
+    EXPECT_EQ(ride.trackPointWithIndex(2)->gearInfo(), 2 | (50 << 8) | (4 << 16) | (15 << 24));
+    EXPECT_EQ(ride.trackPointWithIndex(3)->gearInfo(), 0);
+}
