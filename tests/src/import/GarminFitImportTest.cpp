@@ -379,3 +379,28 @@ TEST(GarminFitImport, AGearChangeWaitsForAFrontNumberAndGoesToTheNextPoint)
     EXPECT_EQ(ride.trackPointWithIndex(2)->gearInfo(), 2 | (50 << 8) | (4 << 16) | (15 << 24));
     EXPECT_EQ(ride.trackPointWithIndex(3)->gearInfo(), 0);
 }
+
+TEST(GarminFitImport, BloodPressureAndRecoveryHeartRateBecomeLogItems)
+{
+    // Log values inside an activity file without records still count as imported.
+    FitTestWriter writer = writerOfType(4);
+    writer.define(1, mesg::BloodPressure, {{253, 4, kUint32}, {0, 2, kUint16}, {1, 2, kUint16}, {6, 1, kUint8},
+                                           {7, 1, kEnum}});
+    writer.data(1, {kTime, 120, 80, 55, 0});
+    writer.data(1, {kTime + 60, 125, 82, 19, 0}); // not a resting heart rate
+    writer.define(2, mesg::Event, {{253, 4, kUint32}, {0, 1, kEnum}, {1, 1, kEnum}, {3, 4, kUint32}});
+    writer.data(2, {kTime + 120, 21, 3, 42}); // recovery heart rate
+    writer.data(2, {kTime + 180, 21, 3, 12}); // below any heart rate: nothing
+    Imported result;
+    runImport(result, writer.file());
+    ASSERT_TRUE(result.answer);
+    const TarvikAthlete* athlete = result.import.data().athlete();
+    ASSERT_EQ(athlete->countOfWeightHistory(), 3);
+    const auto& items = athlete->weightHistory();
+    EXPECT_EQ(items[0]->restingHeartrate().toDouble(), 55);
+    EXPECT_EQ(items[0]->bloodPressureSystolic().toDouble(), 120);
+    EXPECT_EQ(items[0]->bloodPressureDiastolic().toDouble(), 80);
+    EXPECT_FALSE(items[1]->restingHeartrate().hasValue());
+    EXPECT_EQ(items[2]->recoveryHeartrate().toDouble(), 42);
+    EXPECT_EQ(result.import.data().countOfActivities(), 0);
+}
