@@ -19,6 +19,8 @@ bool isLogFileType(unsigned fileType)
 // The file-type name for the refusal line; the decoder reports codes, the names go by FIT value.
 QString fileTypeName(unsigned fileType)
 {
+    if (fileType == 0)
+        return QStringLiteral("no known file type");
     for (quint64 value = 0; value < 256; ++value)
         if (GarminFitDecoder::fileTypeCode(value) == fileType)
             return fitFileName(qint64(value));
