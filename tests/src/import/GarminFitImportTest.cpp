@@ -3,6 +3,7 @@
 #include "framework/common/DataCompression.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/import/TarvikDataImport.h"
+#include "src/import/fit/GarminFitDecoder.h"
 #include "src/import/fit/protocol/FitProfile.h"
 #include "src/import/fit/protocol/FitSamples.h"
 #include "src/import/fit/protocol/FitTestWriter.h"
@@ -195,7 +196,9 @@ TEST(GarminFitImport, PoolSwimBecomesATracklessActivityOfItsLengths)
     ASSERT_EQ(result.import.data().countOfActivities(), 1);
     const auto& swim = result.import.data().activities().first();
     EXPECT_EQ(swim->countOfTrack(), 0);
-    EXPECT_TRUE(swim->date().has_value());
+    // No timer start gave the swim a start time: it takes the time of its first length.
+    ASSERT_TRUE(swim->date().has_value());
+    EXPECT_EQ(*swim->date(), *GarminFitDecoder::timestampForFitDateTime(kTime + 30));
     const QVariantList laps = swim->originalLapData();
     ASSERT_EQ(laps.size(), 5);
     EXPECT_EQ(laps[0].toMap().value("exerciseGroup").toLongLong(), 0);
