@@ -1,7 +1,5 @@
 #pragma once
 
-#include "src/import/xml/XMLImport.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
@@ -29,13 +27,15 @@ struct ImportReaders {
     // Downloaded dictionaries.
     ObjectReader jsonDictionary;
 
-    // The readers the application has (none until the format readers join).
+    // The readers the application has.
     static ImportReaders builtIn()
     {
         ImportReaders readers;
-        readers.xml = XMLImport::importXMLData;
+        readers.installBuiltInReaders();
         return readers;
     }
+    // Puts the application's readers into their slots.
+    void installBuiltInReaders();
 
     QList<DataReader> dataReaders() const { return {fit, xml, json}; }
     QList<LinesReader> linesReaders() const { return {csv, nmea, sdf, hrm}; }

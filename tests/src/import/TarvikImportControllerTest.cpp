@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/UserPlaces.h"
+#include "support/TestData.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -86,9 +87,10 @@ protected:
     // Runs one import through the shared queue with the main thread's event loop turning.
     std::unique_ptr<TarvikImportController> run(const QList<QUrl>& urls,
                                                 std::optional<QSet<QString>> extensions = std::nullopt,
-                                                int parallelReads = 0, bool stopAtOnce = false)
+                                                int parallelReads = 0, bool stopAtOnce = false,
+                                                std::optional<ImportReaders> readers = std::nullopt)
     {
-        auto controller = std::make_unique<TarvikImportController>(testReaders());
+        auto controller = std::make_unique<TarvikImportController>(readers ? *readers : testReaders());
         controller->setImportResult(runResult);
         controller->setMaximumParallelReads(parallelReads);
         MergingDelegate delegate(*data, undo);
@@ -215,6 +217,28 @@ TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
+
+TEST_F(ImportControllerTest, FitFilesReadInParallelGiveTheSameDataSetAsOneWorker)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    auto describe = [](TarvikDataImport& importData) {
+        QStringList lines;
+        for (const auto& activity : importData.data().activities())
+            lines.append(QStringLiteral("%1 %2 %3").arg(activity->date()->timeIntervalSinceReferenceDate())
+                             .arg(activity->numberOfTrackPoints()).arg(activity->originalLapData().size()));
+        lines.sort();
+        return lines;
+    };
+    const QList<QUrl> folders = {QUrl::fromLocalFile(tarvik::test::samplePath(QStringLiteral("fit"))),
+                                 QUrl::fromLocalFile(tarvik::test::samplePath(QStringLiteral("same-activity")))};
+    auto one = run(folders, QSet<QString>{QStringLiteral("fit")}, 1, false, ImportReaders::builtIn());
+    const TarvikImportResult oneResult = one->importData().importResult();
+    adopt(TarvikData::makeNew());
+    auto all = run(folders, QSet<QString>{QStringLiteral("fit")}, 4, false, ImportReaders::builtIn());
+    EXPECT_EQ(describe(one->importData()), describe(all->importData()));
+    EXPECT_EQ(oneResult, all->importData().importResult());
+    EXPECT_GE(one->importData().data().countOfActivities(), 25);
 }
 
 namespace {
