@@ -123,8 +123,15 @@ struct History {
     History()
     {
         const Calendar& calendar = timeline.calendar();
-        const Date start = calendar.dateFromComponents({.year = 2015, .month = 1, .day = 1});
-        const Date end = calendar.dateFromComponents({.year = 2024, .month = 12, .day = 31});
+        const auto day = [&calendar](int year, int month, int dayOfMonth) {
+            DateComponents components;
+            components.year = year;
+            components.month = month;
+            components.day = dayOfMonth;
+            return calendar.dateFromComponents(components);
+        };
+        const Date start = day(2015, 1, 1);
+        const Date end = day(2024, 12, 31);
         timeline.setRangeBegin(start, end, start, end, false);
         std::mt19937 random(5);
         const double span = end.timeIntervalSinceDate(start);
