@@ -41,7 +41,8 @@ public:
     const DocumentType* documentTypeNamed(const QString& identifier) const;
     QString defaultType() const;
     // By extension and folder-ness; empty, with the error set, for a URL of no known type.
-    QString typeForContentsOfURL(const QUrl& url, Error* error) const;
+    // Applications may map contents that match no declared type to one of theirs.
+    virtual QString typeForContentsOfURL(const QUrl& url, Error* error) const;
 
     // Documents --------------------------------------------------------------------------------
     // In the order they were added.

@@ -243,3 +243,14 @@ void TarvikDocumentController::reopenDocumentForURL(const QUrl& url, const QUrl&
     DocumentController::reopenDocumentForURL(url, contentsURL, display,
                                              closingOpenProgressPanel(contentsURL, std::move(completion)));
 }
+
+QString TarvikDocumentController::typeForContentsOfURL(const QUrl& url, platform::Error* error) const
+{
+    const QFileInfo info(url.toLocalFile());
+    if (url.isLocalFile() && info.isFile()) {
+        for (const platform::DocumentType& type : documentTypes())
+            if (type.isPackage && type.hasExtension(info.suffix()))
+                return kTarvikLegacyDocumentType;
+    }
+    return platform::DocumentController::typeForContentsOfURL(url, error);
+}

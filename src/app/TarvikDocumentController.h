@@ -45,6 +45,10 @@ public:
     void reopenDocumentWithURL(const QUrl& url, bool isSecurityScoped, RestoreCompletion completion);
     int numberOfDocumentsBeingRestored() const { return m_numberOfDocumentsBeingRestored; }
 
+    // A plain file with a package extension goes to the legacy reader, which refuses it; every
+    // other URL is typed as declared.
+    QString typeForContentsOfURL(const QUrl& url, platform::Error* error) const override;
+
     // Bookkeeping ----------------------------------------------------------------------------------
     void noteNewRecentDocument(platform::Document* document) override;
     void removeDocument(platform::Document* document) override;

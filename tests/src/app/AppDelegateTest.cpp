@@ -114,7 +114,7 @@ TEST_F(MenuTest, WithoutADocumentWindowTheDelegateResetsTheWindowFeatureItems)
         EXPECT_FALSE(validate(reset.menu, reset.action)) << reset.action.toStdString();
         EXPECT_EQ(item(reset.menu, reset.action).title(), reset.title);
     }
-    for (const QString action : {QStringLiteral("switchActivityBasedSetupToCommon:"), QStringLiteral("switchActivityBasedSetupToCategory:"),
+    for (const QString& action : {QStringLiteral("switchActivityBasedSetupToCommon:"), QStringLiteral("switchActivityBasedSetupToCategory:"),
                                  QStringLiteral("switchActivityBasedSetupToActivityType:")}) {
         EXPECT_FALSE(validate(kActivityMenuTitle, action));
         EXPECT_TRUE(item(kActivityMenuTitle, action).isHidden());

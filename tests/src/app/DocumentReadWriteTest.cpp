@@ -252,7 +252,7 @@ TEST_F(DocumentReadWrite, OlderAndBrokenDocumentsAreRefusedWithTheirErrors)
     // A damaged package: "core" missing.
     const QString damaged = writePackage(QStringLiteral("Damaged.tarvik5"), 1);
     ASSERT_TRUE(QFile::remove(damaged + QStringLiteral("/core")));
-    // A flat file with a package extension is of no declared type.
+    // A flat file with a package extension goes to the legacy reader, which finds no archive in it.
     writeFile(path(QStringLiteral("Flat.tarvik5")), QByteArray("not a package"));
     // An older package and legacy files read, then wait for the upgrade.
     const QString older = writePackage(QStringLiteral("Older.tarvik4"), 1);
@@ -268,7 +268,7 @@ TEST_F(DocumentReadWrite, OlderAndBrokenDocumentsAreRefusedWithTheirErrors)
         {writeLegacy(QStringLiteral("Data20.tarvik"), QStringLiteral("data20"), true), needsUpgrade, platform::FileReadUnknownError},
         {writeLegacy(QStringLiteral("NoPrefs.tarvik"), QStringLiteral("data20"), false), platform::OSStatusErrorDomain, -4},
         {writeLegacy(QStringLiteral("Foreign.tarvik"), QStringLiteral("data20"), true, true), platform::OSStatusErrorDomain, -4},
-        {path(QStringLiteral("Flat.tarvik5")), platform::CocoaErrorDomain, platform::FileReadUnknownError},
+        {path(QStringLiteral("Flat.tarvik5")), platform::OSStatusErrorDomain, -4},
     };
     for (const Case& each : cases) {
         Opened opened = open(each.file);
@@ -306,8 +306,9 @@ TEST_F(DocumentReadWrite, ReadingGivesTheVersionAnUpgradeStartsFrom)
         EXPECT_TRUE(document->readFromFileWrapper(wrapper, each.type, &error)) << each.file.toStdString();
         ASSERT_TRUE(document->tarvikData());
         // The legacy fixtures hold the data root in its package form, without activities.
-        if (each.type != kTarvikLegacyDocumentType)
+        if (each.type != kTarvikLegacyDocumentType) {
             EXPECT_EQ(document->tarvikData()->activities().size(), 1);
+        }
         EXPECT_EQ(document->documentNeedsUpgrade(), each.version != 0);
         EXPECT_EQ(document->currentDocumentDataVersion(), each.version);
     }

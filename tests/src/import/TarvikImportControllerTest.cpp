@@ -190,8 +190,9 @@ TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("loop"))),
          QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.csv")))});
     EXPECT_EQ(data->countOfActivities(), QFile(locked).open(QIODevice::ReadOnly) ? 2 : 1);
-    if (!QFile(locked).open(QIODevice::ReadOnly))
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
         EXPECT_TRUE(runResult->fileOpenErrors);
+    }
 }
 
 TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
