@@ -6,6 +6,7 @@
 #include "framework/map/GeoCoderAdditions.h"
 #include "platform/archive/PredicateArchiving.h"
 #include "platform/graphics/ArchivedImage.h"
+#include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/calc/TarvikBackgroundTask.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/calc/TarvikSegments.h"
@@ -38,6 +39,8 @@ const std::pair<const char*, StartUpFunction> kLibraryStartUps[] = {
          TarvikBackgroundTask::registerCoding();
          TarvikDataZonesDistributionIndex::registerCoding();
          TarvikSegments::registerCoding();
+         // Activities compute their derived figures through this hook; without it they have none.
+         TarvikActivityCalculations::install();
      }},
     {"core_data", [] { TarvikData::registerCoding(); }},
 };

@@ -6,11 +6,9 @@
 #include "bench/support/OffscreenBenchmarks.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/DocumentType.h"
+#include "src/app/StartUp.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
-#include "src/core/calc/TarvikActivityCalculations.h"
-#include "src/core/library/LibraryRegistration.h"
-#include "src/core/model/ModelRegistration.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,10 +78,6 @@ BENCHMARK(BM_PackageReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    // Registers exactly what the program registers at start.
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] { startUpLibraries(); });
 }

@@ -3,6 +3,7 @@
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Exception.h"
 #include "src/core/data/TarvikData.h"
+#include "src/core/model/ActivityServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,11 +37,14 @@ TEST(StartUpFreshProcess, DISABLED_ReadsADocumentArchiveAfterStartUpAlone)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray archive = file.readAll();
     EXPECT_EQ(readCoreArchive(archive), nullptr) << "registered before start-up: the test proves nothing";
+    const auto before = ActivityServices::calculations();
     startUpLibraries();
     startUpLibraries(); // a second call changes nothing
     const TarvikData::Ref data = readCoreArchive(archive);
     ASSERT_NE(data, nullptr);
     EXPECT_NE(data->activityTypeStore(), nullptr);
+    // Activities get their calculations from start-up, not from whoever happened to install them.
+    EXPECT_NE(ActivityServices::calculations(), before);
 }
 
 TEST(StartUp, RegistersWhatADocumentNeedsInAFreshProcess)
