@@ -307,10 +307,5 @@ BENCHMARK(BM_LocationAndRouteWalkReference)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, tarvik::bench::registerDocumentDataClasses);
 }

@@ -240,10 +240,5 @@ BENCHMARK(BM_PlainCopyOfEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv, tarvik::bench::registerDocumentDataClasses);
 }

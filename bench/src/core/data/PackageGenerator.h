@@ -4,7 +4,10 @@
 // points. Written once per machine into a folder under the system's temporary folder and
 // reused while its marker matches.
 
+#include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/TarvikData.h"
+#include "src/core/library/LibraryRegistration.h"
+#include "src/core/model/ModelRegistration.h"
 #include "src/core/model/LapMetrics.h"
 
 #include "platform/core/FileWrapper.h"
@@ -14,6 +17,15 @@
 #include <cmath>
 
 namespace tarvik::bench {
+
+// What the generated documents need registered before they are written or read.
+inline void registerDocumentDataClasses()
+{
+    registerModelClasses();
+    registerLibraryClasses();
+    TarvikData::registerCoding();
+    TarvikActivityCalculations::install();
+}
 
 inline Track syntheticTrack(int count, double start, int seed)
 {
