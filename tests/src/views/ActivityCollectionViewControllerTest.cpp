@@ -3,6 +3,7 @@
 #include "framework/common/AppPreferences.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Responder.h"
+#include "tests/src/core/model/ActivityTestDoubles.h"
 
 #include "platform/ui/QZArrayController.h"
 #include "framework/controls/QZCollectionView.h"
@@ -160,6 +161,7 @@ class GridWindowDouble : public platform::Responder {
     PLATFORM_ACTION_TABLE
 public:
     QVariantList selections;
+    QStringList actions;
 };
 
 const platform::ActionTable& GridWindowDouble::staticActionTable()
@@ -169,6 +171,13 @@ const platform::ActionTable& GridWindowDouble::staticActionTable()
         made.add(QStringLiteral("gridSelectionChanged:"), [](platform::ActionTarget& target, const platform::ActionArgument& argument) {
             static_cast<GridWindowDouble&>(target).selections << argument.value();
         });
+        for (const char* name : {"editCurrentActivity:", "showCurrentActivityWeather:", "editCurrentActivityType:",
+                                 "showCurrentActivityLaps:", "showCurrentActivityEquipment:"}) {
+            const QString action = QString::fromUtf8(name);
+            made.add(action, [action](platform::ActionTarget& target, const platform::ActionArgument&) {
+                static_cast<GridWindowDouble&>(target).actions << action;
+            });
+        }
         return made;
     }();
     return table;
@@ -302,6 +311,54 @@ TEST_F(ShownGridTest, AnchorsFollowTheTileButtonsInWindowCoordinates)
     ASSERT_FALSE(grid.collectionV()->layerRepresentingItem(document.undated.get()));
     EXPECT_TRUE(grid.anchorFrameForActivity(document.undated, QStringLiteral("editCurrentActivityType:")).frame.isEmpty());
     delete root;
+}
+
+TEST_F(ShownGridTest, ClicksReachTheTileAndADoubleClickEditsTheActivity)
+{
+    grid.collectionV()->setNextResponder(&window);
+    render();
+    auto mouse = [](platform::EventType type, QPointF at, int clicks) {
+        platform::Event event(type);
+        event.setLocationInWindow(at);
+        event.setClickCount(clicks);
+        return event;
+    };
+    auto click = [&](QPointF at, int clicks) {
+        grid.collectionV()->mouseDown(mouse(platform::EventType::LeftMouseDown, at, clicks));
+        grid.collectionV()->mouseUp(mouse(platform::EventType::LeftMouseUp, at, clicks));
+    };
+    // A single click on the laps button: the renderer presses it, the grid sends its action.
+    const QRectF laps = grid.anchorFrameForActivity(document.activities[3], QStringLiteral("showCurrentActivityLaps:")).frame;
+    ASSERT_FALSE(laps.isEmpty());
+    click(laps.center(), 1);
+    EXPECT_EQ(window.actions, QStringList{QStringLiteral("showCurrentActivityLaps:")});
+    // A double click anywhere on a tile edits the activity; the renderer does not see it.
+    window.actions.clear();
+    click(laps.center(), 1);
+    click(laps.center(), 2);
+    EXPECT_EQ(window.actions, (QStringList{QStringLiteral("showCurrentActivityLaps:"), QStringLiteral("editCurrentActivity:")}));
+}
+
+TEST_F(ShownGridTest, ATileScrolledOutAndBackAsksForItsTrackOnceAndLetsItGoOnce)
+{
+    auto loader = std::make_shared<FakeTrackLoader>();
+    document.data->setTrackCoordinator(loader);
+    const auto& newest = document.activities[5]; // the first tile
+    newest->setNewTrack(std::make_shared<Track>(12, TrackPoint()), false);
+    newest->setTrack(nullptr); // stored, not loaded
+    ASSERT_TRUE(newest->hasTrackAvailableForLoading());
+    grid.collectionV()->setFrameSize(QSizeF(940, 200));
+    grid.collectionV()->controller()->setScrollOffset(0.0);
+    render();
+    loader->requests.clear();
+    QZCollectionViewController& controller = *grid.collectionV()->controller();
+    controller.setScrollOffset(controller.scrollOffsetMax());
+    ASSERT_FALSE(grid.collectionV()->layerRepresentingItem(newest.get()));
+    controller.setScrollOffset(0.0);
+    controller.setScrollOffset(1.0); // still on screen: nothing more
+    render();
+    ASSERT_TRUE(grid.collectionV()->layerRepresentingItem(newest.get()));
+    EXPECT_EQ(loader->requests, (QStringList{QStringLiteral("relinquish"), QStringLiteral("background")}));
 }
 
 TEST_F(ShownGridTest, AWindowMayDeleteTheTileViewBeforeTheGrid)
