@@ -1,5 +1,6 @@
 #include "SyncManagerTestSupport.h"
 
+#include "src/app/TarvikDocument.h"
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
@@ -205,6 +206,20 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
     controller->importPanel()->cancel();
     platform::MainQueue::drain();
     EXPECT_EQ(controller->importPanel(), nullptr);
+
+    // The document's own file (in any spelling of its path) imports nothing and changes nothing.
+    auto document = std::make_shared<TarvikDocument>();
+    const QString ownPath = places.filePath(QStringLiteral("Own.tarvik5"));
+    document->platform::Document::setFileURL(QUrl::fromLocalFile(ownPath));
+    controller->setDocument(document.get());
+    const int beeps = platform::beepCount();
+    const int starts = count(kTarvikSyncManagerStartedDataImportNotificationName);
+    controller->doImportFileURLs({QUrl::fromLocalFile(QDir(places.path()).filePath(QStringLiteral("./Own.tarvik5")))},
+                                 {QStringLiteral("tarvik5")}, true);
+    EXPECT_EQ(platform::beepCount() - beeps, 1);
+    EXPECT_EQ(count(kTarvikSyncManagerStartedDataImportNotificationName), starts);
+    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kFenixRun)).absolutePath());
+    controller->setDocument(nullptr);
 
     controller->integrateDataFromDocument();
     ASSERT_NE(controller->importPanel(), nullptr);
