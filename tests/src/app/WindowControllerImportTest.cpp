@@ -3,6 +3,7 @@
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/library/TarvikDocumentZones.h"
@@ -312,4 +313,30 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
     clock.advance(1.5);
     platform::MainQueue::drain();
     EXPECT_FALSE(controller->celebrationActivityTypes());
+
+    // A type with a pending achievement: due 1.0 s after a sheet closed on new activities, and
+    // never when the sheet closes over the empty document or with achievements switched off.
+    const auto type = data->activityTypeStore()->items().front();
+    type->setTotalsCounter(std::make_shared<TarvikActivityTypeAchievementCounter>());
+    type->setPendingAchievements({kTarvikActivityTypeAchievementNumberOfActivitiesKey});
+    data->preferencesRef()->setEditingTrackData(true);
+    controller->syncManagerSheetDidCloseNotification(notice(3));
+    data->preferencesRef()->setEditingTrackData(false);
+    AppPreferences::sharedPreferences().setShowAchievements(false);
+    controller->networkSyncDidFinishNotification(
+        {kTarvikNetworkSyncDidFinishNotificationName, data.get(), {{kTarvikNetworkSyncDidFinishNotificationNumberOfNewActivitiesKey, 2}}});
+    clock.advance(1.5);
+    platform::MainQueue::drain();
+    EXPECT_FALSE(controller->celebrationActivityTypes());
+
+    AppPreferences::sharedPreferences().setShowAchievements(true);
+    controller->checkAchievementsAfterSyncCompleteNotification(
+        notice(3), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
+    clock.advance(0.9);
+    platform::MainQueue::drain();
+    EXPECT_FALSE(controller->celebrationActivityTypes());
+    clock.advance(0.11);
+    platform::MainQueue::drain();
+    ASSERT_TRUE(controller->celebrationActivityTypes());
+    EXPECT_EQ(*controller->celebrationActivityTypes(), QList<std::shared_ptr<TarvikActivityType>>{type});
 }
