@@ -258,6 +258,7 @@ private:
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
     void observeAthlete();
+    void installTileGridView();
     void setActivityDisplayController(ActivityCollectionBaseViewController* controller);
     QList<platform::ObjectRef> selectionOrderObjects() const;
     void saveSplitLayout();
