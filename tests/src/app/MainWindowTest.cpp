@@ -409,6 +409,30 @@ TEST_F(MainWindowTest, TheAthleteButtonShowsTheNameOrTheNoNameTextAndARoundPictu
     EXPECT_GT(qAlpha(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 0);
 }
 
+TEST_F(MainWindowTest, TheToolbarFollowsItsVisibilityPreferenceAndWaitsForTheFirstActivities)
+{
+    AppPreferencesScope::prefs().setMainToolbarVisible(false);
+    Controller& hiddenBar = open(doc.data);
+    EXPECT_FALSE(hiddenBar.toolbar()->isVisible());
+    hiddenBar.window()->toggleToolbarShown();
+    EXPECT_TRUE(AppPreferencesScope::prefs().mainToolbarVisible());
+
+    // While an empty document waits, items added by customisation arrive disabled but sync
+    // and the action menu.
+    doc.data->removeActivitiesWithIndexesNotUndoable(IndexSet::range(0, doc.data->activities().size()));
+    Controller& empty = open(doc.data);
+    Toolbar& toolbar = *empty.toolbar();
+    for (const QString& identifier : {TarvikMainToolbarItem::Places, TarvikMainToolbarItem::Sync}) {
+        toolbar.removeItemAtIndex(int(toolbar.itemIdentifiers().indexOf(identifier)));
+        toolbar.insertItemWithItemIdentifier(identifier, 0);
+    }
+    ASSERT_TRUE(empty.showPlacesSegment());
+    EXPECT_FALSE(empty.showPlacesSegment()->isEnabled());
+    ASSERT_TRUE(empty.syncSegment());
+    EXPECT_TRUE(empty.syncSegment()->isEnabled());
+    EXPECT_FALSE(empty.searchField()->isEnabled());
+}
+
 TEST_F(MainWindowTest, Screenshot)
 {
     Controller& controller = open(doc.data);
