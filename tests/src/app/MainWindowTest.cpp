@@ -31,12 +31,6 @@ using Controller = TarvikWindowController;
 
 namespace {
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
-
 // The application preferences the window reads, put back after each test.
 class AppPreferencesScope {
 public:
@@ -433,13 +427,15 @@ TEST_F(MainWindowTest, TheToolbarFollowsItsVisibilityPreferenceAndWaitsForTheFir
     EXPECT_FALSE(empty.searchField()->isEnabled());
 }
 
-TEST_F(MainWindowTest, Screenshot)
+TEST_F(MainWindowTest, TheWindowDrawsOffscreenWithToolbarAndStatusLine)
 {
     Controller& controller = open(doc.data);
     controller.window()->orderFront();
     run(0.5);
     const QImage image = controller.window()->widget()->grab().toImage();
-    ASSERT_TRUE(image.save(screenshotPath(QStringLiteral("app-main-window"))));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), int(controller.multiSplitView()->frame().height())); // the toolbar above the content
+    EXPECT_FALSE(controller.statusViewController()->statusText()->text().isEmpty());
 }
 
 } // namespace
