@@ -2,6 +2,7 @@
 
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikDataStatus.h"
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/views/ActivityCollectionViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/TimedAnimation.h"
+#include "platform/ui/ArrayController.h"
 #include "platform/ui/Toolbar.h"
 
 #include "platform/ui/UiTestSupport.h"
@@ -425,6 +427,33 @@ TEST_F(MainWindowTest, TheToolbarFollowsItsVisibilityPreferenceAndWaitsForTheFir
     ASSERT_TRUE(empty.syncSegment());
     EXPECT_TRUE(empty.syncSegment()->isEnabled());
     EXPECT_FALSE(empty.searchField()->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheSidebarsGroupFiltersTheListAndTheStatusLine)
+{
+    doc.data->preferences()->setStatusMessageVerbosity(1);
+    doc.data->resetActivityGroups(); // the fixture's activities were added without filing them
+    Controller& controller = open(doc.data);
+    const auto running = doc.data->activityGroups()->groups()->findNodeOfType(ActivityGroupTypeAll, QStringLiteral("Running"));
+    ASSERT_TRUE(running);
+    controller.groupsViewController()->selectGroup(running.get());
+    run(0.6); // the sidebar's report, then the line's fade
+    ASSERT_TRUE(controller.filterPredicate());
+    QList<platform::Ref<Activity>> runs;
+    for (const auto& activity : doc.data->activities())
+        if (controller.filterPredicate()->evaluateWithObject(ObjectRef(activity)))
+            runs << activity;
+    EXPECT_EQ(runs.size(), 3);
+    for (const auto& activity : runs)
+        EXPECT_EQ(activity->activityTypeId(), QStringLiteral("Running"));
+    EXPECT_EQ(controller.currentActivityDisplayController()->contentObjectsController()->arrangedObjects().size(), 3);
+    EXPECT_EQ(controller.statusViewController()->statusText()->text(),
+              TarvikDataStatus(doc.data->athlete()).activityStatusMessageWithActivities(runs, true, 1));
+
+    // A switch of display keeps the filter.
+    doc.data->preferences()->setDisplayMode(1);
+    run(0.3);
+    EXPECT_EQ(controller.currentActivityDisplayController()->contentObjectsController()->arrangedObjects().size(), 3);
 }
 
 TEST_F(MainWindowTest, TheWindowDrawsOffscreenWithToolbarAndStatusLine)
