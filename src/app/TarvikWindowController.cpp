@@ -170,11 +170,6 @@ std::shared_ptr<platform::WindowController> TarvikWindowController::makeForDocum
     return std::make_shared<TarvikWindowController>(document.tarvikData(), document.documentPreferences());
 }
 
-void TarvikWindowController::installAsMainWindowControllerFactory()
-{
-    TarvikDocument::setMainWindowControllerFactory(&TarvikWindowController::makeForDocument);
-}
-
 TarvikDocument* TarvikWindowController::tarvikDocument() const
 {
     return dynamic_cast<TarvikDocument*>(document());

@@ -2,6 +2,7 @@
 
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikDataStatus.h"
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/views/ActivityCollectionViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/TimedAnimation.h"
+#include "platform/ui/ArrayController.h"
 #include "platform/ui/Toolbar.h"
 
 #include "platform/ui/UiTestSupport.h"
@@ -30,12 +32,6 @@ using tarvik::test::ViewsTestDocument;
 using Controller = TarvikWindowController;
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 // The application preferences the window reads, put back after each test.
 class AppPreferencesScope {
@@ -409,13 +405,66 @@ TEST_F(MainWindowTest, TheAthleteButtonShowsTheNameOrTheNoNameTextAndARoundPictu
     EXPECT_GT(qAlpha(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 0);
 }
 
-TEST_F(MainWindowTest, Screenshot)
+TEST_F(MainWindowTest, TheToolbarFollowsItsVisibilityPreferenceAndWaitsForTheFirstActivities)
+{
+    AppPreferencesScope::prefs().setMainToolbarVisible(false);
+    Controller& hiddenBar = open(doc.data);
+    EXPECT_FALSE(hiddenBar.toolbar()->isVisible());
+    hiddenBar.window()->toggleToolbarShown();
+    EXPECT_TRUE(AppPreferencesScope::prefs().mainToolbarVisible());
+
+    // While an empty document waits, items added by customisation arrive disabled but sync
+    // and the action menu.
+    doc.data->removeActivitiesWithIndexesNotUndoable(IndexSet::range(0, doc.data->activities().size()));
+    Controller& empty = open(doc.data);
+    Toolbar& toolbar = *empty.toolbar();
+    for (const QString& identifier : {TarvikMainToolbarItem::Places, TarvikMainToolbarItem::Sync}) {
+        toolbar.removeItemAtIndex(int(toolbar.itemIdentifiers().indexOf(identifier)));
+        toolbar.insertItemWithItemIdentifier(identifier, 0);
+    }
+    ASSERT_TRUE(empty.showPlacesSegment());
+    EXPECT_FALSE(empty.showPlacesSegment()->isEnabled());
+    ASSERT_TRUE(empty.syncSegment());
+    EXPECT_TRUE(empty.syncSegment()->isEnabled());
+    EXPECT_FALSE(empty.searchField()->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheSidebarsGroupFiltersTheListAndTheStatusLine)
+{
+    doc.data->preferences()->setStatusMessageVerbosity(1);
+    doc.data->resetActivityGroups(); // the fixture's activities were added without filing them
+    Controller& controller = open(doc.data);
+    const auto running = doc.data->activityGroups()->groups()->findNodeOfType(ActivityGroupTypeAll, QStringLiteral("Running"));
+    ASSERT_TRUE(running);
+    controller.groupsViewController()->selectGroup(running.get());
+    run(0.6); // the sidebar's report, then the line's fade
+    ASSERT_TRUE(controller.filterPredicate());
+    QList<platform::Ref<Activity>> runs;
+    for (const auto& activity : doc.data->activities())
+        if (controller.filterPredicate()->evaluateWithObject(ObjectRef(activity)))
+            runs << activity;
+    EXPECT_EQ(runs.size(), 3);
+    for (const auto& activity : runs)
+        EXPECT_EQ(activity->activityTypeId(), QStringLiteral("Running"));
+    EXPECT_EQ(controller.currentActivityDisplayController()->contentObjectsController()->arrangedObjects().size(), 3);
+    EXPECT_EQ(controller.statusViewController()->statusText()->text(),
+              TarvikDataStatus(doc.data->athlete()).activityStatusMessageWithActivities(runs, true, 1));
+
+    // A switch of display keeps the filter.
+    doc.data->preferences()->setDisplayMode(1);
+    run(0.3);
+    EXPECT_EQ(controller.currentActivityDisplayController()->contentObjectsController()->arrangedObjects().size(), 3);
+}
+
+TEST_F(MainWindowTest, TheWindowDrawsOffscreenWithToolbarAndStatusLine)
 {
     Controller& controller = open(doc.data);
     controller.window()->orderFront();
     run(0.5);
     const QImage image = controller.window()->widget()->grab().toImage();
-    ASSERT_TRUE(image.save(screenshotPath(QStringLiteral("app-main-window"))));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), int(controller.multiSplitView()->frame().height())); // the toolbar above the content
+    EXPECT_FALSE(controller.statusViewController()->statusText()->text().isEmpty());
 }
 
 } // namespace
