@@ -340,3 +340,24 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
     ASSERT_TRUE(controller->celebrationActivityTypes());
     EXPECT_EQ(*controller->celebrationActivityTypes(), QList<std::shared_ptr<TarvikActivityType>>{type});
 }
+
+TEST_F(WindowImportTest, ChangesWithSideEffectsQueueTheZonesUpdateWhichTheStatusLineShowsUntilItEnds)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    importBeforeTheWindow(kFenixRun);
+    openWindow();
+    TarvikBackgroundProcessor& processor = data->backgroundProcessor();
+    QZUIProgressView* progress = controller->statusViewController()->progressView();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_FALSE(processor.isBusy());
+
+    platform::NotificationCenter::defaultCenter().post(
+        kTarvikDocumentVariableConfigurationDidApplyChangesWithSideEffectsNotificationName,
+        data->preferencesRef()->variableConfiguration().get());
+    ASSERT_TRUE(processor.isBusy());
+    ASSERT_TRUE(processor.currentTask());
+    EXPECT_EQ(processor.currentTask()->type(), 1);
+    EXPECT_FALSE(progress->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !processor.isBusy(); }));
+    EXPECT_TRUE(progress->isHidden());
+}
