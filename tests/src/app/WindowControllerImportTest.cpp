@@ -94,6 +94,14 @@ TEST_F(WindowImportTest, AwakeCreatesTheManagerSilentForAnEmptyDocumentAndGivesI
     EXPECT_TRUE(sync().suppressUI());
     EXPECT_EQ(sync().hostWindow(), controller->window());
     EXPECT_EQ(sync().data(), data);
+
+    // A run into the empty document shows the empty document's progress.
+    TARVIK_REQUIRE_SAMPLES();
+    EXPECT_FALSE(controller->emptyDocumentProgressShown());
+    controller->fileURLsDropped({sample(kFenixRun)});
+    EXPECT_TRUE(controller->emptyDocumentProgressShown());
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(data->activities().size(), 1);
 }
 
 TEST_F(WindowImportTest, EntryPointsBeepWhileImportingOrEditingTrackDataAndCallTheManagerOtherwise)
