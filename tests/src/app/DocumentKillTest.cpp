@@ -176,8 +176,9 @@ TEST(DocumentKill, ThePackageSurvivesKillsAtAnyMomentOfTheDocumentsSaves)
             EXPECT_TRUE(asCompleted || asPending) << id.toStdString() << " " << notes.toStdString();
         }
         for (auto it = completed.notesById.begin(); it != completed.notesById.end(); ++it) {
-            if (!opened->activityWithId(it.key()))
+            if (!opened->activityWithId(it.key())) {
                 EXPECT_TRUE(pendingUnderWay && !pending.notesById.contains(it.key())) << "lost " << it.key().toStdString();
+            }
         }
         for (const QString& line : log.lines)
             EXPECT_FALSE(line.contains(QStringLiteral("corrupt")) || line.contains(QStringLiteral("could not")) ||
