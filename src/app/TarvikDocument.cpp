@@ -50,10 +50,15 @@ void TarvikDocument::setTarvikData(const TarvikData::Ref& data)
         m_tarvikData->stopRegularDateGroupsUpdates();
         if (m_tarvikData->undoManager() == undoManager())
             m_tarvikData->setUndoManager(nullptr);
+        if (m_tarvikData->dataHoldOwner() == dataHoldOwner())
+            m_tarvikData->setDataHoldOwner(nullptr);
     }
     m_tarvikData = data;
-    if (m_tarvikData)
+    if (m_tarvikData) {
         m_tarvikData->setUndoManager(undoManager());
+        // Background results and the date-groups refresh wait while a save reads the data.
+        m_tarvikData->setDataHoldOwner(dataHoldOwner());
+    }
 }
 
 platform::Ref<TarvikDocumentPreferences> TarvikDocument::documentPreferences() const

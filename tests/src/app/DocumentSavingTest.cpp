@@ -8,7 +8,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/WindowController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHold.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/data/TarvikDataDateGroupsUpdateHelper.h"
 #include "src/network/TarvikNetworkEngine.h"
 #include "src/windows/base/TarvikDocumentServices.h"
 #include "support/LogCapture.h"
@@ -65,19 +68,22 @@ public:
         data.backgroundProcessor().addTask(TarvikBackgroundTask::backgroundTaskWithType(1, data.activities(), {}));
     }
     ~BusyProcessor() { release(); }
+    // Lets the task run (any thread).
+    void open()
+    {
+        if (!m_released.exchange(true))
+            m_gate->release();
+    }
     void release()
     {
-        if (m_released)
-            return;
-        m_released = true;
-        m_gate->release();
+        open();
         EXPECT_TRUE(waitUntil([this] { return !m_data.backgroundProcessor().isBusy(); }));
     }
 
 private:
     TarvikData& m_data;
     std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>(0);
-    bool m_released = false;
+    std::atomic<bool> m_released{false};
 };
 
 struct FileState {
@@ -466,6 +472,50 @@ TEST_F(DocumentSaving, AMergeDuringALongSaveWaitsForThePackageTree)
     progress = {};
     EXPECT_FALSE(save(*document, document->fileURL(), platform::SaveOperation::Save));
     EXPECT_EQ(storedDistances(package), QList<double>(26, 5.0));
+}
+
+// The background processor finishes its task while a long save builds the package: its
+// results and its completion reach the data once the tree exists.
+TEST_F(DocumentSaving, BackgroundWorkDuringALongSaveWaitsForThePackageTree)
+{
+    std::shared_ptr<TarvikDocument> document = openPackage(25);
+    TarvikData& data = *document->tarvikData();
+    EXPECT_EQ(data.dataHoldOwner(), document->dataHoldOwner());
+    edit(*document, 22, 10.0);
+    BusyProcessor processor(data);
+    std::atomic<bool> completed{false};
+    std::atomic<bool> completedDuringBuild{false};
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    platform::NotificationObservation completion = center.observe(
+        kTarvikBackgroundProcessorTaskCompletedNotificationName, &data.backgroundProcessor(),
+        [&](const platform::Notification&) { completed = true; });
+    platform::NotificationObservation progress = center.observe(
+        kTarvikDataActivityDocumentSavingProgressNotificationName, &data, [&](const platform::Notification&) {
+            if (completed)
+                completedDuringBuild = true;
+            processor.open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+    EXPECT_FALSE(save(*document, document->fileURL(), platform::SaveOperation::Save));
+    processor.release();
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(completedDuringBuild);
+}
+
+TEST(DocumentDataHold, TheDateGroupsRefreshFiresOnceTheHoldEnds)
+{
+    platform::ScopedManualClock clock{platform::Date(800000000.0)};
+    const int owner = 0;
+    int fired = 0;
+    TarvikDataDateGroupsUpdateHelper helper([&fired] { ++fired; }, &owner);
+    helper.startUpdate();
+    platform::DataHold::begin(&owner);
+    clock.advance(TarvikDataDateGroupsUpdateHelper::kInterval + 1.0);
+    EXPECT_EQ(fired, 0);
+    platform::DataHold::end(&owner);
+    EXPECT_EQ(fired, 1);
+    clock.advance(TarvikDataDateGroupsUpdateHelper::kInterval);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST_F(DocumentSaving, AFailedSaveIsShownKeepsThePackageAndTheRemovedIdsForTheNextSave)
