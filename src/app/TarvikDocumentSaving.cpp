@@ -170,10 +170,11 @@ std::optional<platform::Error> TarvikDocument::missingPackageParts() const
     if (!QFileInfo(root->path()).isDir()) {
         missing << QFileInfo(root->path()).fileName();
     } else {
-        for (const platform::FileWrapperRef& part : root->fileWrappers()) {
-            const QString path = part->path();
-            if (!part->hasUnwrittenContents() && !path.isEmpty() && !QFileInfo::exists(path))
-                missing << part->filename();
+        for (auto part = root->fileWrappers().begin(); part != root->fileWrappers().end(); ++part) {
+            // Hidden names are no parts (a write's leftovers, the desktop's own files).
+            const QString path = part.value()->path();
+            if (!part.key().startsWith(u'.') && !part.value()->hasUnwrittenContents() && !path.isEmpty() && !QFileInfo::exists(path))
+                missing << part.key();
         }
     }
     if (missing.isEmpty())

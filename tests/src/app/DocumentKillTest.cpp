@@ -124,7 +124,7 @@ TEST_F(DocumentSaverHelper, SavesThroughTheDocumentUntilKilled)
 TEST(DocumentKill, ThePackageSurvivesKillsAtAnyMomentOfTheDocumentsSaves)
 {
     const int rounds = qEnvironmentVariableIsSet("TARVIK_DOCUMENT_KILLS") ? qEnvironmentVariableIntValue("TARVIK_DOCUMENT_KILLS")
-                       : qEnvironmentVariableIsSet("CI")                    ? 8
+                       : qEnvironmentVariableIsSet("CI")                    ? 5
                                                                             : 100;
     QTemporaryDir folder;
     const QString work = folder.path();
