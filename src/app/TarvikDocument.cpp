@@ -51,10 +51,15 @@ void TarvikDocument::setTarvikData(const TarvikData::Ref& data)
         m_tarvikData->stopRegularDateGroupsUpdates();
         if (m_tarvikData->undoManager() == undoManager())
             m_tarvikData->setUndoManager(nullptr);
+        if (m_tarvikData->dataHoldOwner() == dataHoldOwner())
+            m_tarvikData->setDataHoldOwner(nullptr);
     }
     m_tarvikData = data;
-    if (m_tarvikData)
+    if (m_tarvikData) {
         m_tarvikData->setUndoManager(undoManager());
+        // Background results and the date-groups refresh wait while a save reads the data.
+        m_tarvikData->setDataHoldOwner(dataHoldOwner());
+    }
 }
 
 platform::Ref<TarvikDocumentPreferences> TarvikDocument::documentPreferences() const
@@ -169,12 +174,22 @@ platform::FileWrapperRef TarvikDocument::fileWrapperOfType(const QString& /*type
 {
     if (m_longSaveOperationInProgress)
         unblockUserInteraction();
+    // A package another program has taken parts from is not written over as if it were whole.
+    if (const std::optional<platform::Error> missing = missingPackageParts()) {
+        if (m_longSaveOperationInProgress)
+            hideDocumentSaveProgress();
+        if (error)
+            *error = *missing;
+        return nullptr;
+    }
     platform::logLine(QStringLiteral("Saving package wrappers..."));
     const double start = secondsNow();
     platform::FileWrapperRef root =
         m_tarvikData ? m_tarvikData->documentFileWrapper(false, m_longSaveOperationInProgress) : nullptr;
     platform::logLine(QStringLiteral("Done saving package wrappers in %1ms.").arg(milliseconds(start)));
-    if (!m_longSaveOperationInProgress)
+    if (m_longSaveOperationInProgress)
+        hideDocumentSaveProgress();
+    else
         unblockUserInteraction();
     // A save with nothing to write fails instead of reporting success.
     if (!root && error)
@@ -185,14 +200,6 @@ platform::FileWrapperRef TarvikDocument::fileWrapperOfType(const QString& /*type
 std::optional<QByteArray> TarvikDocument::dataOfType(const QString& /*type*/, platform::Error* /*error*/)
 {
     throw std::logic_error("dataOfType should no longer be used");
-}
-
-void TarvikDocument::saveToURL(const QUrl& url, const QString& type, platform::SaveOperation operation,
-                               SaveCompletion completion)
-{
-    if (operation == platform::SaveOperation::SaveAs)
-        m_preSaveAsURL = fileURL();
-    Document::saveToURL(url, type, operation, std::move(completion));
 }
 
 void TarvikDocument::setFileURL(const QUrl& url)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/ui/Document.h"
+#include "platform/ui/Validation.h"
+#include "src/app/TarvikImportActivity.h"
 #include "src/core/data/TarvikData.h"
 #include "src/network/TarvikNetworkEngine.h"
 
 #include <QHash>
+#include <deque>
+#include <memory>
+#include <optional>
 
 class TarvikDocumentPreferences;
 
@@ -24,7 +29,8 @@ inline const QString kTarvikLegacyDocumentType = QStringLiteral("com.dunmere.tar
 // The application's document: it owns the document data, reads it from a package (or from a
 // legacy single file), writes it back only as a package of the current type, and serves the
 // phone-sync engine as its delegate. Every document is read with checked classes.
-class TarvikDocument : public platform::Document, public TarvikNetworkDelegate {
+class TarvikDocument : public platform::Document, public TarvikNetworkDelegate, public platform::MenuItemValidation {
+    PLATFORM_ACTION_TABLE
 public:
     using Ref = std::shared_ptr<TarvikDocument>;
 
@@ -90,9 +96,6 @@ public:
     platform::FileWrapperRef fileWrapperOfType(const QString& type, platform::Error* error) override;
     // The single-file form is never written: reaching it is a programming error.
     std::optional<QByteArray> dataOfType(const QString& type, platform::Error* error) override;
-    // Save As remembers the URL it leaves, for setFileURL.
-    void saveToURL(const QUrl& url, const QString& type, platform::SaveOperation operation,
-                   SaveCompletion completion) override;
     bool longSaveOperationInProgress() const { return m_longSaveOperationInProgress; }
     void setLongSaveOperationInProgress(bool inProgress) { m_longSaveOperationInProgress = inProgress; }
     // Keeps the data's cached package tree in step with the file; after a Save As tells the
@@ -109,6 +112,41 @@ public:
     void addWindowControllerOfKind(std::shared_ptr<platform::WindowController> controller, const QString& kind);
     void removeWindowController(platform::WindowController* controller) override;
 
+    // Saving and closing (TarvikDocumentSaving.cpp) ------------------------------------------
+    // Save runs Save As for a document whose type cannot be written (an older one with its URL).
+    using platform::Document::saveDocument;
+    void saveDocument();
+    // Remembers the URL it leaves, for setFileURL.
+    void saveDocumentAs();
+    void saveDocumentTo();
+    // Every save passes here: a cancellable autosave is refused while the document is busy;
+    // a long save is announced; the data learns how the save ended. Saves run one at a time.
+    void saveToURL(const QUrl& url, const QString& type, platform::SaveOperation operation,
+                   SaveCompletion completion) override;
+    // False (with the user-cancelled error) for a cancellable autosave while a phone is
+    // connected, the sync manager imports or the background processor works.
+    bool isSavingDocumentPossible(platform::Error* error) const;
+    // Post the starting and the finished notice of a long save on the main queue, later.
+    void showDocumentSaveProgress();
+    void hideDocumentSaveProgress();
+    // The sync manager of the main window, when there is one (what a save asks of it).
+    TarvikImportActivity* importActivity() const;
+    bool canSkipSavingPreferencesOnClose() const { return m_canSkipSavingPreferencesOnClose; }
+    // Refused at once while the background processor works; otherwise the platform's check,
+    // during which a close writes nothing unless the document is clean.
+    void canCloseDocumentWithDelegate(ShouldCloseCallback callback, void* context) override;
+    void invokeShouldClose(const ShouldCloseCallback& callback, void* context, bool shouldClose);
+    // Closes, then writes only the "preferences" part of a clean current-type package.
+    void close() override;
+    // The save items are disabled while the background processor works.
+    bool validateMenuItem(platform::MenuItem& item) override;
+    // Changes of the data from outside the interface (a sync run's merge, ...) go through
+    // here: they run on the main thread now, or, while a save reads the data, once its
+    // package tree exists, in the order they came.
+    void performDataChange(std::function<void()> change);
+    // From a worker thread: waits until the change has run on the main thread.
+    void performDataChangeAndWait(const std::function<void()>& change);
+
 protected:
     void postDocumentWindowControllerSetupNotification();
     // The data's pending segment upgrades; the data has none to run yet.
@@ -123,5 +161,18 @@ private:
     qint64 m_currentDocumentDataVersion = 0;
     bool m_longSaveOperationInProgress = false;
     QUrl m_preSaveAsURL;
+    // Saving and closing.
+    struct QueuedSave {
+        QUrl url;
+        QString type;
+        platform::SaveOperation operation;
+        SaveCompletion completion;
+    };
+    void runSaveSequence(QueuedSave save);
+    void saveSequenceEnded();
+    std::optional<platform::Error> missingPackageParts() const;
+    std::deque<QueuedSave> m_queuedSaves;
+    bool m_saveSequenceRunning = false;
+    bool m_canSkipSavingPreferencesOnClose = false;
     QHash<const platform::WindowController*, QString> m_frameKinds;
 };

@@ -68,6 +68,8 @@ public:
 
     // A document's file moved (Save As): nothing to do yet.
     virtual void changedURLFrom(const QUrl& /*previous*/, platform::Document* /*document*/) {}
+    // A document has written its last changes as it closed: nothing to do yet.
+    virtual void documentDidCompleteWritingLastMinuteChanges(platform::Document* /*document*/) {}
 
     // The entries of "OpenDocuments" that are usable paths; others are skipped with a log line.
     static QStringList storedOpenDocumentPaths();

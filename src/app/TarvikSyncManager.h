@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikSyncManagerCloudAccess.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikDocumentSyncPreferences.h"
@@ -61,7 +62,9 @@ enum TarvikSyncManagerPage : int {
 // downloader). Each finished import is merged into the document's data on the main thread
 // while the importing thread waits; the whole run is one undo step "UNDO:Sync". Main thread,
 // except the two callbacks that arrive on the importing or download thread.
-class TarvikSyncManager : public TarvikImportControllerDelegate, public QZCloudAccessControllerDownloadDelegate {
+class TarvikSyncManager : public TarvikImportControllerDelegate,
+                          public QZCloudAccessControllerDownloadDelegate,
+                          public TarvikImportActivity {
 public:
     using Ref = std::shared_ptr<TarvikSyncManager>;
     using ItemList = QList<TarvikSyncItem::Ref>;
@@ -87,7 +90,7 @@ public:
     void setSuppressUI(bool value) { m_suppressUI = value; }
 
     // True while an import controller exists; the document refuses autosave meanwhile.
-    bool isCurrentlyImporting() const { return m_currentImportController != nullptr; }
+    bool isCurrentlyImporting() const override { return m_currentImportController != nullptr; }
     bool syncStopped() const { return m_syncStopped; }
     bool isSingleItemSync() const { return m_isSingleItemSync; }
     qint64 nextSyncItemIndex() const { return m_nextSyncItemIndex; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
@@ -117,6 +118,7 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public QZMultiSplitViewDelegate,
                                public QZStatusViewControllerDelegate,
                                public ActivityListMainWindow,
+                               public TarvikImportActivitySource,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -246,6 +248,8 @@ public:
 
     // ---- imports and sync (the sync manager's work adds its entry points and handlers) ----
     TarvikSyncManager* syncManager() const { return m_syncManager.get(); }
+    // What a save of the document asks: whether this window's sync manager is importing.
+    TarvikImportActivity* importActivity() const override;
 
 protected:
     void loadWindow() override;

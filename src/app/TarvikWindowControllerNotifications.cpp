@@ -5,6 +5,7 @@
 // zones changed.
 #include "src/app/TarvikWindowController.h"
 
+#include "src/app/TarvikDocument.h"
 #include "src/app/TarvikSyncManager.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
@@ -18,6 +19,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZStatusViewController.h"
+#include "platform/core/DataHold.h"
 #include "platform/core/KeyValueCoding.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -27,6 +29,10 @@ void TarvikWindowController::setupSyncManager()
     m_syncManager = std::make_shared<TarvikSyncManager>(m_tarvikData, tarvikDocument());
     // An empty document shows its own progress instead of the sync sheet.
     m_syncManager->setSuppressUI(startedCollapsed());
+    // A merge waits while a long save builds its package from the data. The owner is only a
+    // key: a document gone by then holds nothing and the merge runs at once.
+    const void* holdOwner = tarvikDocument() ? tarvikDocument()->dataHoldOwner() : nullptr;
+    m_syncManager->setMergeHandOver([holdOwner](const std::function<void()>& merge) { platform::DataHold::sync(holdOwner, merge); });
     auto& center = platform::NotificationCenter::defaultCenter();
     using Handler = void (TarvikWindowController::*)(const platform::Notification&);
     const auto observe = [&](const QString& name, const void* object, Handler handler) {
@@ -69,6 +75,11 @@ void TarvikWindowController::setSyncManagerSuppressesUI(bool suppress)
 {
     if (m_syncManager)
         m_syncManager->setSuppressUI(suppress);
+}
+
+TarvikImportActivity* TarvikWindowController::importActivity() const
+{
+    return m_syncManager.get();
 }
 
 void TarvikWindowController::setupSyncManagerHostWindow()

@@ -3,6 +3,7 @@
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/Activity.h"
 
+#include "platform/core/DataHold.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -19,6 +20,7 @@ struct TarvikBackgroundProcessor::Shared {
     std::condition_variable changed;
     bool closed = false;
     TarvikBackgroundProcessor* processor = nullptr;
+    const void* dataHoldOwner = nullptr; // guarded by the lock
 
     bool isClosed()
     {
@@ -33,7 +35,7 @@ struct TarvikBackgroundProcessor::Shared {
     void postToMainThread(const std::shared_ptr<Shared>& self, std::function<void(TarvikBackgroundProcessor&)> work)
     {
         std::lock_guard lock(mutex);
-        platform::MainQueue::async([self, work = std::move(work)] {
+        platform::DataHold::async(dataHoldOwner, [self, work = std::move(work)] {
             {
                 std::lock_guard ordered(self->mutex);
             }
@@ -66,6 +68,12 @@ struct TarvikBackgroundProcessor::Shared {
         changed.wait(lock, [&] { return *done || closed; });
     }
 };
+
+void TarvikBackgroundProcessor::setDataHoldOwner(const void* owner)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->dataHoldOwner = owner;
+}
 
 TarvikBackgroundProcessor::TarvikBackgroundProcessor(TarvikBackgroundProcessorData& data)
     : m_data(data),

@@ -46,6 +46,9 @@ public:
     const QList<TarvikBackgroundTask::Ref>& pendingTasks() const { return m_pendingTasks; }
     // The serial queue "TarvikBackgroundProcessor Queue".
     platform::OperationQueue& queue() { return *m_queue; }
+    // The owner under which results reach the data (platform::DataHold): while a save of the
+    // document reads the data, they wait. Null: they are applied at the next turn.
+    void setDataHoldOwner(const void* owner);
 
 private:
     struct Shared;

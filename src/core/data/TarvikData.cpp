@@ -275,6 +275,19 @@ TarvikBackgroundProcessor& Data::backgroundProcessor()
     if (!m_backgroundProcessor) {
         m_processorData = std::make_unique<ProcessorData>(*this);
         m_backgroundProcessor = std::make_unique<TarvikBackgroundProcessor>(*m_processorData);
+        m_backgroundProcessor->setDataHoldOwner(m_dataHoldOwner);
     }
     return *m_backgroundProcessor;
+}
+
+void Data::setDataHoldOwner(const void* owner)
+{
+    m_dataHoldOwner = owner;
+    if (m_backgroundProcessor)
+        m_backgroundProcessor->setDataHoldOwner(owner);
+    // A running refresh timer keeps the owner it was started with: start it again.
+    if (m_dateGroupsUpdateHelper) {
+        stopRegularDateGroupsUpdates();
+        startRegularDateGroupsUpdates();
+    }
 }

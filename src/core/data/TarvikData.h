@@ -391,6 +391,10 @@ public:
     void startRegularDateGroupsUpdates();
     void stopRegularDateGroupsUpdates();
     bool hasRegularDateGroupsUpdates() const { return m_dateGroupsUpdateHelper != nullptr; }
+    // The owner (platform::DataHold) under which the background processor's results and the
+    // date-groups refresh reach the data: set by the document, whose saves hold it.
+    void setDataHoldOwner(const void* owner);
+    const void* dataHoldOwner() const { return m_dataHoldOwner; }
     void dateGroupsUpdateTimerFired();
 
     // ---- effort and download state ----
@@ -501,6 +505,7 @@ private:
     platform::FileWrapperRef m_retiredTracksWrapper;
     TarvikDataAuxiliaryProperties::Ref m_auxiliaryProperties;
     std::unique_ptr<TarvikDataDateGroupsUpdateHelper> m_dateGroupsUpdateHelper;
+    const void* m_dataHoldOwner = nullptr;
     bool m_isDirty = false;
     bool m_postProgressNotifications = false;
     platform::DelayedCall m_customGroupsUpdate;

@@ -1,10 +1,12 @@
 #include "src/core/data/TarvikDataDateGroupsUpdateHelper.h"
 
+#include "platform/core/DataHold.h"
+
 void TarvikDataDateGroupsUpdateHelper::startUpdate()
 {
     if (m_timer)
         return;
-    m_timer = platform::Timer::scheduled(kInterval, true, [this](platform::Timer&) {
+    m_timer = platform::DataHold::scheduledTimer(kInterval, true, m_dataHoldOwner, [this](platform::Timer&) {
         if (m_fired)
             m_fired();
     });

@@ -11,7 +11,11 @@ class TarvikDataDateGroupsUpdateHelper {
 public:
     static constexpr double kInterval = 60.0;
 
-    explicit TarvikDataDateGroupsUpdateHelper(std::function<void()> fired) : m_fired(std::move(fired)) {}
+    // A firing while the owner's data is held (platform::DataHold) waits for the hold to end.
+    explicit TarvikDataDateGroupsUpdateHelper(std::function<void()> fired, const void* dataHoldOwner = nullptr)
+        : m_fired(std::move(fired)), m_dataHoldOwner(dataHoldOwner)
+    {
+    }
     ~TarvikDataDateGroupsUpdateHelper() { stopUpdate(); }
 
     // A second start keeps the running timer.
@@ -21,5 +25,6 @@ public:
 
 private:
     std::function<void()> m_fired;
+    const void* m_dataHoldOwner;
     std::unique_ptr<platform::Timer> m_timer;
 };

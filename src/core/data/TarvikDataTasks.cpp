@@ -12,7 +12,7 @@ void Data::startRegularDateGroupsUpdates()
 {
     if (m_dateGroupsUpdateHelper)
         return;
-    m_dateGroupsUpdateHelper = std::make_unique<TarvikDataDateGroupsUpdateHelper>([this] { dateGroupsUpdateTimerFired(); });
+    m_dateGroupsUpdateHelper = std::make_unique<TarvikDataDateGroupsUpdateHelper>([this] { dateGroupsUpdateTimerFired(); }, m_dataHoldOwner);
     m_dateGroupsUpdateHelper->startUpdate();
 }
 

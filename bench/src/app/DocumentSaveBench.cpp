@@ -1,0 +1,136 @@
+// Saving the 5,000-activity document through the document's own Save: after one edit (the
+// save a person makes all day), and whole to a new place (the first save of a package). The
+// package writer alone after one edit is BM_SaveAfterOneEdit of bench_PackageBench: run both
+// in one session for the reference.
+#include "bench/src/core/data/PackageGenerator.h"
+
+#include "bench/support/OffscreenBenchmarks.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/UndoManager.h"
+#include "platform/ui/DocumentType.h"
+#include "src/app/StartUp.h"
+#include "src/app/TarvikDocument.h"
+#include "src/app/TarvikDocumentController.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kActivities = 5000;
+
+// A working copy of the generated package, opened through the document controller.
+struct WorkingDocument {
+    WorkingDocument()
+    {
+        QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
+        types.open(QIODevice::ReadOnly);
+        for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
+            controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+        path = folder.filePath(QStringLiteral("Work.tarvik5"));
+        const QString original = tarvik::bench::syntheticPackage(kActivities);
+        if (!platform::FileWrapper::fromPath(original)->writeToPath(path, nullptr, true))
+            qFatal("cannot copy the benchmark package");
+        bool done = false;
+        controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), false,
+                                                 [&](platform::Document* opened, bool, const platform::DocumentResult&) {
+                                                     if (opened)
+                                                         document = std::dynamic_pointer_cast<TarvikDocument>(opened->shared_from_this());
+                                                     done = true;
+                                                 });
+        runUntil(done);
+        if (!document || document->tarvikData()->activities().size() != kActivities)
+            qFatal("the benchmark document did not open whole");
+    }
+    ~WorkingDocument()
+    {
+        if (document)
+            document->close();
+        platform::MainQueue::drain();
+    }
+    static void runUntil(const bool& done)
+    {
+        while (!done) {
+            platform::MainQueue::drain();
+            QThread::usleep(50);
+        }
+    }
+    // The Save command's path: the save sequence, the platform's asynchronous save, the write.
+    bool save(const QUrl& url, platform::SaveOperation operation)
+    {
+        bool done = false;
+        bool saved = false;
+        document->saveToURL(url, kTarvikCurrentDocumentType, operation, [&](const platform::DocumentResult& result) {
+            saved = !result;
+            done = true;
+        });
+        runUntil(done);
+        return saved;
+    }
+    void edit(qint64 step)
+    {
+        platform::UndoManager& undo = *document->undoManager();
+        undo.beginUndoGrouping();
+        document->tarvikData()->activities().at(qsizetype(step * 977 % kActivities))->setNotes(QStringLiteral("Edited %1").arg(step));
+        undo.endUndoGrouping();
+        document->updateChangeCount(platform::DocumentChange::Done);
+    }
+
+    TarvikDocumentController controller;
+    QTemporaryDir folder;
+    QString path;
+    std::shared_ptr<TarvikDocument> document;
+};
+
+void BM_DocumentSaveAfterOneEdit(benchmark::State& state)
+{
+    WorkingDocument work;
+    qint64 step = 0;
+    quint64 written = 0;
+    for (auto _ : state) {
+        work.edit(step++);
+        const quint64 before = platform::FileWrapper::diskWriteCount();
+        if (!work.save(work.document->fileURL(), platform::SaveOperation::Save)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        written = platform::FileWrapper::diskWriteCount() - before;
+    }
+    const TarvikData::Ref reopened = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(work.path),
+                                                                           QUrl::fromLocalFile(work.path), false, true);
+    if (!reopened || reopened->activities().at(qsizetype((step - 1) * 977 % kActivities))->notes() != QStringLiteral("Edited %1").arg(step - 1))
+        state.SkipWithError("the edit did not reach the disk");
+    state.counters["files_written"] = double(written);
+}
+BENCHMARK(BM_DocumentSaveAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// Save As to a new place: every file of the package is written or linked there anew.
+void BM_DocumentWholeSaveToANewPlace(benchmark::State& state)
+{
+    WorkingDocument work;
+    qint64 step = 0;
+    for (auto _ : state) {
+        work.edit(step);
+        const QUrl target = QUrl::fromLocalFile(work.folder.filePath(QStringLiteral("Copy%1.tarvik5").arg(step++)));
+        if (!work.save(target, platform::SaveOperation::SaveAs)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    const QString last = work.document->fileURL().toLocalFile();
+    const TarvikData::Ref reopened =
+        TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(last), QUrl::fromLocalFile(last), false, true);
+    if (!reopened || reopened->activities().size() != kActivities)
+        state.SkipWithError("the new package is not whole");
+}
+BENCHMARK(BM_DocumentWholeSaveToANewPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] { startUpLibraries(); });
+}
