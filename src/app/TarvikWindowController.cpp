@@ -96,15 +96,6 @@ platform::CodedValue codedValueFromVariant(const QVariant& value)
     }
 }
 
-QList<ObjectRef> toObjects(const QList<TarvikWindowController::ActivityRef>& activities)
-{
-    QList<ObjectRef> objects;
-    objects.reserve(activities.size());
-    for (const auto& activity : activities)
-        objects << activity;
-    return objects;
-}
-
 } // namespace
 
 const platform::ActionTable& TarvikWindowController::staticActionTable()
@@ -398,7 +389,7 @@ void TarvikWindowController::observeAthlete()
     if (!athlete)
         return;
     platform::WeakPtr<platform::ActionTarget> self(this);
-    for (const QString key : {QStringLiteral("name"), QStringLiteral("picture")})
+    for (const QString& key : {QStringLiteral("name"), QStringLiteral("picture")})
         m_athleteObservations.push_back(athlete->observe(key, kObserveNew, [this, self](const platform::KeyValueChange&) {
             if (self && m_athleteToolbarButton)
                 setupAthleteToolbarButton(*m_athleteToolbarButton);

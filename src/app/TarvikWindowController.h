@@ -266,6 +266,8 @@ private:
     void saveSplitLayout();
     void displayModeSegmentClicked(const platform::ActionArgument& sender);
     void setSegmentEnabled(platform::SegmentedControl* control, bool enabled);
+    // The field that remembers the segmented control of a toolbar item; null for other items.
+    QPointer<platform::SegmentedControl>* segmentField(const QString& identifier);
 
     // Awake steps 9–11: the sync manager, its notifications and its suppressed interface. The
     // sync manager's work defines these; until then they do nothing.

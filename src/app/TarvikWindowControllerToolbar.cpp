@@ -206,6 +206,18 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
     return item;
 }
 
+QPointer<SegmentedControl>* TarvikWindowController::segmentField(const QString& identifier)
+{
+    const std::pair<const QString&, QPointer<SegmentedControl>*> fields[] = {
+        {Item::DisplayMode, &m_displayModeSegment}, {Item::WindowFeatures, &m_windowFeaturesSegment},
+        {Item::DocumentFeatures, &m_documentFeaturesSegment}, {Item::Places, &m_showPlacesSegment},
+        {Item::Sync, &m_syncSegment}, {Item::Dashboard, &m_dashboardSegment}};
+    for (const auto& [itemIdentifier, field] : fields)
+        if (itemIdentifier == identifier)
+            return field;
+    return nullptr;
+}
+
 void TarvikWindowController::toolbarWillAddItem(const platform::Notification& notification)
 {
     const auto item = notification.userInfo.value(platform::ToolbarItemKey).value<platform::ToolbarItemRef>();
@@ -213,36 +225,24 @@ void TarvikWindowController::toolbarWillAddItem(const platform::Notification& no
         return;
     const QString& identifier = item->itemIdentifier();
     QWidget* view = item->view();
-    auto* segment = dynamic_cast<SegmentedControl*>(view);
-    const bool overlayShown = m_showingEmptyDocument;
-    if (identifier == Item::DisplayMode && segment) {
-        m_displayModeSegment = segment;
-        updateDisplayModeSegmentIfRequired();
-    } else if (identifier == Item::WindowFeatures && segment) {
-        m_windowFeaturesSegment = segment;
-        applyWindowFeaturesSettings();
-    } else if (identifier == Item::DocumentFeatures && segment) {
-        m_documentFeaturesSegment = segment;
-    } else if (identifier == Item::Places && segment) {
-        m_showPlacesSegment = segment;
-    } else if (identifier == Item::Sync && segment) {
-        m_syncSegment = segment;
-    } else if (identifier == Item::Dashboard && segment) {
-        m_dashboardSegment = segment;
-    } else if (identifier == Item::Search) {
-        if (auto* field = dynamic_cast<platform::SearchField*>(view)) {
-            m_searchField = field;
-            field->setRecentSearches(m_documentPreferences->recentSearchFilters());
-            field->setSearchButtonTarget(this, QStringLiteral("searchFieldSearchButtonClicked:"));
-        }
-    } else if (identifier == Item::Athlete) {
-        if (auto* button = dynamic_cast<platform::Button*>(view))
-            m_athleteToolbarButton = button;
+    if (QPointer<SegmentedControl>* field = segmentField(identifier)) {
+        if (auto* segment = dynamic_cast<SegmentedControl*>(view))
+            *field = segment;
+    } else if (auto* searchField = dynamic_cast<platform::SearchField*>(view); searchField && identifier == Item::Search) {
+        m_searchField = searchField;
+        searchField->setRecentSearches(m_documentPreferences->recentSearchFilters());
+        searchField->setSearchButtonTarget(this, QStringLiteral("searchFieldSearchButtonClicked:"));
+    } else if (auto* button = dynamic_cast<platform::Button*>(view); button && identifier == Item::Athlete) {
+        m_athleteToolbarButton = button;
     }
+    if (identifier == Item::DisplayMode)
+        updateDisplayModeSegmentIfRequired();
+    else if (identifier == Item::WindowFeatures)
+        applyWindowFeaturesSettings();
     // While the window waits for its first activities, only sync and the action menu work.
     if (identifier != Item::Sync && identifier != Item::Action)
         if (auto* control = dynamic_cast<platform::Control*>(view))
-            control->setEnabled(!overlayShown);
+            control->setEnabled(!m_showingEmptyDocument);
 }
 
 void TarvikWindowController::toolbarDidRemoveItem(const platform::Notification& notification)
@@ -251,22 +251,12 @@ void TarvikWindowController::toolbarDidRemoveItem(const platform::Notification& 
     if (!item)
         return;
     const QString& identifier = item->itemIdentifier();
-    if (identifier == Item::DisplayMode)
-        m_displayModeSegment = nullptr;
-    else if (identifier == Item::WindowFeatures)
-        m_windowFeaturesSegment = nullptr;
-    else if (identifier == Item::DocumentFeatures)
-        m_documentFeaturesSegment = nullptr;
+    if (QPointer<SegmentedControl>* field = segmentField(identifier))
+        *field = nullptr;
     else if (identifier == Item::Search)
         m_searchField = nullptr;
-    else if (identifier == Item::Places)
-        m_showPlacesSegment = nullptr;
     else if (identifier == Item::Athlete)
         m_athleteToolbarButton = nullptr;
-    else if (identifier == Item::Sync)
-        m_syncSegment = nullptr;
-    else if (identifier == Item::Dashboard)
-        m_dashboardSegment = nullptr;
 }
 
 platform::Image TarvikWindowController::athleteToolbarImage(const platform::Image& picture)
