@@ -250,6 +250,7 @@ public:
     TarvikSyncManager* syncManager() const { return m_syncManager.get(); }
     // What a save of the document asks: whether this window's sync manager is importing.
     TarvikImportActivity* importActivity() const override;
+    void setDocument(platform::Document* document) override;
 
 protected:
     void loadWindow() override;
@@ -272,6 +273,7 @@ private:
     // Awake steps 9–11: the sync manager, its notifications and its suppressed interface. The
     // sync manager's work defines these; until then they do nothing.
     void setupSyncManager();
+    void handMergesOverThroughTheDocumentsHold();
     void setupSyncManagerHostWindow();
     void teardownSyncManager();
     void setSyncManagerSuppressesUI(bool suppress);

@@ -487,7 +487,8 @@ TEST_F(DocumentSaving, TheMainWindowsSyncRunRefusesAutosaveAndMergesOnlyOnceTheH
     std::shared_ptr<TarvikDocument> document = openPackage(3);
     document->makeWindowControllers();
     auto* window = dynamic_cast<TarvikWindowController*>(document->windowControllers().front().get());
-    ASSERT_TRUE(window && window->syncManager());
+    ASSERT_TRUE(window && window->window());
+    ASSERT_TRUE(window->syncManager());
     TarvikSyncManager& sync = *window->syncManager();
     EXPECT_EQ(document->importActivity(), &sync);
     sync.setSuppressUI(true);
