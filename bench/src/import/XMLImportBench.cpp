@@ -3,6 +3,9 @@
 // the export of the imported track in each format.
 #include "src/import/TarvikDataImport.h"
 #include "src/import/export/TarvikExport.h"
+#include "src/import/xml/XMLImport.h"
+
+#include "framework/common/QZXMLDocument.h"
 
 #include "platform/core/Log.h"
 
@@ -69,6 +72,48 @@ void pugixmlReference(benchmark::State& state, const char* name, const char* poi
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// Where the end-to-end time goes: each phase alone over the same bytes.
+enum Phase { ReadFile, Digest, FITAttempt, Parse, XMLEntry };
+
+void phase(benchmark::State& state, const char* name)
+{
+    platform::setLogSink([](const QString&) {});
+    const QString path = sample(name);
+    const QByteArray bytes = contents(path);
+    TarvikDataImport digestState;
+    for (auto _ : state) {
+        switch (Phase(state.range(0))) {
+        case ReadFile:
+            benchmark::DoNotOptimize(contents(path).size());
+            break;
+        case Digest:
+            benchmark::DoNotOptimize(digestState.isUniqueFileData(bytes));
+            break;
+        case FITAttempt: {
+            TarvikDataImport data;
+            benchmark::DoNotOptimize(data.readers().fit(data, bytes));
+            break;
+        }
+        case Parse: {
+            std::optional<QByteArray> rerooted = XMLImport::rerootXMLData(bytes);
+            const QZXMLDocument document(rerooted ? std::move(*rerooted) : bytes);
+            benchmark::DoNotOptimize(document.rootElement().isNull());
+            break;
+        }
+        case XMLEntry: {
+            TarvikDataImport data;
+            if (!XMLImport::importXMLData(data, bytes))
+                state.SkipWithError("not imported");
+            break;
+        }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_GPXPhase(benchmark::State& state) { phase(state, "activity_4801048867.gpx"); }
+void BM_TCXPhase(benchmark::State& state) { phase(state, "activity_4801048867.tcx"); }
+
 void BM_GPXImport(benchmark::State& state) { importEndToEnd(state, "activity_4801048867.gpx", 5159); }
 void BM_GPXPugixmlReference(benchmark::State& state) { pugixmlReference(state, "activity_4801048867.gpx", "//trkpt", false); }
 void BM_TCXImport(benchmark::State& state) { importEndToEnd(state, "activity_4801048867.tcx", 5159); }
@@ -94,5 +139,7 @@ BENCHMARK(BM_GPXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GPXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPXPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCXPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -5,10 +5,13 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
+#include "src/import/xml/XMLValues.h"
 
 #include <QHash>
 #include <QStringList>
+#include <cstring>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace XMLImport {
 
@@ -45,92 +48,103 @@ QStringList trackPointExtensionPrefixes(const QZXMLElement& element)
     return prefixes;
 }
 
-QZXMLElement firstChildNamedAnyPrefix(const QZXMLElement& parent, const QStringList& prefixes, const QString& local)
+// The element names of the TrackPointExtension's values under each of its prefixes, in the
+// order the prefixes are tried.
+struct TrackPointExtensionNames {
+    std::vector<QByteArray> extension, hr, cad, power, atemp, distance;
+
+    explicit TrackPointExtensionNames(const QStringList& prefixes)
+    {
+        for (const QString& prefix : prefixes) {
+            const QByteArray utf8 = prefix.toUtf8() + ':';
+            extension.push_back(utf8 + "TrackPointExtension");
+            hr.push_back(utf8 + "hr");
+            cad.push_back(utf8 + "cad");
+            power.push_back(utf8 + "power");
+            atemp.push_back(utf8 + "atemp");
+            distance.push_back(utf8 + "distance");
+        }
+    }
+};
+
+pugi::xml_node childElementAnyPrefix(const pugi::xml_node& parent, const std::vector<QByteArray>& names)
 {
-    for (const QString& prefix : prefixes)
-        if (QZXMLElement found = parent.firstSubNodeNamed(prefix + QLatin1Char(':') + local))
+    for (const QByteArray& name : names)
+        if (const pugi::xml_node found = childElement(parent, name.constData()))
             return found;
     return {};
 }
 
-QString textAnyPrefix(const QZXMLElement& parent, const QStringList& prefixes, const QString& local)
+// The element's own text: empty when it has none, null when there is no element.
+const char* elementText(const pugi::xml_node& element)
 {
-    const QZXMLElement found = firstChildNamedAnyPrefix(parent, prefixes, local);
-    return found ? found.stringValue() : QString();
+    return element ? element.child_value() : nullptr;
 }
 
-// Whole number of a text, as a double; absent without text.
-TrackPointNumber integerNumber(const QString& text)
+TrackPointNumber integerNumber(const char* text)
 {
-    if (text.isNull())
-        return {};
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? TrackPointNumber(double(qint64(value))) : TrackPointNumber(0.0);
+    return text ? TrackPointNumber(wholeNumberOrZero(text)) : TrackPointNumber();
 }
 
-TrackPointNumber doubleNumber(const QString& text)
+TrackPointNumber doubleNumber(const char* text)
 {
-    if (text.isNull())
-        return {};
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return TrackPointNumber(ok ? value : 0.0);
+    return text ? TrackPointNumber(numberOrZero(text)) : TrackPointNumber();
 }
 
 struct GPXNames {
-    QString point, segment, name, desc, time, ele, extensions;
+    QByteArray point, segment, name, desc, time, ele, extensions;
 };
 
 GPXNames gpxNames(bool namespaced, bool route)
 {
-    const QString prefix = namespaced ? QStringLiteral("gpx:") : QString();
-    return {prefix + (route ? QStringLiteral("rtept") : QStringLiteral("trkpt")),
-            prefix + (route ? QStringLiteral("rte") : QStringLiteral("trkseg")),
-            prefix + QStringLiteral("name"),
-            prefix + QStringLiteral("desc"),
-            prefix + QStringLiteral("time"),
-            prefix + QStringLiteral("ele"),
-            prefix + QStringLiteral("extensions")};
+    const QByteArray prefix = namespaced ? QByteArray("gpx:") : QByteArray();
+    return {prefix + (route ? "rtept" : "trkpt"), prefix + (route ? "rte" : "trkseg"), prefix + "name",
+            prefix + "desc", prefix + "time", prefix + "ele", prefix + "extensions"};
 }
 
-void importGPXTrackPoint(TarvikDataImport& data, const QZXMLElement& point, const std::optional<QVariantMap>& heartrates,
-                         const GPXNames& names, const QStringList& tpxPrefixes, bool route, bool pointIsStop)
+void importGPXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point,
+                         const std::optional<QVariantMap>& heartrates, const GPXNames& names,
+                         const TrackPointExtensionNames& tpxNames, bool pointIsStop)
 {
-    const QString time = point.nodeContentForSubNode(names.time);
-    QString elevation = point.nodeContentForSubNode(names.ele);
-    const QString latitude = point.attributeForName(QStringLiteral("lat"));
-    const QString longitude = point.attributeForName(QStringLiteral("lon"));
+    const char* const childNames[] = {names.time.constData(), names.ele.constData(), names.extensions.constData()};
+    pugi::xml_node children[3];
+    firstChildElements(point, childNames, children);
+    const char* time = contentOf(children[0]);
+    const char* elevation = contentOf(children[1]);
+    const pugi::xml_attribute latitude = point.attribute("lat");
+    const pugi::xml_attribute longitude = point.attribute("lon");
     TrackPointNumber heartrate, cadence, distance, power, temperature;
     if (heartrates) {
-        if (heartrates->contains(time))
-            heartrate = integerNumber(heartrates->value(time).toString());
-    } else if (const QZXMLElement extensions = point.firstSubNodeNamed(names.extensions)) {
-        const QString hr = extensions.nodeContentForSubNode(QStringLiteral("gpxdata:hr"));
-        const QString cad = extensions.nodeContentForSubNode(QStringLiteral("gpxdata:cadence"));
+        const QString key = time ? QString::fromUtf8(time) : QString();
+        if (heartrates->contains(key)) {
+            const QByteArray bpm = heartrates->value(key).toString().toUtf8();
+            heartrate = integerNumber(bpm.constData());
+        }
+    } else if (const pugi::xml_node extensions = children[2]) {
+        const char* hr = childContent(extensions, "gpxdata:hr");
+        const char* cad = childContent(extensions, "gpxdata:cadence");
         heartrate = integerNumber(hr);
         cadence = integerNumber(cad);
-        distance = doubleNumber(extensions.nodeContentForSubNode(QStringLiteral("gpxdata:distance")));
-        if (hr.isNull() && cad.isNull()) {
-            if (const QZXMLElement tpx =
-                    firstChildNamedAnyPrefix(extensions, tpxPrefixes, QStringLiteral("TrackPointExtension"))) {
-                heartrate = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("hr")));
-                cadence = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("cad")));
-                power = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("power")));
-                temperature = doubleNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("atemp")));
-                const QString tpxDistance = textAnyPrefix(extensions, tpxPrefixes, QStringLiteral("distance"));
-                if (!tpxDistance.isNull())
+        distance = doubleNumber(childContent(extensions, "gpxdata:distance"));
+        if (!hr && !cad) {
+            if (const pugi::xml_node tpx = childElementAnyPrefix(extensions, tpxNames.extension)) {
+                heartrate = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.hr)));
+                cadence = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.cad)));
+                power = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.power)));
+                temperature = doubleNumber(elementText(childElementAnyPrefix(tpx, tpxNames.atemp)));
+                if (const char* tpxDistance = elementText(childElementAnyPrefix(extensions, tpxNames.distance)))
                     distance = doubleNumber(tpxDistance);
             }
         }
     }
-    if (latitude.isNull() || longitude.isNull())
+    if (!latitude || !longitude)
         return;
-    if (route && elevation.isNull())
-        elevation = QStringLiteral("0");
-    data.importTrackPointWithGPSData(time, std::nullopt, latitude, longitude,
-                                     elevation.isNull() ? QVariant() : QVariant(elevation), distance, {}, temperature,
-                                     heartrate, cadence, power, false, pointIsStop);
+    double altitude = 0.0;
+    if (elevation)
+        altitude = numberOrZero(elevation);
+    data.importTrackPointWithTimestamp(time ? dateFromGPSText(time) : std::nullopt, 0.0,
+                                       numberOrZero(latitude.value()), numberOrZero(longitude.value()), altitude,
+                                       distance, {}, temperature, heartrate, cadence, power, false, pointIsStop);
 }
 
 } // namespace
@@ -143,7 +157,7 @@ std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data)
     qsizetype offset = 0;
     while (offset < kPrologScanEnd) {
         if (!declarationSeen) {
-            if (data.sliced(offset).startsWith("<?xml ")) {
+            if (QByteArrayView(data).sliced(offset).startsWith("<?xml ")) {
                 declarationSeen = true;
                 offset += 6;
                 continue;
@@ -304,21 +318,21 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                      std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced, bool route)
 {
     const GPXNames names = gpxNames(namespaced, route);
-    const QStringList tpxPrefixes = trackPointExtensionPrefixes(first);
+    const TrackPointExtensionNames tpxNames(trackPointExtensionPrefixes(first));
     for (QZXMLElement element = first; element; element = element.nextSibling()) {
         bool firstSegment = true;
         for (QZXMLElement child = element.firstChild(); child; child = child.nextSibling()) {
-            if (child.isElementNodeWithName(names.segment)) {
+            if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
                 bool firstPoint = true;
-                for (QZXMLElement point = child.firstChild(); point; point = point.nextSibling()) {
-                    if (!point.isElementNodeWithName(names.point))
+                const pugi::xml_node segment(child.parsedElement());
+                for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
+                    if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)
                         continue;
-                    importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, route,
-                                        firstPoint && !firstSegment);
+                    importGPXTrackPoint(data, point, heartrates, names, tpxNames, firstPoint && !firstSegment);
                     firstPoint = false;
                 }
                 firstSegment = false;
-            } else if (child.isElementNodeWithName(names.name)) {
+            } else if (child.isElementNodeWithName(QUtf8StringView(names.name))) {
                 const QString text = child.stringValue();
                 if (text.isEmpty())
                     continue;
@@ -331,7 +345,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                 info->insert(QStringLiteral("notes"), notes);
                 if (!type.isEmpty())
                     info->insert(QStringLiteral("activityType"), type);
-            } else if (child.isElementNodeWithName(names.desc)) {
+            } else if (child.isElementNodeWithName(QUtf8StringView(names.desc))) {
                 const QString text = child.stringValue();
                 if (text.isEmpty())
                     continue;
