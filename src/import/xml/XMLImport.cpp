@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -48,31 +50,44 @@ QStringList trackPointExtensionPrefixes(const QZXMLElement& element)
     return prefixes;
 }
 
-// The element names of the TrackPointExtension's values under each of its prefixes, in the
-// order the prefixes are tried.
-struct TrackPointExtensionNames {
-    std::vector<QByteArray> extension, hr, cad, power, atemp, distance;
+// The prefixes as UTF-8, in the order they are tried.
+std::vector<QByteArray> utf8Prefixes(const QStringList& prefixes)
+{
+    std::vector<QByteArray> result;
+    for (const QString& prefix : prefixes)
+        result.push_back(prefix.toUtf8());
+    return result;
+}
 
-    explicit TrackPointExtensionNames(const QStringList& prefixes)
-    {
-        for (const QString& prefix : prefixes) {
-            const QByteArray utf8 = prefix.toUtf8() + ':';
-            extension.push_back(utf8 + "TrackPointExtension");
-            hr.push_back(utf8 + "hr");
-            cad.push_back(utf8 + "cad");
-            power.push_back(utf8 + "power");
-            atemp.push_back(utf8 + "atemp");
-            distance.push_back(utf8 + "distance");
+// For each local name, the first child element named "<prefix>:<local>" with the earliest of
+// `prefixes` that has one (as trying the prefixes one after the other), in one pass.
+template <size_t N>
+void firstPrefixedChildren(const pugi::xml_node& parent, const std::vector<QByteArray>& prefixes,
+                           const char* const (&locals)[N], pugi::xml_node (&found)[N])
+{
+    size_t rank[N];
+    std::fill(std::begin(rank), std::end(rank), prefixes.size());
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        const char* colon = std::strrchr(name, ':');
+        if (!colon)
+            continue;
+        for (size_t i = 0; i < N; ++i) {
+            if (std::strcmp(colon + 1, locals[i]) != 0)
+                continue;
+            const QByteArrayView prefix(name, colon - name);
+            for (size_t p = 0; p < rank[i]; ++p) {
+                if (prefixes[p] == prefix) {
+                    rank[i] = p;
+                    found[i] = child;
+                    break;
+                }
+            }
+            break;
         }
     }
-};
-
-pugi::xml_node childElementAnyPrefix(const pugi::xml_node& parent, const std::vector<QByteArray>& names)
-{
-    for (const QByteArray& name : names)
-        if (const pugi::xml_node found = childElement(parent, name.constData()))
-            return found;
-    return {};
 }
 
 // The element's own text: empty when it has none, null when there is no element.
@@ -104,7 +119,7 @@ GPXNames gpxNames(bool namespaced, bool route)
 
 void importGPXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point,
                          const std::optional<QVariantMap>& heartrates, const GPXNames& names,
-                         const TrackPointExtensionNames& tpxNames, bool pointIsStop)
+                         const std::vector<QByteArray>& tpxPrefixes, bool pointIsStop)
 {
     const char* const childNames[] = {names.time.constData(), names.ele.constData(), names.extensions.constData()};
     pugi::xml_node children[3];
@@ -127,12 +142,18 @@ void importGPXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point,
         cadence = integerNumber(cad);
         distance = doubleNumber(childContent(extensions, "gpxdata:distance"));
         if (!hr && !cad) {
-            if (const pugi::xml_node tpx = childElementAnyPrefix(extensions, tpxNames.extension)) {
-                heartrate = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.hr)));
-                cadence = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.cad)));
-                power = integerNumber(elementText(childElementAnyPrefix(tpx, tpxNames.power)));
-                temperature = doubleNumber(elementText(childElementAnyPrefix(tpx, tpxNames.atemp)));
-                if (const char* tpxDistance = elementText(childElementAnyPrefix(extensions, tpxNames.distance)))
+            static constexpr const char* extensionNames[] = {"TrackPointExtension", "distance"};
+            pugi::xml_node inExtensions[2];
+            firstPrefixedChildren(extensions, tpxPrefixes, extensionNames, inExtensions);
+            if (const pugi::xml_node tpx = inExtensions[0]) {
+                static constexpr const char* valueNames[] = {"hr", "cad", "power", "atemp"};
+                pugi::xml_node values[4];
+                firstPrefixedChildren(tpx, tpxPrefixes, valueNames, values);
+                heartrate = integerNumber(elementText(values[0]));
+                cadence = integerNumber(elementText(values[1]));
+                power = integerNumber(elementText(values[2]));
+                temperature = doubleNumber(elementText(values[3]));
+                if (const char* tpxDistance = elementText(inExtensions[1]))
                     distance = doubleNumber(tpxDistance);
             }
         }
@@ -318,7 +339,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                      std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced, bool route)
 {
     const GPXNames names = gpxNames(namespaced, route);
-    const TrackPointExtensionNames tpxNames(trackPointExtensionPrefixes(first));
+    const std::vector<QByteArray> tpxPrefixes = utf8Prefixes(trackPointExtensionPrefixes(first));
     for (QZXMLElement element = first; element; element = element.nextSibling()) {
         bool firstSegment = true;
         for (QZXMLElement child = element.firstChild(); child; child = child.nextSibling()) {
@@ -328,7 +349,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                 for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
                     if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)
                         continue;
-                    importGPXTrackPoint(data, point, heartrates, names, tpxNames, firstPoint && !firstSegment);
+                    importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, firstPoint && !firstSegment);
                     firstPoint = false;
                 }
                 firstSegment = false;
