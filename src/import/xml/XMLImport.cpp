@@ -2,7 +2,6 @@
 
 #include "framework/common/DateParsing.h"
 #include "framework/common/QZXMLDocument.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/xml/XMLValues.h"
@@ -191,43 +190,90 @@ std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data)
     return std::nullopt;
 }
 
+namespace {
+
+// The data wrapped in the fix root after its prolog, appended to `out`.
+void appendRerooted(const QByteArray& data, qsizetype prolog, QByteArray& out)
+{
+    const QByteArray root = kFixRootName.toUtf8();
+    out.reserve(out.size() + data.size() + 2 * root.size() + 5);
+    out.append(data.constData(), prolog);
+    out.append('<').append(root).append('>');
+    out.append(data.constData() + prolog, data.size() - prolog);
+    out.append("</").append(root).append('>');
+}
+
+// Each thread parses into one buffer that it keeps between files, so that the pages of a large
+// file are not faulted in afresh for every file; beyond this size the buffer is let go.
+constexpr qsizetype kKeptParseBufferSize = 64 * 1024 * 1024;
+
+struct ParseBuffer {
+    QByteArray bytes;
+    bool inUse = false;
+};
+
+} // namespace
+
 std::optional<QByteArray> rerootXMLData(const QByteArray& data)
 {
     const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(data);
     if (!prolog)
         return std::nullopt;
-    const QByteArray root = kFixRootName.toUtf8();
     QByteArray result;
-    result.reserve(data.size() + 2 * root.size() + 5);
-    result.append(data.constData(), *prolog);
-    result.append('<').append(root).append('>');
-    result.append(data.constData() + *prolog, data.size() - *prolog);
-    result.append("</").append(root).append('>');
+    appendRerooted(data, *prolog, result);
     return result;
 }
 
 QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot)
 {
-    const QZXMLElement root = document.rootElement();
-    return usingFixRoot ? root.firstChild() : root;
+    return rootElementOf(document.rootElement(), usingFixRoot);
+}
+
+QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot)
+{
+    return usingFixRoot ? documentRoot.firstChild() : documentRoot;
 }
 
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
-    std::optional<QByteArray> rerooted = rerootXMLData(bytes);
-    const bool usingFixRoot = rerooted.has_value();
-    platform::Error error;
-    const QZXMLDocument document(usingFixRoot ? std::move(*rerooted) : bytes, 0, &error);
-    if (document.rootElement().isNull()) {
-        platform::logLine(QStringLiteral("Error in XML document: %1").arg(error.localizedDescription()));
-        return false;
+    thread_local ParseBuffer kept;
+    // A reader that imports embedded data on this thread gets a buffer of its own.
+    ParseBuffer own;
+    ParseBuffer& buffer = kept.inUse ? own : kept;
+    buffer.inUse = true;
+    buffer.bytes.resize(0);
+    const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(bytes);
+    if (prolog)
+        appendRerooted(bytes, *prolog, buffer.bytes);
+    else
+        buffer.bytes.append(bytes);
+    bool taken = false;
+    {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = document.load_buffer_inplace(
+            buffer.bytes.data(), size_t(buffer.bytes.size()), pugi::parse_default, pugi::encoding_auto);
+        const pugi::xml_node root = result ? document.document_element() : pugi::xml_node();
+        if (!root) {
+            platform::logLine(QStringLiteral("Error in XML document: %1 at offset %2")
+                                  .arg(QString::fromUtf8(result.description()))
+                                  .arg(result.offset));
+        } else {
+            taken = importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), prolog.has_value()));
+        }
     }
-    return importXMLDocument(data, document, usingFixRoot);
+    if (buffer.bytes.capacity() > kKeptParseBufferSize)
+        buffer.bytes = QByteArray();
+    buffer.inUse = false;
+    return taken;
 }
 
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot)
 {
-    const QZXMLElement root = rootElementInDocument(document, usingFixRoot);
+    return importXMLRoot(data, rootElementInDocument(document, usingFixRoot));
+}
+
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root)
+{
     if (root.isNull())
         return false;
     const QString name = root.name();
