@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {
@@ -76,8 +77,12 @@ const Input& input(bool tcx, bool large)
         }
         return made;
     };
-    static const Input inputs[4] = {make(false, false), make(true, false), make(false, true), make(true, true)};
-    return inputs[(tcx ? 1 : 0) + (large ? 2 : 0)];
+    // Each made when first asked for, so that a filtered run does not write the large files.
+    static std::optional<Input> inputs[4];
+    std::optional<Input>& slot = inputs[(tcx ? 1 : 0) + (large ? 2 : 0)];
+    if (!slot)
+        slot = make(tcx, large);
+    return *slot;
 }
 
 void importEndToEnd(benchmark::State& state, const Input& file)

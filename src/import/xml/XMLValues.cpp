@@ -30,26 +30,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// "-?digits(.digits)?": the form every device writes, read the same by std::from_chars and
-// Qt (both round correctly).
-bool isPlainDecimal(std::string_view text)
-{
-    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    const size_t intStart = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    if (i == intStart)
-        return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != '.')
-        return false;
-    const size_t fractionStart = ++i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    return i == text.size() && i > fractionStart;
-}
-
 std::optional<double> generalNumber(std::string_view text)
 {
     bool ok = false;
@@ -129,46 +109,50 @@ std::optional<platform::Date> commonGPSStamp(std::string_view text)
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Up to 15 digits: the digits as a whole number and the power of ten are both exact doubles, so
-// the one division rounds correctly, as the general readers do.
-std::optional<double> shortDecimal(std::string_view text)
+// "-?digits(.digits)?", the form every device writes, read the same as std::from_chars and Qt
+// read it (both round correctly); none for any other form. Up to 15 digits the digits as a whole
+// number and the power of ten are both exact doubles, so one division rounds correctly.
+std::optional<double> plainDecimal(std::string_view text)
 {
-    size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        ++i;
+    if (text.size() > 40)
+        return std::nullopt;
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
     quint64 digits = 0;
     int count = 0;
     int fraction = -1;
     for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '.' && fraction < 0) {
+        if (c == '.' && fraction < 0 && count > 0) {
             fraction = 0;
             continue;
         }
-        if (!isDigit(c) || ++count > 15)
+        if (!isDigit(c))
             return std::nullopt;
-        digits = digits * 10 + quint64(c - '0');
+        if (++count <= 15)
+            digits = digits * 10 + quint64(c - '0');
         if (fraction >= 0)
             ++fraction;
     }
-    const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
-    return negative ? -value : value;
+    if (count == 0 || fraction == 0)
+        return std::nullopt;
+    if (count <= 15) {
+        const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
+        return negative ? -value : value;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
 std::optional<double> numberFromText(std::string_view text)
 {
-    const std::string_view number = trimmedAscii(text);
-    if (number.size() <= 40 && isPlainDecimal(number)) {
-        if (const std::optional<double> value = shortDecimal(number))
-            return value;
-        double value = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error == std::errc() && end == number.data() + number.size())
-            return value;
-    }
+    if (const std::optional<double> value = plainDecimal(trimmedAscii(text)))
+        return value;
     return generalNumber(text);
 }
 
