@@ -203,9 +203,10 @@ void appendRerooted(const QByteArray& data, qsizetype prolog, QByteArray& out)
     out.append("</").append(root).append('>');
 }
 
-// Each thread parses into one buffer that it keeps between files, so that the pages of a large
-// file are not faulted in afresh for every file; beyond this size the buffer is let go.
-constexpr qsizetype kKeptParseBufferSize = 64 * 1024 * 1024;
+// Each thread parses into one buffer that it keeps between files, so that a folder of files does
+// not fault fresh pages in for every file. Import threads live on, so a buffer grown by an
+// unusually large file is let go rather than held.
+constexpr qsizetype kKeptParseBufferSize = 16 * 1024 * 1024;
 
 struct ParseBuffer {
     QByteArray bytes;
