@@ -204,6 +204,8 @@ bool importTCXTracks(TarvikDataImport& data, const QZXMLElement& first, bool per
         if (perTrack)
             data.kept().TCXStopMarkerCounter = 0;
         const pugi::xml_node trackNode(track.parsedElement());
+        qsizetype remaining = countChildElements(trackNode, "Trackpoint");
+        bool reserved = false;
         for (pugi::xml_node point = trackNode.first_child(); point; point = point.next_sibling()) {
             if (point.type() != pugi::node_element || std::strcmp(point.name(), "Trackpoint") != 0)
                 continue;
@@ -212,6 +214,11 @@ bool importTCXTracks(TarvikDataImport& data, const QZXMLElement& first, bool per
                 any = true;
             } else {
                 lastEmptyTrackPoint = QZXMLElement(point.internal_object());
+            }
+            --remaining;
+            if (!reserved && data.currentImportActivity()) {
+                reserveTrackPoints(data, remaining);
+                reserved = true;
             }
         }
         if (perTrack && data.currentImportActivity())

@@ -393,11 +393,18 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
             if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
                 bool firstPoint = true;
                 const pugi::xml_node segment(child.parsedElement());
+                qsizetype remaining = countChildElements(segment, names.point.constData());
+                bool reserved = false;
                 for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
                     if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)
                         continue;
                     importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, firstPoint && !firstSegment);
                     firstPoint = false;
+                    --remaining;
+                    if (!reserved && data.currentImportActivity()) {
+                        reserveTrackPoints(data, remaining);
+                        reserved = true;
+                    }
                 }
                 firstSegment = false;
             } else if (child.isElementNodeWithName(QUtf8StringView(names.name))) {

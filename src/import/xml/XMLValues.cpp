@@ -1,6 +1,7 @@
 #include "src/import/xml/XMLValues.h"
 
 #include "framework/common/DateParsing.h"
+#include "src/import/TarvikDataImport.h"
 
 #include <QString>
 #include <charconv>
@@ -168,6 +169,24 @@ double wholeNumberOrZero(std::string_view text)
     if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
         return 0.0;
     return double(qint64(value));
+}
+
+qsizetype countChildElements(const pugi::xml_node& parent, const char* name)
+{
+    qsizetype count = 0;
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        count += child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0;
+    return count;
+}
+
+void reserveTrackPoints(TarvikDataImport& data, qsizetype more)
+{
+    if (!data.currentImportActivity())
+        return;
+    const TrackRef track = data.currentImportActivity()->track();
+    const size_t needed = track ? track->size() + size_t(std::max<qsizetype>(more, 0)) : 0;
+    if (track && track->capacity() < needed)
+        track->reserve(std::max(needed, track->capacity() * 2));
 }
 
 std::optional<platform::Date> dateFromGPSText(std::string_view text)

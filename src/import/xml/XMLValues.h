@@ -2,6 +2,8 @@
 
 #include "platform/core/Date.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
@@ -10,6 +12,8 @@
 // Values read straight from the parsed tree's UTF-8 texts, for the per-point work of the
 // readers. The common forms are read from the bytes; anything else goes through the general
 // parsers, so every result equals theirs.
+class TarvikDataImport;
+
 namespace XMLImport {
 
 // A number as QString::toDouble reads it (white space around ignored); none when the text is
@@ -48,6 +52,12 @@ inline const char* childContent(const pugi::xml_node& parent, const char* name)
 {
     return contentOf(childElement(parent, name));
 }
+
+// The number of child elements with that name.
+qsizetype countChildElements(const pugi::xml_node& parent, const char* name);
+// Room in the open activity's track for `more` points, so that a long track is not moved (its
+// memory touched afresh) again and again as it grows; nothing without an open activity.
+void reserveTrackPoints(TarvikDataImport& data, qsizetype more);
 
 // The first child element of each name in `names` (distinct names), in one pass over the
 // children; a name without such child gets no node.
