@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QSaveFile>
 #include <charconv>
+#include <cmath>
 
 namespace TarvikExport {
 
@@ -55,6 +56,45 @@ void appendFixed(QByteArray& out, double value, int precision)
         out.append(text, end - text);
 }
 
+} // namespace
+
+void appendGPSTimeStamp(QByteArray& out, platform::Date date)
+{
+    const double seconds = std::floor(date.timeIntervalSince1970());
+    // Years 1000 to 9999 by hand; others as the general formatter writes them.
+    if (!(seconds >= -30610224000.0 && seconds < 253402300800.0)) {
+        out.append(GPSTimeStamp(date).toLatin1());
+        return;
+    }
+    const qint64 whole = qint64(seconds);
+    const qint64 days = whole / 86400 - (whole % 86400 < 0 ? 1 : 0);
+    const qint64 secondOfDay = whole - days * 86400;
+    // Civil date of a day count since 1970-01-01 (proleptic Gregorian).
+    const qint64 shifted = days + 719468;
+    const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    char text[] = "0000-00-00T00:00:00Z";
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    put(11, int(secondOfDay / 3600), 2);
+    put(14, int(secondOfDay / 60 % 60), 2);
+    put(17, int(secondOfDay % 60), 2);
+    out.append(text, sizeof text - 1);
+}
+
+namespace {
+
 QString number(int precision, double value)
 {
     QByteArray text;
@@ -64,7 +104,11 @@ QString number(int precision, double value)
 
 QString timeText(const TrackPoint& point)
 {
-    return point.timeStamp() ? GPSTimeStamp(*point.timeStamp()) : QString();
+    if (!point.timeStamp())
+        return QString();
+    QByteArray text;
+    appendGPSTimeStamp(text, *point.timeStamp());
+    return QString::fromLatin1(text);
 }
 
 QString encodedLocationAndActivityType(const Activity& activity)
@@ -345,7 +389,7 @@ void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activiti
             const TrackPoint& point = *activity->trackPointWithIndex(index);
             row.clear();
             if (point.timeStamp())
-                row.append(GPSTimeStamp(*point.timeStamp()).toLatin1());
+                appendGPSTimeStamp(row, *point.timeStamp());
             row.append(';');
             if (previous && previous->timeStamp() && point.timeStamp())
                 appendFixed(row, point.timeStamp()->timeIntervalSinceDate(*previous->timeStamp()), 1);
