@@ -31,7 +31,7 @@ std::optional<platform::Date> dateFromGPSText(std::string_view text);
 inline pugi::xml_node childElement(const pugi::xml_node& parent, const char* name)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0)
+        if (child.type() == pugi::node_element && child.name()[0] == name[0] && std::strcmp(child.name(), name) == 0)
             return child;
     return {};
 }
