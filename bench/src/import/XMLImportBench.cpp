@@ -1,14 +1,20 @@
 // GPX and TCX import end to end (file read, digest, re-rooting, parsing, reader, assembly) of the
-// real same-activity files, against a bare pugixml pass that only reads each point's values; and
-// the export of the imported track in each format.
+// real same-activity files and of 50 MB files made from them, each against a bare pugixml pass
+// over the same bytes that only reads each point's values; the phases of the end-to-end time one
+// by one; and the export of a 100,000-point activity in each format.
 #include "src/import/TarvikDataImport.h"
 #include "src/import/export/TarvikExport.h"
+#include "src/import/xml/XMLImport.h"
 
+#include "framework/common/QZXMLDocument.h"
 #include "platform/core/Log.h"
 
+#include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {
@@ -24,67 +30,180 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void importEndToEnd(benchmark::State& state, const char* name, qint64 points)
+struct Input {
+    QString path;
+    QByteArray bytes;
+    qint64 points = 0;
+    bool tcx = false;
+};
+
+constexpr qint64 kSamplePoints = 5159;
+constexpr qsizetype kLargeSize = 50 * 1000 * 1000;
+
+// The sample's points repeated, each copy a later day, until the file holds 50 MB: one track
+// segment (GPX) or one activity's laps (TCX).
+QByteArray largeFile(const QByteArray& sampleBytes, bool tcx, qint64& points)
+{
+    const QByteArray date = "2020-04-18T";
+    const qsizetype bodyStart = tcx ? sampleBytes.indexOf("<Lap ") : sampleBytes.indexOf("<trkseg>") + 8;
+    const qsizetype bodyEnd = tcx ? sampleBytes.lastIndexOf("</Lap>") + 6 : sampleBytes.indexOf("</trkseg>");
+    const QByteArray body = sampleBytes.mid(bodyStart, bodyEnd - bodyStart);
+    QByteArray result = sampleBytes.left(bodyStart);
+    points = 0;
+    for (int copy = 0; result.size() < kLargeSize; ++copy) {
+        QByteArray shifted = body;
+        shifted.replace(date, QDate(2020, 4, 18).addDays(copy).toString(Qt::ISODate).toLatin1() + 'T');
+        result += shifted;
+        points += kSamplePoints;
+    }
+    return result + sampleBytes.mid(bodyEnd);
+}
+
+const Input& input(bool tcx, bool large)
+{
+    static const auto make = [](bool tcx, bool large) {
+        Input made;
+        made.tcx = tcx;
+        made.path = sample(tcx ? "activity_4801048867.tcx" : "activity_4801048867.gpx");
+        made.bytes = contents(made.path);
+        made.points = kSamplePoints;
+        if (large && !made.bytes.isEmpty()) {
+            static QTemporaryDir folder;
+            made.bytes = largeFile(made.bytes, tcx, made.points);
+            made.path = folder.filePath(tcx ? QStringLiteral("large.tcx") : QStringLiteral("large.gpx"));
+            QFile out(made.path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(made.bytes) != made.bytes.size())
+                made.bytes.clear();
+        }
+        return made;
+    };
+    // Each made when first asked for, so that a filtered run does not write the large files.
+    static std::optional<Input> inputs[4];
+    std::optional<Input>& slot = inputs[(tcx ? 1 : 0) + (large ? 2 : 0)];
+    if (!slot)
+        slot = make(tcx, large);
+    return *slot;
+}
+
+void importEndToEnd(benchmark::State& state, const Input& file)
 {
     platform::setLogSink([](const QString&) {});
-    const QString path = sample(name);
-    const qint64 size = contents(path).size();
     for (auto _ : state) {
         TarvikDataImport data;
-        data.importFromURL(QUrl::fromLocalFile(path));
-        if (data.data().countOfActivities() != 1 || data.data().activities().first()->countOfTrack() != points)
+        data.importFromURL(QUrl::fromLocalFile(file.path));
+        if (data.data().countOfActivities() != 1 || data.data().activities().first()->countOfTrack() != file.points)
             state.SkipWithError("incomplete import");
     }
-    state.SetBytesProcessed(state.iterations() * size);
+    state.SetBytesProcessed(state.iterations() * file.bytes.size());
 }
 
 // Parses the bytes and reads time, position, elevation and heart rate of every point.
-void pugixmlReference(benchmark::State& state, const char* name, const char* pointName, bool tcx)
+void pugixmlReference(benchmark::State& state, const Input& file)
 {
-    const QByteArray bytes = contents(sample(name));
     for (auto _ : state) {
-        QByteArray copy = bytes;
+        QByteArray copy = file.bytes;
         pugi::xml_document document;
         document.load_buffer_inplace(copy.data(), size_t(copy.size()));
         double sum = 0;
         qint64 count = 0;
-        for (const pugi::xpath_node& found : document.select_nodes(pointName)) {
+        for (const pugi::xpath_node& found : document.select_nodes(file.tcx ? "//Trackpoint" : "//trkpt")) {
             const pugi::xml_node point = found.node();
-            if (tcx) {
+            if (file.tcx) {
                 sum += point.child("Position").child("LatitudeDegrees").text().as_double() +
                        point.child("Position").child("LongitudeDegrees").text().as_double() +
                        point.child("AltitudeMeters").text().as_double() +
                        point.child("HeartRateBpm").child("Value").text().as_int();
             } else {
                 sum += point.attribute("lat").as_double() + point.attribute("lon").as_double() +
-                       point.child("ele").text().as_double();
+                       point.child("ele").text().as_double() +
+                       point.child("extensions").first_child().child("ns3:hr").text().as_int();
             }
-            sum += std::strlen(point.child(tcx ? "Time" : "time").text().get());
+            sum += std::strlen(point.child(file.tcx ? "Time" : "time").text().get());
             ++count;
         }
         benchmark::DoNotOptimize(sum);
-        if (count == 0)
-            state.SkipWithError("no points");
+        if (count < file.points)
+            state.SkipWithError("points missing");
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * file.bytes.size());
 }
 
-void BM_GPXImport(benchmark::State& state) { importEndToEnd(state, "activity_4801048867.gpx", 5159); }
-void BM_GPXPugixmlReference(benchmark::State& state) { pugixmlReference(state, "activity_4801048867.gpx", "//trkpt", false); }
-void BM_TCXImport(benchmark::State& state) { importEndToEnd(state, "activity_4801048867.tcx", 5159); }
-void BM_TCXPugixmlReference(benchmark::State& state) { pugixmlReference(state, "activity_4801048867.tcx", "//Trackpoint", true); }
+// Where the end-to-end time goes: each phase alone over the same bytes.
+enum Phase { ReadFile, Digest, FITAttempt, Parse, XMLEntry };
 
-void BM_Export(benchmark::State& state)
+void phase(benchmark::State& state, const Input& file)
+{
+    platform::setLogSink([](const QString&) {});
+    TarvikDataImport digestState;
+    for (auto _ : state) {
+        switch (Phase(state.range(0))) {
+        case ReadFile:
+            benchmark::DoNotOptimize(contents(file.path).size());
+            break;
+        case Digest:
+            benchmark::DoNotOptimize(digestState.isUniqueFileData(file.bytes));
+            break;
+        case FITAttempt: {
+            TarvikDataImport data;
+            benchmark::DoNotOptimize(data.readers().fit(data, file.bytes));
+            break;
+        }
+        case Parse: {
+            std::optional<QByteArray> rerooted = XMLImport::rerootXMLData(file.bytes);
+            const QZXMLDocument document(rerooted ? std::move(*rerooted) : file.bytes);
+            benchmark::DoNotOptimize(document.rootElement().isNull());
+            break;
+        }
+        case XMLEntry: {
+            TarvikDataImport data;
+            if (!XMLImport::importXMLData(data, file.bytes))
+                state.SkipWithError("not imported");
+            break;
+        }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * file.bytes.size());
+}
+
+void BM_GPXImport(benchmark::State& state) { importEndToEnd(state, input(false, false)); }
+void BM_GPXPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(false, false)); }
+void BM_TCXImport(benchmark::State& state) { importEndToEnd(state, input(true, false)); }
+void BM_TCXPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(true, false)); }
+void BM_GPX50MBImport(benchmark::State& state) { importEndToEnd(state, input(false, true)); }
+void BM_GPX50MBPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(false, true)); }
+void BM_TCX50MBImport(benchmark::State& state) { importEndToEnd(state, input(true, true)); }
+void BM_TCX50MBPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(true, true)); }
+void BM_GPX50MBPhase(benchmark::State& state) { phase(state, input(false, true)); }
+void BM_TCX50MBPhase(benchmark::State& state) { phase(state, input(true, true)); }
+
+// An activity of 100,000 points with every measure, a lap every 1,000 points and a forced stop
+// every 5,000.
+std::shared_ptr<Activity> largeActivity(TarvikDataImport& data)
+{
+    for (int index = 0; index < 100000; ++index) {
+        const double step = index * 0.00003;
+        data.importTrackPointWithTimestamp(platform::Date(610000000 + index), 0, 46.0 + step, 14.5 + step * 0.7,
+                                           300 + (index % 500) * 0.37, TrackPointNumber(index * 3.1),
+                                           TrackPointNumber(3.1 + (index % 7) * 0.1), TrackPointNumber(18.5),
+                                           TrackPointNumber(qint64(120 + index % 50)),
+                                           TrackPointNumber(qint64(80 + index % 10)),
+                                           TrackPointNumber(qint64(200 + index % 90)), index % 1000 == 0,
+                                           index > 0 && index % 5000 == 0);
+    }
+    data.addImportedActivityWithSplits({}, {}, {{QStringLiteral("notes"), QStringLiteral("Long & steady")}});
+    return data.data().activities().value(0);
+}
+
+void BM_Export100000Points(benchmark::State& state)
 {
     platform::setLogSink([](const QString&) {});
     TarvikDataImport data;
-    data.importFromURL(QUrl::fromLocalFile(sample("activity_4801048867.tcx")));
-    QList<std::shared_ptr<Activity>> activities;
-    for (const auto& activity : data.data().activities())
-        activities.append(activity);
+    const std::shared_ptr<Activity> activity = largeActivity(data);
+    if (!activity || activity->countOfTrack() != 100000)
+        state.SkipWithError("activity not built");
     qint64 bytes = 0;
     for (auto _ : state)
-        bytes += TarvikExport::exportedBytes(activities, int(state.range(0))).size();
+        bytes += TarvikExport::exportedBytes({activity}, int(state.range(0))).size();
     state.SetBytesProcessed(bytes);
 }
 
@@ -94,5 +213,17 @@ BENCHMARK(BM_GPXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GPXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCX50MBPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Export100000Points)
+    ->Arg(TarvikExport::FormatGPX)
+    ->Arg(TarvikExport::FormatTCXActivities)
+    ->Arg(TarvikExport::FormatTCXCourse)
+    ->Arg(TarvikExport::FormatText)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -7,7 +7,8 @@
 
 #include <QBuffer>
 #include <QSaveFile>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 
 namespace TarvikExport {
 
@@ -46,14 +47,68 @@ private:
     bool m_failed = false;
 };
 
-QString number(const char* format, double value)
+// What "%.<precision>f" writes in the C locale, whatever locale the program runs in.
+void appendFixed(QByteArray& out, double value, int precision)
 {
-    return QString::asprintf(format, value);
+    char text[400]; // the largest double in fixed notation with the longest precision used
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+    if (error == std::errc())
+        out.append(text, end - text);
+}
+
+} // namespace
+
+void appendGPSTimeStamp(QByteArray& out, platform::Date date)
+{
+    const double seconds = std::floor(date.timeIntervalSince1970());
+    // Years 1000 to 9999 by hand; others as the general formatter writes them.
+    if (!(seconds >= -30610224000.0 && seconds < 253402300800.0)) {
+        out.append(GPSTimeStamp(date).toLatin1());
+        return;
+    }
+    const qint64 whole = qint64(seconds);
+    const qint64 days = whole / 86400 - (whole % 86400 < 0 ? 1 : 0);
+    const qint64 secondOfDay = whole - days * 86400;
+    // Civil date of a day count since 1970-01-01 (proleptic Gregorian).
+    const qint64 shifted = days + 719468;
+    const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    char text[] = "0000-00-00T00:00:00Z";
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    put(11, int(secondOfDay / 3600), 2);
+    put(14, int(secondOfDay / 60 % 60), 2);
+    put(17, int(secondOfDay % 60), 2);
+    out.append(text, sizeof text - 1);
+}
+
+namespace {
+
+QString number(int precision, double value)
+{
+    QByteArray text;
+    appendFixed(text, value, precision);
+    return QString::fromLatin1(text);
 }
 
 QString timeText(const TrackPoint& point)
 {
-    return point.timeStamp() ? GPSTimeStamp(*point.timeStamp()) : QString();
+    if (!point.timeStamp())
+        return QString();
+    QByteArray text;
+    appendGPSTimeStamp(text, *point.timeStamp());
+    return QString::fromLatin1(text);
 }
 
 QString encodedLocationAndActivityType(const Activity& activity)
@@ -87,10 +142,10 @@ void writeGPX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
             if (!point.coordinate().isValid())
                 continue;
             out.line(12, QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">")
-                             .arg(number("%.8f", point.coordinate().latitude()),
-                                  number("%.8f", point.coordinate().longitude())));
+                             .arg(number(8, point.coordinate().latitude()),
+                                  number(8, point.coordinate().longitude())));
             if (point.coordinate().altitudeRaw() != 0)
-                out.line(16, QStringLiteral("<ele>%1</ele>").arg(number("%.1f", point.coordinate().altitudeRaw())));
+                out.line(16, QStringLiteral("<ele>%1</ele>").arg(number(1, point.coordinate().altitudeRaw())));
             out.line(16, QStringLiteral("<time>%1</time>").arg(timeText(point)));
             out.line(16, QStringLiteral("<extensions>"));
             out.line(20, QStringLiteral("<gpxdata:hr>%1</gpxdata:hr>")
@@ -129,9 +184,9 @@ const QString kTCXStart = QStringLiteral(
 
 void writePosition(LineWriter& out, int indent, const GeoCoordinate& place)
 {
-    out.line(indent + 2, QStringLiteral("<LatitudeDegrees>%1</LatitudeDegrees>").arg(number("%.6f", place.latitude())));
+    out.line(indent + 2, QStringLiteral("<LatitudeDegrees>%1</LatitudeDegrees>").arg(number(6, place.latitude())));
     out.line(indent + 2,
-             QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(number("%.6f", place.longitude())));
+             QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(number(6, place.longitude())));
 }
 
 // Position lines when the coordinate is valid, then the raw altitude unless it is exactly 0.
@@ -144,7 +199,7 @@ void writePlace(LineWriter& out, const TrackPoint& point)
     }
     if (point.coordinate().altitudeRaw() != 0)
         out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
-                         .arg(number("%.3f", point.coordinate().altitudeRaw())));
+                         .arg(number(3, point.coordinate().altitudeRaw())));
 }
 
 void writeTimeOnly(LineWriter& out, const TrackPoint& point)
@@ -166,9 +221,9 @@ void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* p
     writePlace(out, point);
     if (point.isDistanceValid())
         out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
-                         .arg(number("%.6f", point.distance().doubleValue())));
+                         .arg(number(6, point.distance().doubleValue())));
     else if (accumulated >= 0)
-        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number("%.6f", accumulated)));
+        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number(6, accumulated)));
     if (point.isHeartrateValid()) {
         out.line(12, QStringLiteral("<HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">"));
         out.line(14, QStringLiteral("<Value>%1</Value>").arg(point.heartrate().integerValue()));
@@ -181,7 +236,7 @@ void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* p
         out.line(14, QStringLiteral("<TPX xmlns=\"http://www.garmin.com/xmlschemas/ActivityExtension/v2\" "
                                     "CadenceSensor=\"Footpod\">"));
         if (point.isSpeedValid())
-            out.line(16, QStringLiteral("<Speed>%1</Speed>").arg(number("%.6f", point.speed().doubleValue())));
+            out.line(16, QStringLiteral("<Speed>%1</Speed>").arg(number(6, point.speed().doubleValue())));
         if (point.isPowerValid())
             out.line(16, QStringLiteral("<Watts>%1</Watts>").arg(point.power().integerValue()));
         out.line(14, QStringLiteral("</TPX>"));
@@ -195,9 +250,9 @@ void writeTCXLapStart(LineWriter& out, const Activity& activity, const TrackPoin
     out.line(6, QStringLiteral("<Lap StartTime=\"%1\">").arg(timeText(point)));
     QuickStatistics stats;
     if (quickStatsForLapAtTrackIndex(activity, index, stats, nullptr)) {
-        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>").arg(number("%.2f", stats.figures.duration)));
-        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number("%.6f", stats.figures.distance)));
-        out.line(8, QStringLiteral("<MaximumSpeed>%1</MaximumSpeed>").arg(number("%.6f", stats.figures.maxSpeed)));
+        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>").arg(number(2, stats.figures.duration)));
+        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number(6, stats.figures.distance)));
+        out.line(8, QStringLiteral("<MaximumSpeed>%1</MaximumSpeed>").arg(number(6, stats.figures.maxSpeed)));
         out.line(8, QStringLiteral("<Calories>%1</Calories>").arg(stats.calories));
     }
     out.line(8, QStringLiteral("<Intensity>Active</Intensity>"));
@@ -291,9 +346,9 @@ void writeTCX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
         out.line(6, QStringLiteral("<Name>%1</Name>").arg(escapedXMLText(courseName(*activity))));
         out.line(6, QStringLiteral("<Lap>"));
         out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>")
-                        .arg(number("%.2f", activity->duration().value_or(0))));
+                        .arg(number(2, activity->duration().value_or(0))));
         out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
-                        .arg(number("%.6f", activity->distance().value_or(0))));
+                        .arg(number(6, activity->distance().value_or(0))));
         const TrackPoint* first = nullptr;
         const TrackPoint* last = nullptr;
         for (qint64 index = 0; index < activity->countOfTrack(); ++index) {
@@ -323,13 +378,6 @@ void writeTCX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
 }
 
 // Text rows are built as bytes: the table has a field per measure and far more rows than the XML formats.
-void appendNumber(QByteArray& row, const char* format, double value)
-{
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, format, value);
-    row.append(text, qMax(0, qMin(length, int(sizeof text) - 1)));
-}
-
 void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activities)
 {
     out.line(0, QStringLiteral("timestamp;time;lat;lon;alt;alt_c;dist;speed;heartrate;cadence;power;temperature;"
@@ -341,39 +389,43 @@ void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activiti
             const TrackPoint& point = *activity->trackPointWithIndex(index);
             row.clear();
             if (point.timeStamp())
-                row.append(GPSTimeStamp(*point.timeStamp()).toLatin1());
+                appendGPSTimeStamp(row, *point.timeStamp());
             row.append(';');
             if (previous && previous->timeStamp() && point.timeStamp())
-                appendNumber(row, "%.1f", point.timeStamp()->timeIntervalSinceDate(*previous->timeStamp()));
+                appendFixed(row, point.timeStamp()->timeIntervalSinceDate(*previous->timeStamp()), 1);
             row.append(';');
             const GeoCoordinate& place = point.coordinate();
             if (place.isValid()) {
-                appendNumber(row, "%.6f;", place.latitude());
-                appendNumber(row, "%.6f;", place.longitude());
+                appendFixed(row, place.latitude(), 6);
+                row.append(';');
+                appendFixed(row, place.longitude(), 6);
+                row.append(';');
             } else {
                 row.append(";;");
             }
             if (place.altitudeRaw() != 0) {
-                appendNumber(row, "%.2f;", place.altitudeRaw());
-                appendNumber(row, "%.2f;", place.altitude());
+                appendFixed(row, place.altitudeRaw(), 2);
+                row.append(';');
+                appendFixed(row, place.altitude(), 2);
+                row.append(';');
             } else {
                 row.append(";;");
             }
-            auto field = [&](bool valid, const char* format, double value) {
+            auto field = [&](bool valid, int precision, double value) {
                 if (valid)
-                    appendNumber(row, format, value);
+                    appendFixed(row, value, precision);
                 row.append(';');
             };
-            field(point.isDistanceValid(), "%.1f", point.distance().doubleValue());
-            field(point.isSpeedValid(), "%.1f", point.speed().doubleValue());
-            field(point.isHeartrateValid(), "%.0f", double(point.heartrate().integerValue()));
-            field(point.isCadenceValid(), "%.0f", double(point.cadence().integerValue()));
-            field(point.isPowerValid(), "%.0f", double(point.power().integerValue()));
-            field(point.isTemperatureValid(), "%.1f", point.temperature().doubleValue());
-            field(point.isVerticalOscillationValid(), "%.0f",
+            field(point.isDistanceValid(), 1, point.distance().doubleValue());
+            field(point.isSpeedValid(), 1, point.speed().doubleValue());
+            field(point.isHeartrateValid(), 0, double(point.heartrate().integerValue()));
+            field(point.isCadenceValid(), 0, double(point.cadence().integerValue()));
+            field(point.isPowerValid(), 0, double(point.power().integerValue()));
+            field(point.isTemperatureValid(), 1, point.temperature().doubleValue());
+            field(point.isVerticalOscillationValid(), 0,
                   point.value(TrackPoint::Channel::VerticalOscillation).doubleValue() * 1000);
-            field(point.isStanceTimeValid(), "%.0f", point.value(TrackPoint::Channel::StanceTime).doubleValue() * 1000);
-            field(point.isLeftRightBalanceValid(), "%.0f",
+            field(point.isStanceTimeValid(), 0, point.value(TrackPoint::Channel::StanceTime).doubleValue() * 1000);
+            field(point.isLeftRightBalanceValid(), 0,
                   double(point.value(TrackPoint::Channel::LeftRightBalance).integerValue() - 50));
             if (point.isGearInfoValid())
                 row.append(QStringLiteral("%1-%2-%3-%4")

@@ -21,6 +21,8 @@ std::optional<QString> exportActivities(const QList<std::shared_ptr<Activity>>& 
                                         int format);
 // The whole export as bytes, for the formats this writer knows; empty for other codes.
 QByteArray exportedBytes(const QList<std::shared_ptr<Activity>>& activities, int format);
+// The GPS time stamp of the date ("yyyy-MM-dd'T'HH:mm:ss'Z'", UTC, whole seconds) appended as bytes.
+void appendGPSTimeStamp(QByteArray& out, platform::Date date);
 // Text escaped for XML content and attribute values.
 QString escapedXMLText(const QString& text);
 

@@ -2,6 +2,11 @@
 #include "framework/common/QZXMLDocument.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/xml/XMLImport.h"
+#include "src/import/xml/XMLValues.h"
+
+#include <cstring>
+#include <iterator>
+#include <pugixml.hpp>
 
 namespace XMLImport {
 
@@ -14,25 +19,16 @@ std::optional<double> doubleOf(const QString& value)
 {
     if (value.isNull())
         return std::nullopt;
-    bool ok = false;
-    const double number = value.trimmed().toDouble(&ok);
-    return ok ? number : 0.0;
+    const QByteArray utf8 = value.toUtf8();
+    return numberOrZero(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 std::optional<qint64> integerOf(const QString& value)
 {
-    const std::optional<double> number = doubleOf(value);
-    return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
-}
-
-// A value given as the element's text, else as its "Value" child.
-QString textOrValue(const QZXMLElement& parent, const QString& name)
-{
-    const QZXMLElement element = parent.firstSubNodeNamed(name);
-    if (!element)
-        return {};
-    const QString own = element.stringValue();
-    return own.isEmpty() ? element.nodeContentForSubNode(QStringLiteral("Value")) : own;
+    if (value.isNull())
+        return std::nullopt;
+    const QByteArray utf8 = value.toUtf8();
+    return qint64(wholeNumberOrZero(std::string_view(utf8.constData(), size_t(utf8.size()))));
 }
 
 QString valueOf(const QZXMLElement& parent, const QString& name)
@@ -84,49 +80,90 @@ void storeTCXLapDistanceIfNeeded(TarvikDataImport& data)
     stored.TCXLapDistanceLast = 0;
 }
 
-bool importTCXTrackPoint(TarvikDataImport& data, const QZXMLElement& point, std::optional<platform::Date> lapStart)
+// A value given as the element's text, else as its "Value" child.
+const char* textOrValue(const pugi::xml_node& element)
 {
-    const QString time = point.nodeContentForSubNode(QStringLiteral("Time"));
-    const QString altitude = point.nodeContentForSubNode(QStringLiteral("AltitudeMeters"));
-    const std::optional<double> distance = doubleOf(point.nodeContentForSubNode(QStringLiteral("DistanceMeters")));
+    if (!element)
+        return nullptr;
+    const char* own = element.child_value();
+    return *own ? own : childContent(element, "Value");
+}
+
+std::optional<double> doubleOf(const char* text)
+{
+    return text ? std::optional(numberOrZero(text)) : std::nullopt;
+}
+
+TrackPointNumber wholeNumber(const char* text)
+{
+    return text ? TrackPointNumber(qint64(wholeNumberOrZero(text))) : TrackPointNumber();
+}
+
+TrackPointNumber doubleNumber(const char* text)
+{
+    return text ? TrackPointNumber(numberOrZero(text)) : TrackPointNumber();
+}
+
+// The TPX extension's element names under each prefix it comes with.
+struct TPXNames {
+    const char* tpx;
+    const char* runCadence;
+    const char* watts;
+    const char* speed;
+};
+constexpr TPXNames kTPXNames[] = {{"TPX", "RunCadence", "Watts", "Speed"},
+                                  {"ns3:TPX", "ns3:RunCadence", "ns3:Watts", "ns3:Speed"},
+                                  {"ns2:TPX", "ns2:RunCadence", "ns2:Watts", "ns2:Speed"}};
+
+bool importTCXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point, std::optional<platform::Date> lapStart)
+{
+    enum { Time, Altitude, Distance, Heartrate, Cadence, Position, Extensions };
+    static constexpr const char* childNames[] = {"Time",         "AltitudeMeters", "DistanceMeters", "HeartRateBpm",
+                                                 "Cadence",      "Position",       "Extensions"};
+    pugi::xml_node children[std::size(childNames)];
+    firstChildElements(point, childNames, children);
+    const char* time = contentOf(children[Time]);
+    const char* altitude = contentOf(children[Altitude]);
+    const std::optional<double> distance = doubleOf(contentOf(children[Distance]));
     if (distance && *distance > data.stored().TCXLapDistanceLast)
         data.stored().TCXLapDistanceLast = *distance;
-    const std::optional<qint64> heartrate = integerOf(textOrValue(point, QStringLiteral("HeartRateBpm")));
-    std::optional<qint64> cadence = integerOf(textOrValue(point, QStringLiteral("Cadence")));
-    QString latitude, longitude;
-    if (const QZXMLElement position = point.firstSubNodeNamed(QStringLiteral("Position"))) {
-        latitude = position.nodeContentForSubNode(QStringLiteral("LatitudeDegrees"));
-        longitude = position.nodeContentForSubNode(QStringLiteral("LongitudeDegrees"));
+    const TrackPointNumber heartrate = wholeNumber(textOrValue(children[Heartrate]));
+    TrackPointNumber cadence = wholeNumber(textOrValue(children[Cadence]));
+    const char* latitude = nullptr;
+    const char* longitude = nullptr;
+    if (const pugi::xml_node position = children[Position]) {
+        latitude = childContent(position, "LatitudeDegrees");
+        longitude = childContent(position, "LongitudeDegrees");
     }
-    std::optional<qint64> power;
-    std::optional<double> speed;
-    if (const QZXMLElement extensions = point.firstSubNodeNamed(QStringLiteral("Extensions"))) {
-        for (const QString prefix : {QString(), QStringLiteral("ns3:"), QStringLiteral("ns2:")}) {
-            const QZXMLElement tpx = extensions.firstSubNodeNamed(prefix + QStringLiteral("TPX"));
+    TrackPointNumber power, speed;
+    if (const pugi::xml_node extensions = children[Extensions]) {
+        for (const TPXNames& names : kTPXNames) {
+            const pugi::xml_node tpx = childElement(extensions, names.tpx);
             if (!tpx)
                 continue;
-            if (!cadence)
-                cadence = integerOf(tpx.nodeContentForSubNode(prefix + QStringLiteral("RunCadence")));
-            power = integerOf(tpx.nodeContentForSubNode(prefix + QStringLiteral("Watts")));
-            speed = doubleOf(tpx.nodeContentForSubNode(prefix + QStringLiteral("Speed")));
+            if (!cadence.isPresent())
+                cadence = wholeNumber(childContent(tpx, names.runCadence));
+            power = wholeNumber(childContent(tpx, names.watts));
+            speed = doubleNumber(childContent(tpx, names.speed));
             break;
         }
     }
-    const bool split = data.firstPointIsSplit || !point.attributeForName(QStringLiteral("split")).isNull();
-    if (time.isNull())
+    const bool split = data.firstPointIsSplit || point.attribute("split");
+    if (!time)
         return false;
-    const bool hasPosition = !latitude.isNull() && !longitude.isNull();
-    if (altitude.isNull() && !distance && !hasPosition && !speed && !heartrate && !cadence && !power) {
+    const bool hasPosition = latitude && longitude;
+    if (!altitude && !distance && !hasPosition && !speed.isPresent() && !heartrate.isPresent() &&
+        !cadence.isPresent() && !power.isPresent()) {
         ++data.kept().TCXStopMarkerCounter;
         return false;
     }
     ++data.importCounter;
-    auto number = [](const auto& value) { return value ? TrackPointNumber(*value) : TrackPointNumber(); };
-    data.importTrackPointWithGPSData(time, lapStart, latitude.isNull() ? QVariant() : QVariant(latitude),
-                                     longitude.isNull() ? QVariant() : QVariant(longitude),
-                                     altitude.isNull() ? QVariant() : QVariant(altitude), number(distance),
-                                     number(speed), {}, number(heartrate), number(cadence), number(power), split,
-                                     data.kept().TCXStopMarkerCounter > 1);
+    const std::optional<platform::Date> timeStamp = dateFromGPSText(time);
+    const double offset = lapStart && timeStamp ? lapStart->timeIntervalSinceDate(*timeStamp) : 0.0;
+    auto orZero = [](const char* text) { return text ? numberOrZero(text) : 0.0; };
+    data.importTrackPointWithTimestamp(timeStamp, offset, orZero(latitude), orZero(longitude), orZero(altitude),
+                                       distance ? TrackPointNumber(*distance) : TrackPointNumber(), speed, {},
+                                       heartrate, cadence, power, split, data.kept().TCXStopMarkerCounter > 1);
     data.firstPointIsSplit = false;
     data.kept().TCXStopMarkerCounter = 0;
     return true;
@@ -166,14 +203,22 @@ bool importTCXTracks(TarvikDataImport& data, const QZXMLElement& first, bool per
             continue;
         if (perTrack)
             data.kept().TCXStopMarkerCounter = 0;
-        for (QZXMLElement point = track.firstChild(); point; point = point.nextSibling()) {
-            if (!point.isElementNodeWithName(QStringLiteral("Trackpoint")))
+        const pugi::xml_node trackNode(track.parsedElement());
+        qsizetype remaining = countChildElements(trackNode, "Trackpoint");
+        bool reserved = false;
+        for (pugi::xml_node point = trackNode.first_child(); point; point = point.next_sibling()) {
+            if (point.type() != pugi::node_element || std::strcmp(point.name(), "Trackpoint") != 0)
                 continue;
             if (importTCXTrackPoint(data, point, lapStart)) {
                 lapStart.reset();
                 any = true;
             } else {
-                lastEmptyTrackPoint = point;
+                lastEmptyTrackPoint = QZXMLElement(point.internal_object());
+            }
+            --remaining;
+            if (!reserved && data.currentImportActivity()) {
+                reserveTrackPoints(data, remaining);
+                reserved = true;
             }
         }
         if (perTrack && data.currentImportActivity())

@@ -2,13 +2,17 @@
 
 #include "framework/common/DateParsing.h"
 #include "framework/common/QZXMLDocument.h"
-#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
+#include "src/import/xml/XMLValues.h"
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace XMLImport {
 
@@ -45,92 +49,122 @@ QStringList trackPointExtensionPrefixes(const QZXMLElement& element)
     return prefixes;
 }
 
-QZXMLElement firstChildNamedAnyPrefix(const QZXMLElement& parent, const QStringList& prefixes, const QString& local)
+// The prefixes as UTF-8, in the order they are tried.
+std::vector<QByteArray> utf8Prefixes(const QStringList& prefixes)
 {
+    std::vector<QByteArray> result;
     for (const QString& prefix : prefixes)
-        if (QZXMLElement found = parent.firstSubNodeNamed(prefix + QLatin1Char(':') + local))
-            return found;
-    return {};
+        result.push_back(prefix.toUtf8());
+    return result;
 }
 
-QString textAnyPrefix(const QZXMLElement& parent, const QStringList& prefixes, const QString& local)
+// For each local name, the first child element named "<prefix>:<local>" with the earliest of
+// `prefixes` that has one (as trying the prefixes one after the other), in one pass.
+template <size_t N>
+void firstPrefixedChildren(const pugi::xml_node& parent, const std::vector<QByteArray>& prefixes,
+                           const char* const (&locals)[N], pugi::xml_node (&found)[N])
 {
-    const QZXMLElement found = firstChildNamedAnyPrefix(parent, prefixes, local);
-    return found ? found.stringValue() : QString();
+    size_t rank[N];
+    std::fill(std::begin(rank), std::end(rank), prefixes.size());
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const char* name = child.name();
+        const char* colon = std::strrchr(name, ':');
+        if (!colon)
+            continue;
+        for (size_t i = 0; i < N; ++i) {
+            if (std::strcmp(colon + 1, locals[i]) != 0)
+                continue;
+            const QByteArrayView prefix(name, colon - name);
+            for (size_t p = 0; p < rank[i]; ++p) {
+                if (prefixes[p] == prefix) {
+                    rank[i] = p;
+                    found[i] = child;
+                    break;
+                }
+            }
+            break;
+        }
+    }
 }
 
-// Whole number of a text, as a double; absent without text.
-TrackPointNumber integerNumber(const QString& text)
+// The element's own text: empty when it has none, null when there is no element.
+const char* elementText(const pugi::xml_node& element)
 {
-    if (text.isNull())
-        return {};
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? TrackPointNumber(double(qint64(value))) : TrackPointNumber(0.0);
+    return element ? element.child_value() : nullptr;
 }
 
-TrackPointNumber doubleNumber(const QString& text)
+TrackPointNumber integerNumber(const char* text)
 {
-    if (text.isNull())
-        return {};
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return TrackPointNumber(ok ? value : 0.0);
+    return text ? TrackPointNumber(wholeNumberOrZero(text)) : TrackPointNumber();
+}
+
+TrackPointNumber doubleNumber(const char* text)
+{
+    return text ? TrackPointNumber(numberOrZero(text)) : TrackPointNumber();
 }
 
 struct GPXNames {
-    QString point, segment, name, desc, time, ele, extensions;
+    QByteArray point, segment, name, desc, time, ele, extensions;
 };
 
 GPXNames gpxNames(bool namespaced, bool route)
 {
-    const QString prefix = namespaced ? QStringLiteral("gpx:") : QString();
-    return {prefix + (route ? QStringLiteral("rtept") : QStringLiteral("trkpt")),
-            prefix + (route ? QStringLiteral("rte") : QStringLiteral("trkseg")),
-            prefix + QStringLiteral("name"),
-            prefix + QStringLiteral("desc"),
-            prefix + QStringLiteral("time"),
-            prefix + QStringLiteral("ele"),
-            prefix + QStringLiteral("extensions")};
+    const QByteArray prefix = namespaced ? QByteArray("gpx:") : QByteArray();
+    return {prefix + (route ? "rtept" : "trkpt"), prefix + (route ? "rte" : "trkseg"), prefix + "name",
+            prefix + "desc", prefix + "time", prefix + "ele", prefix + "extensions"};
 }
 
-void importGPXTrackPoint(TarvikDataImport& data, const QZXMLElement& point, const std::optional<QVariantMap>& heartrates,
-                         const GPXNames& names, const QStringList& tpxPrefixes, bool route, bool pointIsStop)
+void importGPXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point,
+                         const std::optional<QVariantMap>& heartrates, const GPXNames& names,
+                         const std::vector<QByteArray>& tpxPrefixes, bool pointIsStop)
 {
-    const QString time = point.nodeContentForSubNode(names.time);
-    QString elevation = point.nodeContentForSubNode(names.ele);
-    const QString latitude = point.attributeForName(QStringLiteral("lat"));
-    const QString longitude = point.attributeForName(QStringLiteral("lon"));
+    const char* const childNames[] = {names.time.constData(), names.ele.constData(), names.extensions.constData()};
+    pugi::xml_node children[3];
+    firstChildElements(point, childNames, children);
+    const char* time = contentOf(children[0]);
+    const char* elevation = contentOf(children[1]);
+    const pugi::xml_attribute latitude = point.attribute("lat");
+    const pugi::xml_attribute longitude = point.attribute("lon");
     TrackPointNumber heartrate, cadence, distance, power, temperature;
     if (heartrates) {
-        if (heartrates->contains(time))
-            heartrate = integerNumber(heartrates->value(time).toString());
-    } else if (const QZXMLElement extensions = point.firstSubNodeNamed(names.extensions)) {
-        const QString hr = extensions.nodeContentForSubNode(QStringLiteral("gpxdata:hr"));
-        const QString cad = extensions.nodeContentForSubNode(QStringLiteral("gpxdata:cadence"));
+        const QString key = time ? QString::fromUtf8(time) : QString();
+        if (heartrates->contains(key)) {
+            const QByteArray bpm = heartrates->value(key).toString().toUtf8();
+            heartrate = integerNumber(bpm.constData());
+        }
+    } else if (const pugi::xml_node extensions = children[2]) {
+        const char* hr = childContent(extensions, "gpxdata:hr");
+        const char* cad = childContent(extensions, "gpxdata:cadence");
         heartrate = integerNumber(hr);
         cadence = integerNumber(cad);
-        distance = doubleNumber(extensions.nodeContentForSubNode(QStringLiteral("gpxdata:distance")));
-        if (hr.isNull() && cad.isNull()) {
-            if (const QZXMLElement tpx =
-                    firstChildNamedAnyPrefix(extensions, tpxPrefixes, QStringLiteral("TrackPointExtension"))) {
-                heartrate = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("hr")));
-                cadence = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("cad")));
-                power = integerNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("power")));
-                temperature = doubleNumber(textAnyPrefix(tpx, tpxPrefixes, QStringLiteral("atemp")));
-                const QString tpxDistance = textAnyPrefix(extensions, tpxPrefixes, QStringLiteral("distance"));
-                if (!tpxDistance.isNull())
+        distance = doubleNumber(childContent(extensions, "gpxdata:distance"));
+        if (!hr && !cad) {
+            static constexpr const char* extensionNames[] = {"TrackPointExtension", "distance"};
+            pugi::xml_node inExtensions[2];
+            firstPrefixedChildren(extensions, tpxPrefixes, extensionNames, inExtensions);
+            if (const pugi::xml_node tpx = inExtensions[0]) {
+                static constexpr const char* valueNames[] = {"hr", "cad", "power", "atemp"};
+                pugi::xml_node values[4];
+                firstPrefixedChildren(tpx, tpxPrefixes, valueNames, values);
+                heartrate = integerNumber(elementText(values[0]));
+                cadence = integerNumber(elementText(values[1]));
+                power = integerNumber(elementText(values[2]));
+                temperature = doubleNumber(elementText(values[3]));
+                if (const char* tpxDistance = elementText(inExtensions[1]))
                     distance = doubleNumber(tpxDistance);
             }
         }
     }
-    if (latitude.isNull() || longitude.isNull())
+    if (!latitude || !longitude)
         return;
-    if (route && elevation.isNull())
-        elevation = QStringLiteral("0");
-    data.importTrackPointWithGPSData(time, std::nullopt, latitude, longitude,
-                                     elevation.isNull() ? QVariant() : QVariant(elevation), distance, {}, temperature,
-                                     heartrate, cadence, power, false, pointIsStop);
+    double altitude = 0.0;
+    if (elevation)
+        altitude = numberOrZero(elevation);
+    data.importTrackPointWithTimestamp(time ? dateFromGPSText(time) : std::nullopt, 0.0,
+                                       numberOrZero(latitude.value()), numberOrZero(longitude.value()), altitude,
+                                       distance, {}, temperature, heartrate, cadence, power, false, pointIsStop);
 }
 
 } // namespace
@@ -143,7 +177,7 @@ std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data)
     qsizetype offset = 0;
     while (offset < kPrologScanEnd) {
         if (!declarationSeen) {
-            if (data.sliced(offset).startsWith("<?xml ")) {
+            if (QByteArrayView(data).sliced(offset).startsWith("<?xml ")) {
                 declarationSeen = true;
                 offset += 6;
                 continue;
@@ -156,43 +190,91 @@ std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data)
     return std::nullopt;
 }
 
+namespace {
+
+// The data wrapped in the fix root after its prolog, appended to `out`.
+void appendRerooted(const QByteArray& data, qsizetype prolog, QByteArray& out)
+{
+    const QByteArray root = kFixRootName.toUtf8();
+    out.reserve(out.size() + data.size() + 2 * root.size() + 5);
+    out.append(data.constData(), prolog);
+    out.append('<').append(root).append('>');
+    out.append(data.constData() + prolog, data.size() - prolog);
+    out.append("</").append(root).append('>');
+}
+
+// Each thread parses into one buffer that it keeps between files, so that a folder of files does
+// not fault fresh pages in for every file. Import threads live on, so a buffer grown by an
+// unusually large file is let go rather than held.
+constexpr qsizetype kKeptParseBufferSize = 16 * 1024 * 1024;
+
+struct ParseBuffer {
+    QByteArray bytes;
+    bool inUse = false;
+};
+
+} // namespace
+
 std::optional<QByteArray> rerootXMLData(const QByteArray& data)
 {
     const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(data);
     if (!prolog)
         return std::nullopt;
-    const QByteArray root = kFixRootName.toUtf8();
     QByteArray result;
-    result.reserve(data.size() + 2 * root.size() + 5);
-    result.append(data.constData(), *prolog);
-    result.append('<').append(root).append('>');
-    result.append(data.constData() + *prolog, data.size() - *prolog);
-    result.append("</").append(root).append('>');
+    appendRerooted(data, *prolog, result);
     return result;
 }
 
 QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot)
 {
-    const QZXMLElement root = document.rootElement();
-    return usingFixRoot ? root.firstChild() : root;
+    return rootElementOf(document.rootElement(), usingFixRoot);
+}
+
+QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot)
+{
+    return usingFixRoot ? documentRoot.firstChild() : documentRoot;
 }
 
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
-    std::optional<QByteArray> rerooted = rerootXMLData(bytes);
-    const bool usingFixRoot = rerooted.has_value();
-    platform::Error error;
-    const QZXMLDocument document(usingFixRoot ? std::move(*rerooted) : bytes, 0, &error);
-    if (document.rootElement().isNull()) {
-        platform::logLine(QStringLiteral("Error in XML document: %1").arg(error.localizedDescription()));
-        return false;
+    thread_local ParseBuffer kept;
+    // A reader that imports embedded data on this thread gets a buffer of its own.
+    ParseBuffer own;
+    ParseBuffer& buffer = kept.inUse ? own : kept;
+    buffer.inUse = true;
+    buffer.bytes.resize(0);
+    const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(bytes);
+    if (prolog)
+        appendRerooted(bytes, *prolog, buffer.bytes);
+    else
+        buffer.bytes.append(bytes);
+    bool taken = false;
+    {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = document.load_buffer_inplace(
+            buffer.bytes.data(), size_t(buffer.bytes.size()), pugi::parse_default, pugi::encoding_auto);
+        const pugi::xml_node root = result ? document.document_element() : pugi::xml_node();
+        if (!root) {
+            platform::logLine(QStringLiteral("Error in XML document: %1 at offset %2")
+                                  .arg(QString::fromUtf8(result.description()))
+                                  .arg(result.offset));
+        } else {
+            taken = importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), prolog.has_value()));
+        }
     }
-    return importXMLDocument(data, document, usingFixRoot);
+    if (buffer.bytes.capacity() > kKeptParseBufferSize)
+        buffer.bytes = QByteArray();
+    buffer.inUse = false;
+    return taken;
 }
 
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot)
 {
-    const QZXMLElement root = rootElementInDocument(document, usingFixRoot);
+    return importXMLRoot(data, rootElementInDocument(document, usingFixRoot));
+}
+
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root)
+{
     if (root.isNull())
         return false;
     const QString name = root.name();
@@ -304,21 +386,28 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                      std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced, bool route)
 {
     const GPXNames names = gpxNames(namespaced, route);
-    const QStringList tpxPrefixes = trackPointExtensionPrefixes(first);
+    const std::vector<QByteArray> tpxPrefixes = utf8Prefixes(trackPointExtensionPrefixes(first));
     for (QZXMLElement element = first; element; element = element.nextSibling()) {
         bool firstSegment = true;
         for (QZXMLElement child = element.firstChild(); child; child = child.nextSibling()) {
-            if (child.isElementNodeWithName(names.segment)) {
+            if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
                 bool firstPoint = true;
-                for (QZXMLElement point = child.firstChild(); point; point = point.nextSibling()) {
-                    if (!point.isElementNodeWithName(names.point))
+                const pugi::xml_node segment(child.parsedElement());
+                qsizetype remaining = countChildElements(segment, names.point.constData());
+                bool reserved = false;
+                for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
+                    if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)
                         continue;
-                    importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, route,
-                                        firstPoint && !firstSegment);
+                    importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, firstPoint && !firstSegment);
                     firstPoint = false;
+                    --remaining;
+                    if (!reserved && data.currentImportActivity()) {
+                        reserveTrackPoints(data, remaining);
+                        reserved = true;
+                    }
                 }
                 firstSegment = false;
-            } else if (child.isElementNodeWithName(names.name)) {
+            } else if (child.isElementNodeWithName(QUtf8StringView(names.name))) {
                 const QString text = child.stringValue();
                 if (text.isEmpty())
                     continue;
@@ -331,7 +420,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
                 info->insert(QStringLiteral("notes"), notes);
                 if (!type.isEmpty())
                     info->insert(QStringLiteral("activityType"), type);
-            } else if (child.isElementNodeWithName(names.desc)) {
+            } else if (child.isElementNodeWithName(QUtf8StringView(names.desc))) {
                 const QString text = child.stringValue();
                 if (text.isEmpty())
                     continue;

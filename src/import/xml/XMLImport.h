@@ -23,7 +23,11 @@ std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data);
 // The data wrapped in the fix root after its prolog; none without a prolog.
 std::optional<QByteArray> rerootXMLData(const QByteArray& data);
 QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot);
+// The element that decides the format: the document's root, or its first child under the fix root.
+QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot);
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot);
+// The dispatch by the name of the deciding element.
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root);
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes);
 
 // ---- TCX ----

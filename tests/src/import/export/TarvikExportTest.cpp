@@ -3,9 +3,11 @@
 #include "src/import/xml/XMLImport.h"
 #include "framework/common/QZXMLDocument.h"
 #include "platform/core/Error.h"
+#include "framework/common/DateParsing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -125,4 +127,20 @@ TEST(TarvikExport, TCXActivitiesAndCourseReadBack)
     platform::Error error;
     QZXMLDocument parsed(course.toUtf8(), 0, &error);
     EXPECT_FALSE(parsed.rootElement().isNull());
+}
+
+TEST(TarvikExport, TimeStampsWrittenAsBytesEqualTheGPSTimeStamp)
+{
+    std::vector<double> seconds = {0, -1, 86399, 86400, 951782400, 951868799, 4107542399, -62135596800,
+                                   -30610224000, -30610224001, 253402300799, 253402300800, 1e13, -1e13, 610000000.75,
+                                   -0.25};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 2000; ++round)
+        seconds.push_back(random.bounded(2.5e11) - 3.0e10);
+    for (const double unix : seconds) {
+        const platform::Date date = platform::Date::fromUnixTime(unix);
+        QByteArray written;
+        TarvikExport::appendGPSTimeStamp(written, date);
+        EXPECT_EQ(QString::fromLatin1(written), GPSTimeStamp(date)) << unix;
+    }
 }

@@ -130,7 +130,8 @@ TEST(TCXImport, GarminTCXAndGPXOfOneActivityGiveTheSameTrack)
         ASSERT_EQ(p.timeStamp(), q.timeStamp()) << index;
         EXPECT_NEAR(p.coordinate().latitude(), q.coordinate().latitude(), 1e-6);
         EXPECT_NEAR(p.coordinate().altitude(), q.coordinate().altitude(), 0.2);
-        if (p.heartrate().isPresent() && q.heartrate().isPresent())
+        if (p.heartrate().isPresent() && q.heartrate().isPresent()) {
             EXPECT_EQ(p.heartrate().doubleValue(), q.heartrate().doubleValue());
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "src/import/TarvikDataImport.h"
 #include "src/import/xml/XMLImport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestData.h"
 
 #include <QDir>
@@ -83,6 +84,21 @@ TEST(XMLImport, BadInputIsRefusedWithoutACrash)
         for (const auto& activity : data.data().activities())
             EXPECT_LE(activity->countOfTrack(), 1);
     }
+}
+
+TEST(XMLImport, UnparsableDataLogsTheParsersErrorAndTheNextFileParsesAgain)
+{
+    tarvik::test::LogCapture log;
+    TarvikDataImport data;
+    const QByteArray broken = gpx("<trk><trkseg>" + point(1) + "</trkseg>"); // unclosed
+    EXPECT_FALSE(XMLImport::importXMLData(data, broken));
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines.first().startsWith(QStringLiteral("Error in XML document: "))) << log.lines.first().toStdString();
+    EXPECT_TRUE(log.lines.first().contains(QStringLiteral(" at offset "))) << log.lines.first().toStdString();
+    // The parse buffer this thread keeps holds nothing of the refused file.
+    EXPECT_TRUE(XMLImport::importXMLData(data, gpx("<trk><trkseg>" + point(1) + point(2) + "</trkseg></trk>")));
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    EXPECT_EQ(activityAt(data, 0).countOfTrack(), 2);
 }
 
 TEST(XMLImport, GPXNamesSegmentsAndInheritedNotes)

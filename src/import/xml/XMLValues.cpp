@@ -1,0 +1,199 @@
+#include "src/import/xml/XMLValues.h"
+
+#include "framework/common/DateParsing.h"
+#include "src/import/TarvikDataImport.h"
+
+#include <QString>
+#include <charconv>
+#include <algorithm>
+#include <cmath>
+
+namespace XMLImport {
+
+namespace {
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimmedAscii(std::string_view text)
+{
+    while (!text.empty() && isAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::optional<double> generalNumber(std::string_view text)
+{
+    bool ok = false;
+    const double value = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+int twoDigits(const char* text)
+{
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+bool digitsAt(std::string_view text, size_t at, size_t count)
+{
+    if (at + count > text.size())
+        return false;
+    for (size_t i = at; i < at + count; ++i)
+        if (!isDigit(text[i]))
+            return false;
+    return true;
+}
+
+// Days from 1970-01-01 to the first of a month of the proleptic Gregorian calendar.
+qint64 daysToMonthStart(qint64 year, int month)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;
+    return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+}
+
+// "yyyy-MM-ddTHH:mm:ss", an optional fraction, then nothing, "Z", "±hh:mm" or "±hhmm"; none for
+// any other form (the general parser reads those).
+std::optional<platform::Date> commonGPSStamp(std::string_view text)
+{
+    if (!digitsAt(text, 0, 4) || text.size() < 19 || text[4] != '-' || !digitsAt(text, 5, 2) || text[7] != '-' ||
+        !digitsAt(text, 8, 2) || text[10] != 'T' || !digitsAt(text, 11, 2) || text[13] != ':' ||
+        !digitsAt(text, 14, 2) || text[16] != ':' || !digitsAt(text, 17, 2))
+        return std::nullopt;
+    const int year = twoDigits(text.data()) * 100 + twoDigits(text.data() + 2);
+    const int month = twoDigits(text.data() + 5);
+    const int day = twoDigits(text.data() + 8);
+    const int hour = twoDigits(text.data() + 11);
+    const int minute = twoDigits(text.data() + 14);
+    const int second = twoDigits(text.data() + 17);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    size_t i = 19;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fractionStart = ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        if (i == fractionStart)
+            return std::nullopt;
+    }
+    qint64 offset = 0;
+    const std::string_view zone = text.substr(i);
+    if (zone == "Z" || zone.empty()) {
+        offset = 0;
+    } else if ((zone[0] == '+' || zone[0] == '-') && (zone.size() == 5 || zone.size() == 6)) {
+        const bool colon = zone.size() == 6;
+        if (!digitsAt(zone, 1, 2) || (colon && zone[3] != ':') || !digitsAt(zone, colon ? 4 : 3, 2))
+            return std::nullopt;
+        const int hours = twoDigits(zone.data() + 1);
+        const int minutes = twoDigits(zone.data() + (colon ? 4 : 3));
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (zone[0] == '-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    const qint64 days = daysToMonthStart(year, month) + day - 1;
+    return platform::Date::fromUnixTime(double(days * 86400 + hour * 3600 + minute * 60 + second - offset));
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "-?digits(.digits)?", the form every device writes, read the same as std::from_chars and Qt
+// read it (both round correctly); none for any other form. Up to 15 digits the digits as a whole
+// number and the power of ten are both exact doubles, so one division rounds correctly.
+std::optional<double> plainDecimal(std::string_view text)
+{
+    if (text.size() > 40)
+        return std::nullopt;
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    quint64 digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+            continue;
+        }
+        if (!isDigit(c))
+            return std::nullopt;
+        if (++count <= 15)
+            digits = digits * 10 + quint64(c - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (count == 0 || fraction == 0)
+        return std::nullopt;
+    if (count <= 15) {
+        const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
+        return negative ? -value : value;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<double> numberFromText(std::string_view text)
+{
+    if (const std::optional<double> value = plainDecimal(trimmedAscii(text)))
+        return value;
+    return generalNumber(text);
+}
+
+double numberOrZero(std::string_view text)
+{
+    return numberFromText(text).value_or(0.0);
+}
+
+double wholeNumberOrZero(std::string_view text)
+{
+    const double value = numberOrZero(text);
+    // Outside this range the conversion to a whole number is undefined.
+    if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
+        return 0.0;
+    return double(qint64(value));
+}
+
+qsizetype countChildElements(const pugi::xml_node& parent, const char* name)
+{
+    qsizetype count = 0;
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        count += child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0;
+    return count;
+}
+
+void reserveTrackPoints(TarvikDataImport& data, qsizetype more)
+{
+    if (!data.currentImportActivity())
+        return;
+    const TrackRef track = data.currentImportActivity()->track();
+    const size_t needed = track ? track->size() + size_t(std::max<qsizetype>(more, 0)) : 0;
+    if (track && track->capacity() < needed)
+        track->reserve(std::max(needed, track->capacity() * 2));
+}
+
+std::optional<platform::Date> dateFromGPSText(std::string_view text)
+{
+    if (const std::optional<platform::Date> date = commonGPSStamp(trimmedAscii(text)))
+        return date;
+    return dateWithGPSTimeStamp(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+} // namespace XMLImport
