@@ -300,13 +300,23 @@ private:
     bool m_cancelled = false;
 };
 
+int TarvikImportController::workerCount() const
+{
+    return m_maximumParallelReads > 0 ? m_maximumParallelReads : std::max(QThread::idealThreadCount(), 1);
+}
+
 void TarvikImportController::readItems(const QList<WalkItem>& items)
 {
     qsizetype files = 0;
     for (const WalkItem& item : items)
         files += item.kind == WalkItem::File;
-    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(), items);
-    const int workers = m_maximumParallelReads > 0 ? m_maximumParallelReads : QThread::idealThreadCount();
+    // The readers share the run's types, which only an integrated document changes; with one in
+    // the walk they read a copy taken now, so that a file sees the same types wherever it lies.
+    platform::Ref<TarvikActivityTypes> readerTypes;
+    if (files < items.size() && m_importData->activityTypes())
+        readerTypes = m_importData->activityTypes()->copy();
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), items);
+    const int workers = workerCount();
     for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
         platform::sharedOperationQueue().addOperationWithBlock([reading] {
             while (reading->readNext(true)) {
@@ -556,7 +566,8 @@ void TarvikImportController::postProcessImportData()
     data.updateAllTrackFlags();
     setImportParameters();
     // The calculations read the data set's own copies (athlete data taken in preparation), never
-    // the document from this thread.
+    // the document from this thread; each activity's own passes run on up to one thread per worker.
+    data.setConcurrentCalculationWidth(workerCount());
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(&data);
     data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);

@@ -65,7 +65,8 @@ public:
     // The run-wide result this import adds its own to (on the main thread) when it finishes.
     void setImportResult(std::shared_ptr<TarvikImportResult> result) { m_runResult = std::move(result); }
     const std::shared_ptr<TarvikImportResult>& importResult() const { return m_runResult; }
-    // Files read at once; 0 means one per core. 1 reads one file after the other.
+    // Files read at once, and threads of the per-activity calculations; 0 means one per core.
+    // 1 reads one file after the other and calculates on the import thread.
     void setMaximumParallelReads(int count) { m_maximumParallelReads = count; }
 
     // On the main thread, before every run.
@@ -113,6 +114,7 @@ private:
     void readItems(const QList<WalkItem>& items);
     void finishedImporting();
     TarvikData* documentData();
+    int workerCount() const;
 
     std::unique_ptr<TarvikDataImport> m_importData;
     Options m_options;

@@ -4,6 +4,8 @@
 #include "src/core/data/DataTestSupport.h"
 #include "src/core/data/TarvikWeatherLookup.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikActivityType.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 
@@ -218,6 +220,68 @@ TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
+
+// Every summary figure and text of the imported activities, in order, and the log items the run
+// keeps (the thresholds the activities established).
+QStringList describeFigures(TarvikDataImport& importData)
+{
+    QStringList lines;
+    for (const auto& activity : importData.data().activities()) {
+        QStringList fields;
+#define TARVIK_DESCRIBE_NUMBER(name, Name) fields.append(activity->name() ? QString::number(*activity->name(), 'g', 12) : QStringLiteral("-"));
+#define TARVIK_DESCRIBE_TEXT(name, Name) fields.append(activity->name().value_or(QStringLiteral("-")));
+        TARVIK_ACTIVITY_SUMMARY_NUMBERS(TARVIK_DESCRIBE_NUMBER)
+        TARVIK_ACTIVITY_TEXTS(TARVIK_DESCRIBE_TEXT)
+#undef TARVIK_DESCRIBE_NUMBER
+#undef TARVIK_DESCRIBE_TEXT
+        lines.append(fields.join(QLatin1Char(' ')));
+    }
+    for (const auto& item : importData.data().athleteRef()->weightHistory())
+        lines.append(QStringLiteral("log %1 %2").arg(item->date()->timeIntervalSinceReferenceDate()).arg(
+            item->value(AthleteMeasure::LactateThresholdTrimp).toDouble()));
+    return lines;
+}
+
+TEST_F(ImportControllerTest, CalculationsOnAllCoresUseTheDocumentsTypesAndGiveTheFiguresOfOneThread)
+{
+    // Hour-long tracks with rising heart rates: each sets a higher threshold, which the efforts
+    // of all of them read after every threshold update.
+    for (int index = 0; index < 40; ++index) {
+        QByteArray text = "TESTTRACK\n";
+        const double start = kStart + index * 86400;
+        for (int point = 0; point < 400; ++point)
+            text += QByteArray::number(start + point * 10, 'f', 0) + "," +
+                    QByteArray::number(48.1 + index * 0.01 + point * 0.0002, 'f', 6) + ",11.5," +
+                    QByteArray::number(110 + index + point % 30) + "\n";
+        write(QStringLiteral("hours/%1.csv").arg(index, 3, 10, QLatin1Char('0')), text + "END\n");
+    }
+    // A type of the document's own, unknown to the built-in types, is the default and assigns
+    // effort by heart rate.
+    const QString typeId = QStringLiteral("0D7E4C1A-52B6-4B8E-9A43-1F0E6C2D9B71");
+    auto prepareDocument = [&] {
+        adopt(TarvikData::makeNew());
+        const auto type = TarvikActivityType::activityTypeWithOwner(
+            data->activityTypeStore().get(), typeId, QStringLiteral("Rollerski Intervals"), QStringLiteral("atb_other"),
+            ActivityCategory::Misc, platform::Color(), TarvikIntensityAssignmentTrimp, false, false);
+        data->activityTypeStore()->addActivityType(type);
+        data->activityTypeStore()->setDefaultActivityType(type);
+        data->athleteRef()->addItemToHistoryForDate(platform::Date(kStart - 86400 * 30), 70, 50, 190, {}, false);
+    };
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("hours")));
+    prepareDocument();
+    auto one = run({folder}, std::nullopt, 1);
+    prepareDocument();
+    auto all = run({folder}, std::nullopt, 8);
+    const QStringList figures = describeFigures(one->importData());
+    EXPECT_EQ(figures, describeFigures(all->importData()));
+    ASSERT_EQ(one->importData().data().countOfActivities(), 40);
+    for (const auto& activity : all->importData().data().activities()) {
+        EXPECT_EQ(activity->activityTypeId(), typeId);
+        EXPECT_GT(activity->trimp().value_or(0), 0);
+        EXPECT_GT(activity->trainingStressLevel().value_or(0), 0);
+    }
+    EXPECT_GT(figures.filter(QStringLiteral("log ")).size(), 1);
 }
 
 TEST_F(ImportControllerTest, FitFilesReadInParallelGiveTheSameDataSetAsOneWorker)
