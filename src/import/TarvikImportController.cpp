@@ -239,7 +239,11 @@ public:
         }
         if (!state)
             state = m_prototype->makeReadingState();
-        state->importFromURL(*m_files.at(index));
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        const QUrl& url = *m_files.at(index);
+        struct stat status {};
+        if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0)
+            state->importFromURL(url);
         {
             std::lock_guard lock(m_mutex);
             Slot& slot = m_slots[size_t(index)];
