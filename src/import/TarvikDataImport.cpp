@@ -52,11 +52,17 @@ TarvikDataImport::TarvikDataImport(ImportReaders readers, platform::Ref<TarvikAc
 {
 }
 
+TarvikDataImport::TarvikDataImport(ForReading, const ImportReaders& readers,
+                                   platform::Ref<TarvikActivityTypes> activityTypes)
+    : m_data(TarvikData::makeForReading(std::move(activityTypes))), m_readers(readers)
+{
+}
+
 std::unique_ptr<TarvikDataImport>
 TarvikDataImport::makeReadingState(platform::Ref<TarvikActivityTypes> activityTypes) const
 {
-    auto state = std::make_unique<TarvikDataImport>(m_readers, activityTypes ? std::move(activityTypes)
-                                                                             : this->activityTypes());
+    std::unique_ptr<TarvikDataImport> state(
+        new TarvikDataImport(ForReading{}, m_readers, activityTypes ? std::move(activityTypes) : this->activityTypes()));
     state->m_options = m_options;
     state->m_existingFileHashes = m_existingFileHashes;
     return state;

@@ -149,6 +149,9 @@ public:
     void setSplits__old(const QVariantList& splits);
 
 private:
+    struct ForReading {};
+    TarvikDataImport(ForReading, const ImportReaders& readers, platform::Ref<TarvikActivityTypes> activityTypes);
+
     // What a reader attempt may change; restored when the reader answers no.
     struct Checkpoint {
         qsizetype activityCount;

@@ -202,15 +202,17 @@ public:
         bool ready = false;
     };
 
-    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items)
-        : m_prototype(std::move(prototype)), m_slots(size_t(items.size()))
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items, int workers)
+        : m_prototype(std::move(prototype)), m_slots(size_t(items.size())), m_window(4 * qsizetype(workers))
     {
         for (const WalkItem& item : items)
             m_files.append(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
     }
 
-    // Reads one unclaimed file; false when none is left (or the run is over).
-    bool readNext(bool respectByteCap)
+    // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
+    // the byte cap and a few files per worker ahead of the taking, so that few reading states
+    // are ever built; the taking thread reads what it waits for whatever the limits.
+    bool readNext(bool respectLimits)
     {
         qsizetype index = -1;
         qint64 bytes = 0;
@@ -221,17 +223,21 @@ public:
                     ++m_next;
                 if (m_cancelled || m_next >= m_files.size())
                     return false;
-                if (!respectByteCap || m_heldBytes < kMaximumHeldBytes)
+                if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window))
                     break;
-                m_changed.wait(lock);
+                m_room.wait(lock);
             }
             index = m_next++;
-            bytes = QFileInfo(m_files.at(index)->toLocalFile()).size();
-            m_heldBytes += bytes;
         }
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        const QUrl& url = *m_files.at(index);
+        struct stat status {};
+        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+        bytes = present ? qint64(status.st_size) : 0;
         std::unique_ptr<TarvikDataImport> state;
         {
             std::lock_guard lock(m_mutex);
+            m_heldBytes += bytes;
             if (!m_free.empty()) {
                 state = std::move(m_free.back());
                 m_free.pop_back();
@@ -239,10 +245,7 @@ public:
         }
         if (!state)
             state = m_prototype->makeReadingState();
-        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
-        const QUrl& url = *m_files.at(index);
-        struct stat status {};
-        if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0)
+        if (present)
             state->importFromURL(url);
         {
             std::lock_guard lock(m_mutex);
@@ -251,7 +254,7 @@ public:
             slot.bytes = bytes;
             slot.ready = true;
         }
-        m_changed.notify_all();
+        m_ready.notify_all();
         return true;
     }
 
@@ -264,13 +267,15 @@ public:
                 Slot& slot = m_slots[size_t(index)];
                 if (slot.ready) {
                     m_heldBytes -= slot.bytes;
-                    m_changed.notify_all();
+                    m_taken = index + 1;
+                    // Room for one more file ahead; more helpers would only find it taken.
+                    m_room.notify_one();
                     return std::move(slot.state);
                 }
             }
             if (!readNext(false)) {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_slots[size_t(index)].ready; });
+                m_ready.wait(lock, [&] { return m_slots[size_t(index)].ready; });
             }
         }
     }
@@ -289,7 +294,8 @@ public:
             std::lock_guard lock(m_mutex);
             m_cancelled = true;
         }
-        m_changed.notify_all();
+        m_room.notify_all();
+        m_ready.notify_all();
     }
 
 private:
@@ -298,8 +304,14 @@ private:
     std::vector<Slot> m_slots;
     std::vector<std::unique_ptr<TarvikDataImport>> m_free;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // A file was read (the taking thread waits for its next one); a file was taken (helpers wait
+    // for room ahead).
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
     qsizetype m_next = 0;
+    // Items before this one are taken.
+    qsizetype m_taken = 0;
+    qsizetype m_window;
     qint64 m_heldBytes = 0;
     bool m_cancelled = false;
 };
@@ -319,8 +331,8 @@ void TarvikImportController::readItems(const QList<WalkItem>& items)
     platform::Ref<TarvikActivityTypes> readerTypes;
     if (files < items.size() && m_importData->activityTypes())
         readerTypes = m_importData->activityTypes()->copy();
-    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), items);
     const int workers = workerCount();
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), items, workers);
     for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
         platform::sharedOperationQueue().addOperationWithBlock([reading] {
             while (reading->readNext(true)) {
@@ -557,6 +569,8 @@ void TarvikImportController::cleanupImportData()
 void TarvikImportController::postProcessImportData()
 {
     TarvikData& data = m_importData->data();
+    // The passes that treat each activity on its own run on up to one thread per worker.
+    data.setConcurrentCalculationWidth(workerCount());
     prefilterImportedActivities();
     TarvikData* document = documentData();
     if (m_options.activityJoinEnabled)
@@ -570,8 +584,7 @@ void TarvikImportController::postProcessImportData()
     data.updateAllTrackFlags();
     setImportParameters();
     // The calculations read the data set's own copies (athlete data taken in preparation), never
-    // the document from this thread; each activity's own passes run on up to one thread per worker.
-    data.setConcurrentCalculationWidth(workerCount());
+    // the document from this thread.
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(&data);
     data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);

@@ -1,6 +1,7 @@
 // The import run's own cost: 500 small files in a folder through walk, dispatch, reading states,
 // the merge in walk order and post-processing, with the tests' trivial reader, with one worker
-// and with one per core. The reference reads and digests the same files, which every run does.
+// and with one per core (reading and the per-activity calculations spread over the workers). The
+// reference reads and digests the same files, which every run does.
 #include "src/import/TarvikImportController.h"
 #include "tests/src/import/TestTrackReader.h"
 
@@ -71,7 +72,14 @@ void BM_ImportRun(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
-BENCHMARK(BM_ImportRun)->Arg(1)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time is that of the whole process, so that the helpers' work counts too: with all cores
+// it shows how much work the run added to spread itself, whatever the machine's other load.
+BENCHMARK(BM_ImportRun)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

@@ -56,6 +56,13 @@ Data::Ref Data::makeForImport(platform::Ref<TarvikActivityTypes> activityTypes)
     return data;
 }
 
+Data::Ref Data::makeForReading(platform::Ref<TarvikActivityTypes> activityTypes)
+{
+    auto data = std::make_shared<Data>(Private{});
+    data->initForImport(std::move(activityTypes), false);
+    return data;
+}
+
 void Data::createActivityGroups()
 {
     const AppPreferences& preferences = AppPreferences::sharedPreferences();
@@ -92,10 +99,12 @@ void Data::init()
     startObservingData();
 }
 
-void Data::initForImport(platform::Ref<TarvikActivityTypes> activityTypes)
+void Data::initForImport(platform::Ref<TarvikActivityTypes> activityTypes, bool withActivityGroups)
 {
-    createActivityGroups();
-    m_activityGroups->makeGroupsForActivities(m_activities, true);
+    if (withActivityGroups) {
+        createActivityGroups();
+        m_activityGroups->makeGroupsForActivities(m_activities, true);
+    }
     m_athlete = TarvikAthlete::initForImport();
     m_equipment = std::make_shared<TarvikEquipment>();
     m_events = std::make_shared<TarvikEvents>();

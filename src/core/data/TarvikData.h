@@ -94,6 +94,9 @@ public:
     // segments, zones index, choices, removed ids, track loader or download state; not observing.
     // With a type store it uses that one and builds no store of built-in types.
     static Ref makeForImport(platform::Ref<TarvikActivityTypes> activityTypes = nullptr);
+    // Lighter still, for the reading of one file of a run, whose activities move on to the run's
+    // data set: no activity groups either.
+    static Ref makeForReading(platform::Ref<TarvikActivityTypes> activityTypes);
     // The "core" archive of a package (activities and the other parts come from the package
     // reader, which then finalises), or a legacy single-file archive (finalised here). Always
     // read with checked classes; nil with `error` set when the archive is damaged or holds a
@@ -455,7 +458,7 @@ public:
 
 private:
     void init();
-    void initForImport(platform::Ref<TarvikActivityTypes> activityTypes);
+    void initForImport(platform::Ref<TarvikActivityTypes> activityTypes, bool withActivityGroups = true);
     void createActivityGroups();
     void connectGroups();
     static Ref decodePackageBranch(platform::KeyedUnarchiver& coder);

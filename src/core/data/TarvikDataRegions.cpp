@@ -63,8 +63,9 @@ void Data::updateRegionInformation(bool overwrite, const std::optional<RegionInf
 
 void Data::updateAllTrackFlags()
 {
-    for (const ActivityRef& activity : std::as_const(m_activities))
-        activity->updateTrackFlags();
+    platform::concurrentPerform(m_activities.size(), m_concurrentCalculationWidth, [this]() -> platform::ConcurrentBody {
+        return [this](qsizetype index) { m_activities.at(index)->updateTrackFlags(); };
+    });
 }
 
 // ---- thresholds, effort and recalculation ----
