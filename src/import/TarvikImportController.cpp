@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -32,6 +33,157 @@ struct TarvikImportController::WalkItem {
     enum Kind { File, LegacyDocument, PackageDocument };
     Kind kind;
     QUrl url;
+};
+
+// The files of a run are read apart, each into its own reading state, by the run's thread and
+// by helpers on the shared queue, which start on the files the walk finds while it goes on; the
+// run takes the states in walk order. The run's thread reads too, so the run advances even when
+// the queue has no free worker.
+class TarvikImportController::ParallelReading {
+public:
+    struct Slot {
+        std::unique_ptr<TarvikDataImport> state;
+        qint64 bytes = 0;
+        bool ready = false;
+    };
+
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers)
+        : m_prototype(std::move(prototype)), m_window(4 * qsizetype(workers))
+    {
+    }
+
+    // The walk found the next item.
+    void append(const WalkItem& item)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_files.push_back(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
+            m_slots.emplace_back();
+        }
+        m_room.notify_one();
+    }
+
+    void finishWalk()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_walkDone = true;
+        }
+        m_room.notify_all();
+    }
+
+    // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
+    // the byte cap and a few files per worker ahead of the taking, so that few reading states
+    // are ever built; the taking thread reads what it waits for whatever the limits.
+    bool readNext(bool respectLimits)
+    {
+        qsizetype index = -1;
+        qint64 bytes = 0;
+        QUrl url;
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                while (m_next < qsizetype(m_files.size()) && !m_files[size_t(m_next)])
+                    ++m_next;
+                if (m_cancelled)
+                    return false;
+                if (m_next >= qsizetype(m_files.size())) {
+                    if (m_walkDone || !respectLimits)
+                        return false;
+                } else if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window)) {
+                    break;
+                }
+                m_room.wait(lock);
+            }
+            index = m_next++;
+            url = *m_files[size_t(index)];
+        }
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        struct stat status {};
+        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+        bytes = present ? qint64(status.st_size) : 0;
+        std::unique_ptr<TarvikDataImport> state;
+        {
+            std::lock_guard lock(m_mutex);
+            m_heldBytes += bytes;
+            if (!m_free.empty()) {
+                state = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!state)
+            state = m_prototype->makeReadingState();
+        if (present)
+            state->importFromURL(url);
+        {
+            std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[size_t(index)];
+            slot.state = std::move(state);
+            slot.bytes = bytes;
+            slot.ready = true;
+        }
+        m_ready.notify_all();
+        return true;
+    }
+
+    // The state of file `index` once read, reading others meanwhile.
+    std::unique_ptr<TarvikDataImport> take(qsizetype index)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                Slot& slot = m_slots[size_t(index)];
+                if (slot.ready) {
+                    m_heldBytes -= slot.bytes;
+                    m_taken = index + 1;
+                    // Room for one more file ahead; more helpers would only find it taken.
+                    m_room.notify_one();
+                    return std::move(slot.state);
+                }
+            }
+            if (!readNext(false)) {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_slots[size_t(index)].ready; });
+            }
+        }
+    }
+
+    // A taken state serves the next file; building one costs more than reading a small file.
+    void recycle(std::unique_ptr<TarvikDataImport> state)
+    {
+        state->resetReadingState();
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(state));
+    }
+
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_room.notify_all();
+        m_ready.notify_all();
+    }
+
+private:
+    std::unique_ptr<TarvikDataImport> m_prototype;
+    // Grow while helpers read: a deque keeps the slots in place.
+    std::deque<std::optional<QUrl>> m_files;
+    std::deque<Slot> m_slots;
+    bool m_walkDone = false;
+    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
+    std::mutex m_mutex;
+    // A file was read (the taking thread waits for its next one); a file was taken (helpers wait
+    // for room ahead).
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    qsizetype m_next = 0;
+    // Items before this one are taken.
+    qsizetype m_taken = 0;
+    qsizetype m_window;
+    qint64 m_heldBytes = 0;
+    bool m_cancelled = false;
 };
 
 TarvikImportController::TarvikImportController(ImportReaders readers)
@@ -124,15 +276,22 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     for (const QString& extension : fileExtensions)
         allowed.insert(extension.toLower());
     // Security-scoped access has no counterpart here.
+    const std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
     QList<WalkItem> items;
+    const auto found = [&](const WalkItem& item) {
+        items.append(item);
+        reading->append(item);
+    };
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, items);
+        collectURL(url, allowed, visitedFolders, found);
         if (m_importStopped)
             break;
     }
+    reading->finishWalk();
     if (!m_importStopped)
-        readItems(items);
+        readItems(items, *reading);
+    reading->cancel();
     if (!m_importStopped)
         postProcessImportData();
     finishedImporting();
@@ -152,14 +311,15 @@ bool TarvikImportController::URLIsPackageDocument(const QUrl& url, const QSet<QS
 }
 
 void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& allowed,
-                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items)
+                                        QSet<QPair<quint64, quint64>>& visitedFolders,
+                                        const std::function<void(const WalkItem&)>& found)
 {
     if (URLIsLegacyDocument(url, allowed)) {
-        items.append({WalkItem::LegacyDocument, url});
+        found({WalkItem::LegacyDocument, url});
         return;
     }
     if (URLIsPackageDocument(url, allowed)) {
-        items.append({WalkItem::PackageDocument, url});
+        found({WalkItem::PackageDocument, url});
         return;
     }
     const QString path = url.toLocalFile();
@@ -168,7 +328,7 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return;
     if (!S_ISDIR(status.st_mode)) {
-        items.append({WalkItem::File, url});
+        found({WalkItem::File, url});
         return;
     }
     // Each folder once, whatever links lead to it again.
@@ -185,159 +345,38 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
         if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
         else
-            collectURL(entryURL, allowed, visitedFolders, items);
+            collectURL(entryURL, allowed, visitedFolders, found);
         if (m_importStopped)
             return;
     }
 }
-
-// The files of a run are read apart, each into its own reading state, by the run's thread and
-// by helpers on the shared queue; the run takes the states in walk order. The run's thread reads
-// too, so the run advances even when the queue has no free worker.
-class TarvikImportController::ParallelReading {
-public:
-    struct Slot {
-        std::unique_ptr<TarvikDataImport> state;
-        qint64 bytes = 0;
-        bool ready = false;
-    };
-
-    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items, int workers)
-        : m_prototype(std::move(prototype)), m_slots(size_t(items.size())), m_window(4 * qsizetype(workers))
-    {
-        for (const WalkItem& item : items)
-            m_files.append(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
-    }
-
-    // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and a few files per worker ahead of the taking, so that few reading states
-    // are ever built; the taking thread reads what it waits for whatever the limits.
-    bool readNext(bool respectLimits)
-    {
-        qsizetype index = -1;
-        qint64 bytes = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            for (;;) {
-                while (m_next < m_files.size() && !m_files.at(m_next))
-                    ++m_next;
-                if (m_cancelled || m_next >= m_files.size())
-                    return false;
-                if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window))
-                    break;
-                m_room.wait(lock);
-            }
-            index = m_next++;
-        }
-        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
-        const QUrl& url = *m_files.at(index);
-        struct stat status {};
-        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-        bytes = present ? qint64(status.st_size) : 0;
-        std::unique_ptr<TarvikDataImport> state;
-        {
-            std::lock_guard lock(m_mutex);
-            m_heldBytes += bytes;
-            if (!m_free.empty()) {
-                state = std::move(m_free.back());
-                m_free.pop_back();
-            }
-        }
-        if (!state)
-            state = m_prototype->makeReadingState();
-        if (present)
-            state->importFromURL(url);
-        {
-            std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[size_t(index)];
-            slot.state = std::move(state);
-            slot.bytes = bytes;
-            slot.ready = true;
-        }
-        m_ready.notify_all();
-        return true;
-    }
-
-    // The state of file `index` once read, reading others meanwhile.
-    std::unique_ptr<TarvikDataImport> take(qsizetype index)
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                Slot& slot = m_slots[size_t(index)];
-                if (slot.ready) {
-                    m_heldBytes -= slot.bytes;
-                    m_taken = index + 1;
-                    // Room for one more file ahead; more helpers would only find it taken.
-                    m_room.notify_one();
-                    return std::move(slot.state);
-                }
-            }
-            if (!readNext(false)) {
-                std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_slots[size_t(index)].ready; });
-            }
-        }
-    }
-
-    // A taken state serves the next file; building one costs more than reading a small file.
-    void recycle(std::unique_ptr<TarvikDataImport> state)
-    {
-        state->resetReadingState();
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(state));
-    }
-
-    void cancel()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-        }
-        m_room.notify_all();
-        m_ready.notify_all();
-    }
-
-private:
-    std::unique_ptr<TarvikDataImport> m_prototype;
-    QList<std::optional<QUrl>> m_files;
-    std::vector<Slot> m_slots;
-    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
-    std::mutex m_mutex;
-    // A file was read (the taking thread waits for its next one); a file was taken (helpers wait
-    // for room ahead).
-    std::condition_variable m_ready;
-    std::condition_variable m_room;
-    qsizetype m_next = 0;
-    // Items before this one are taken.
-    qsizetype m_taken = 0;
-    qsizetype m_window;
-    qint64 m_heldBytes = 0;
-    bool m_cancelled = false;
-};
 
 int TarvikImportController::workerCount() const
 {
     return m_maximumParallelReads > 0 ? m_maximumParallelReads : std::max(QThread::idealThreadCount(), 1);
 }
 
-void TarvikImportController::readItems(const QList<WalkItem>& items)
+std::shared_ptr<TarvikImportController::ParallelReading>
+TarvikImportController::startReading(const QSet<QString>& allowed)
 {
-    qsizetype files = 0;
-    for (const WalkItem& item : items)
-        files += item.kind == WalkItem::File;
-    // The readers share the run's types, which only an integrated document changes; with one in
-    // the walk they read a copy taken now, so that a file sees the same types wherever it lies.
+    // The readers share the run's types, which only an integrated document changes; when the walk
+    // may find one they read a copy taken now, so that a file sees the same types wherever it lies.
     platform::Ref<TarvikActivityTypes> readerTypes;
-    if (files < items.size() && m_importData->activityTypes())
+    if ((allowed.contains(QStringLiteral("tarvik")) || allowed.contains(QStringLiteral("tarvik5"))) &&
+        m_importData->activityTypes())
         readerTypes = m_importData->activityTypes()->copy();
     const int workers = workerCount();
-    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), items, workers);
-    for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers);
+    for (int helper = 1; helper < workers; ++helper)
         platform::sharedOperationQueue().addOperationWithBlock([reading] {
             while (reading->readNext(true)) {
             }
         });
+    return reading;
+}
+
+void TarvikImportController::readItems(const QList<WalkItem>& items, ParallelReading& reading)
+{
     std::optional<ActivityDuplicateIndex> known(std::in_place, m_importData->data().activities());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const WalkItem& item = items.at(index);
@@ -347,14 +386,13 @@ void TarvikImportController::readItems(const QList<WalkItem>& items)
             else
                 importPackageDocumentFromURL(item.url);
             known.emplace(m_importData->data().activities());
-        } else if (auto state = reading->take(index)) {
+        } else if (auto state = reading.take(index)) {
             m_importData->takeReadingState(*state, &*known);
-            reading->recycle(std::move(state));
+            reading.recycle(std::move(state));
         }
         if (m_importStopped)
             break;
     }
-    reading->cancel();
 }
 
 bool TarvikImportController::importLegacyDocumentFromURL(const QUrl& url)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TarvikImportController;
@@ -110,8 +111,9 @@ private:
     struct WalkItem;
     class ParallelReading;
     void collectURL(const QUrl& url, const QSet<QString>& allowed, QSet<QPair<quint64, quint64>>& visitedFolders,
-                    QList<WalkItem>& items);
-    void readItems(const QList<WalkItem>& items);
+                    const std::function<void(const WalkItem&)>& found);
+    std::shared_ptr<ParallelReading> startReading(const QSet<QString>& allowed);
+    void readItems(const QList<WalkItem>& items, ParallelReading& reading);
     void finishedImporting();
     TarvikData* documentData();
     int workerCount() const;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 
 namespace {
 
@@ -59,18 +60,32 @@ void BM_ReadAndDigestReference(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndDigestReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double threadCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Besides the times, the CPU time of the import thread alone ("import_thread_ms"): the part the
+// helpers cannot take over, which bounds the run's time on idle cores from below together with
+// the process CPU time divided by the cores.
 void BM_ImportRun(benchmark::State& state)
 {
     const QUrl url = QUrl::fromLocalFile(folder().path());
+    double importThread = 0;
     for (auto _ : state) {
         TarvikImportController controller(testReaders());
         controller.setMaximumParallelReads(int(state.range(0)));
         controller.prepareImportWithDelegate(nullptr);
+        const double start = threadCPUSeconds();
         controller.executeImportFiles({url}, true, TarvikImportController::defaultFileExtensions());
+        importThread += threadCPUSeconds() - start;
         if (controller.importData().data().countOfActivities() != kFiles)
             state.SkipWithError("not every file was imported");
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["import_thread_ms"] = 1000 * importThread / double(state.iterations());
 }
 // CPU time is that of the whole process, so that the helpers' work counts too: with all cores
 // it shows how much work the run added to spread itself, whatever the machine's other load.
