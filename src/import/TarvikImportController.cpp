@@ -48,7 +48,7 @@ public:
     };
 
     ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers)
-        : m_prototype(std::move(prototype)), m_window(4 * qsizetype(workers))
+        : m_prototype(std::move(prototype)), m_window(32 * qsizetype(workers))
     {
     }
 
@@ -73,8 +73,9 @@ public:
     }
 
     // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and a few files per worker ahead of the taking, so that few reading states
-    // are ever built; the taking thread reads what it waits for whatever the limits.
+    // the byte cap and some files per worker ahead of the taking (enough to stay busy while the
+    // walk goes on), which bounds the reading states built; the taking thread reads what it
+    // waits for whatever the limits.
     bool readNext(bool respectLimits)
     {
         qsizetype index = -1;
