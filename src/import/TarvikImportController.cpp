@@ -343,8 +343,13 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
     platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
     for (const QFileInfo& entry : entries) {
         const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
-        if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
+        const bool isFile = entry.isFile();
+        const QString extension = isFile ? entry.suffix().toLower() : QString();
+        if (isFile && !allowed.contains(extension))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
+        else if (isFile && extension != u"tarvik")
+            // What the listing knows already: a plain file that is no document goes to the readers.
+            found({WalkItem::File, entryURL});
         else
             collectURL(entryURL, allowed, visitedFolders, found);
         if (m_importStopped)
