@@ -1,5 +1,6 @@
-// Import dispatch: any bytes are taken by a registered reader or end as unknown format, and a
-// reader that gives up leaves nothing behind.
+// Import dispatch with every reader the application has, and the tests' text reader in the empty
+// line slot: any bytes are taken by a reader or end as unknown format, and a reader that gives
+// up leaves nothing behind.
 #include "src/import/TarvikDataImport.h"
 #include "tests/src/import/TestTrackReader.h"
 
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    TarvikDataImport importData(testReaders());
+    static const ImportReaders readers = [] {
+        ImportReaders all = ImportReaders::builtIn();
+        all.csv = readTestTrackLines;
+        return all;
+    }();
+    TarvikDataImport importData(readers);
     const bool taken = importData.importFromData(input);
     if (!taken && (importData.data().countOfActivities() != 0 || importData.currentImportActivity()))
         std::abort();

@@ -5,15 +5,16 @@
 #include "platform/core/StringTable.h"
 
 #include <QHash>
-#include <QMutex>
+#include <QReadWriteLock>
 
 namespace platform {
 namespace {
 
 const QString kLanguageFolder = QStringLiteral("strings/en");
 
+// Read far more often than loaded, from every thread: lookups share the lock.
 struct TableCache {
-    QMutex mutex;
+    QReadWriteLock lock;
     QHash<QString, StringTable> tables;
 };
 
@@ -26,8 +27,8 @@ TableCache& cache()
 // Loads a table on first use; a missing table stays empty so every key shows itself.
 const StringTable& tableNamed(TableCache& c, const QString& name)
 {
-    auto it = c.tables.find(name);
-    if (it != c.tables.end())
+    const auto it = c.tables.constFind(name);
+    if (it != c.tables.constEnd())
         return *it;
     StringTable table;
     const QString path = Bundle::pathForResource(name, QStringLiteral("strings"), kLanguageFolder);
@@ -47,8 +48,16 @@ const StringTable& tableNamed(TableCache& c, const QString& name)
 QString localizedString(const QString& key, const QString& defaultValue, const QString& table)
 {
     TableCache& c = cache();
-    QMutexLocker lock(&c.mutex);
-    return tableNamed(c, table.isEmpty() ? MainStringTable : table).value(key, defaultValue.isEmpty() ? key : defaultValue);
+    const QString& name = table.isEmpty() ? MainStringTable : table;
+    const QString& fallback = defaultValue.isEmpty() ? key : defaultValue;
+    {
+        QReadLocker lock(&c.lock);
+        const auto it = c.tables.constFind(name);
+        if (it != c.tables.constEnd())
+            return it->value(key, fallback);
+    }
+    QWriteLocker lock(&c.lock);
+    return tableNamed(c, name).value(key, fallback);
 }
 
 QString localized(const QString& key)
@@ -65,7 +74,7 @@ namespace Localization {
 void reloadTables()
 {
     TableCache& c = cache();
-    QMutexLocker lock(&c.mutex);
+    QWriteLocker lock(&c.lock);
     c.tables.clear();
 }
 } // namespace Localization

@@ -48,21 +48,23 @@ std::optional<double> variantDouble(const QVariant& value)
 
 TarvikDataImport::TarvikDataImport() : TarvikDataImport(ImportReaders::builtIn()) {}
 
-TarvikDataImport::TarvikDataImport(ImportReaders readers)
-    : m_data(TarvikData::makeForImport()), m_readers(std::move(readers))
+TarvikDataImport::TarvikDataImport(ImportReaders readers, platform::Ref<TarvikActivityTypes> activityTypes)
+    : m_data(TarvikData::makeForImport(std::move(activityTypes))), m_readers(std::move(readers))
 {
 }
 
-const platform::Ref<TarvikActivityTypes>& TarvikDataImport::activityTypes() const
+TarvikDataImport::TarvikDataImport(ForReading, const ImportReaders& readers,
+                                   platform::Ref<TarvikActivityTypes> activityTypes)
+    : m_data(TarvikData::makeForReading(std::move(activityTypes))), m_readers(readers)
 {
-    return m_activityTypes ? m_activityTypes : m_data->activityTypeStore();
 }
 
-std::unique_ptr<TarvikDataImport> TarvikDataImport::makeReadingState() const
+std::unique_ptr<TarvikDataImport>
+TarvikDataImport::makeReadingState(platform::Ref<TarvikActivityTypes> activityTypes) const
 {
-    auto state = std::make_unique<TarvikDataImport>(m_readers);
+    std::unique_ptr<TarvikDataImport> state(
+        new TarvikDataImport(ForReading{}, m_readers, activityTypes ? std::move(activityTypes) : this->activityTypes()));
     state->m_options = m_options;
-    state->m_activityTypes = activityTypes();
     state->m_existingFileHashes = m_existingFileHashes;
     return state;
 }

@@ -61,7 +61,8 @@ public:
 
     // A new empty data set with the built-in readers.
     TarvikDataImport();
-    explicit TarvikDataImport(ImportReaders readers);
+    // With a type store the data set uses it instead of building the built-in types.
+    explicit TarvikDataImport(ImportReaders readers, platform::Ref<TarvikActivityTypes> activityTypes = nullptr);
 
     TarvikData& data() { return *m_data; }
     const TarvikData& data() const { return *m_data; }
@@ -83,13 +84,15 @@ public:
     qint64 importCounter = 0;
     bool firstPointIsSplit = false;
 
-    // The types used for type assignment (the controller passes a copy of the document's).
-    void setActivityTypes(platform::Ref<TarvikActivityTypes> types) { m_activityTypes = std::move(types); }
-    const platform::Ref<TarvikActivityTypes>& activityTypes() const;
+    // The data set's own types, which type assignment and the calculations read (the controller
+    // gives it a copy of the document's).
+    void setActivityTypes(platform::Ref<TarvikActivityTypes> types) { m_data->useActivityTypes(std::move(types)); }
+    const platform::Ref<TarvikActivityTypes>& activityTypes() const { return m_data->activityTypeStore(); }
 
     // A fresh data set for reading one file apart from this one: same readers, options, types
-    // and known digests, nothing read yet.
-    std::unique_ptr<TarvikDataImport> makeReadingState() const;
+    // and known digests, nothing read yet. It shares this set's type store (readers only look
+    // types up) unless given one.
+    std::unique_ptr<TarvikDataImport> makeReadingState(platform::Ref<TarvikActivityTypes> activityTypes = nullptr) const;
     // Takes a reading state's activities in order (dropping those this set already holds),
     // its result and its last file digest.
     // With an index of this set's activities the duplicate test looks up instead of walking;
@@ -146,6 +149,9 @@ public:
     void setSplits__old(const QVariantList& splits);
 
 private:
+    struct ForReading {};
+    TarvikDataImport(ForReading, const ImportReaders& readers, platform::Ref<TarvikActivityTypes> activityTypes);
+
     // What a reader attempt may change; restored when the reader answers no.
     struct Checkpoint {
         qsizetype activityCount;
@@ -175,5 +181,4 @@ private:
     std::optional<QByteArray> m_currentImportFileHash;
     TarvikData::ActivityRef m_lastImportActivity;
     TarvikData::ActivityRef m_currentImportActivity;
-    platform::Ref<TarvikActivityTypes> m_activityTypes;
 };

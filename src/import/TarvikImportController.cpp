@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -32,6 +33,158 @@ struct TarvikImportController::WalkItem {
     enum Kind { File, LegacyDocument, PackageDocument };
     Kind kind;
     QUrl url;
+};
+
+// The files of a run are read apart, each into its own reading state, by the run's thread and
+// by helpers on the shared queue, which start on the files the walk finds while it goes on; the
+// run takes the states in walk order. The run's thread reads too, so the run advances even when
+// the queue has no free worker.
+class TarvikImportController::ParallelReading {
+public:
+    struct Slot {
+        std::unique_ptr<TarvikDataImport> state;
+        qint64 bytes = 0;
+        bool ready = false;
+    };
+
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers)
+        : m_prototype(std::move(prototype)), m_window(32 * qsizetype(workers))
+    {
+    }
+
+    // The walk found the next item.
+    void append(const WalkItem& item)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_files.push_back(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
+            m_slots.emplace_back();
+        }
+        m_room.notify_one();
+    }
+
+    void finishWalk()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_walkDone = true;
+        }
+        m_room.notify_all();
+    }
+
+    // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
+    // the byte cap and some files per worker ahead of the taking (enough to stay busy while the
+    // walk goes on), which bounds the reading states built; the taking thread reads what it
+    // waits for whatever the limits.
+    bool readNext(bool respectLimits)
+    {
+        qsizetype index = -1;
+        qint64 bytes = 0;
+        QUrl url;
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                while (m_next < qsizetype(m_files.size()) && !m_files[size_t(m_next)])
+                    ++m_next;
+                if (m_cancelled)
+                    return false;
+                if (m_next >= qsizetype(m_files.size())) {
+                    if (m_walkDone || !respectLimits)
+                        return false;
+                } else if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window)) {
+                    break;
+                }
+                m_room.wait(lock);
+            }
+            index = m_next++;
+            url = *m_files[size_t(index)];
+        }
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        struct stat status {};
+        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+        bytes = present ? qint64(status.st_size) : 0;
+        std::unique_ptr<TarvikDataImport> state;
+        {
+            std::lock_guard lock(m_mutex);
+            m_heldBytes += bytes;
+            if (!m_free.empty()) {
+                state = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!state)
+            state = m_prototype->makeReadingState();
+        if (present)
+            state->importFromURL(url);
+        {
+            std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[size_t(index)];
+            slot.state = std::move(state);
+            slot.bytes = bytes;
+            slot.ready = true;
+        }
+        m_ready.notify_all();
+        return true;
+    }
+
+    // The state of file `index` once read, reading others meanwhile.
+    std::unique_ptr<TarvikDataImport> take(qsizetype index)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                Slot& slot = m_slots[size_t(index)];
+                if (slot.ready) {
+                    m_heldBytes -= slot.bytes;
+                    m_taken = index + 1;
+                    // Room for one more file ahead; more helpers would only find it taken.
+                    m_room.notify_one();
+                    return std::move(slot.state);
+                }
+            }
+            if (!readNext(false)) {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_slots[size_t(index)].ready; });
+            }
+        }
+    }
+
+    // A taken state serves the next file; building one costs more than reading a small file.
+    void recycle(std::unique_ptr<TarvikDataImport> state)
+    {
+        state->resetReadingState();
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(state));
+    }
+
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_room.notify_all();
+        m_ready.notify_all();
+    }
+
+private:
+    std::unique_ptr<TarvikDataImport> m_prototype;
+    // Grow while helpers read: a deque keeps the slots in place.
+    std::deque<std::optional<QUrl>> m_files;
+    std::deque<Slot> m_slots;
+    bool m_walkDone = false;
+    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
+    std::mutex m_mutex;
+    // A file was read (the taking thread waits for its next one); a file was taken (helpers wait
+    // for room ahead).
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    qsizetype m_next = 0;
+    // Items before this one are taken.
+    qsizetype m_taken = 0;
+    qsizetype m_window;
+    qint64 m_heldBytes = 0;
+    bool m_cancelled = false;
 };
 
 TarvikImportController::TarvikImportController(ImportReaders readers)
@@ -124,15 +277,22 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     for (const QString& extension : fileExtensions)
         allowed.insert(extension.toLower());
     // Security-scoped access has no counterpart here.
+    const std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
     QList<WalkItem> items;
+    const auto found = [&](const WalkItem& item) {
+        items.append(item);
+        reading->append(item);
+    };
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, items);
+        collectURL(url, allowed, visitedFolders, found);
         if (m_importStopped)
             break;
     }
+    reading->finishWalk();
     if (!m_importStopped)
-        readItems(items);
+        readItems(items, *reading);
+    reading->cancel();
     if (!m_importStopped)
         postProcessImportData();
     finishedImporting();
@@ -152,14 +312,15 @@ bool TarvikImportController::URLIsPackageDocument(const QUrl& url, const QSet<QS
 }
 
 void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& allowed,
-                                        QSet<QPair<quint64, quint64>>& visitedFolders, QList<WalkItem>& items)
+                                        QSet<QPair<quint64, quint64>>& visitedFolders,
+                                        const std::function<void(const WalkItem&)>& found)
 {
     if (URLIsLegacyDocument(url, allowed)) {
-        items.append({WalkItem::LegacyDocument, url});
+        found({WalkItem::LegacyDocument, url});
         return;
     }
     if (URLIsPackageDocument(url, allowed)) {
-        items.append({WalkItem::PackageDocument, url});
+        found({WalkItem::PackageDocument, url});
         return;
     }
     const QString path = url.toLocalFile();
@@ -168,7 +329,7 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return;
     if (!S_ISDIR(status.st_mode)) {
-        items.append({WalkItem::File, url});
+        found({WalkItem::File, url});
         return;
     }
     // Each folder once, whatever links lead to it again.
@@ -182,136 +343,46 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
     platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
     for (const QFileInfo& entry : entries) {
         const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
-        if (entry.isFile() && !allowed.contains(entry.suffix().toLower()))
+        const bool isFile = entry.isFile();
+        const QString extension = isFile ? entry.suffix().toLower() : QString();
+        if (isFile && !allowed.contains(extension))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
+        else if (isFile && extension != u"tarvik")
+            // What the listing knows already: a plain file that is no document goes to the readers.
+            found({WalkItem::File, entryURL});
         else
-            collectURL(entryURL, allowed, visitedFolders, items);
+            collectURL(entryURL, allowed, visitedFolders, found);
         if (m_importStopped)
             return;
     }
 }
 
-// The files of a run are read apart, each into its own reading state, by the run's thread and
-// by helpers on the shared queue; the run takes the states in walk order. The run's thread reads
-// too, so the run advances even when the queue has no free worker.
-class TarvikImportController::ParallelReading {
-public:
-    struct Slot {
-        std::unique_ptr<TarvikDataImport> state;
-        qint64 bytes = 0;
-        bool ready = false;
-    };
-
-    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, const QList<WalkItem>& items)
-        : m_prototype(std::move(prototype)), m_slots(size_t(items.size()))
-    {
-        for (const WalkItem& item : items)
-            m_files.append(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
-    }
-
-    // Reads one unclaimed file; false when none is left (or the run is over).
-    bool readNext(bool respectByteCap)
-    {
-        qsizetype index = -1;
-        qint64 bytes = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            for (;;) {
-                while (m_next < m_files.size() && !m_files.at(m_next))
-                    ++m_next;
-                if (m_cancelled || m_next >= m_files.size())
-                    return false;
-                if (!respectByteCap || m_heldBytes < kMaximumHeldBytes)
-                    break;
-                m_changed.wait(lock);
-            }
-            index = m_next++;
-            bytes = QFileInfo(m_files.at(index)->toLocalFile()).size();
-            m_heldBytes += bytes;
-        }
-        std::unique_ptr<TarvikDataImport> state;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_free.empty()) {
-                state = std::move(m_free.back());
-                m_free.pop_back();
-            }
-        }
-        if (!state)
-            state = m_prototype->makeReadingState();
-        state->importFromURL(*m_files.at(index));
-        {
-            std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[size_t(index)];
-            slot.state = std::move(state);
-            slot.bytes = bytes;
-            slot.ready = true;
-        }
-        m_changed.notify_all();
-        return true;
-    }
-
-    // The state of file `index` once read, reading others meanwhile.
-    std::unique_ptr<TarvikDataImport> take(qsizetype index)
-    {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                Slot& slot = m_slots[size_t(index)];
-                if (slot.ready) {
-                    m_heldBytes -= slot.bytes;
-                    m_changed.notify_all();
-                    return std::move(slot.state);
-                }
-            }
-            if (!readNext(false)) {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_slots[size_t(index)].ready; });
-            }
-        }
-    }
-
-    // A taken state serves the next file; building one costs more than reading a small file.
-    void recycle(std::unique_ptr<TarvikDataImport> state)
-    {
-        state->resetReadingState();
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(state));
-    }
-
-    void cancel()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::unique_ptr<TarvikDataImport> m_prototype;
-    QList<std::optional<QUrl>> m_files;
-    std::vector<Slot> m_slots;
-    std::vector<std::unique_ptr<TarvikDataImport>> m_free;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    qsizetype m_next = 0;
-    qint64 m_heldBytes = 0;
-    bool m_cancelled = false;
-};
-
-void TarvikImportController::readItems(const QList<WalkItem>& items)
+int TarvikImportController::workerCount() const
 {
-    qsizetype files = 0;
-    for (const WalkItem& item : items)
-        files += item.kind == WalkItem::File;
-    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(), items);
-    const int workers = m_maximumParallelReads > 0 ? m_maximumParallelReads : QThread::idealThreadCount();
-    for (int helper = 1; helper < std::min<qsizetype>(workers, files); ++helper)
+    return m_maximumParallelReads > 0 ? m_maximumParallelReads : std::max(QThread::idealThreadCount(), 1);
+}
+
+std::shared_ptr<TarvikImportController::ParallelReading>
+TarvikImportController::startReading(const QSet<QString>& allowed)
+{
+    // The readers share the run's types, which only an integrated document changes; when the walk
+    // may find one they read a copy taken now, so that a file sees the same types wherever it lies.
+    platform::Ref<TarvikActivityTypes> readerTypes;
+    if ((allowed.contains(QStringLiteral("tarvik")) || allowed.contains(QStringLiteral("tarvik5"))) &&
+        m_importData->activityTypes())
+        readerTypes = m_importData->activityTypes()->copy();
+    const int workers = workerCount();
+    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers);
+    for (int helper = 1; helper < workers; ++helper)
         platform::sharedOperationQueue().addOperationWithBlock([reading] {
             while (reading->readNext(true)) {
             }
         });
+    return reading;
+}
+
+void TarvikImportController::readItems(const QList<WalkItem>& items, ParallelReading& reading)
+{
     std::optional<ActivityDuplicateIndex> known(std::in_place, m_importData->data().activities());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const WalkItem& item = items.at(index);
@@ -321,14 +392,13 @@ void TarvikImportController::readItems(const QList<WalkItem>& items)
             else
                 importPackageDocumentFromURL(item.url);
             known.emplace(m_importData->data().activities());
-        } else if (auto state = reading->take(index)) {
+        } else if (auto state = reading.take(index)) {
             m_importData->takeReadingState(*state, &*known);
-            reading->recycle(std::move(state));
+            reading.recycle(std::move(state));
         }
         if (m_importStopped)
             break;
     }
-    reading->cancel();
 }
 
 bool TarvikImportController::importLegacyDocumentFromURL(const QUrl& url)
@@ -543,6 +613,8 @@ void TarvikImportController::cleanupImportData()
 void TarvikImportController::postProcessImportData()
 {
     TarvikData& data = m_importData->data();
+    // The passes that treat each activity on its own run on up to one thread per worker.
+    data.setConcurrentCalculationWidth(workerCount());
     prefilterImportedActivities();
     TarvikData* document = documentData();
     if (m_options.activityJoinEnabled)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TarvikImportController;
@@ -65,7 +66,8 @@ public:
     // The run-wide result this import adds its own to (on the main thread) when it finishes.
     void setImportResult(std::shared_ptr<TarvikImportResult> result) { m_runResult = std::move(result); }
     const std::shared_ptr<TarvikImportResult>& importResult() const { return m_runResult; }
-    // Files read at once; 0 means one per core. 1 reads one file after the other.
+    // Files read at once, and threads of the per-activity calculations; 0 means one per core.
+    // 1 reads one file after the other and calculates on the import thread.
     void setMaximumParallelReads(int count) { m_maximumParallelReads = count; }
 
     // On the main thread, before every run.
@@ -109,10 +111,12 @@ private:
     struct WalkItem;
     class ParallelReading;
     void collectURL(const QUrl& url, const QSet<QString>& allowed, QSet<QPair<quint64, quint64>>& visitedFolders,
-                    QList<WalkItem>& items);
-    void readItems(const QList<WalkItem>& items);
+                    const std::function<void(const WalkItem&)>& found);
+    std::shared_ptr<ParallelReading> startReading(const QSet<QString>& allowed);
+    void readItems(const QList<WalkItem>& items, ParallelReading& reading);
     void finishedImporting();
     TarvikData* documentData();
+    int workerCount() const;
 
     std::unique_ptr<TarvikDataImport> m_importData;
     Options m_options;

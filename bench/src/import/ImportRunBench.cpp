@@ -1,6 +1,7 @@
 // The import run's own cost: 500 small files in a folder through walk, dispatch, reading states,
 // the merge in walk order and post-processing, with the tests' trivial reader, with one worker
-// and with one per core. The reference reads and digests the same files, which every run does.
+// and with one per core (reading and the per-activity calculations spread over the workers). The
+// reference reads and digests the same files, which every run does.
 #include "src/import/TarvikImportController.h"
 #include "tests/src/import/TestTrackReader.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 
 namespace {
 
@@ -58,20 +60,41 @@ void BM_ReadAndDigestReference(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndDigestReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double threadCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Besides the times, the CPU time of the import thread alone ("import_thread_ms"): the part the
+// helpers cannot take over, which bounds the run's time on idle cores from below together with
+// the process CPU time divided by the cores.
 void BM_ImportRun(benchmark::State& state)
 {
     const QUrl url = QUrl::fromLocalFile(folder().path());
+    double importThread = 0;
     for (auto _ : state) {
         TarvikImportController controller(testReaders());
         controller.setMaximumParallelReads(int(state.range(0)));
         controller.prepareImportWithDelegate(nullptr);
+        const double start = threadCPUSeconds();
         controller.executeImportFiles({url}, true, TarvikImportController::defaultFileExtensions());
+        importThread += threadCPUSeconds() - start;
         if (controller.importData().data().countOfActivities() != kFiles)
             state.SkipWithError("not every file was imported");
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["import_thread_ms"] = 1000 * importThread / double(state.iterations());
 }
-BENCHMARK(BM_ImportRun)->Arg(1)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time is that of the whole process, so that the helpers' work counts too: with all cores
+// it shows how much work the run added to spread itself, whatever the machine's other load.
+BENCHMARK(BM_ImportRun)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace
 

@@ -49,10 +49,17 @@ Data::Ref Data::makeNew()
     return data;
 }
 
-Data::Ref Data::makeForImport()
+Data::Ref Data::makeForImport(platform::Ref<TarvikActivityTypes> activityTypes)
 {
     auto data = std::make_shared<Data>(Private{});
-    data->initForImport();
+    data->initForImport(std::move(activityTypes));
+    return data;
+}
+
+Data::Ref Data::makeForReading(platform::Ref<TarvikActivityTypes> activityTypes)
+{
+    auto data = std::make_shared<Data>(Private{});
+    data->initForImport(std::move(activityTypes), false);
     return data;
 }
 
@@ -92,16 +99,24 @@ void Data::init()
     startObservingData();
 }
 
-void Data::initForImport()
+void Data::initForImport(platform::Ref<TarvikActivityTypes> activityTypes, bool withActivityGroups)
 {
-    createActivityGroups();
-    m_activityGroups->makeGroupsForActivities(m_activities, true);
+    if (withActivityGroups) {
+        createActivityGroups();
+        m_activityGroups->makeGroupsForActivities(m_activities, true);
+    }
     m_athlete = TarvikAthlete::initForImport();
     m_equipment = std::make_shared<TarvikEquipment>();
-    m_activityTypes = std::make_shared<TarvikActivityTypes>();
     m_events = std::make_shared<TarvikEvents>();
     m_equipment->setObserveData(false);
-    m_activityTypes->setObserveData(false);
+    useActivityTypes(activityTypes ? std::move(activityTypes) : std::make_shared<TarvikActivityTypes>());
+}
+
+void Data::useActivityTypes(platform::Ref<TarvikActivityTypes> activityTypes)
+{
+    m_activityTypes = std::move(activityTypes);
+    if (m_activityTypes)
+        m_activityTypes->setObserveData(false);
 }
 
 // In the Part's order: delayed work first, then observation, then the parts.

@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 class ActivityGroups;
@@ -90,7 +92,11 @@ public:
     static Ref makeNew();
     // The light data set of an import run: no preferences (usePreferences gives them),
     // segments, zones index, choices, removed ids, track loader or download state; not observing.
-    static Ref makeForImport();
+    // With a type store it uses that one and builds no store of built-in types.
+    static Ref makeForImport(platform::Ref<TarvikActivityTypes> activityTypes = nullptr);
+    // Lighter still, for the reading of one file of a run, whose activities move on to the run's
+    // data set: no activity groups either.
+    static Ref makeForReading(platform::Ref<TarvikActivityTypes> activityTypes);
     // The "core" archive of a package (activities and the other parts come from the package
     // reader, which then finalises), or a legacy single-file archive (finalised here). Always
     // read with checked classes; nil with `error` set when the archive is damaged or holds a
@@ -101,6 +107,9 @@ public:
     ~TarvikData() override;
 
     void usePreferences(platform::Ref<TarvikDocumentPreferences> preferences);
+    // An import data set's activity types (a copy of the document's, which its calculations
+    // and type assignment read).
+    void useActivityTypes(platform::Ref<TarvikActivityTypes> activityTypes);
 
     // ---- state ----
     bool isDirty() const;
@@ -379,6 +388,11 @@ public:
     {
         calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(updatingTrainingThresholds);
     }
+    // Threads that the per-activity passes of the recalculation and the region update may use
+    // (the calling thread and helpers of the shared queue); 1, the default, keeps them on the
+    // calling thread. The import's scratch data set widens it; the results stay the same.
+    void setConcurrentCalculationWidth(int width) { m_concurrentCalculationWidth = std::max(width, 1); }
+    int concurrentCalculationWidth() const { return m_concurrentCalculationWidth; }
     void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForActivity(Activity& activity);
     void DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForAllActivities();
 
@@ -403,6 +417,10 @@ public:
     // Whether a track dropped from memory can be read again: from the package or the
     // activity's own compressed data.
     bool canReloadTrackForActivity(const Activity& activity) const;
+    // The work for each activity, on up to the concurrent calculation width of threads, each
+    // with its own copy of the athlete (the data set's own athlete when on one thread).
+    void forEachActivityConcurrently(const ActivityList& activities,
+                                     const std::function<void(Activity&, TarvikAthlete*)>& work);
     void updateHealthKitDownloadStateWithNewWorkoutIds(const QStringList& workoutIds,
                                                        const std::optional<QByteArray>& anchorData);
     void removeWorkoutIdFromHealthKitDownloadState(const QString& workoutId);
@@ -444,7 +462,7 @@ public:
 
 private:
     void init();
-    void initForImport();
+    void initForImport(platform::Ref<TarvikActivityTypes> activityTypes, bool withActivityGroups = true);
     void createActivityGroups();
     void connectGroups();
     static Ref decodePackageBranch(platform::KeyedUnarchiver& coder);
@@ -514,4 +532,5 @@ private:
     bool m_observingAthlete = false;
     bool m_observingAdditionalData = false;
     std::shared_ptr<TarvikWeatherLookup> m_weatherLookup;
+    int m_concurrentCalculationWidth = 1;
 };

@@ -6,6 +6,8 @@
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "platform/core/ConcurrentPerform.h"
 
 #include <QTimeZone>
 
@@ -38,7 +40,10 @@ void Data::updateRegionInformation(bool overwrite, const std::optional<RegionInf
                                    bool updateTimezone, const TarvikActivityTypes* activityTypes)
 {
     const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    for (const ActivityRef& activity : std::as_const(m_activities)) {
+    // The country index answers on several threads at once; each activity is looked up on its own.
+    platform::concurrentPerform(m_activities.size(), m_concurrentCalculationWidth, [&]() -> platform::ConcurrentBody {
+        return [&](qsizetype index) {
+        const ActivityRef& activity = m_activities.at(index);
         const std::optional<QString> typeId = activity->activityTypeId();
         const auto type = activityTypes && typeId ? activityTypes->activityTypeForId(*typeId) : nullptr;
         const bool zoneFromRegion = updateTimezone && !(type && type->alwaysUsesLocalTimezone());
@@ -52,13 +57,15 @@ void Data::updateRegionInformation(bool overwrite, const std::optional<RegionInf
             if (info != regionInfoIndex->constEnd())
                 activity->copyRegionInformationFromInfoDictionary(*info);
         }
-    }
+        };
+    });
 }
 
 void Data::updateAllTrackFlags()
 {
-    for (const ActivityRef& activity : std::as_const(m_activities))
-        activity->updateTrackFlags();
+    platform::concurrentPerform(m_activities.size(), m_concurrentCalculationWidth, [this]() -> platform::ConcurrentBody {
+        return [this](qsizetype index) { m_activities.at(index)->updateTrackFlags(); };
+    });
 }
 
 // ---- thresholds, effort and recalculation ----
@@ -74,26 +81,90 @@ void Data::updateEffortForActivity(Activity& activity)
     calculateEffortWithAthlete(activity, m_athlete.get(), intensityAssignmentForActivity(activity));
 }
 
+namespace {
+
+// The data set as the activities of one calculation thread see it: all of it but the athlete,
+// which is that thread's own copy, because the athlete's lookups fill caches as they answer.
+class ThreadDocument final : public ActivityDocument {
+public:
+    ThreadDocument(Data& data, platform::Ref<TarvikAthlete> athlete) : m_data(data), m_athlete(std::move(athlete)) {}
+    ActivityTrackLoader* trackCoordinator() override { return m_data.trackCoordinator(); }
+    const ActivityEquipmentStore* equipment() const override { return m_data.equipment(); }
+    TarvikAthlete* athlete() const override { return m_athlete.get(); }
+    TarvikDocumentPreferences* preferences() const override { return m_data.preferences(); }
+    bool isLatestImportActivityId(const QString& uniqueId) const override
+    {
+        return m_data.isLatestImportActivityId(uniqueId);
+    }
+    const ActivityTypeDirectory* activityTypes() const override { return m_data.activityTypes(); }
+    std::optional<QString> activityTypeIdForIdOrName(const QString& idOrName) const override
+    {
+        return m_data.activityTypeIdForIdOrName(idOrName);
+    }
+    std::optional<QString> defaultActivityTypeId() const override { return m_data.defaultActivityTypeId(); }
+    int intensityAssignmentForActivity(const Activity& activity) const override
+    {
+        return m_data.intensityAssignmentForActivity(activity);
+    }
+    std::shared_ptr<Activity> activityWithId(const QString& uniqueId) const override
+    {
+        return m_data.activityWithId(uniqueId);
+    }
+
+private:
+    Data& m_data;
+    platform::Ref<TarvikAthlete> m_athlete;
+};
+
+} // namespace
+
+void Data::forEachActivityConcurrently(const ActivityList& activities,
+                                       const std::function<void(Activity&, TarvikAthlete*)>& work)
+{
+    const int width = activities.size() > 1 ? m_concurrentCalculationWidth : 1;
+    if (width <= 1 || !m_athlete) {
+        for (const ActivityRef& activity : activities)
+            work(*activity, m_athlete.get());
+        return;
+    }
+    platform::concurrentPerform(activities.size(), width, [&]() -> platform::ConcurrentBody {
+        auto athlete = TarvikAthlete::initForImport();
+        athlete->copyDataForImportFrom(*m_athlete);
+        auto document = std::make_shared<ThreadDocument>(*this, athlete);
+        return [this, &activities, &work, document](qsizetype index) {
+            Activity& activity = *activities.at(index);
+            // Only activities that see this data set see the copy, and only for their turn.
+            ActivityDocument* seen = activity.tarvikData();
+            if (seen == this)
+                activity.setTarvikData(document.get());
+            work(activity, document->athlete());
+            activity.setTarvikData(seen);
+        };
+    });
+}
+
 // Each pass loads a track for its turn only, so that thousands of activities never sit in
-// memory together; effort still comes after every threshold update of the list.
+// memory together; effort still comes after every threshold update of the list, which runs
+// in order on the calling thread. The other passes treat each activity on its own and may
+// run on several threads.
 void Data::calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds)
 {
     const auto canReload = [this](const Activity& activity) { return canReloadTrackForActivity(activity); };
     const ActivityList list = activities;
-    for (const ActivityRef& activity : list) {
-        ActivityTrackUse use(*activity, canReload);
-        activity->updateTrackFlags();
-        calculatePropertiesForAthlete(*activity, m_athlete.get(), m_preferences.get(), false);
-    }
+    forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
+        ActivityTrackUse use(activity, canReload);
+        activity.updateTrackFlags();
+        calculatePropertiesForAthlete(activity, athlete, m_preferences.get(), false);
+    });
     if (updatingTrainingThresholds)
         for (const ActivityRef& activity : list) {
             ActivityTrackUse use(*activity, canReload);
             updateAthleteThresholdsForActivity(*activity);
         }
-    for (const ActivityRef& activity : list) {
-        ActivityTrackUse use(*activity, canReload);
-        updateEffortForActivity(*activity);
-    }
+    forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
+        ActivityTrackUse use(activity, canReload);
+        calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity));
+    });
 }
 
 void Data::DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForActivity(Activity& activity)

@@ -4,6 +4,8 @@
 #include "src/core/data/DataTestSupport.h"
 #include "src/core/data/TarvikWeatherLookup.h"
 #include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikActivityType.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 
@@ -11,6 +13,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/UserPlaces.h"
 #include "support/TestData.h"
+#include "src/core/model/ActivityTestDoubles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -218,6 +221,68 @@ TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
+}
+
+// Every summary figure and text of the imported activities, in order, and the log items the run
+// keeps (the thresholds the activities established).
+QStringList describeFigures(TarvikDataImport& importData)
+{
+    QStringList lines;
+    for (const auto& activity : importData.data().activities()) {
+        QStringList fields;
+#define TARVIK_DESCRIBE_NUMBER(name, Name) fields.append(activity->name() ? QString::number(*activity->name(), 'g', 12) : QStringLiteral("-"));
+#define TARVIK_DESCRIBE_TEXT(name, Name) fields.append(activity->name().value_or(QStringLiteral("-")));
+        TARVIK_ACTIVITY_SUMMARY_NUMBERS(TARVIK_DESCRIBE_NUMBER)
+        TARVIK_ACTIVITY_TEXTS(TARVIK_DESCRIBE_TEXT)
+#undef TARVIK_DESCRIBE_NUMBER
+#undef TARVIK_DESCRIBE_TEXT
+        lines.append(fields.join(QLatin1Char(' ')));
+    }
+    for (const auto& item : importData.data().athleteRef()->weightHistory())
+        lines.append(QStringLiteral("log %1 %2").arg(item->date()->timeIntervalSinceReferenceDate()).arg(
+            item->value(AthleteMeasure::LactateThresholdTrimp).toDouble()));
+    return lines;
+}
+
+TEST_F(ImportControllerTest, CalculationsOnAllCoresUseTheDocumentsTypesAndGiveTheFiguresOfOneThread)
+{
+    // Hour-long tracks with rising heart rates: each sets a higher threshold, which the efforts
+    // of all of them read after every threshold update.
+    for (int index = 0; index < 40; ++index) {
+        QByteArray text = "TESTTRACK\n";
+        const double start = kStart + index * 86400;
+        for (int point = 0; point < 400; ++point)
+            text += QByteArray::number(start + point * 10, 'f', 0) + "," +
+                    QByteArray::number(48.1 + index * 0.01 + point * 0.0002, 'f', 6) + ",11.5," +
+                    QByteArray::number(110 + index + point % 30) + "\n";
+        write(QStringLiteral("hours/%1.csv").arg(index, 3, 10, QLatin1Char('0')), text + "END\n");
+    }
+    // A type of the document's own, unknown to the built-in types, is the default and assigns
+    // effort by heart rate.
+    const QString typeId = QStringLiteral("0D7E4C1A-52B6-4B8E-9A43-1F0E6C2D9B71");
+    auto prepareDocument = [&] {
+        adopt(TarvikData::makeNew());
+        const auto type = TarvikActivityType::activityTypeWithOwner(
+            data->activityTypeStore().get(), typeId, QStringLiteral("Rollerski Intervals"), QStringLiteral("atb_other"),
+            ActivityCategory::Misc, platform::Color(), TarvikIntensityAssignmentTrimp, false, false);
+        data->activityTypeStore()->addActivityType(type);
+        data->activityTypeStore()->setDefaultActivityType(type);
+        data->athleteRef()->addItemToHistoryForDate(platform::Date(kStart - 86400 * 30), 70, 50, 190, {}, false);
+    };
+    const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("hours")));
+    prepareDocument();
+    auto one = run({folder}, std::nullopt, 1);
+    prepareDocument();
+    auto all = run({folder}, std::nullopt, 8);
+    const QStringList figures = describeFigures(one->importData());
+    EXPECT_EQ(figures, describeFigures(all->importData()));
+    ASSERT_EQ(one->importData().data().countOfActivities(), 40);
+    for (const auto& activity : all->importData().data().activities()) {
+        EXPECT_EQ(activity->activityTypeId(), typeId);
+        EXPECT_GT(activity->trimp().value_or(0), 0);
+        EXPECT_GT(activity->trainingStressLevel().value_or(0), 0);
+    }
+    EXPECT_GT(figures.filter(QStringLiteral("log ")).size(), 1);
 }
 
 TEST_F(ImportControllerTest, FitFilesReadInParallelGiveTheSameDataSetAsOneWorker)
@@ -431,13 +496,19 @@ TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
 TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
 {
     const platform::Date day(kStart + 43200);
+    const platform::Date removedDay(kStart + 86400 + 43200);
     act([&] { data->athleteRef()->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(day)); });
+    act([&] { data->athleteRef()->addItemToHistoryForDate(removedDay, 71, {}, {}, {}, false); });
+    act([&] { data->athleteRef()->removeWeightHistoryItem(data->athleteRef()->findWeightByDate(removedDay)); });
+    ASSERT_EQ(data->athleteRef()->countOfWeightHistory(), 1);
     TarvikImportController controller(testReaders());
     MergingDelegate delegate(*data, undo);
     controller.prepareImportWithDelegate(&delegate);
     const auto& athlete = controller.importData().data().athleteRef();
     ASSERT_TRUE(athlete);
+    // On a day the log has, on a day the user removed from it, and on a new day.
     athlete->setWeightHistory({std::make_shared<TarvikAthleteWeightHistoryItem>(day),
+                               std::make_shared<TarvikAthleteWeightHistoryItem>(removedDay),
                                std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(kStart + 3 * 86400 + 43200))});
     controller.filterImportedAthleteLogs(*data);
     ASSERT_EQ(athlete->weightHistory().size(), 1);
@@ -460,4 +531,108 @@ TEST_F(ImportControllerTest, WeatherIsLookedUpForImportedFilesButNotAfterADocume
     // Not a readable package: nothing integrated, so the weather is looked up again.
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("Doc.tarvik5")))}, allowed);
     EXPECT_EQ(lookup->dataSets.size(), 2);
+}
+
+TEST_F(ImportControllerTest, ALegacyDocumentIsIntegratedWithItsTypesEquipmentAndActivities)
+{
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik"));
+    auto controller = run({QUrl::fromLocalFile(tarvik::test::fixturePath(QStringLiteral("import/legacy.tarvik")))}, allowed);
+    EXPECT_TRUE(controller->importingFromTarvikDocument());
+    ASSERT_EQ(data->countOfActivities(), 2);
+    const auto& hockey = data->activityWithId(QStringLiteral("LEGACY-ACTIVITY-2"));
+    ASSERT_TRUE(hockey);
+    EXPECT_EQ(hockey->numberOfTrackPoints(), 6);
+    const auto type = data->activityTypeStore()->activityTypeForId(hockey->activityTypeId().value_or(QString()));
+    ASSERT_TRUE(type) << "the type only the legacy document knows came along";
+    EXPECT_EQ(type->name(), QStringLiteral("Underwater Hockey"));
+    QStringList names;
+    for (const QString& id : hockey->equipmentIds())
+        if (const auto item = data->equipmentStore()->findEquipmentWithId(id))
+            names << item->name().value_or(QString());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Red Shoes"), QStringLiteral("Snorkel")}));
+    EXPECT_EQ(data->activityWithId(QStringLiteral("LEGACY-ACTIVITY-1"))->activityTypeId(), QStringLiteral("Running"));
+}
+
+TEST_F(ImportControllerTest, AFileThatVanishesAfterTheWalkIsSkipped)
+{
+    for (int index = 0; index < 4; ++index)
+        write(QStringLiteral("gone/%1.csv").arg(index), trackText(kStart + index * 1000, 3));
+    ImportReaders readers = testReaders();
+    readers.csv = [this](TarvikDataImport& importData, const QStringList& lines, const std::optional<QUrl>& url) {
+        QFile::remove(dir.filePath(QStringLiteral("gone/2.csv")));
+        return readTestTrackLines(importData, lines, url);
+    };
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone")))}, std::nullopt, 1, false, readers);
+    EXPECT_EQ(data->countOfActivities(), 3);
+    EXPECT_FALSE(runResult->fileOpenErrors);
+    EXPECT_FALSE(runResult->dataInUnknownFormat);
+}
+
+namespace {
+
+// The document's track loads, with the thread each ran on; each holds the main thread a while
+// so that an import thread that did not wait would run on meanwhile.
+class ThreadRecordingLoader : public FakeTrackLoader {
+public:
+    void makeTrackAvailableForActivityImmediately(Activity& activity) override
+    {
+        onMainThread.append(platform::MainQueue::isMainThread());
+        loading = true;
+        QThread::msleep(50);
+        FakeTrackLoader::makeTrackAvailableForActivityImmediately(activity);
+        loading = false;
+    }
+    QList<bool> onMainThread;
+    std::atomic<bool> loading = false;
+};
+
+struct OrderRecordingWeatherLookup : TarvikWeatherLookup {
+    explicit OrderRecordingWeatherLookup(const ThreadRecordingLoader& loader) : loader(loader) {}
+    void gatherWeatherInformationForActivity(Activity&) override {}
+    void gatherWeatherInformationForData(TarvikData&) override
+    {
+        calledDuringALoad = calledDuringALoad || loader.loading;
+        calledOnMainThread = calledOnMainThread || platform::MainQueue::isMainThread();
+        ++calls;
+    }
+    const ThreadRecordingLoader& loader;
+    std::atomic<bool> calledDuringALoad = false;
+    std::atomic<bool> calledOnMainThread = false;
+    std::atomic<int> calls = 0;
+};
+
+} // namespace
+
+TEST_F(ImportControllerTest, TheDocumentIsReadOnTheMainThreadWhileTheImportThreadWaits)
+{
+    // A document activity whose track is not in memory and has as many points as the import's,
+    // without an import hash: only a comparison of the loaded tracks can tell.
+    Track points;
+    for (int index = 0; index < 3; ++index)
+        points.emplace_back(platform::Date(kStart + index * 10), double(index * 10), 10 + index * 0.001, 8.0, 0.0,
+                            TrackPointNumber(), TrackPointNumber(), TrackPointNumber(), TrackPointNumber(),
+                            TrackPointNumber(), TrackPointNumber());
+    auto stored = Activity::activityWithTrack(points);
+    auto recorder = std::make_shared<ThreadRecordingLoader>();
+    data->setTrackCoordinator(recorder);
+    act([&] { data->addActivity(stored); });
+    recorder->trackFiles.insert(stored->uniqueId(), *stored->makeTrackFileWrapper()->regularFileContents());
+    stored->setTrack(nullptr);
+    stored->setImportHash(std::nullopt);
+    ASSERT_TRUE(stored->hasTrackAvailableForLoading());
+    auto lookup = std::make_shared<OrderRecordingWeatherLookup>(*recorder);
+    data->setWeatherLookup(lookup);
+
+    write(QStringLiteral("same/a.csv"), trackText(kStart, 3));
+    write(QStringLiteral("same/b.csv"), trackText(kStart + 5000, 3));
+    auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("same")))});
+    EXPECT_EQ(runResult->numberOfExistingActivities(), 1);
+    EXPECT_EQ(runResult->numberOfImportedActivities(), 1);
+    EXPECT_EQ(data->countOfActivities(), 2);
+    ASSERT_FALSE(recorder->onMainThread.isEmpty());
+    EXPECT_FALSE(recorder->onMainThread.contains(false)) << "a document track was loaded off the main thread";
+    EXPECT_EQ(lookup->calls, 1);
+    EXPECT_FALSE(lookup->calledDuringALoad) << "the import thread ran on while the main thread read";
+    EXPECT_FALSE(lookup->calledOnMainThread);
 }
