@@ -29,10 +29,7 @@ void TarvikWindowController::setupSyncManager()
     m_syncManager = std::make_shared<TarvikSyncManager>(m_tarvikData, tarvikDocument());
     // An empty document shows its own progress instead of the sync sheet.
     m_syncManager->setSuppressUI(startedCollapsed());
-    // A merge waits while a long save builds its package from the data. The owner is only a
-    // key: a document gone by then holds nothing and the merge runs at once.
-    const void* holdOwner = tarvikDocument() ? tarvikDocument()->dataHoldOwner() : nullptr;
-    m_syncManager->setMergeHandOver([holdOwner](const std::function<void()>& merge) { platform::DataHold::sync(holdOwner, merge); });
+    handMergesOverThroughTheDocumentsHold();
     auto& center = platform::NotificationCenter::defaultCenter();
     using Handler = void (TarvikWindowController::*)(const platform::Notification&);
     const auto observe = [&](const QString& name, const void* object, Handler handler) {
@@ -75,6 +72,23 @@ void TarvikWindowController::setSyncManagerSuppressesUI(bool suppress)
 {
     if (m_syncManager)
         m_syncManager->setSuppressUI(suppress);
+}
+
+// A merge waits while a long save builds its package from the data. The owner is only a key:
+// a document gone by then holds nothing and the merge runs at once.
+void TarvikWindowController::handMergesOverThroughTheDocumentsHold()
+{
+    if (!m_syncManager)
+        return;
+    const void* holdOwner = tarvikDocument() ? tarvikDocument()->dataHoldOwner() : nullptr;
+    m_syncManager->setMergeHandOver([holdOwner](const std::function<void()>& merge) { platform::DataHold::sync(holdOwner, merge); });
+}
+
+void TarvikWindowController::setDocument(platform::Document* document)
+{
+    TarvikBaseWindowController::setDocument(document);
+    // The window may have loaded (and made its sync manager) before the document took it.
+    handMergesOverThroughTheDocumentsHold();
 }
 
 TarvikImportActivity* TarvikWindowController::importActivity() const
