@@ -21,6 +21,7 @@ class TarvikDocumentPreferences;
 class TarvikSyncManagerSheetController;
 
 namespace platform {
+class OpenPanel;
 class Window;
 }
 
@@ -199,4 +200,20 @@ private:
     CloudControllerFactory m_cloudControllerFactory;
     MergeHandOver m_mergeHandOver;
     std::shared_ptr<Relay> m_relay;
+
+    // Set-up of sync items from the sync sheet, and its user-folder panel -------------------------
+public:
+    // The sheet's set-up request: the sheet leaves the screen (or shows its progress page for a
+    // browser authorisation) while the set-up runs.
+    void setupSyncItem(const TarvikSyncItem::Ref& item);
+    void startAuthorizationForItem(const TarvikSyncItem::Ref& item);
+    // An open panel on the host window; a confirmed folder becomes the item's one URL.
+    void selectUserFolderForItem(const TarvikSyncItem::Ref& item);
+    // The folder panel enables existing folders that are not document packages.
+    static bool panelShouldEnableURL(const QUrl& url);
+    // The running folder panel; null when none runs.
+    platform::OpenPanel* userFolderPanel() const { return m_userFolderPanel.get(); }
+
+private:
+    std::shared_ptr<platform::OpenPanel> m_userFolderPanel;
 };
