@@ -129,7 +129,8 @@ public:
     // How a finished import reaches the main thread while its thread waits. By default the
     // main queue; the document may route it through its data hold.
     using MergeHandOver = std::function<void(const std::function<void()>&)>;
-    void setMergeHandOver(MergeHandOver handOver) { m_mergeHandOver = std::move(handOver); }
+    // Set while no run is under way.
+    void setMergeHandOver(MergeHandOver handOver);
 
     // Steps of a run ----------------------------------------------------------------------------
     void resetSyncItems();
@@ -198,7 +199,6 @@ private:
     bool m_isSingleItemSync = false;
     bool m_runOpen = false;
     CloudControllerFactory m_cloudControllerFactory;
-    MergeHandOver m_mergeHandOver;
     std::shared_ptr<Relay> m_relay;
 
     // Set-up of sync items from the sync sheet, and its user-folder panel -------------------------
