@@ -1,6 +1,8 @@
 // Draws the logos of the import sources into resources/images ("logo_…"): a rounded tile
 // in the source's colour with its initials, and "logo_folder", the folder shown where the
-// desktop theme has no folder icon. Run it again only when the images are meant to change:
+// desktop theme has no folder icon; and the sync buttons' templates "tb_SyncTemplate" (two
+// arrows chasing each other round) and "tb_SyncEverythingTemplate" (the same round a bar,
+// for downloading everything again). Run it again only when the images are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_sync_logos.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_sync_logos
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_sync_logos resources/images
 
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -54,6 +57,38 @@ QImage folder()
     return image;
 }
 
+// Black on transparent: the button tints it.
+QImage syncTemplate(bool everything)
+{
+    constexpr int side = 36;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(7, 7, side - 14, side - 14);
+    painter.setPen(QPen(Qt::black, 3.0, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    // Two arcs of 140 degrees, each ending in an arrow head.
+    for (int half = 0; half < 2; ++half) {
+        const double start = 20.0 + half * 180.0;
+        painter.drawArc(ring, int(start * 16), int(140 * 16));
+        const double end = (start + 140.0) * M_PI / 180.0;
+        const QPointF tip(side / 2.0 + std::cos(end) * ring.width() / 2, side / 2.0 - std::sin(end) * ring.height() / 2);
+        const QPointF along(-std::sin(end), -std::cos(end));
+        const QPointF across(std::cos(end), -std::sin(end));
+        QPainterPath head;
+        head.moveTo(tip + along * 5.0);
+        head.lineTo(tip + across * 4.5);
+        head.lineTo(tip - across * 4.5);
+        head.closeSubpath();
+        painter.fillPath(head, Qt::black);
+    }
+    if (everything)
+        painter.fillRect(QRectF(side / 2.0 - 1.5, side / 2.0 - 6, 3, 12), Qt::black);
+    painter.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,5 +113,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return folder().save(folderPath.filePath(QStringLiteral("logo_folder.png"))) ? 0 : 1;
+    return folder().save(folderPath.filePath(QStringLiteral("logo_folder.png")))
+                   && syncTemplate(false).save(folderPath.filePath(QStringLiteral("tb_SyncTemplate.png")))
+                   && syncTemplate(true).save(folderPath.filePath(QStringLiteral("tb_SyncEverythingTemplate.png")))
+               ? 0
+               : 1;
 }
