@@ -60,13 +60,13 @@ QImage folder()
 // Black on transparent: the button tints it.
 QImage syncTemplate(bool everything)
 {
-    constexpr int side = 36;
+    constexpr int side = 20;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(7, 7, side - 14, side - 14);
-    painter.setPen(QPen(Qt::black, 3.0, Qt::SolidLine, Qt::FlatCap));
+    const QRectF ring(3, 3, side - 6, side - 6);
+    painter.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::FlatCap));
     painter.setBrush(Qt::NoBrush);
     // Two arcs of 140 degrees, each ending in an arrow head.
     for (int half = 0; half < 2; ++half) {
@@ -77,14 +77,14 @@ QImage syncTemplate(bool everything)
         const QPointF along(-std::sin(end), -std::cos(end));
         const QPointF across(std::cos(end), -std::sin(end));
         QPainterPath head;
-        head.moveTo(tip + along * 5.0);
-        head.lineTo(tip + across * 4.5);
-        head.lineTo(tip - across * 4.5);
+        head.moveTo(tip + along * 3.5);
+        head.lineTo(tip + across * 3.0);
+        head.lineTo(tip - across * 3.0);
         head.closeSubpath();
         painter.fillPath(head, Qt::black);
     }
     if (everything)
-        painter.fillRect(QRectF(side / 2.0 - 1.5, side / 2.0 - 6, 3, 12), Qt::black);
+        painter.fillRect(QRectF(side / 2.0 - 1.0, side / 2.0 - 3.5, 2, 7), Qt::black);
     painter.end();
     return image;
 }

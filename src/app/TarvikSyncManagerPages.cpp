@@ -4,8 +4,11 @@
 
 #include "framework/controls/QZUIProgressView.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+
+#include <QPainter>
 
 using namespace platform;
 
@@ -59,6 +62,15 @@ void TarvikSyncManagerTableView::layoutRows()
         if (cell)
             cell->setFrame(QRectF(0, y, width, TarvikSyncManagerTableCellView::kHeight));
         y += TarvikSyncManagerTableCellView::kHeight;
+    }
+}
+
+void TarvikSyncManagerTableView::drawRect(QPainter& painter, const QRectF&)
+{
+    const QColor line = SystemColors::grid().toQColor();
+    for (int row = 1; row < m_cells.size(); ++row) {
+        const double y = row * TarvikSyncManagerTableCellView::kHeight;
+        painter.fillRect(QRectF(14, y - 0.5, frame().width() - 28, 1), line);
     }
 }
 

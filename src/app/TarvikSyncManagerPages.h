@@ -23,6 +23,8 @@ public:
     // One cell per item, given its item and the delegate.
     void reload(const TarvikDocumentSyncPreferences::ItemList& items, TarvikSyncManagerTableCellViewDelegate* delegate);
     void setFrame(const QRectF& frame) override;
+    // A thin line between rows.
+    void drawRect(QPainter& painter, const QRectF& dirtyRect) override;
 
 private:
     void layoutRows();

@@ -335,6 +335,8 @@ void Sheet::syncStopping()
 void Sheet::syncFinished()
 {
     window();
+    // The action button closes now; a second close button would only repeat it.
+    m_closeButton->setHidden(true);
     m_actionButton->setEnabled(true);
     m_actionButton->setTitle(localized(QStringLiteral("UI:OSX:SyncManager:Button:Close")));
     m_actionButton->setKeyEquivalent(m_closeButton->keyEquivalent());

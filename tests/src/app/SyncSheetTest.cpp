@@ -409,3 +409,30 @@ TEST_F(SyncSheetTest, AFileImportShowsProgressThenTheResultAndClosesAfterTheCoun
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->itemViews().front()->numberView()->stringValue(), localized(QStringLiteral("UI:IMPORT:FEEDBACK:NOVALUE:--")));
 }
+
+TEST_F(SyncSheetTest, ScreenshotsOfTheTableAndTheResultPage)
+{
+    ScopedManualClock clock;
+    QTemporaryDir folder;
+    const QString runs = QDir(folder.path()).filePath(QStringLiteral("Runs"));
+    QDir().mkpath(runs);
+    syncItems().setInfoForType(CodedDictionary{{QStringLiteral("token"), CodedValue(QStringLiteral("t"))}},
+                               TarvikSyncItemTypeStrava);
+    syncItems().itemForType(TarvikSyncItemTypeStrava)->setActive(true);
+    syncItems().itemForType(TarvikSyncItemTypeUserFolder)
+        ->setInfo(CodedDictionary{{kTarvikSyncItemURLsInfoKey, CodedValue::array({CodedValue(QUrl::fromLocalFile(runs))})}});
+    openTable();
+    const QDir shots(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    QDir().mkpath(shots.path());
+    ASSERT_TRUE(sheet()->window()->widget()->grab().toImage().save(shots.filePath(QStringLiteral("app-sync-sheet-table.png"))));
+
+    TarvikImportResult result;
+    result.increaseNumberOfImportedActivitiesBy(1234);
+    result.increaseNumberOfImportedAthleteLogEntriesBy(1);
+    result.increaseNumberOfUpdatedActivitiesBy(2);
+    result.increaseNumberOfExistingActivitiesBy(17);
+    sheet()->showResult(result);
+    clock.advance(0.6);
+    clock.advance(1.0);
+    ASSERT_TRUE(sheet()->window()->widget()->grab().toImage().save(shots.filePath(QStringLiteral("app-sync-sheet-result.png"))));
+}
