@@ -1,6 +1,7 @@
 #include "platform/ui/SearchField.h"
 
 #include "platform/archive/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 #include <QLineEdit>
 #include <QStyle>
@@ -18,12 +19,7 @@ SearchField::SearchField(const QRectF& frame) : Control(frame)
     edit->setClearButtonEnabled(true);
     setHostedWidget(edit);
     QAction* search = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
-    QObject::connect(search, &QAction::triggered, edit, [this] {
-        if (std::shared_ptr<Menu> menu = searchMenu())
-            menu->popUpMenuPositioningItem(nullptr, QPointF(0, 0), this);
-        else
-            performSearch();
-    });
+    QObject::connect(search, &QAction::triggered, edit, [this] { clickSearchButton(); });
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& text) {
         if (m_syncing)
             return;
@@ -125,6 +121,22 @@ std::shared_ptr<Menu> SearchField::searchMenu()
         menu->addItem(copy);
     }
     return menu;
+}
+
+void SearchField::setSearchButtonTarget(ActionTarget* target, const QString& action)
+{
+    m_searchButtonTarget = target;
+    m_searchButtonAction = action;
+}
+
+void SearchField::clickSearchButton()
+{
+    if (!m_searchButtonAction.isEmpty())
+        Application::shared().sendAction(m_searchButtonAction, m_searchButtonTarget.get(), this);
+    else if (std::shared_ptr<Menu> menu = searchMenu())
+        menu->popUpMenuPositioningItem(nullptr, QPointF(0, 0), this);
+    else
+        performSearch();
 }
 
 void SearchField::typeText(const QString& text)

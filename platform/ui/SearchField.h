@@ -45,6 +45,13 @@ public:
     void setSearchMenuTemplate(const std::shared_ptr<Menu>& menu) { m_template = menu; }
     // The menu the search button opens: the template with the recent searches in place.
     std::shared_ptr<Menu> searchMenu();
+    // When set, the search button sends this action (with the field as sender) instead of
+    // opening the menu; a null target means the first responder that answers.
+    void setSearchButtonTarget(ActionTarget* target, const QString& action);
+    const QString& searchButtonAction() const { return m_searchButtonAction; }
+    ActionTarget* searchButtonTarget() const { return m_searchButtonTarget.get(); }
+    // A click on the search button, as the user makes it.
+    void clickSearchButton();
 
     // What the user does: types text, presses Return, clicks the cancel button.
     void typeText(const QString& text);
@@ -69,6 +76,8 @@ private:
     QString m_autosaveName;
     UserDefaults* m_defaults = nullptr;
     std::shared_ptr<Menu> m_template;
+    WeakPtr<ActionTarget> m_searchButtonTarget;
+    QString m_searchButtonAction;
     bool m_syncing = false;
 };
 

@@ -211,7 +211,7 @@ public:
     bool validateMenuItem(MenuItem& item) override;
 
     // Closing: performClose asks the delegate first and beeps when it refuses; close does not ask.
-    void performClose();
+    virtual void performClose();
     void close();
     bool isReleasedWhenClosed() const { return false; }
 

@@ -1,4 +1,5 @@
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikWindowController.h"
 
 #include "framework/common/AppPreferences.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -260,6 +261,8 @@ void TarvikDocument::makeTarvikWindowController()
     std::shared_ptr<platform::WindowController> controller;
     if (mainWindowControllerFactory())
         controller = mainWindowControllerFactory()(*this);
+    else
+        controller = TarvikWindowController::makeForDocument(*this);
     if (!controller) {
         controller = std::make_shared<platform::WindowController>();
         controller->setWindow(std::make_unique<platform::Window>(QRectF(160, 120, 960, 600)));

@@ -41,6 +41,12 @@ inline const QString kTarvikSyncManagerCompletedNoActivitiesNotificationName =
 inline const QString kTarvikSyncManagerSheetDidCloseNotificationName =
     QStringLiteral("kTarvikSyncManagerSheetDidCloseNotificationName");
 
+// Posted by the document, with its data as object, when a phone sync ends.
+inline const QString kTarvikNetworkSyncDidFinishNotificationName =
+    QStringLiteral("kTarvikNetworkSyncDidFinishNotificationName");
+inline const QString kTarvikNetworkSyncDidFinishNotificationNumberOfNewActivitiesKey =
+    QStringLiteral("kTarvikNetworkSyncDidFinishNotificationNumberOfNewActivitiesKey");
+
 // The application's own error domain: its product identifier.
 inline const QString kTarvikApplicationErrorDomain = QStringLiteral("com.hollin.tarvik5");
 

@@ -1,0 +1,623 @@
+#include "src/app/TarvikWindowController.h"
+
+#include "src/app/TarvikDocument.h"
+#include "src/core/calc/TarvikDataStatus.h"
+#include "src/core/data/TarvikData.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/model/Activity.h"
+#include "src/views/ActivityCollectionViewController.h"
+#include "src/views/ActivityGroupsMainWindow.h"
+#include "src/views/ActivityGroupsViewController.h"
+#include "src/views/ActivityOutlineViewController.h"
+
+#include "framework/common/AppPreferences.h"
+#include "framework/controls/QZMultiSplitLayoutArea.h"
+#include "platform/archive/CodedValue.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
+#include "platform/ui/ArrayController.h"
+#include "platform/ui/Binding.h"
+#include "platform/ui/SegmentedControl.h"
+
+#include <QPainter>
+
+using platform::ObjectRef;
+using platform::PredicateRef;
+
+const QString TarvikWindowController::kOuterContainerArea = QStringLiteral("outerContainer");
+const QString TarvikWindowController::kStatusArea = QStringLiteral("status");
+const QString TarvikWindowController::kContainerArea = QStringLiteral("container");
+const QString TarvikWindowController::kSidebarArea = QStringLiteral("sidebar");
+const QString TarvikWindowController::kContentArea = QStringLiteral("content");
+const QString TarvikWindowController::kChartArea = QStringLiteral("chart");
+const QString TarvikWindowController::kTopArea = QStringLiteral("top");
+const QString TarvikWindowController::kTrackArea = QStringLiteral("track");
+const QString TarvikWindowController::kCollectionArea = QStringLiteral("collection");
+
+namespace {
+
+const QString kActivitySelectionChanged = QStringLiteral("activitySelectionChanged:");
+constexpr unsigned kObserveNew = platform::ObservingOptionNew;
+
+// The preference keys the window follows, with their contexts.
+struct ObservedPreference {
+    const char* key;
+    const char* context;
+};
+const ObservedPreference kObservedPreferences[] = {
+    {"dashboardVisible", kTarvikWindowControllerDocumentPreferencesDashboardVisibleChangeContext},
+    {"displayMode", kTarvikWindowControllerDocumentPreferencesDisplayModeChangeContext},
+    {"editingTrackData", kTarvikWindowControllerDocumentPreferencesEditingTrackDataChangeContext},
+    {"showSidebar", kTarvikWindowControllerDocumentPreferencesShowSidebarChangeContext},
+    {"showActivities", kTarvikWindowControllerDocumentPreferencesShowActivitiesChangeContext},
+    {"showTrack", kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext},
+    {"showChart", kTarvikWindowControllerDocumentPreferencesShowChartChangeContext},
+    {"statusMessageVerbosity", kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext},
+};
+
+// A plain panel that fills its area until the map and chart panels exist.
+class PanelPlaceholderView : public platform::View {
+public:
+    explicit PanelPlaceholderView(QColor colour) : m_colour(colour) {}
+    void drawRect(QPainter& painter, const QRectF& dirtyRect) override { painter.fillRect(dirtyRect, m_colour); }
+    bool isOpaque() const override { return true; }
+
+private:
+    QColor m_colour;
+};
+
+// A saved layout travels in the document preferences as an archived dictionary.
+platform::CodedValue codedValueFromVariant(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        QList<platform::CodedValue> keys, values;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            keys << platform::CodedValue(it.key());
+            values << codedValueFromVariant(it.value());
+        }
+        return platform::CodedValue::dictionary(keys, values);
+    }
+    case QMetaType::QVariantList: {
+        QList<platform::CodedValue> items;
+        for (const QVariant& item : value.toList())
+            items << codedValueFromVariant(item);
+        return platform::CodedValue::array(items);
+    }
+    case QMetaType::QString:
+        return platform::CodedValue(value.toString());
+    case QMetaType::Bool:
+        return platform::CodedValue(value.toBool());
+    default:
+        return value.canConvert<double>() ? platform::CodedValue(value.toDouble()) : platform::CodedValue::null();
+    }
+}
+
+QList<ObjectRef> toObjects(const QList<TarvikWindowController::ActivityRef>& activities)
+{
+    QList<ObjectRef> objects;
+    objects.reserve(activities.size());
+    for (const auto& activity : activities)
+        objects << activity;
+    return objects;
+}
+
+} // namespace
+
+const platform::ActionTable& TarvikWindowController::staticActionTable()
+{
+    static const platform::ActionTable table = [] {
+        platform::ActionTableBuilder<TarvikWindowController> builder(&TarvikBaseWindowController::staticActionTable());
+        builder.action(ActivityGroupsMainWindow::kActivityGroupSelectionChanged,
+                       &TarvikWindowController::activityGroupSelectionChanged)
+            .action(kActivitySelectionChanged, &TarvikWindowController::activitySelectionChanged)
+            .action(QStringLiteral("searchFieldTextChanged:"), &TarvikWindowController::searchFieldTextChanged)
+            .action(QStringLiteral("clearSearchFilters:"), &TarvikWindowController::clearSearchFilters)
+            .action(QStringLiteral("searchFieldSearchButtonClicked:"),
+                    &TarvikWindowController::searchFieldSearchButtonClicked)
+            .action(QStringLiteral("displayModeSegmentClicked:"), &TarvikWindowController::displayModeSegmentClicked);
+        addSyncManagerActions(builder);
+        return builder.build();
+    }();
+    return table;
+}
+
+// ---- creation ---------------------------------------------------------------------------------
+
+TarvikWindowController::TarvikWindowController(DataRef data, PreferencesRef preferences)
+    : m_tarvikData(std::move(data)), m_documentPreferences(std::move(preferences)),
+      m_appPreferences(&AppPreferences::sharedPreferences())
+{
+    if (!m_documentPreferences && m_tarvikData)
+        m_documentPreferences = m_tarvikData->preferencesRef();
+    addPreferencesObservers();
+    observeAthlete();
+}
+
+TarvikWindowController::~TarvikWindowController()
+{
+    m_patchResponderChainsCall.cancel();
+    teardownSyncManager();
+    clearWindowToolbar();
+    m_athleteObservations.clear();
+    if (m_arrangedObjectsObserved && m_activityController) {
+        m_activityController->removeObserver(this, QStringLiteral("arrangedObjects"),
+                                             kTarvikWindowControllerArrangedObjectsChangeContext);
+        m_activityController->unbind(platform::BindingName::ContentArray);
+    }
+    removePreferencesObservers();
+    if (m_multiSplitView)
+        m_multiSplitView->setDelegate(nullptr);
+    if (TarvikDocumentMasterWindow* window = masterWindow()) {
+        window->setMasterWindowDelegate(nullptr);
+        if (window->delegate() == this)
+            window->setDelegate(nullptr);
+    }
+    for (ActivityCollectionBaseViewController* display :
+         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())})
+        if (display)
+            display->setDelegate(nullptr);
+}
+
+std::shared_ptr<platform::WindowController> TarvikWindowController::makeForDocument(TarvikDocument& document)
+{
+    if (!document.tarvikData())
+        return nullptr;
+    return std::make_shared<TarvikWindowController>(document.tarvikData(), document.documentPreferences());
+}
+
+void TarvikWindowController::installAsMainWindowControllerFactory()
+{
+    TarvikDocument::setMainWindowControllerFactory(&TarvikWindowController::makeForDocument);
+}
+
+TarvikDocument* TarvikWindowController::tarvikDocument() const
+{
+    return dynamic_cast<TarvikDocument*>(document());
+}
+
+TarvikDocumentMasterWindow* TarvikWindowController::masterWindow() const
+{
+    return dynamic_cast<TarvikDocumentMasterWindow*>(windowIfLoaded());
+}
+
+void TarvikWindowController::loadWindow()
+{
+    auto window = std::make_unique<TarvikDocumentMasterWindow>(QRectF(120, 120, 1200, 760));
+    auto* split = new QZMultiSplitView(QRectF(QPointF(), window->contentRect().size()));
+    split->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
+    window->setContentView(split);
+    window->setDelegate(this);
+    window->awakeFromNib();
+    m_multiSplitView = split;
+    m_activityController = std::make_shared<platform::ArrayController>();
+    setWindow(std::move(window));
+}
+
+bool TarvikWindowController::chartVisibleAtLaunch(bool showChart, bool hideChartAutomatically,
+                                                  bool selectMostRecentActivityAfterLaunch)
+{
+    return showChart && (!hideChartAutomatically || selectMostRecentActivityAfterLaunch);
+}
+
+void TarvikWindowController::awakeFromNib()
+{
+    if (TarvikDocumentMasterWindow* window = masterWindow())
+        window->setMasterWindowDelegate(this);
+    const bool collapsed = !m_tarvikData || m_tarvikData->activities().isEmpty();
+    m_startedCollapsed = collapsed;
+    const bool chartVisible = chartVisibleAtLaunch(m_documentPreferences->showChart(),
+                                                   m_appPreferences->hideChartAutomatically(),
+                                                   m_appPreferences->selectMostRecentActivityAfterLaunch());
+    setupSplitView(collapsed, chartVisible);
+    updateDisplayMode(false);
+    // The map's initial location joins with the map panel.
+
+    if (m_appPreferences->selectMostRecentActivityAfterLaunch() && m_currentActivityDisplayController) {
+        const std::optional<QString> documentId = m_documentPreferences->documentID();
+        std::optional<QString> activityId;
+        if (documentId) {
+            const QString remembered = m_appPreferences->LastSelectedActivityIdForDocumentId(*documentId);
+            if (!remembered.isEmpty())
+                activityId = remembered;
+        }
+        m_currentActivityDisplayController->selectMostRecentActivityWithId(activityId);
+    }
+
+    if (m_activityController && m_tarvikData) {
+        m_activityController->addObserver(this, QStringLiteral("arrangedObjects"), kObserveNew,
+                                          kTarvikWindowControllerArrangedObjectsChangeContext);
+        m_arrangedObjectsObserved = true;
+        m_activityController->bind(platform::BindingName::ContentArray, m_tarvikData, QStringLiteral("activities"),
+                                   {{platform::BindingOption::ConditionallySetsEditable, false},
+                                    {platform::BindingOption::RaisesForNotApplicableKeys, true}});
+    }
+
+    showContent(!collapsed, true);
+    updateStatusAnimated(false, nullptr);
+
+    setupWindowToolbar();
+    applyWindowFeaturesSettings();
+    platform::WeakPtr<platform::ActionTarget> self(this);
+    m_patchResponderChainsCall = platform::MainQueue::after(0.1, [this, self] {
+        if (self)
+            patchViewControllerResponderChains();
+    });
+
+    // Steps 9–11: the sync manager, its notifications, and its interface suppressed while the
+    // window starts collapsed.
+    setupSyncManager();
+}
+
+void TarvikWindowController::windowDidLoad()
+{
+    TarvikBaseWindowController::windowDidLoad();
+    setupSyncManagerHostWindow();
+}
+
+void TarvikWindowController::showWindow()
+{
+    TarvikBaseWindowController::showWindow();
+    // The dashboard's delayed reveal joins with the dashboard.
+}
+
+void TarvikWindowController::windowWillClose()
+{
+    TarvikBaseWindowController::windowWillClose();
+    // The chart saves its layout here once it exists.
+}
+
+// ---- split layout ---------------------------------------------------------------------------
+
+void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
+{
+    using Area = QZMultiSplitLayoutArea;
+    const TarvikDocumentPreferences& preferences = *m_documentPreferences;
+    const auto status = Area::areaWithName(kStatusArea, 0.01, 24, 24, 0, false);
+    const auto sidebar =
+        Area::areaWithName(kSidebarArea, 0.01, 188, 300, 200, true, {}, {}, !preferences.showSidebar() || collapsed);
+    const auto chart = Area::areaWithName(kChartArea, 0.45, 160, 0, 280, false, {}, {}, !chartVisible || collapsed);
+    const auto track = Area::areaWithName(kTrackArea, 0.5, 450, 0, 0, false, {}, {}, !preferences.showTrack() && !collapsed);
+    const auto collection =
+        Area::areaWithName(kCollectionArea, 0.01, 280, 0, 290, false, {}, {}, !preferences.showActivities() || collapsed);
+    collection->setAllowsPreferredSizingOverride(true);
+    const auto top = Area::areaWithName(kTopArea, 0.55, 250, 0, 0, false, {track, collection});
+    const auto content = Area::areaWithName(kContentArea, 0.8, 0, 0, 0, true, {chart, top});
+    const auto container = Area::areaWithName(kContainerArea, 1.0, 0, 0, 0, false, {sidebar, content});
+    const auto outer = Area::areaWithName(kOuterContainerArea, 1.0, 0, 0, 0, true, {status, container});
+
+    m_groupsViewController = std::make_shared<ActivityGroupsViewController>(
+        m_tarvikData.get(), &m_documentPreferences->collapsedActivityGroups(), true, true);
+    m_groupsViewController->setUsesAppearanceBackgroundColor(true);
+    m_groupsViewController->setupViewInMultiSplitArea(sidebar.get(), this,
+                                                      ActivityGroupsMainWindow::kActivityGroupSelectionChanged);
+    m_groupsViewController->makeEditable();
+
+    m_collectionViewController = std::make_shared<ActivityCollectionViewController>(m_tarvikData);
+    m_collectionViewController->setPreferences(m_documentPreferences.get());
+    m_activityOutlineViewController =
+        std::make_shared<ActivityOutlineViewController>(m_tarvikData, m_documentPreferences.get(), this);
+    std::vector<platform::View*> displayViews;
+    for (ActivityCollectionBaseViewController* display :
+         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())}) {
+        display->setUsesAppearanceBackgroundColor(true);
+        display->setDelegate(this);
+        display->setChangeAction(kActivitySelectionChanged);
+        displayViews.push_back(display->view());
+    }
+    // The calendar, the segment list and the track editor join the area when they exist.
+    collection->setViews(displayViews);
+    for (platform::View* view : displayViews)
+        view->setHidden(true);
+    m_activityOutlineViewController->awakeFromNib();
+
+    m_chartPlaceholderView = new PanelPlaceholderView(QColor(246, 246, 246));
+    setupViewInMultiSplitArea(m_chartPlaceholderView, chart.get());
+    m_trackPlaceholderView = new PanelPlaceholderView(QColor(226, 232, 236));
+    setupViewInMultiSplitArea(m_trackPlaceholderView, track.get());
+
+    m_statusViewController = std::make_shared<QZStatusViewController>(true);
+    m_statusViewController->setUsesAppearanceBackgroundColor(true);
+    m_statusViewController->setEffectiveBlendingMode(platform::VisualEffectView::BlendingMode::BehindWindow);
+    m_statusViewController->setupViewInMultiSplitArea(status.get(), this, QString());
+
+    QVariantMap storedLayout;
+    const QVariant stored = m_documentPreferences->splitLayoutForKey(kTarvikWindowControllerSplitLayoutKey).toVariant();
+    if (stored.typeId() == QMetaType::QVariantMap)
+        storedLayout = stored.toMap();
+    else if (stored.isValid())
+        platform::logLine(QStringLiteral("The stored main window layout is not a dictionary; using the built one."));
+    m_multiSplitView->addAreas({outer}, true, storedLayout.isEmpty() ? nullptr : &storedLayout);
+    m_multiSplitView->setDelegate(this);
+}
+
+void TarvikWindowController::multiSplitViewDidResizeArea(QZMultiSplitView&, QZMultiSplitLayoutArea*)
+{
+    saveSplitLayout();
+}
+
+void TarvikWindowController::saveSplitLayout()
+{
+    if (m_multiSplitView && m_documentPreferences)
+        m_documentPreferences->saveSplitLayout(codedValueFromVariant(m_multiSplitView->currentLayout()),
+                                               kTarvikWindowControllerSplitLayoutKey);
+}
+
+void TarvikWindowController::patchViewControllerResponderChains()
+{
+    if (m_groupsViewController)
+        m_groupsViewController->patchResponderChain();
+    if (m_currentActivityDisplayController)
+        m_currentActivityDisplayController->patchResponderChain();
+}
+
+// ---- preferences ----------------------------------------------------------------------------
+
+void TarvikWindowController::addPreferencesObservers()
+{
+    if (m_preferencesObserved || !m_documentPreferences)
+        return;
+    for (const ObservedPreference& observed : kObservedPreferences)
+        m_documentPreferences->addObserver(this, QString::fromLatin1(observed.key), kObserveNew, observed.context);
+    m_appPreferences->addObserver(this, QStringLiteral("unitOptions"), kObserveNew,
+                                  kTarvikWindowControllerAppPreferencesUnitOptionsChangeContext);
+    m_preferencesObserved = true;
+}
+
+void TarvikWindowController::removePreferencesObservers()
+{
+    if (!m_preferencesObserved)
+        return;
+    for (const ObservedPreference& observed : kObservedPreferences)
+        m_documentPreferences->removeObserver(this, QString::fromLatin1(observed.key), observed.context);
+    m_appPreferences->removeObserver(this, QStringLiteral("unitOptions"),
+                                     kTarvikWindowControllerAppPreferencesUnitOptionsChangeContext);
+    m_preferencesObserved = false;
+}
+
+void TarvikWindowController::observeAthlete()
+{
+    TarvikAthlete* athlete = m_tarvikData ? m_tarvikData->athlete() : nullptr;
+    if (!athlete)
+        return;
+    platform::WeakPtr<platform::ActionTarget> self(this);
+    for (const QString key : {QStringLiteral("name"), QStringLiteral("picture")})
+        m_athleteObservations.push_back(athlete->observe(key, kObserveNew, [this, self](const platform::KeyValueChange&) {
+            if (self && m_athleteToolbarButton)
+                setupAthleteToolbarButton(*m_athleteToolbarButton);
+        }));
+}
+
+void TarvikWindowController::observeValueForKeyPath(const QString&, platform::Object* object,
+                                                    const platform::KeyValueChange&, const void* context)
+{
+    TarvikDocumentPreferences& preferences = *m_documentPreferences;
+    if (context == kTarvikWindowControllerDocumentPreferencesDashboardVisibleChangeContext) {
+        updateDisplayModeSegmentIfRequired();
+        // The dashboard itself joins later.
+    } else if (context == kTarvikWindowControllerDocumentPreferencesDisplayModeChangeContext) {
+        updateDisplayModeSegmentIfRequired();
+        updateDisplayMode(true);
+        if (!preferences.showActivities())
+            preferences.setShowActivities(true);
+    } else if (context == kTarvikWindowControllerDocumentPreferencesEditingTrackDataChangeContext) {
+        updateDisplayModeSegmentIfRequired();
+        updateDisplayMode(true);
+    } else if (context == kTarvikWindowControllerDocumentPreferencesShowSidebarChangeContext
+               || context == kTarvikWindowControllerDocumentPreferencesShowActivitiesChangeContext
+               || context == kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext
+               || context == kTarvikWindowControllerDocumentPreferencesShowChartChangeContext) {
+        const int feature = context == kTarvikWindowControllerDocumentPreferencesShowSidebarChangeContext      ? 0
+                            : context == kTarvikWindowControllerDocumentPreferencesShowActivitiesChangeContext ? 1
+                            : context == kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext      ? 2
+                                                                                                               : 3;
+        updateVisibiltyForWindowFeature(feature);
+    } else if (context == kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext
+               || context == kTarvikWindowControllerAppPreferencesUnitOptionsChangeContext) {
+        updateStatusAnimated(true);
+    } else if (context == kTarvikWindowControllerArrangedObjectsChangeContext) {
+        showContent(m_tarvikData && !m_tarvikData->activities().isEmpty(), false);
+        updateStatusAnimated(false);
+    } else if (context == kTarvikWindowControllerMainToolbarVisibilityChangeContext) {
+        if (!m_dashboardController && m_toolbar && object == m_toolbar.get())
+            m_appPreferences->setMainToolbarVisible(m_toolbar->isVisible());
+    }
+}
+
+// ---- display modes --------------------------------------------------------------------------
+
+namespace {
+
+// The outline hides the base's activation with its own, so it is reached by its own type.
+void activateDisplay(ActivityCollectionBaseViewController* display, bool activate, const PredicateRef& predicate,
+                     const std::optional<QList<ObjectRef>>& selection)
+{
+    if (auto* outline = dynamic_cast<ActivityOutlineViewController*>(display))
+        outline->activateView(activate, predicate, selection);
+    else if (display)
+        display->activateView(activate, predicate, selection);
+}
+
+} // namespace
+
+ActivityCollectionBaseViewController* TarvikWindowController::displayControllerForMode(int displayMode) const
+{
+    switch (displayMode) {
+    case 1:
+    case 2:
+    case 3:
+        return m_activityOutlineViewController.get();
+    default:
+        return m_collectionViewController.get();
+    }
+}
+
+QList<ObjectRef> TarvikWindowController::selectionOrderObjects() const
+{
+    QList<ObjectRef> objects;
+    for (const SelectionObject& object : selectionOrder())
+        if (auto model = std::dynamic_pointer_cast<platform::Object>(object))
+            objects << model;
+    return objects;
+}
+
+void TarvikWindowController::updateDisplayMode(bool animated)
+{
+    if (!m_multiSplitView || !m_documentPreferences)
+        return;
+    // The track editor takes the area while the track data are edited, once it exists.
+    ActivityCollectionBaseViewController* wanted = displayControllerForMode(m_documentPreferences->displayMode());
+    if (!wanted || wanted == m_currentActivityDisplayController)
+        return;
+    // A switch under way finishes first and then catches up (see multiSplitViewDidOrderInView).
+    if (m_multiSplitView->isViewSwitchAnimationRunning())
+        return;
+    QZMultiSplitLayoutArea* area = m_multiSplitView->areaWithName(kCollectionArea);
+    if (!area)
+        return;
+    ActivityCollectionBaseViewController* current = m_currentActivityDisplayController;
+    if (animated && current && m_documentPreferences->showActivities() && !area->isHidden()) {
+        wanted->setDelegate(this);
+        m_needToSetFirstResponderAfterDisplayControllerAnimation = current->containsFirstResponder();
+        m_multiSplitView->prepareAnimatedOrderInView(wanted->view(), area);
+        activateDisplay(wanted, true, filterPredicate(), selectionOrderObjects());
+        m_multiSplitView->orderInView(wanted->view(), area, true);
+        wanted->patchResponderChain();
+        return;
+    }
+    const bool hadFocus = current && current->containsFirstResponder();
+    if (current) {
+        current->setDelegate(nullptr);
+        activateDisplay(current, false, nullptr, std::nullopt);
+    }
+    wanted->setDelegate(this);
+    m_multiSplitView->orderInView(wanted->view(), area, false);
+    activateDisplay(wanted, true, filterPredicate(), selectionOrderObjects());
+    if (hadFocus)
+        wanted->makeFirstResponder();
+    setActivityDisplayController(wanted);
+}
+
+void TarvikWindowController::setActivityDisplayController(ActivityCollectionBaseViewController* controller)
+{
+    m_currentActivityDisplayController = controller;
+}
+
+void TarvikWindowController::multiSplitViewDidOrderInView(QZMultiSplitView&, platform::View* orderedIn, platform::View*)
+{
+    ActivityCollectionBaseViewController* incoming = nullptr;
+    for (ActivityCollectionBaseViewController* display :
+         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())})
+        if (display && orderedIn && display->view() == orderedIn)
+            incoming = display;
+    if (!incoming)
+        platform::raiseAssertion(QStringLiteral("New ActivityCollectionBaseViewController must not be nil!"));
+    if (ActivityCollectionBaseViewController* outgoing = m_currentActivityDisplayController;
+        outgoing && outgoing != incoming) {
+        outgoing->setDelegate(nullptr);
+        activateDisplay(outgoing, false, nullptr, std::nullopt);
+    }
+    if (m_needToSetFirstResponderAfterDisplayControllerAnimation)
+        incoming->makeFirstResponder();
+    m_needToSetFirstResponderAfterDisplayControllerAnimation = false;
+    setActivityDisplayController(incoming);
+    // A mode chosen while the slide ran.
+    updateDisplayMode(false);
+}
+
+int TarvikWindowController::displayModeSegmentIndex() const
+{
+    return m_documentPreferences ? m_documentPreferences->displayMode() : 0;
+}
+
+void TarvikWindowController::setDisplayModeSegmentIndex(int index)
+{
+    if (m_settingDisplayModeSegmentIndex || !m_documentPreferences)
+        return;
+    if (m_documentPreferences->dashboardVisible())
+        m_documentPreferences->setDashboardVisible(false);
+    m_documentPreferences->setDisplayMode(index);
+}
+
+void TarvikWindowController::displayModeSegmentClicked(const platform::ActionArgument& sender)
+{
+    if (auto* segment = sender.senderAs<platform::SegmentedControl>())
+        setDisplayModeSegmentIndex(segment->selectedSegment());
+}
+
+void TarvikWindowController::updateDisplayModeSegmentIfRequired()
+{
+    if (!m_displayModeSegment || !m_documentPreferences)
+        return;
+    const int mode = m_documentPreferences->displayMode();
+    if (mode == m_displayModeSegment->selectedSegment() || mode < 0 || mode >= m_displayModeSegment->segmentCount())
+        return;
+    m_settingDisplayModeSegmentIndex = true;
+    m_displayModeSegment->setSelectedSegment(mode);
+    m_settingDisplayModeSegmentIndex = false;
+}
+
+// ---- filter and status line -----------------------------------------------------------------
+
+PredicateRef TarvikWindowController::filterPredicate() const
+{
+    // The search field's predicate joins (as the first operand of an AND) with its producer.
+    return m_groupsViewController ? m_groupsViewController->currentCompoundPredicate() : nullptr;
+}
+
+void TarvikWindowController::updateStatusAnimated(bool animated)
+{
+    updateStatusAnimated(animated, filterPredicate());
+}
+
+void TarvikWindowController::updateStatusAnimated(bool animated, const PredicateRef& predicate)
+{
+    if (!m_statusViewController || !m_tarvikData)
+        return;
+    const TarvikData::ActivityList activities = m_tarvikData->activities();
+    QList<ActivityRef> described;
+    const QList<ActivityRef> selection = currentActivitySelection();
+    if (selection.size() < 2) {
+        for (const ActivityRef& activity : activities)
+            if (!predicate || predicate->evaluateWithObject(ObjectRef(activity)))
+                described << activity;
+    } else {
+        described = selection;
+    }
+    const QString text = TarvikDataStatus(m_tarvikData->athlete())
+                             .activityStatusMessageWithActivities(described, true,
+                                                                  m_documentPreferences->statusMessageVerbosity());
+    m_statusViewController->setStatus(text, animated);
+}
+
+void TarvikWindowController::statusViewControllerWasClicked(QZStatusViewController&)
+{
+    // Summary, details, everything, and round again; other values are left alone.
+    const int verbosity = m_documentPreferences->statusMessageVerbosity();
+    if (verbosity >= 0 && verbosity <= 2)
+        m_documentPreferences->setStatusMessageVerbosity((verbosity + 1) % 3);
+}
+
+// ---- master window --------------------------------------------------------------------------
+
+bool TarvikWindowController::tarvikDocumentMasterWindowCanClose(TarvikDocumentMasterWindow&)
+{
+    TarvikDocument* document = tarvikDocument();
+    return !document || document->documentCanClose();
+}
+
+bool TarvikWindowController::tarvikDocumentMasterWindowShouldShowToogleToolbarEnabled(TarvikDocumentMasterWindow&)
+{
+    // A dashboard that hides the toolbar turns these off once the dashboard exists.
+    return !m_dashboardController;
+}
+
+void TarvikWindowController::lapSelectionChanged(LapMetrics&)
+{
+    // The chart and map follow a lap once they exist.
+}

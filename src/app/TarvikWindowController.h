@@ -1,0 +1,341 @@
+#pragma once
+
+#include "src/app/TarvikDocumentMasterWindow.h"
+#include "src/views/ActivityListMainWindow.h"
+#include "src/windows/base/TarvikBaseWindowController.h"
+#include "src/windows/base/TarvikDocumentWindow.h"
+
+#include "framework/controls/QZMultiSplitView.h"
+#include "framework/controls/QZStatusViewController.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Object.h"
+#include "platform/core/Predicate.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/Window.h"
+
+#include "platform/graphics/Image.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+class Activity;
+class ActivityCollectionBaseViewController;
+class ActivityCollectionViewController;
+class ActivityGroupsViewController;
+class ActivityOutlineViewController;
+class AppPreferences;
+class LapMetrics;
+class TarvikData;
+class TarvikDocument;
+class TarvikDocumentPreferences;
+class TarvikDocumentZones;
+class QZShapeWindowController;
+// Panels, sheets and helpers that later work adds; held here so that the state stays in one place.
+class ActivityCalendarViewController;
+class SegmentOutlineViewController;
+class TrackEditorViewController;
+class ChartViewController;
+class TrackViewController;
+class DashboardBaseController;
+class TarvikEmptyDocumentOverlayController;
+class TarvikSyncManager;
+class TarvikActivitySelectionCoordinator;
+class NewActivitySheetController;
+class DuplicateActivitySheetController;
+class NewAthleteItemSheetController;
+class CustomActivityGroupEditorSheetController;
+class ActivityTypesEditorWindowController;
+class ZonesEditorWindowController;
+class QZStravaAccessController;
+class TarvikSearchFilterPredicateProducer;
+namespace platform {
+class ArrayController;
+class Menu;
+class View;
+} // namespace platform
+
+// Observation contexts of the main window; each is compared by address.
+inline const char kTarvikWindowControllerDocumentPreferencesDashboardVisibleChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesDashboardVisibleChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesDisplayModeChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesDisplayModeChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesEditingTrackDataChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesEditingTrackDataChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesShowSidebarChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesShowSidebarChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesShowActivitiesChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesShowActivitiesChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesShowChartChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesShowChartChangeContext";
+inline const char kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext[] =
+    "kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext";
+inline const char kTarvikWindowControllerAppPreferencesUnitOptionsChangeContext[] =
+    "kTarvikWindowControllerAppPreferencesUnitOptionsChangeContext";
+inline const char kTarvikWindowControllerArrangedObjectsChangeContext[] = "kTarvikWindowControllerArrangedObjectsChangeContext";
+inline const char kTarvikWindowControllerAthleteNameChangeContext[] = "kTarvikWindowControllerAthleteNameChangeContext";
+inline const char kTarvikWindowControllerAthletePictureChangeContext[] = "kTarvikWindowControllerAthletePictureChangeContext";
+inline const char kTarvikWindowControllerMainToolbarVisibilityChangeContext[] =
+    "kTarvikWindowControllerMainToolbarVisibilityChangeContext";
+
+// The document preferences key of the main window's split layout.
+inline const QString kTarvikWindowControllerSplitLayoutKey = QStringLiteral("kTarvikWindowControllerSplitLayoutKey");
+
+// The identifiers of the main window's toolbar items; stored by the toolbar's autosave.
+namespace TarvikMainToolbarItem {
+inline const QString Dashboard = QStringLiteral("C8B283B8-1E68-4754-9072-79221AD68EAF");
+inline const QString DisplayMode = QStringLiteral("5A0821AB-D43B-40B2-A5BC-1B4B20364284");
+inline const QString Sync = QStringLiteral("48E92E5B-FD35-445D-A12A-8C57DA5886C4");
+inline const QString Action = QStringLiteral("2171F1AC-A846-4D3C-BF1A-728AE50AB243");
+inline const QString WindowFeatures = QStringLiteral("4AE161DB-7A77-481C-B118-952FCEFA93A7");
+inline const QString Places = QStringLiteral("FA973982-6826-4A90-8A54-B249364586C2");
+inline const QString Athlete = QStringLiteral("84E53F57-B863-4CA9-8E06-D65D257A82C6");
+inline const QString DocumentFeatures = QStringLiteral("D1FA0B48-4FCC-4254-B1F7-3A9F03AB36C6");
+inline const QString Search = QStringLiteral("15DA02DE-3BBF-494F-B7D3-D9465F785EE0");
+} // namespace TarvikMainToolbarItem
+inline const QString kTarvikMainToolbarIdentifier = QStringLiteral("Tarvik4Plus");
+
+// The window controller of a document's main window: the groups sidebar, the activity displays,
+// the map, the chart and the status line in one split layout, the toolbar, and the following
+// of the document preferences. One per document, made by the document.
+class TarvikWindowController : public TarvikBaseWindowController,
+                               public platform::WindowDelegate,
+                               public platform::ToolbarDelegate,
+                               public TarvikDocumentMasterWindowDelegate,
+                               public TarvikDocumentWindowFileDropping,
+                               public QZMultiSplitViewDelegate,
+                               public QZStatusViewControllerDelegate,
+                               public ActivityListMainWindow,
+                               private platform::KeyValueObserver {
+    PLATFORM_ACTION_TABLE
+public:
+    using DataRef = std::shared_ptr<TarvikData>;
+    using PreferencesRef = std::shared_ptr<TarvikDocumentPreferences>;
+    using ActivityRef = std::shared_ptr<Activity>;
+
+    // The areas of the split layout, by name.
+    static const QString kOuterContainerArea, kStatusArea, kContainerArea, kSidebarArea, kContentArea, kChartArea,
+        kTopArea, kTrackArea, kCollectionArea;
+
+    TarvikWindowController(DataRef data, PreferencesRef preferences);
+    ~TarvikWindowController() override;
+
+    // The document's main window controller, as the document makes it.
+    static std::shared_ptr<platform::WindowController> makeForDocument(TarvikDocument& document);
+    // Installs makeForDocument as the documents' factory of main window controllers.
+    static void installAsMainWindowControllerFactory();
+
+    const DataRef& tarvikData() const { return m_tarvikData; }
+    const PreferencesRef& documentPreferences() const { return m_documentPreferences; }
+    TarvikDocument* tarvikDocument() const;
+    TarvikDocumentMasterWindow* masterWindow() const;
+
+    // ---- lifecycle ----
+    void showWindow() override;
+    void windowWillClose() override;
+
+    // ---- split layout ----
+    void setupSplitView(bool collapsed, bool chartVisible);
+    QZMultiSplitView* multiSplitView() const { return m_multiSplitView; }
+    void patchViewControllerResponderChains();
+    void multiSplitViewDidOrderInView(QZMultiSplitView& view, platform::View* orderedIn,
+                                      platform::View* orderedOut) override;
+    void multiSplitViewDidResizeArea(QZMultiSplitView& view, QZMultiSplitLayoutArea* area) override;
+    // Whether the chart is to be shown when the window opens.
+    static bool chartVisibleAtLaunch(bool showChart, bool hideChartAutomatically, bool selectMostRecentActivityAfterLaunch);
+    bool startedCollapsed() const { return m_startedCollapsed; }
+
+    // ---- panels ----
+    ActivityGroupsViewController* groupsViewController() const { return m_groupsViewController.get(); }
+    ActivityCollectionViewController* collectionViewController() const { return m_collectionViewController.get(); }
+    ActivityOutlineViewController* activityOutlineViewController() const { return m_activityOutlineViewController.get(); }
+    ActivityCollectionBaseViewController* currentActivityDisplayController() const { return m_currentActivityDisplayController; }
+    QZStatusViewController* statusViewController() const { return m_statusViewController.get(); }
+    platform::ArrayController* activityController() const { return m_activityController.get(); }
+
+    // ---- preferences ----
+    void addPreferencesObservers();
+    void removePreferencesObservers();
+
+    // ---- display modes ----
+    void updateDisplayMode(bool animated);
+    // The display a mode shows: 0 the tile grid, 1 the list; the calendar (2) and the segment list
+    // (3) show the list until they exist; a stored value outside 0–3 shows the tile grid.
+    ActivityCollectionBaseViewController* displayControllerForMode(int displayMode) const;
+    int displayModeSegmentIndex() const;
+    void setDisplayModeSegmentIndex(int index);
+    void updateDisplayModeSegmentIfRequired();
+
+    // ---- filter and status line ----
+    platform::PredicateRef filterPredicate() const;
+    void updateStatusAnimated(bool animated);
+    void updateStatusAnimated(bool animated, const platform::PredicateRef& predicate);
+    void statusViewControllerWasClicked(QZStatusViewController& controller) override;
+
+    // ---- selection (the change actions of the sidebar and the displays) ----
+    void activityGroupSelectionChanged(const platform::ActionArgument& sender);
+    void activitySelectionChanged(const platform::ActionArgument& sender);
+    void updateActivityFilterPredicates();
+    ActivityRef currentActivity() const;
+    QList<ActivityRef> currentActivitySelection() const;
+    void setCurrentActivitySelection(const QList<ActivityRef>& activities);
+    QList<ActivityRef> currentActivityCollection() const;
+    void lapSelectionChanged(LapMetrics& lap) override;
+
+    // ---- toolbar ----
+    void setupWindowToolbar();
+    void clearWindowToolbar();
+    void setToolbarItemsEnabled(bool enabled, bool forTrackEditing, bool forDashBoard);
+    platform::Toolbar* toolbar() const { return m_toolbar.get(); }
+    static QStringList toolbarAllowedItemIdentifierList();
+    static QStringList toolbarDefaultItemIdentifierList();
+    platform::ToolbarItemRef itemForItemIdentifier(platform::Toolbar& toolbar, const QString& identifier,
+                                                   bool willBeInserted) override;
+    QStringList allowedItemIdentifiers(platform::Toolbar& toolbar) override;
+    QStringList defaultItemIdentifiers(platform::Toolbar& toolbar) override;
+    void toolbarWillAddItem(const platform::Notification& notification) override;
+    void toolbarDidRemoveItem(const platform::Notification& notification) override;
+    void setupAthleteToolbarButton(platform::Button& button);
+    // The athlete's round 24 × 24 image: the picture (or its placeholder) in a circle.
+    static platform::Image athleteToolbarImage(const platform::Image& picture);
+    void setupSearchFieldMenu();
+    platform::SegmentedControl* displayModeSegment() const { return m_displayModeSegment.get(); }
+    platform::SegmentedControl* windowFeaturesSegment() const { return m_windowFeaturesSegment.get(); }
+    platform::SegmentedControl* documentFeaturesSegment() const { return m_documentFeaturesSegment.get(); }
+    platform::SegmentedControl* showPlacesSegment() const { return m_showPlacesSegment.get(); }
+    platform::SegmentedControl* syncSegment() const { return m_syncSegment.get(); }
+    platform::SegmentedControl* dashboardSegment() const { return m_dashboardSegment.get(); }
+    platform::SearchField* searchField() const { return m_searchField.get(); }
+    platform::Button* athleteToolbarButton() const { return m_athleteToolbarButton.get(); }
+    const std::shared_ptr<platform::Menu>& searchFieldMenuTemplate() const { return m_searchFieldMenuTemplate; }
+    const std::shared_ptr<platform::Menu>& syncMenu() const { return m_syncMenu; }
+
+    // ---- search field ----
+    void searchFieldTextChanged(const platform::ActionArgument& sender);
+    void clearSearchFilters(const platform::ActionArgument& sender);
+    void searchFieldSearchButtonClicked(const platform::ActionArgument& sender);
+
+    // ---- window features (the area visibility commands join later) ----
+    void applyWindowFeaturesSettings();
+    // 0 sidebar, 1 activities, 2 track, 3 chart: segment and area follow the preference.
+    void updateVisibiltyForWindowFeature(int feature);
+
+    // ---- empty document ----
+    void showContent(bool hasContent, bool mayShowOverlay);
+    void createEmptyDocumentController(bool ignored);
+    void removeEmptyDocumentController();
+    void makeWindowFeaturesVisible();
+    void selectActivitiesAndMakeChartFeatureVisible(const ActivityRef& activity);
+    bool isRemovingEmptyDocumentOverlayController() const { return m_isRemovingEmptyDocumentOverlayController; }
+    // Whether the window is collapsed for an empty document and waits for its first activities.
+    bool isShowingEmptyDocument() const { return m_showingEmptyDocument; }
+
+    // ---- master window and window delegate ----
+    bool tarvikDocumentMasterWindowCanClose(TarvikDocumentMasterWindow& window) override;
+    bool tarvikDocumentMasterWindowShouldShowToogleToolbarEnabled(TarvikDocumentMasterWindow& window) override;
+    void fileURLsDropped(const QList<QUrl>& urls) override;
+
+    // ---- imports and sync (the sync manager's work adds its entry points and handlers) ----
+    TarvikSyncManager* syncManager() const { return m_syncManager.get(); }
+
+protected:
+    void loadWindow() override;
+    void awakeFromNib() override;
+    void windowDidLoad() override;
+
+private:
+    void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
+                                const void* context) override;
+    void observeAthlete();
+    void setActivityDisplayController(ActivityCollectionBaseViewController* controller);
+    QList<platform::ObjectRef> selectionOrderObjects() const;
+    void saveSplitLayout();
+    void displayModeSegmentClicked(const platform::ActionArgument& sender);
+    void setSegmentEnabled(platform::SegmentedControl* control, bool enabled);
+
+    // Awake steps 9–11: the sync manager, its notifications and its suppressed interface. The
+    // sync manager's work defines these; until then they do nothing.
+    void setupSyncManager();
+    void setupSyncManagerHostWindow();
+    void teardownSyncManager();
+    void setSyncManagerSuppressesUI(bool suppress);
+    static void addSyncManagerActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+
+    // ---- state ----
+    DataRef m_tarvikData;
+    PreferencesRef m_documentPreferences;
+    AppPreferences* m_appPreferences = nullptr;
+    std::shared_ptr<TarvikActivitySelectionCoordinator> m_selectionCoordinator;
+    std::shared_ptr<TarvikSearchFilterPredicateProducer> m_searchPredicateProducer;
+    std::shared_ptr<TarvikSyncManager> m_syncManager;
+    // Notification observations of the sync manager's work (awake step 10).
+    std::vector<platform::NotificationObservation> m_syncNotificationObservations;
+
+    QPointer<QZMultiSplitView> m_multiSplitView;
+    std::shared_ptr<platform::ArrayController> m_activityController;
+    std::shared_ptr<ActivityGroupsViewController> m_groupsViewController;
+    std::shared_ptr<ActivityCollectionViewController> m_collectionViewController;
+    std::shared_ptr<ActivityOutlineViewController> m_activityOutlineViewController;
+    std::shared_ptr<ActivityCalendarViewController> m_calendarViewController;
+    std::shared_ptr<SegmentOutlineViewController> m_segmentOutlineViewController;
+    std::shared_ptr<TrackEditorViewController> m_trackEditorController;
+    ActivityCollectionBaseViewController* m_currentActivityDisplayController = nullptr;
+    std::shared_ptr<ChartViewController> m_chartViewController;
+    std::shared_ptr<TrackViewController> m_trackViewController;
+    // Stand in the chart and map areas until their panels exist.
+    QPointer<platform::View> m_chartPlaceholderView;
+    QPointer<platform::View> m_trackPlaceholderView;
+    std::shared_ptr<QZStatusViewController> m_statusViewController;
+    std::shared_ptr<DashboardBaseController> m_dashboardController;
+    std::shared_ptr<TarvikEmptyDocumentOverlayController> m_emptyDocumentOverlayController;
+    bool m_isRemovingEmptyDocumentOverlayController = false;
+    bool m_showingEmptyDocument = false;
+    bool m_startedCollapsed = false;
+    std::shared_ptr<QZShapeWindowController> m_currentStickyDetailWindowController;
+    std::shared_ptr<NewActivitySheetController> m_newActivitySheetController;
+    std::shared_ptr<DuplicateActivitySheetController> m_duplicateActivitySheetController;
+    std::shared_ptr<NewAthleteItemSheetController> m_newAthleteItemSheetController;
+    std::shared_ptr<CustomActivityGroupEditorSheetController> m_customActivityGroupEditorSheetController;
+    std::shared_ptr<ActivityTypesEditorWindowController> m_activityTypesEditor;
+    std::shared_ptr<ZonesEditorWindowController> m_zonesEditor;
+    std::shared_ptr<QZStravaAccessController> m_stravaSegmentsController;
+
+    std::shared_ptr<platform::Toolbar> m_toolbar;
+    QStringList m_toolbarAllowedItemIdentifiers;
+    QStringList m_toolbarDefaultItemIdentifiers;
+    QPointer<platform::SegmentedControl> m_displayModeSegment;
+    QPointer<platform::SegmentedControl> m_windowFeaturesSegment;
+    QPointer<platform::SegmentedControl> m_documentFeaturesSegment;
+    QPointer<platform::SegmentedControl> m_showPlacesSegment;
+    QPointer<platform::SegmentedControl> m_syncSegment;
+    QPointer<platform::SegmentedControl> m_dashboardSegment;
+    QPointer<platform::SearchField> m_searchField;
+    QPointer<platform::Button> m_athleteToolbarButton;
+    std::shared_ptr<platform::Menu> m_syncMenu;
+    std::shared_ptr<platform::Menu> m_searchFieldMenuTemplate;
+    std::shared_ptr<platform::Menu> m_toolbarActionMenu;
+
+    std::shared_ptr<TarvikDocumentZones> m_editingZones;
+    bool m_editingZonesChanged = false;
+    bool m_activityFocusMode = false;
+    bool m_trackAreaRevealPending = false;
+    bool m_needToSetFirstResponderAfterDisplayControllerAnimation = false;
+    bool m_settingDisplayModeSegmentIndex = false;
+    bool m_trackViewCurrentlyDisplayingLap = false;
+
+    bool m_preferencesObserved = false;
+    std::vector<platform::KeyValueObservation> m_athleteObservations;
+    bool m_arrangedObjectsObserved = false;
+    bool m_toolbarVisibilityObserved = false;
+    platform::DelayedCall m_patchResponderChainsCall;
+};
