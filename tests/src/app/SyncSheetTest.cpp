@@ -89,7 +89,64 @@ protected:
     std::unique_ptr<Window> host;
 };
 
+// Garmin Connect refusing the stored login, reported on the main thread as the services do.
+class RefusingLogin : public QZCloudAccessController {
+public:
+    int serviceType() const override { return TarvikSyncItemTypeGarminConnect; }
+    QString serviceName() const override { return QStringLiteral("Garmin Connect"); }
+    bool loginFailed() const override { return true; }
+    void startDownload() override
+    {
+        MainQueue::async([this] {
+            if (QZCloudAccessControllerDownloadDelegate* delegate = downloadDelegate())
+                delegate->cloudAccessControllerDidFinishDownload(*this, false);
+        });
+    }
+    void stopDownload() override {}
+};
+
+// Holds a presented error until the test dismisses it.
+class HeldErrorPrompts : public FakePrompts {
+public:
+    void presentError(const Error& error, const QString&, Window* window, std::function<void()> completion) override
+    {
+        presented.push_back(error);
+        presentedOn = window;
+        dismiss = std::move(completion);
+    }
+    Window* presentedOn = nullptr;
+    std::function<void()> dismiss;
+};
+
 } // namespace
+
+TEST_F(SyncSheetTest, AnErrorIsPresentedOnTheSheetAndTheRunEndsWhenTheUserDismissesIt)
+{
+    HeldErrorPrompts held;
+    DocumentPrompts::install(&held);
+    manager->setCloudControllerFactory([](const TarvikSyncItem::Ref&) { return std::make_unique<RefusingLogin>(); });
+    manager->resetSyncItems();
+    manager->addSyncItem(TarvikSyncItem::itemWithType(TarvikSyncItemTypeGarminConnect, true, CodedDictionary{}));
+    manager->startSync();
+    ASSERT_TRUE(waitUntil([&] { return bool(held.dismiss); }));
+    ASSERT_EQ(held.presented.size(), 1u);
+    EXPECT_EQ(held.presentedOn, sheet()->window());
+    EXPECT_TRUE(held.presented.front().localizedDescription().contains(QStringLiteral("Garmin Connect")));
+    // The run waits for the user.
+    EXPECT_EQ(count(kTarvikSyncManagerFinishedDataImportNotificationName), 0);
+    EXPECT_EQ(undo.groupingLevel(), 2);
+
+    held.dismiss();
+    MainQueue::drain();
+    EXPECT_EQ(count(kTarvikSyncManagerFinishedDataImportNotificationName), 1);
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    // Nothing imported: back to the table, ready to sync again.
+    ASSERT_TRUE(sheetOnScreen());
+    EXPECT_EQ(sheet()->currentViewController(), sheet()->tableViewController());
+    EXPECT_FALSE(sheet()->closeButton()->isHidden());
+    EXPECT_TRUE(sheet()->actionButton()->isEnabled());
+    DocumentPrompts::install(&prompts);
+}
 
 TEST_F(SyncSheetTest, CountdownClosesTheSheetWithCodeZeroAndRestartsFromWhatIsLeft)
 {
