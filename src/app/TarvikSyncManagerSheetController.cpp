@@ -186,9 +186,13 @@ void Sheet::dismissSheet()
     endSheet(0);
 }
 
-void Sheet::delayedEndSheetWithReturnCode(bool returnCode)
+void Sheet::delayedEndSheedWithReturnCode(bool returnCode)
 {
-    endSheet(returnCode ? 1 : 0);
+    const WeakPtr<Sheet> self(this);
+    MainQueue::async([self, returnCode] {
+        if (Sheet* sheet = self.get())
+            sheet->endSheet(returnCode ? 1 : 0);
+    });
 }
 
 void Sheet::didEndSheetWithReturnCode(long)

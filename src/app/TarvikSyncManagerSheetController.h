@@ -41,7 +41,7 @@ public:
     void hideSheet();
     // Ends the sheet for good.
     void dismissSheet();
-    void delayedEndSheetWithReturnCode(bool returnCode);
+    void delayedEndSheedWithReturnCode(bool returnCode);
 
     void showPage(int page);
     void showTable();
