@@ -29,14 +29,6 @@ constexpr double kButtonGap = 8.0;
 const QString kReturnKey = QStringLiteral("\r");
 const QString kEscapeKey = QString(QChar(0x1B));
 
-Button* makeButton(Button::Type type, const QRectF& frame, Sheet* target, const QString& action)
-{
-    auto* button = new Button(type, frame);
-    button->setTarget(target);
-    button->setAction(action);
-    return button;
-}
-
 } // namespace
 
 const ActionTable& Sheet::staticActionTable()
@@ -105,15 +97,15 @@ void Sheet::loadWindow()
     m_containerView = new View(QRectF(0, 56, kContentSize.width(), kContentSize.height() - 56 - 48));
     m_containerView->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     content->addSubview(m_containerView);
-    m_autoCloseButton = makeButton(Button::Type::CheckBox, QRectF(kMargin, 18, 280, 20), this, kAutoCloseClicked);
+    m_autoCloseButton = makeSyncSheetButton(Button::Type::CheckBox, QRectF(kMargin, 18, 280, 20), this, kAutoCloseClicked);
     m_autoCloseButton->setHidden(true);
     m_autoCloseButton->setAutoresizingMask(ViewMaxXMargin | ViewMaxYMargin);
     content->addSubview(m_autoCloseButton);
-    m_actionButton = makeButton(Button::Type::Push, QRectF(kContentSize.width() - kMargin - 100, 14, 100, 28), this, kActionClicked);
+    m_actionButton = makeSyncSheetButton(Button::Type::Push, QRectF(kContentSize.width() - kMargin - 100, 14, 100, 28), this, kActionClicked);
     m_actionButton->setKeyEquivalent(kReturnKey);
     m_actionButton->setAutoresizingMask(ViewMinXMargin | ViewMaxYMargin);
     content->addSubview(m_actionButton);
-    m_closeButton = makeButton(Button::Type::Push, QRectF(kContentSize.width() - kMargin - 208, 14, 100, 28), this, kCloseClicked);
+    m_closeButton = makeSyncSheetButton(Button::Type::Push, QRectF(kContentSize.width() - kMargin - 208, 14, 100, 28), this, kCloseClicked);
     m_closeButton->setKeyEquivalent(kEscapeKey);
     m_closeButton->setAutoresizingMask(ViewMinXMargin | ViewMaxYMargin);
     content->addSubview(m_closeButton);

@@ -33,15 +33,15 @@ TextField* makeLabel(const QRectF& frame, const Font& font)
     return label;
 }
 
-Button* makeButton(Button::Type type, const QRectF& frame, RowCell* target, const QString& action)
+} // namespace
+
+Button* makeSyncSheetButton(Button::Type type, const QRectF& frame, ActionTarget* target, const QString& action)
 {
     auto* button = new Button(type, frame);
     button->setTarget(target);
     button->setAction(action);
     return button;
 }
-
-} // namespace
 
 const ActionTable& RowCell::staticActionTable()
 {
@@ -76,19 +76,19 @@ RowCell::TarvikSyncManagerTableCellView(const QRectF& frame) : View(frame)
     addSubview(m_infoDescriptionField);
 
     const double rightEdge = frame.width() - 14.0;
-    m_activeButton = makeButton(Button::Type::CheckBox, QRectF(rightEdge - 140, 58, 140, 18), this, kActiveChanged);
+    m_activeButton = makeSyncSheetButton(Button::Type::CheckBox, QRectF(rightEdge - 140, 58, 140, 18), this, kActiveChanged);
     addSubview(m_activeButton);
     m_authStatusField = makeLabel(QRectF(rightEdge - 120, 36, 120, 17), Font::systemFont(Font::smallSystemFontSize()));
     addSubview(m_authStatusField);
-    m_authRevokeButton = makeButton(Button::Type::Push, QRectF(rightEdge - 70, 33, 70, 22), this, kRevokeClicked);
+    m_authRevokeButton = makeSyncSheetButton(Button::Type::Push, QRectF(rightEdge - 70, 33, 70, 22), this, kRevokeClicked);
     m_authRevokeButton->setControlSize(ControlSize::Small);
     m_authRevokeButton->setTitle(localized(QStringLiteral("UI:OSX:SyncManager:SyncItem:Revoke")));
     m_authRevokeButton->sizeToFit();
     placeRightAligned(m_authRevokeButton, rightEdge);
     addSubview(m_authRevokeButton);
-    m_syncButton = makeButton(Button::Type::Push, QRectF(rightEdge - 44, 4, 44, 28), this, kSyncClicked);
+    m_syncButton = makeSyncSheetButton(Button::Type::Push, QRectF(rightEdge - 44, 4, 44, 28), this, kSyncClicked);
     addSubview(m_syncButton);
-    m_setupButton = makeButton(Button::Type::Push, QRectF(rightEdge - 120, 4, 120, 28), this, kSetupClicked);
+    m_setupButton = makeSyncSheetButton(Button::Type::Push, QRectF(rightEdge - 120, 4, 120, 28), this, kSetupClicked);
     addSubview(m_setupButton);
     for (View* view : subviews())
         view->setAutoresizingMask(view->frame().x() > frame.width() / 2 ? ViewMinXMargin : ViewWidthSizable);

@@ -13,6 +13,10 @@
 
 class TarvikSyncManagerTableCellView;
 
+// A button of the sync sheet that sends `action` to `target`.
+platform::Button* makeSyncSheetButton(platform::Button::Type type, const QRectF& frame, platform::ActionTarget* target,
+                                      const QString& action);
+
 // What the buttons of a sync item's row ask of the sheet.
 class TarvikSyncManagerTableCellViewDelegate : public virtual platform::Weakable {
 public:
