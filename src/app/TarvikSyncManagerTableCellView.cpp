@@ -155,7 +155,7 @@ void RowCell::arrangeButtons()
         return;
     const bool requiresSetup = m_item->requiresSetup();
     if (m_item->alwaysShowsSetup()) {
-        m_syncButton->setHidden(false);
+        m_syncButton->setHidden(requiresSetup);
         m_syncButton->setEnabled(!requiresSetup);
         m_setupButton->setHidden(false);
     } else {

@@ -363,7 +363,8 @@ TEST_F(SyncSheetTest, AChosenFolderBecomesTheItemsOneURLAndTheTableComesBack)
     QDir().mkpath(runs);
     openTable();
     TarvikSyncManagerTableCellView* cell = cellOfType(TarvikSyncItemTypeUserFolder);
-    EXPECT_FALSE(cell->syncButton()->isEnabled());
+    EXPECT_TRUE(cell->syncButton()->isHidden());
+    EXPECT_FALSE(cell->setupButton()->isHidden());
     EXPECT_TRUE(cell->infoDescriptionField()->isHidden());
 
     cell->setupButton()->performClick();
@@ -388,6 +389,8 @@ TEST_F(SyncSheetTest, AChosenFolderBecomesTheItemsOneURLAndTheTableComesBack)
     EXPECT_EQ(sheet()->currentViewController(), sheet()->tableViewController());
     // The cell follows: sync enabled, the path under the purpose.
     EXPECT_TRUE(cell->syncButton()->isEnabled());
+    EXPECT_FALSE(cell->syncButton()->isHidden());
+    EXPECT_FALSE(cell->setupButton()->isHidden());
     EXPECT_FALSE(cell->infoDescriptionField()->isHidden());
     EXPECT_EQ(cell->infoDescriptionField()->stringValue(), item->infoDescription().value_or(QString()));
     EXPECT_GE(cell->purposeField()->frame().y(),
