@@ -60,6 +60,7 @@ class TarvikSearchFilterPredicateProducer;
 namespace platform {
 class ArrayController;
 class Menu;
+class OpenPanel;
 class View;
 } // namespace platform
 
@@ -338,4 +339,66 @@ private:
     bool m_arrangedObjectsObserved = false;
     bool m_toolbarVisibilityObserved = false;
     platform::DelayedCall m_patchResponderChainsCall;
+
+    // ---- imports and sync: entry points and notification handlers ----
+public:
+    // Entry points (menu commands and the toolbar's sync menu).
+    void syncWithDevice();
+    void syncAll();
+    void syncUsingManager();
+    void makeAndImportDemoActivities();
+    void importDataFromFile();
+    void integrateDataFromDocument();
+    // A dropped object: anything but a list of URLs beeps.
+    void fileURLsDroppedObject(const QVariant& object);
+    // By lower-cased extension: documents and everything else; each set only when not empty.
+    static void splitFileURLs(const QList<QUrl>& urls, std::optional<QList<QUrl>>& fileURLs,
+                              std::optional<QList<QUrl>>& documentURLs);
+    void doImportFromDroppedURLs(const QList<QUrl>& urls);
+    // False when one of them is the document's own file.
+    bool checkImportURLs(const QList<QUrl>& urls) const;
+    void doImportFileURLs(const QList<QUrl>& urls, const QSet<QString>& fileExtensions, bool overrideImportExtensions);
+    void importFilesSheetWithTitle(const QString& title, const QString& message, const QString& button,
+                                   const QSet<QString>& fileExtensions, bool allowsMultiSelect,
+                                   bool overrideImportExtensions);
+    static QSet<QString> importableFileExtensions();
+    // "CSV, FIT, …": the import sheet's list of formats.
+    static QString importSheetFormatList();
+    QUrl importSheetStartFolder() const;
+    platform::OpenPanel* importPanel() const { return m_importPanel.get(); }
+    void ensureDashboardClosed();
+    void showLastImported();
+
+    // Handlers.
+    void syncManagerStartedDataImportNotification(const platform::Notification& notification);
+    void syncManagerFinishedDataImportNotification(const platform::Notification& notification);
+    void syncManagerAddedNewActivitiesNotification(const platform::Notification& notification);
+    void syncManagerSheetDidCloseNotification(const platform::Notification& notification);
+    void networkSyncDidFinishNotification(const platform::Notification& notification);
+    void backgroundProcessorDidStartTaskNotification(const platform::Notification& notification);
+    void backgroundProcessorDidCompleteTaskNotification(const platform::Notification& notification);
+    void variableConfigurationZonesConfigurationWillStartNotification(const platform::Notification& notification);
+    void variableConfigurationZonesConfigurationDidFinishNotification(const platform::Notification& notification);
+    void variableConfigurationZonesConfigurationDidChangeNotification(const platform::Notification& notification);
+    void variableConfigurationZonesConfigurationDidApplyChangesWithSideEffectsNotification(
+        const platform::Notification& notification);
+    void doCheckAchievementsAndShowCelebration();
+    void checkAchievementsAfterSyncCompleteNotification(const platform::Notification& notification,
+                                                        const QString& addedActivityCountKey);
+    void scheduleZonesDistributionTaskWithChangesInZonesOrNil(const TarvikDocumentZones* zones);
+    void setProgressHidden(bool hidden);
+    bool emptyDocumentProgressShown() const { return m_emptyDocumentProgressShown; }
+    // The types whose celebration is due (the dashboard shows it).
+    const std::optional<QList<std::shared_ptr<class TarvikActivityType>>>& celebrationActivityTypes() const
+    {
+        return m_celebrationActivityTypes;
+    }
+
+private:
+    bool importIsRefused() const;
+    std::shared_ptr<platform::OpenPanel> m_importPanel;
+    platform::DelayedCall m_newestActivitySelection;
+    platform::DelayedCall m_celebrationCall;
+    bool m_emptyDocumentProgressShown = false;
+    std::optional<QList<std::shared_ptr<class TarvikActivityType>>> m_celebrationActivityTypes;
 };

@@ -1,0 +1,300 @@
+#include "SyncManagerTestSupport.h"
+
+#include "src/app/TarvikWindowController.h"
+#include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/library/TarvikDocumentVariableConfiguration.h"
+#include "src/core/library/TarvikDocumentZones.h"
+
+#include "framework/common/AppPreferences.h"
+#include "framework/controls/QZUIProgressView.h"
+#include "platform/core/Beep.h"
+#include "platform/core/KeyValueCoding.h"
+#include "platform/core/UserPlaces.h"
+#include "platform/ui/DocumentController.h"
+#include "platform/ui/SavePanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace tarvik::test;
+
+namespace {
+
+const QString kFenixRun = QStringLiteral("fit/garmin-fenix-5-run.fit");
+const QString kFenixBike = QStringLiteral("fit/garmin-fenix-5-bike.fit");
+
+// Records the documents the window asks to open.
+class RecordingDocumentController : public platform::DocumentController {
+public:
+    void openDocumentWithContentsOfURL(const QUrl& url, bool display, OpenCompletion completion) override
+    {
+        opened.append(url);
+        displayed = display;
+        if (completion)
+            completion(nullptr, false, {});
+    }
+    QList<QUrl> opened;
+    bool displayed = false;
+};
+
+class WindowImportTest : public SyncManagerTest {
+protected:
+    void SetUp() override
+    {
+        SyncManagerTest::SetUp();
+        // No device of this machine takes part.
+        platform::UserPlaces::overrideMountedLocalVolumePaths(QStringList());
+        platform::UserPlaces::overrideHomePath(places.path());
+        platform::UserPlaces::overrideApplicationSupportPath(places.path());
+        AppPreferences::sharedPreferences().setSelectMostRecentActivityAfterImport(false);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        platform::MainQueue::drain();
+        platform::UserPlaces::overrideMountedLocalVolumePaths(std::nullopt);
+        platform::UserPlaces::overrideHomePath(std::nullopt);
+        platform::UserPlaces::overrideApplicationSupportPath(std::nullopt);
+        SyncManagerTest::TearDown();
+    }
+    // The main window of the document as it stands now.
+    void openWindow()
+    {
+        controller = std::make_shared<TarvikWindowController>(data, data->preferencesRef());
+        ASSERT_NE(controller->window(), nullptr);
+        ASSERT_NE(controller->syncManager(), nullptr);
+    }
+    TarvikSyncManager& sync() { return *controller->syncManager(); }
+    // Imports into the document before the window exists.
+    void importBeforeTheWindow(const QString& file)
+    {
+        manager->importFromURLs({sample(file)}, std::nullopt);
+        ASSERT_TRUE(waitForRunEnd());
+    }
+    void expectWindowRunClosed()
+    {
+        EXPECT_EQ(undo.groupingLevel(), 0);
+        EXPECT_FALSE(sync().isCurrentlyImporting());
+    }
+
+    QTemporaryDir places;
+    std::shared_ptr<TarvikWindowController> controller;
+};
+
+} // namespace
+
+TEST_F(WindowImportTest, AwakeCreatesTheManagerSilentForAnEmptyDocumentAndGivesItTheWindow)
+{
+    openWindow();
+    EXPECT_TRUE(sync().suppressUI());
+    EXPECT_EQ(sync().hostWindow(), controller->window());
+    EXPECT_EQ(sync().data(), data);
+}
+
+TEST_F(WindowImportTest, EntryPointsBeepWhileImportingOrEditingTrackDataAndCallTheManagerOtherwise)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    openWindow();
+    enum class State { Idle, Importing, EditingTrack };
+    struct Entry {
+        const char* name;
+        std::function<void()> call;
+        bool beepsWhenBusy;
+        bool startsRun;
+    };
+    const QList<Entry> entries = {
+        {"syncWithDevice", [&] { controller->syncWithDevice(); }, true, true},
+        {"syncAll", [&] { controller->syncAll(); }, true, true},
+        {"syncUsingManager", [&] { controller->syncUsingManager(); }, true, false},
+        {"makeAndImportDemoActivities", [&] { controller->makeAndImportDemoActivities(); }, false, true},
+        {"dropped data files", [&] { controller->fileURLsDropped({sample(kFenixRun)}); }, true, true},
+    };
+    for (const State state : {State::Idle, State::Importing, State::EditingTrack}) {
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(std::string(entry.name) + " in state " + std::to_string(int(state)));
+            sync().setSuppressUI(true);
+            if (state == State::Importing) {
+                // The import's merge waits for this thread, so the run stays busy meanwhile.
+                sync().importFromURLs({sample(kFenixBike)}, std::nullopt);
+                ASSERT_TRUE(sync().isCurrentlyImporting());
+            }
+            data->preferencesRef()->setEditingTrackData(state == State::EditingTrack);
+            const int beeps = platform::beepCount();
+            const int starts = count(kTarvikSyncManagerStartedDataImportNotificationName);
+            entry.call();
+            const bool busy = state != State::Idle;
+            EXPECT_EQ(platform::beepCount() - beeps, busy && entry.beepsWhenBusy ? 1 : 0);
+            EXPECT_EQ(count(kTarvikSyncManagerStartedDataImportNotificationName) - starts, !busy && entry.startsRun ? 1 : 0);
+            if (!busy && !entry.startsRun)
+                EXPECT_FALSE(sync().suppressUI());
+            data->preferencesRef()->setEditingTrackData(false);
+            if (sync().isCurrentlyImporting() || count(kTarvikSyncManagerStartedDataImportNotificationName) > starts)
+                ASSERT_TRUE(waitForRunEnd());
+            expectWindowRunClosed();
+        }
+    }
+}
+
+TEST_F(WindowImportTest, DroppedFilesImportAndDroppedDocumentsOpenWhateverTheTrackEditorSays)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    openWindow();
+    RecordingDocumentController documents;
+    const QUrl document = QUrl::fromLocalFile(places.filePath(QStringLiteral("X.TARVIK5")));
+    const QList<QUrl> dropped = {sample(kFenixRun), document, sample(kFenixBike)};
+
+    std::optional<QList<QUrl>> files;
+    std::optional<QList<QUrl>> documentURLs;
+    TarvikWindowController::splitFileURLs(dropped, files, documentURLs);
+    EXPECT_EQ(files, (QList<QUrl>{sample(kFenixRun), sample(kFenixBike)}));
+    EXPECT_EQ(documentURLs, QList<QUrl>{document});
+    std::optional<QList<QUrl>> none;
+    TarvikWindowController::splitFileURLs({document}, none, documentURLs);
+    EXPECT_FALSE(none);
+
+    data->preferencesRef()->setEditingTrackData(true);
+    int beeps = platform::beepCount();
+    controller->fileURLsDropped(dropped);
+    EXPECT_EQ(platform::beepCount() - beeps, 1);
+    EXPECT_FALSE(sync().isCurrentlyImporting());
+    EXPECT_EQ(documents.opened, QList<QUrl>{document});
+    EXPECT_TRUE(documents.displayed);
+
+    data->preferencesRef()->setEditingTrackData(false);
+    beeps = platform::beepCount();
+    controller->fileURLsDropped(dropped);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(platform::beepCount(), beeps);
+    EXPECT_EQ(data->activities().size(), 2);
+    EXPECT_EQ(documents.opened.size(), 2);
+
+    // Anything but a list of URLs is refused.
+    beeps = platform::beepCount();
+    controller->fileURLsDroppedObject(QVariant(QStringLiteral("/tmp/a.fit")));
+    controller->fileURLsDroppedObject(QVariantList{QVariant(42)});
+    EXPECT_EQ(platform::beepCount() - beeps, 2);
+}
+
+TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsOwnFile)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    openWindow();
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    preferences.setLastImportDirectory(QString());
+    const QStringList documentsFolders = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(controller->importSheetStartFolder(),
+              documentsFolders.isEmpty() ? QUrl() : QUrl::fromLocalFile(documentsFolders.front()));
+    EXPECT_EQ(TarvikWindowController::importSheetFormatList(),
+              QStringLiteral("CSV, FIT, FITLOG, GPX, HRM, JSON, LOG, LOGBOOK, LOGBOOK3, NMEA, PWX, SDF, SML, TCX, XML"));
+
+    controller->doImportFileURLs({sample(kFenixRun)}, TarvikWindowController::importableFileExtensions(), false);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(data->activities().size(), 1);
+    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kFenixRun)).absolutePath());
+    EXPECT_EQ(controller->importSheetStartFolder(), QUrl::fromLocalFile(QFileInfo(samplePath(kFenixRun)).absolutePath()));
+
+    // The sheet itself: its folder, types and selection, and Cancel does nothing.
+    controller->importDataFromFile();
+    ASSERT_NE(controller->importPanel(), nullptr);
+    EXPECT_TRUE(controller->importPanel()->allowsMultipleSelection());
+    EXPECT_EQ(controller->importPanel()->allowedFileTypes().size(), 15);
+    EXPECT_EQ(controller->importPanel()->directoryURL(), controller->importSheetStartFolder());
+    controller->importPanel()->cancel();
+    platform::MainQueue::drain();
+    EXPECT_EQ(controller->importPanel(), nullptr);
+
+    controller->integrateDataFromDocument();
+    ASSERT_NE(controller->importPanel(), nullptr);
+    EXPECT_FALSE(controller->importPanel()->allowsMultipleSelection());
+    EXPECT_EQ(controller->importPanel()->allowedFileTypes(), QStringList{QStringLiteral("tarvik5")});
+    controller->importPanel()->cancel();
+    platform::MainQueue::drain();
+    preferences.setLastImportDirectory(QString());
+}
+
+TEST_F(WindowImportTest, TheNewestActivityIsSelectedOnlyAfterARunThatBroughtNewOnes)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    importBeforeTheWindow(kFenixRun);
+    openWindow();
+    AppPreferences::sharedPreferences().setSelectMostRecentActivityAfterImport(true);
+    const auto selected = [&] { return controller->currentActivitySelection(); };
+    const auto initial = selected();
+
+    // Nothing new: the selection never moves.
+    sync().importFromURLs({sample(kFenixRun)}, std::nullopt);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(finishedCount(), 0);
+    clock.advance(2.0);
+    platform::MainQueue::drain();
+    EXPECT_EQ(selected(), initial);
+
+    sync().importFromURLs({sample(kFenixBike)}, std::nullopt);
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_EQ(data->activities().size(), 2);
+    TarvikData::ActivityRef newest = data->activities().front();
+    for (const auto& activity : data->activities())
+        if (activity->date() > newest->date())
+            newest = activity;
+    // The sidebar shows the latest import at once and the lists follow it (the older activity
+    // is filtered out); the newest is selected 1.1 s after the run, whatever happened meanwhile.
+    const TarvikData::ActivityRef older =
+        data->activities().front() == newest ? data->activities().back() : data->activities().front();
+    clock.advance(1.0);
+    platform::MainQueue::drain();
+    controller->setCurrentActivitySelection({older});
+    EXPECT_NE(selected(), QList<TarvikData::ActivityRef>{newest});
+    clock.advance(0.11);
+    platform::MainQueue::drain();
+    EXPECT_EQ(selected(), QList<TarvikData::ActivityRef>{newest});
+    AppPreferences::sharedPreferences().setSelectMostRecentActivityAfterImport(false);
+}
+
+TEST_F(WindowImportTest, ZonesEditedWithoutChangeScheduleNothingAndTheStatusLineFollowsTheProcessor)
+{
+    openWindow();
+    const auto configuration = data->preferencesRef()->variableConfiguration();
+    ASSERT_TRUE(configuration);
+    const auto zones = std::make_shared<TarvikDocumentZones>(0);
+    configuration->postStartEditingNotification(zones);
+    configuration->postFinishedEditingNotification(zones);
+    EXPECT_FALSE(data->backgroundProcessor().isBusy());
+
+    // A change between the two marks the edit; a finish for other zones forgets it.
+    configuration->postStartEditingNotification(zones);
+    configuration->postDidChangeZonesNotificationWithZones(zones);
+    configuration->postFinishedEditingNotification(std::make_shared<TarvikDocumentZones>(0));
+    configuration->postFinishedEditingNotification(zones);
+    EXPECT_FALSE(data->backgroundProcessor().isBusy());
+
+    QZStatusViewController* status = controller->statusViewController();
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(status->progressView(), nullptr);
+    platform::NotificationCenter::defaultCenter().post(kTarvikBackgroundProcessorTaskStartedNotificationName,
+                                                       &data->backgroundProcessor());
+    EXPECT_FALSE(status->progressView()->isHidden());
+    platform::NotificationCenter::defaultCenter().post(kTarvikBackgroundProcessorTaskCompletedNotificationName,
+                                                       &data->backgroundProcessor());
+    EXPECT_TRUE(status->progressView()->isHidden());
+}
+
+TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActivities)
+{
+    openWindow();
+    AppPreferences::sharedPreferences().setShowAchievements(true);
+    const auto notice = [&](qint64 added) {
+        return platform::Notification{kTarvikSyncManagerSheetDidCloseNotificationName, controller->syncManager(),
+                                      {{kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey, added}}};
+    };
+    // Nothing new, or no pending achievement: no celebration is due.
+    controller->checkAchievementsAfterSyncCompleteNotification(
+        notice(0), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
+    controller->checkAchievementsAfterSyncCompleteNotification(
+        notice(3), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
+    clock.advance(1.5);
+    platform::MainQueue::drain();
+    EXPECT_FALSE(controller->celebrationActivityTypes());
+}
