@@ -442,7 +442,7 @@ TEST_F(SyncSheetTest, ASheetDismissedWhileHiddenForASetUpIsReleasedOnce)
     EXPECT_EQ(count(kTarvikSyncManagerSheetDidCloseNotificationName), 1);
 }
 
-TEST_F(SyncSheetTest, AFileImportShowsProgressThenTheResultAndClosesAfterTheCountdown)
+TEST_F(SyncSheetTest, AFileImportShowsProgressThenItsCountsAndTheSameFileAgainNothingNew)
 {
     TARVIK_REQUIRE_SAMPLES();
     manager->importFromURLs({sample(QStringLiteral("fit/garmin-fenix-5-run.fit"))}, std::nullopt);
@@ -468,6 +468,10 @@ TEST_F(SyncSheetTest, AFileImportShowsProgressThenTheResultAndClosesAfterTheCoun
     const auto* again = dynamic_cast<PVGImportResultView*>(sheet()->importResultViewController()->view());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->itemViews().front()->numberView()->stringValue(), localized(QStringLiteral("UI:IMPORT:FEEDBACK:NOVALUE:--")));
+    // Known by its file's hash before it is read.
+    EXPECT_EQ(again->itemViews().at(2)->numberView()->stringValue(), QStringLiteral("1"));
+    EXPECT_EQ(again->itemViews().at(2)->labelView()->stringValue(),
+              localized(QStringLiteral("UI:IMPORT:FEEDBACK:FileHash:Singular")));
 }
 
 TEST_F(SyncSheetTest, ScreenshotsOfTheTableAndTheResultPage)
