@@ -45,7 +45,7 @@ public:
 
     // The main window controller (a document of an older type is refused before it is shown).
     void makeWindowControllers() override;
-    // Makes the main window controller through the factory (a plain window without one), starts
+    // Makes the main window controller (through the factory when one is set), starts
     // the date-groups refresh, and 1.0 s later posts the ready notification and then starts the
     // data's pending upgrade tasks.
     void makeTarvikWindowController();

@@ -12,6 +12,7 @@
 #include "src/views/ActivityOutlineViewController.h"
 
 #include "framework/common/AppPreferences.h"
+#include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
 #include "platform/archive/CodedValue.h"
 #include "platform/core/Exception.h"
@@ -169,11 +170,6 @@ std::shared_ptr<platform::WindowController> TarvikWindowController::makeForDocum
     return std::make_shared<TarvikWindowController>(document.tarvikData(), document.documentPreferences());
 }
 
-void TarvikWindowController::installAsMainWindowControllerFactory()
-{
-    TarvikDocument::setMainWindowControllerFactory(&TarvikWindowController::makeForDocument);
-}
-
 TarvikDocument* TarvikWindowController::tarvikDocument() const
 {
     return dynamic_cast<TarvikDocument*>(document());
@@ -309,6 +305,7 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
         display->setChangeAction(kActivitySelectionChanged);
         displayViews.push_back(display->view());
     }
+    installTileGridView();
     // The calendar, the segment list and the track editor join the area when they exist.
     collection->setViews(displayViews);
     for (platform::View* view : displayViews)
@@ -333,6 +330,22 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
         platform::logLine(QStringLiteral("The stored main window layout is not a dictionary; using the built one."));
     m_multiSplitView->addAreas({outer}, true, storedLayout.isEmpty() ? nullptr : &storedLayout);
     m_multiSplitView->setDelegate(this);
+}
+
+void TarvikWindowController::installTileGridView()
+{
+    // The grid's scrolling view is made by its controller but placed by the window that shows it.
+    QZCollectionView* grid = m_collectionViewController->collectionV();
+    m_collectionViewController->view();
+    platform::View* content = m_collectionViewController->contentView();
+    if (!grid || !content || grid->superview())
+        return;
+    if (platform::View* holder = content->superview())
+        content->setFrame(holder->bounds());
+    content->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
+    grid->setFrame(content->bounds());
+    grid->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
+    content->addSubview(grid);
 }
 
 void TarvikWindowController::multiSplitViewDidResizeArea(QZMultiSplitView&, QZMultiSplitLayoutArea*)

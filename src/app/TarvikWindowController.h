@@ -133,8 +133,6 @@ public:
 
     // The document's main window controller, as the document makes it.
     static std::shared_ptr<platform::WindowController> makeForDocument(TarvikDocument& document);
-    // Installs makeForDocument as the documents' factory of main window controllers.
-    static void installAsMainWindowControllerFactory();
 
     const DataRef& tarvikData() const { return m_tarvikData; }
     const PreferencesRef& documentPreferences() const { return m_documentPreferences; }
@@ -258,6 +256,7 @@ private:
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
     void observeAthlete();
+    void installTileGridView();
     void setActivityDisplayController(ActivityCollectionBaseViewController* controller);
     QList<platform::ObjectRef> selectionOrderObjects() const;
     void saveSplitLayout();

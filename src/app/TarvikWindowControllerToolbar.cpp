@@ -38,7 +38,8 @@ SegmentedControl* makeSegmentedControl(std::initializer_list<SegmentSpec> segmen
     control->setSegmentCount(int(segments.size()));
     int index = 0;
     for (const SegmentSpec& segment : segments) {
-        control->setWidth(kSegmentWidth, index);
+        if (segment.image)
+            control->setWidth(kSegmentWidth, index);
         if (segment.image)
             control->setImage(QZImageCache::imageNamed(QString::fromLatin1(segment.image)), index);
         if (segment.toolTip)
@@ -140,7 +141,6 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
             makeSegmentedControl({{nullptr, "OSX:UI:Main:Toolbar:Views:Tooltip:Dashboard"}}, Mode::SelectAny, nullptr,
                                  QStringLiteral("toggleDashboard:"));
         control->setLabel(localized(QStringLiteral("OSX:UI:Main:Toolbar:Views:Label:Dashboard")), 0);
-        control->setWidth(0, 0);
         control->sizeToFit();
         item->setView(control);
         label("OSX:UI:Main:Toolbar:Views:Tooltip:Dashboard");
@@ -197,6 +197,11 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
         item->setMinSize(QSizeF(140, 24));
         item->setMaxSize(QSizeF(240, 24));
         label("OSX:UI:Main:Toolbar:Search");
+    }
+    // The toolbar lays its controls out at the size they fit.
+    if (auto* control = dynamic_cast<platform::View*>(item->view()); control && item->minSize().isEmpty()) {
+        item->setMinSize(control->frame().size());
+        item->setMaxSize(control->frame().size());
     }
     return item;
 }

@@ -1,6 +1,7 @@
 // Opening the 5,000-activity document through the document controller, read off the main
 // thread, to its completed open (no track read), against the package reader alone on the
 // same package in the same run.
+#include "bench/src/app/DocumentOpening.h"
 #include "bench/src/core/data/PackageGenerator.h"
 
 #include "bench/support/OffscreenBenchmarks.h"
@@ -23,25 +24,10 @@ void BM_OpenThroughTheDocumentController(benchmark::State& state)
 {
     const QString package = tarvik::bench::syntheticPackage(kActivities);
     TarvikDocumentController controller;
-    QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
-    types.open(QIODevice::ReadOnly);
-    for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
-        controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+    tarvik::bench::registerDocumentTypes(controller);
     for (auto _ : state) {
         const quint64 before = platform::FileWrapper::diskReadCount();
-        std::shared_ptr<platform::Document> opened;
-        bool done = false;
-        controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(package), false,
-                                                 [&](platform::Document* document, bool, const platform::DocumentResult&) {
-                                                     if (document)
-                                                         opened = document->shared_from_this();
-                                                     done = true;
-                                                 });
-        while (!done) {
-            platform::MainQueue::drain();
-            QThread::usleep(100);
-        }
-        auto document = std::dynamic_pointer_cast<TarvikDocument>(opened);
+        auto document = tarvik::bench::openPackage(controller, package, false);
         if (!document || document->tarvikData()->activities().size() != kActivities) {
             state.SkipWithError("the document did not open whole");
             break;
@@ -50,7 +36,6 @@ void BM_OpenThroughTheDocumentController(benchmark::State& state)
         state.counters["files_read"] = double(platform::FileWrapper::diskReadCount() - before);
         document->close();
         document.reset();
-        opened.reset();
         platform::MainQueue::drain();
         state.ResumeTiming();
     }

@@ -1,7 +1,9 @@
 // The real program on a virtual display, driven by the screenshot harness.
 #include "support/TestData.h"
 #include "platform/archive/PropertyList.h"
+#include "platform/core/FileWrapper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -83,6 +85,23 @@ TEST_F(ShellHarnessTest, WithoutRestoringTheClosedDocumentOnlyTheApplicationWind
     ASSERT_FALSE(image.isNull());
     EXPECT_LT(image.width(), 600);
     EXPECT_LT(image.height(), 300);
+}
+
+TEST_F(ShellHarnessTest, ADocumentOpensInItsMainWindow)
+{
+    const QString copy = folder.filePath(QStringLiteral("three-runs.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/three-runs.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-main-window.png"));
+    const QString errors = run("sleep 3\n", {QStringLiteral("--output"), shot, QStringLiteral("--"), copy});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    EXPECT_TRUE(programLog().contains(QStringLiteral("Done loading document"))) << programLog().toStdString();
+    // The main window, not the small application window.
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 1000);
+    EXPECT_GT(image.height(), 600);
 }
 
 } // namespace

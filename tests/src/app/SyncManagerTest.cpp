@@ -277,6 +277,13 @@ TEST_F(SyncManagerTest, ItemsThatCannotRunStartNothingOrEndTheRun)
     EXPECT_EQ(undo.groupingLevel(), 0);
     EXPECT_FALSE(manager->isCurrentlyImporting());
 
+    // Sync of all items with none active starts nothing either (the sheet's table would show).
+    for (const TarvikSyncItem::Ref& item : manager->syncPreferences()->items())
+        item->setActive(false);
+    manager->syncAll();
+    EXPECT_TRUE(noticeNames().isEmpty());
+    EXPECT_EQ(undo.groupingLevel(), 0);
+
     // A service item for which no downloader can be made (no factory) is skipped.
     manager->syncUsingItem(TarvikSyncItem::itemWithType(TarvikSyncItemTypeStrava, true, CodedDictionary{}));
     ASSERT_TRUE(waitForRunEnd());

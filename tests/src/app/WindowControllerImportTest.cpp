@@ -1,7 +1,9 @@
 #include "SyncManagerTestSupport.h"
 
+#include "src/app/TarvikDocument.h"
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/library/TarvikDocumentZones.h"
@@ -92,6 +94,14 @@ TEST_F(WindowImportTest, AwakeCreatesTheManagerSilentForAnEmptyDocumentAndGivesI
     EXPECT_TRUE(sync().suppressUI());
     EXPECT_EQ(sync().hostWindow(), controller->window());
     EXPECT_EQ(sync().data(), data);
+
+    // A run into the empty document shows the empty document's progress.
+    TARVIK_REQUIRE_SAMPLES();
+    EXPECT_FALSE(controller->emptyDocumentProgressShown());
+    controller->fileURLsDropped({sample(kFenixRun)});
+    EXPECT_TRUE(controller->emptyDocumentProgressShown());
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(data->activities().size(), 1);
 }
 
 TEST_F(WindowImportTest, EntryPointsBeepWhileImportingOrEditingTrackDataAndCallTheManagerOtherwise)
@@ -206,6 +216,20 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
     platform::MainQueue::drain();
     EXPECT_EQ(controller->importPanel(), nullptr);
 
+    // The document's own file (in any spelling of its path) imports nothing and changes nothing.
+    auto document = std::make_shared<TarvikDocument>();
+    const QString ownPath = places.filePath(QStringLiteral("Own.tarvik5"));
+    document->platform::Document::setFileURL(QUrl::fromLocalFile(ownPath));
+    controller->setDocument(document.get());
+    const int beeps = platform::beepCount();
+    const int starts = count(kTarvikSyncManagerStartedDataImportNotificationName);
+    controller->doImportFileURLs({QUrl::fromLocalFile(QDir(places.path()).filePath(QStringLiteral("./Own.tarvik5")))},
+                                 {QStringLiteral("tarvik5")}, true);
+    EXPECT_EQ(platform::beepCount() - beeps, 1);
+    EXPECT_EQ(count(kTarvikSyncManagerStartedDataImportNotificationName), starts);
+    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kFenixRun)).absolutePath());
+    controller->setDocument(nullptr);
+
     controller->integrateDataFromDocument();
     ASSERT_NE(controller->importPanel(), nullptr);
     EXPECT_FALSE(controller->importPanel()->allowsMultipleSelection());
@@ -297,4 +321,51 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
     clock.advance(1.5);
     platform::MainQueue::drain();
     EXPECT_FALSE(controller->celebrationActivityTypes());
+
+    // A type with a pending achievement: due 1.0 s after a sheet closed on new activities, and
+    // never when the sheet closes over the empty document or with achievements switched off.
+    const auto type = data->activityTypeStore()->items().front();
+    type->setTotalsCounter(std::make_shared<TarvikActivityTypeAchievementCounter>());
+    type->setPendingAchievements({kTarvikActivityTypeAchievementNumberOfActivitiesKey});
+    data->preferencesRef()->setEditingTrackData(true);
+    controller->syncManagerSheetDidCloseNotification(notice(3));
+    data->preferencesRef()->setEditingTrackData(false);
+    AppPreferences::sharedPreferences().setShowAchievements(false);
+    controller->networkSyncDidFinishNotification(
+        {kTarvikNetworkSyncDidFinishNotificationName, data.get(), {{kTarvikNetworkSyncDidFinishNotificationNumberOfNewActivitiesKey, 2}}});
+    clock.advance(1.5);
+    platform::MainQueue::drain();
+    EXPECT_FALSE(controller->celebrationActivityTypes());
+
+    AppPreferences::sharedPreferences().setShowAchievements(true);
+    controller->checkAchievementsAfterSyncCompleteNotification(
+        notice(3), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
+    clock.advance(0.9);
+    platform::MainQueue::drain();
+    EXPECT_FALSE(controller->celebrationActivityTypes());
+    clock.advance(0.11);
+    platform::MainQueue::drain();
+    ASSERT_TRUE(controller->celebrationActivityTypes());
+    EXPECT_EQ(*controller->celebrationActivityTypes(), QList<std::shared_ptr<TarvikActivityType>>{type});
+}
+
+TEST_F(WindowImportTest, ChangesWithSideEffectsQueueTheZonesUpdateWhichTheStatusLineShowsUntilItEnds)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    importBeforeTheWindow(kFenixRun);
+    openWindow();
+    TarvikBackgroundProcessor& processor = data->backgroundProcessor();
+    QZUIProgressView* progress = controller->statusViewController()->progressView();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_FALSE(processor.isBusy());
+
+    platform::NotificationCenter::defaultCenter().post(
+        kTarvikDocumentVariableConfigurationDidApplyChangesWithSideEffectsNotificationName,
+        data->preferencesRef()->variableConfiguration().get());
+    ASSERT_TRUE(processor.isBusy());
+    ASSERT_TRUE(processor.currentTask());
+    EXPECT_EQ(processor.currentTask()->type(), 1);
+    EXPECT_FALSE(progress->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !processor.isBusy(); }));
+    EXPECT_TRUE(progress->isHidden());
 }
