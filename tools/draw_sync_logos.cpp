@@ -1,8 +1,7 @@
 // Draws the logos of the import sources into resources/images ("logo_…"): a rounded tile
 // in the source's colour with its initials, and "logo_folder", the folder shown where the
-// desktop theme has no folder icon; and the sync buttons' templates "tb_SyncTemplate" (two
-// arrows chasing each other round) and "tb_SyncEverythingTemplate" (the same round a bar,
-// for downloading everything again). Run it again only when the images are meant to change:
+// desktop theme has no folder icon; and "tb_SyncEverythingTemplate", the sync button's image
+// for downloading everything again. Run it again only when the images are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_sync_logos.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_sync_logos
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_sync_logos resources/images
 
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -57,34 +55,24 @@ QImage folder()
     return image;
 }
 
-// Black on transparent: the button tints it.
-QImage syncTemplate(bool everything)
+// Black on transparent, the button tints it: the toolbar's sync arrows (tools/draw_toolbar_icons.cpp)
+// round a bar.
+QImage syncEverythingTemplate()
 {
-    constexpr int side = 20;
+    constexpr int side = 64;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(3, 3, side - 6, side - 6);
-    painter.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::FlatCap));
-    painter.setBrush(Qt::NoBrush);
-    // Two arcs of 140 degrees, each ending in an arrow head.
-    for (int half = 0; half < 2; ++half) {
-        const double start = 20.0 + half * 180.0;
-        painter.drawArc(ring, int(start * 16), int(140 * 16));
-        const double end = (start + 140.0) * M_PI / 180.0;
-        const QPointF tip(side / 2.0 + std::cos(end) * ring.width() / 2, side / 2.0 - std::sin(end) * ring.height() / 2);
-        const QPointF along(-std::sin(end), -std::cos(end));
-        const QPointF across(std::cos(end), -std::sin(end));
-        QPainterPath head;
-        head.moveTo(tip + along * 3.5);
-        head.lineTo(tip + across * 3.0);
-        head.lineTo(tip - across * 3.0);
-        head.closeSubpath();
-        painter.fillPath(head, Qt::black);
-    }
-    if (everything)
-        painter.fillRect(QRectF(side / 2.0 - 1.0, side / 2.0 - 3.5, 2, 7), Qt::black);
+    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QRectF circle(12, 12, 40, 40);
+    painter.drawArc(circle, 30 * 16, 140 * 16);
+    painter.drawArc(circle, 210 * 16, 140 * 16);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygonF{{9, 26}, {19, 26}, {14, 36}});
+    painter.drawPolygon(QPolygonF{{45, 38}, {55, 38}, {50, 28}});
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(29, 21, 6, 22), 2, 2);
     painter.end();
     return image;
 }
@@ -114,8 +102,7 @@ int main(int argc, char** argv)
         }
     }
     return folder().save(folderPath.filePath(QStringLiteral("logo_folder.png")))
-                   && syncTemplate(false).save(folderPath.filePath(QStringLiteral("tb_SyncTemplate.png")))
-                   && syncTemplate(true).save(folderPath.filePath(QStringLiteral("tb_SyncEverythingTemplate.png")))
+                   && syncEverythingTemplate().save(folderPath.filePath(QStringLiteral("tb_SyncEverythingTemplate.png")))
                ? 0
                : 1;
 }

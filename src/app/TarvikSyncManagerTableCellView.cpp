@@ -192,7 +192,10 @@ void RowCell::updateSyncButtonImage()
     const bool everything = m_item && m_item->supportsResyncEverything()
                             && AppPreferences::sharedPreferences().sessionSyncEverythingFlag();
     m_syncImageName = everything ? QStringLiteral("tb_SyncEverythingTemplate") : QStringLiteral("tb_SyncTemplate");
-    m_syncButton->setImage(QZImageCache::imageNamed(m_syncImageName));
+    // The templates are drawn large for the toolbar.
+    const QZImageCache::ImageRef image =
+        QZImageCache::sharedCache().tintedScaledImageNamed(m_syncImageName, QZColors::labelColor(), QSizeF(18, 18));
+    m_syncButton->setImage(image ? *image : platform::Image());
 }
 
 void RowCell::setupAuthStatusField()
