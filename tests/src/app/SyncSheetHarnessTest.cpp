@@ -2,6 +2,7 @@
 // the sheet's result page captured.
 #include "support/TestData.h"
 #include "platform/archive/PropertyList.h"
+#include "platform/core/FileWrapper.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,23 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    const QDir source(from);
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(SyncSheetHarnessTest, AFileImportedThroughTheMenuShowsTheResultPage)
 {
@@ -35,7 +19,8 @@ TEST(SyncSheetHarnessTest, AFileImportedThroughTheMenuShowsTheResultPage)
     QTemporaryDir folder;
     // A copy: the import changes the document.
     const QString document = folder.filePath(QStringLiteral("three-runs.tarvik5"));
-    ASSERT_TRUE(copyFolder(tarvik::test::fixturePath(QStringLiteral("documents/three-runs.tarvik5")), document));
+    const auto fixture = platform::FileWrapper::fromPath(tarvik::test::fixturePath(QStringLiteral("documents/three-runs.tarvik5")));
+    ASSERT_TRUE(fixture && fixture->writeToPath(document, nullptr, true));
     const QString defaults = folder.filePath(QStringLiteral("Tarvik.plist"));
     {
         // The result page stays until it is captured.
@@ -67,4 +52,6 @@ TEST(SyncSheetHarnessTest, AFileImportedThroughTheMenuShowsTheResultPage)
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 600);
     EXPECT_GE(image.height(), 470);
+    // The sheet hangs centred from the top of the window's content, laid over the capture.
+    EXPECT_NE(image.pixelColor(image.width() / 2, 150), QColor(Qt::black));
 }
