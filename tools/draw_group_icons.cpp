@@ -4,6 +4,8 @@
 //   g++ -std=c++20 -fPIC tools/draw_group_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_group_icons
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_group_icons resources/images
 
+#include "TemplateIconDrawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,33 +16,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-constexpr int kSide = 64;
-
-QImage draw(const std::function<void(QPainter&)>& shape)
-{
-    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    shape(painter);
-    return image;
-}
-
-QPainterPath pin(QPointF tip, double radius)
-{
-    QPainterPath path;
-    const QPointF centre = tip - QPointF(0, radius * 2.2);
-    path.moveTo(tip);
-    path.arcTo(QRectF(centre - QPointF(radius, radius), QSizeF(radius * 2, radius * 2)), -60, 300);
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
+using template_icons::pin;
 
 int main(int argc, char** argv)
 {
@@ -129,7 +105,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, shape] : icons) {
         const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-        if (!draw(shape).save(path)) {
+        if (!template_icons::draw(5, shape).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

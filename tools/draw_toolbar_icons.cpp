@@ -4,6 +4,8 @@
 //   g++ -std=c++20 -fPIC tools/draw_toolbar_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_toolbar_icons
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_toolbar_icons resources/images
 
+#include "TemplateIconDrawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,20 +17,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kSide = 64;
-
-QImage draw(const std::function<void(QPainter&)>& shape)
-{
-    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    shape(painter);
-    return image;
-}
 
 void fill(QPainter& p, const QRectF& rect, double radius = 2)
 {
@@ -47,12 +35,7 @@ void frame(QPainter& p)
 
 QPainterPath pin(QPointF tip, double radius)
 {
-    QPainterPath path;
-    const QPointF centre = tip - QPointF(0, radius * 2.1);
-    path.moveTo(tip);
-    path.arcTo(QRectF(centre - QPointF(radius, radius), QSizeF(radius * 2, radius * 2)), -60, 300);
-    path.closeSubpath();
-    return path;
+    return template_icons::pin(tip, radius, 2.1);
 }
 
 } // namespace
@@ -160,7 +143,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, shape] : icons) {
         const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
-        if (!draw(shape).save(path)) {
+        if (!template_icons::draw(4, shape).save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -30,6 +30,7 @@ QZStatusTextView::~QZStatusTextView()
 
 void QZStatusTextView::setText(const QString& text)
 {
+    ++m_textGeneration;
     // Strings compare by identity: the same shared data is the same string.
     if (text.constData() == m_text.constData() && text.size() == m_text.size())
         return;
@@ -43,11 +44,20 @@ void QZStatusTextView::setText(const QString& text, bool animated)
         setText(text);
         return;
     }
+    const quint64 generation = ++m_textGeneration;
+    m_fadeGeneration = generation;
     QPointer<QZStatusTextView> self(this);
     AnimationContext::runAnimationGroup([this](AnimationContext&) { animator(*this).setAlphaValue(0.0); },
-                                        [self, text] {
+                                        [self, text, generation] {
                                             if (!self)
                                                 return;
+                                            if (self->m_textGeneration != generation) {
+                                                // A plain text came since: show it again; a later
+                                                // fade shows its own.
+                                                if (self->m_fadeGeneration == generation)
+                                                    self->doFadeIn();
+                                                return;
+                                            }
                                             self->setText(text);
                                             QZStatusTextView* view = self.data();
                                             MainQueue::after(kFadeInDelay, [self] {

@@ -56,6 +56,9 @@ public:
 
 private:
     QString m_text;
+    // Counts the texts asked for, so that a fade that ends late does not bring back an older text.
+    quint64 m_textGeneration = 0;
+    quint64 m_fadeGeneration = 0;
     std::optional<platform::Font> m_font;
     platform::Color m_textColor;
     unsigned m_textAlignment = AlignCenter;

@@ -299,8 +299,10 @@ void TarvikWindowController::setupAthleteToolbarButton(platform::Button& button)
     button.sizeToFit();
     if (m_toolbar)
         if (const platform::ToolbarItemRef item = m_toolbar->itemWithIdentifier(Item::Athlete);
-            item && item->view() == &button)
+            item && item->view() == &button) {
             item->setMinSize(button.frame().size());
+            item->setMaxSize(button.frame().size()); // the toolbar keeps a view item within both
+        }
 }
 
 void TarvikWindowController::setupSearchFieldMenu()

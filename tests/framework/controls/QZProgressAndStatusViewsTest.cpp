@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/TimedAnimation.h"
 
 #include "platform/ui/UiTestSupport.h"
 
@@ -447,4 +448,28 @@ TEST_F(QZProgressViewTest, APieRedrawsForEverySetAlsoOfTheSameShares)
     pie.layer()->displayIfNeeded();
     EXPECT_EQ(pie.drawCount(), 3);
     EXPECT_EQ(pie.pieSum(), 4.0);
+}
+
+TEST_F(QZStatusTextViewTest, AFadeThatEndsAfterANewerTextKeepsTheNewerOne)
+{
+    auto settle = [&] {
+        for (int frame = 0; frame < 90; ++frame) {
+            clock.advance(1.0 / 60);
+            TimedAnimation::runFrame();
+            MainQueue::drain();
+        }
+    };
+    view->setText(QStringLiteral("7 activities"), false);
+    view->setText(QStringLiteral("2 activities"), true);
+    view->setText(QStringLiteral("3 activities"), false); // before the fade has ended
+    settle();
+    EXPECT_EQ(view->text(), QStringLiteral("3 activities"));
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 1.0);
+
+    // Two fades: the later one's text stays.
+    view->setText(QStringLiteral("a"), true);
+    view->setText(QStringLiteral("b"), true);
+    settle();
+    EXPECT_EQ(view->text(), QStringLiteral("b"));
+    EXPECT_DOUBLE_EQ(view->alphaValue(), 1.0);
 }

@@ -456,6 +456,23 @@ TEST_F(MainWindowTest, TheSidebarsGroupFiltersTheListAndTheStatusLine)
     EXPECT_EQ(controller.currentActivityDisplayController()->contentObjectsController()->arrangedObjects().size(), 3);
 }
 
+TEST_F(MainWindowTest, ANewWindowSelectsTheActivityLastSelectedInThisDocument)
+{
+    TarvikDocumentPreferences& preferences = *doc.data->preferences();
+    ASSERT_TRUE(preferences.documentID());
+    preferences.setDisplayMode(1);
+    Controller& first = open(doc.data);
+    ActivityOutlineViewController& list = *first.activityOutlineViewController();
+    list.outlineView()->selectRowIndexes(
+        IndexSet{list.outlineView()->rowForItem(list.outlineItemForObject(doc.activities[2]))}, false);
+    run(0.3);
+    ASSERT_EQ(first.currentActivity(), doc.activities[2]);
+    EXPECT_EQ(AppPreferencesScope::prefs().LastSelectedActivityIdForDocumentId(*preferences.documentID()),
+              doc.activities[2]->uniqueId());
+    Controller& second = open(doc.data);
+    EXPECT_EQ(second.currentActivity(), doc.activities[2]);
+}
+
 TEST_F(MainWindowTest, TheWindowDrawsOffscreenWithToolbarAndStatusLine)
 {
     Controller& controller = open(doc.data);
