@@ -5,6 +5,8 @@
 //   g++ -std=c++20 -fPIC tools/draw_sync_logos.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_sync_logos
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_sync_logos resources/images
 
+#include "TemplateIconDrawing.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -55,26 +57,15 @@ QImage folder()
     return image;
 }
 
-// Black on transparent, the button tints it: the toolbar's sync arrows (tools/draw_toolbar_icons.cpp)
-// round a bar.
+// The toolbar's sync arrows round a bar.
 QImage syncEverythingTemplate()
 {
-    constexpr int side = 64;
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QRectF circle(12, 12, 40, 40);
-    painter.drawArc(circle, 30 * 16, 140 * 16);
-    painter.drawArc(circle, 210 * 16, 140 * 16);
-    painter.setBrush(Qt::black);
-    painter.drawPolygon(QPolygonF{{9, 26}, {19, 26}, {14, 36}});
-    painter.drawPolygon(QPolygonF{{45, 38}, {55, 38}, {50, 28}});
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(29, 21, 6, 22), 2, 2);
-    painter.end();
-    return image;
+    return template_icons::draw(4, [](QPainter& p) {
+        template_icons::syncArrows(p);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(29, 21, 6, 22), 2, 2);
+    });
 }
 
 } // namespace
