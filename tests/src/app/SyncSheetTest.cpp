@@ -247,6 +247,24 @@ TEST_F(SyncSheetTest, ActionButtonCountsActiveItemsThatASyncOfAllWouldRun)
     EXPECT_EQ(sheet()->actionButton()->title(), localizedFormat(QStringLiteral("UI:OSX:SyncManager:SyncAll"), 1));
 }
 
+TEST_F(SyncSheetTest, ASourceAddedWhileTheSheetIsOpenGetsARowAndCounts)
+{
+    openTable();
+    const int rows = sheet()->tableViewController()->tableView()->numberOfRows();
+    ASSERT_EQ(syncItems().itemForType(TarvikSyncItemTypeMapMyFitness), nullptr);
+    syncItems().addItemsWithType(TarvikSyncItemTypeMapMyFitness, 3);
+    EXPECT_EQ(sheet()->tableViewController()->tableView()->numberOfRows(), rows + 1);
+    ASSERT_NE(cellOfType(TarvikSyncItemTypeMapMyFitness), nullptr);
+    EXPECT_EQ(sheet()->tableViewController()->tableView()->viewAtRow(3)->item()->type(), TarvikSyncItemTypeMapMyFitness);
+
+    const int before = sheet()->numberOfActiveItems();
+    syncItems().setInfoForType(CodedDictionary{{QStringLiteral("token"), CodedValue(QStringLiteral("t"))}},
+                               TarvikSyncItemTypeMapMyFitness);
+    cellOfType(TarvikSyncItemTypeMapMyFitness)->activeButton()->performClick();
+    EXPECT_EQ(sheet()->numberOfActiveItems(), before + 1);
+    EXPECT_EQ(sheet()->actionButton()->title(), localizedFormat(QStringLiteral("UI:OSX:SyncManager:SyncAll"), before + 1));
+}
+
 TEST_F(SyncSheetTest, APageChangeRemovesTheOldPageAfterHalfASecondAndStopsTheProgress)
 {
     ScopedManualClock clock;
