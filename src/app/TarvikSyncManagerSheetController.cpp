@@ -189,6 +189,9 @@ void Sheet::delayedEndSheedWithReturnCode(bool returnCode)
 
 void Sheet::didEndSheetWithReturnCode(long)
 {
+    // The end of an earlier showing that arrives after the sheet was shown again.
+    if (const Window* sheet = windowIfLoaded(); sheet && sheet->sheetParent())
+        return;
     if (!m_isHiding)
         removeAutoCloseTimer();
     if (m_syncManager)

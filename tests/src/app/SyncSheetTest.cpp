@@ -460,6 +460,17 @@ TEST_F(SyncSheetTest, ASheetDismissedWhileHiddenForASetUpIsReleasedOnce)
     EXPECT_EQ(count(kTarvikSyncManagerSheetDidCloseNotificationName), 1);
 }
 
+TEST_F(SyncSheetTest, ASheetShownAgainRightAfterHidingStaysWithItsManager)
+{
+    openTable();
+    sheet()->hideSheet();
+    manager->showSyncManagerTable();
+    MainQueue::drain();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(sheetOnScreen());
+    EXPECT_EQ(count(kTarvikSyncManagerSheetDidCloseNotificationName), 0);
+}
+
 TEST_F(SyncSheetTest, AFileImportShowsProgressThenItsCountsAndTheSameFileAgainNothingNew)
 {
     TARVIK_REQUIRE_SAMPLES();
