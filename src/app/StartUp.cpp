@@ -12,7 +12,9 @@
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/LibraryRegistration.h"
+#include "src/core/model/ActivityServices.h"
 #include "src/core/model/ModelRegistration.h"
+#include "src/views/ActivityTrackDrawer.h"
 
 #include <mutex>
 #include <utility>
@@ -43,6 +45,8 @@ const std::pair<const char*, StartUpFunction> kLibraryStartUps[] = {
          TarvikActivityCalculations::install();
      }},
     {"core_data", [] { TarvikData::registerCoding(); }},
+    // Activities draw their track thumbnails through this hook; without it they have none.
+    {"views", [] { ActivityServices::installThumbnailRenderer(std::make_shared<TrackThumbnailRenderer>()); }},
 };
 
 } // namespace

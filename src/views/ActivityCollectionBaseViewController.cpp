@@ -141,6 +141,16 @@ void ActivityCollectionBaseViewController::setFilterPredicate(const PredicateRef
 
 // ---- selection ---------------------------------------------------------------------------
 
+void ActivityCollectionBaseViewController::reportContentSelectionChange()
+{
+    ArrayController* controller = contentObjectsController();
+    if (!controller || m_willResetSelection)
+        return;
+    if (auto* later = dynamic_cast<QZArrayController*>(controller); later && later->willRearrangeLater())
+        return;
+    selectionChanged(QVariant::fromValue(controller->selectedObjects()));
+}
+
 void ActivityCollectionBaseViewController::selectMostRecentActivityWithId(const std::optional<QString>& uniqueId)
 {
     const QList<ObjectRef> shown = currentObjectCollection();

@@ -72,6 +72,10 @@ public:
     virtual platform::ObjectRef contextObject() const { return currentObject(); }
     virtual platform::View* collectionContainerView() const { return nullptr; }
 
+    // The delayed report of the content controller's selected objects to the window; skipped
+    // while the controller is about to rearrange or an activation is resetting the selection.
+    void reportContentSelectionChange();
+
     void selectMostRecentActivityWithId(const std::optional<QString>& uniqueId);
     void selectMostRecentActivity() { selectMostRecentActivityWithId(std::nullopt); }
     bool selectActivityWithId(const QString& uniqueId);

@@ -1,5 +1,6 @@
 #include "src/views/ActivityCollectionViewController.h"
 
+#include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewItem.h"
 #include "platform/ui/QZArrayController.h"
@@ -16,6 +17,8 @@
 #include <QPainter>
 
 namespace {
+const char kSelectedObjectsChangeContext[] = "kActivityCollectionSelectedObjectsChangeContext";
+const char kUnitOptionsChangeContext[] = "kActivityCollectionUnitOptionsChangeContext";
 const QString kDisplayModeActions[] = {QStringLiteral("setStandardDisplayMode:"), QStringLiteral("setCompactDisplayMode:"),
                                        QStringLiteral("setEssentialDisplayMode:")};
 } // namespace
@@ -68,28 +71,74 @@ bool ActivityCollectionViewController::validateMenuItem(platform::MenuItem& item
 ActivityCollectionViewController::ActivityCollectionViewController(std::shared_ptr<TarvikData> data)
     : ActivityCollectionBaseViewController(std::move(data)),
       m_arrayController(std::make_shared<platform::QZArrayController>()),
-      m_collectionView(std::make_shared<QZCollectionView>())
+      m_collectionView(new QZCollectionView)
 {
+    // A window's view tree deletes the tile view with itself, possibly before the grid.
+    m_collectionViewDestroyed = QObject::connect(m_collectionView.data(), &QObject::destroyed,
+                                                 [this] { collectionViewDestroyed(); });
     TarvikActivityTypes* types = tarvikData() ? tarvikData()->activityTypeStore().get() : nullptr;
-    m_activityController = std::make_unique<CollectionActivityController>(m_collectionView.get(), types, false, 0);
+    m_activityController = std::make_unique<CollectionActivityController>(m_collectionView.data(), types, false, 0);
     m_activityController->setDelegate(this);
     m_collectionView->setDelegate(this);
     m_collectionView->setContentSpacing(QZEdgeInsets{5, 0, 0, 5});
     m_collectionView->setDrawsBackground(false);
+    m_collectionView->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
     setDisplayMode(0);
     setPreferences(tarvikData() ? tarvikData()->preferences() : nullptr);
+    AppPreferences::sharedPreferences().addObserver(this, QStringLiteral("unitOptions"), platform::ObservingOptionNew,
+                                                    kUnitOptionsChangeContext);
+    m_observingUnitOptions = true;
+    m_arrayController->addObserver(this, QStringLiteral("selectedObjects"), platform::ObservingOptionNew,
+                                   kSelectedObjectsChangeContext);
+    m_observingSelection = true;
     m_collectionView->bind(QStringLiteral("content"), m_arrayController, QStringLiteral("arrangedObjects"));
     m_collectionView->bind(QStringLiteral("selectionIndexes"), m_arrayController, QStringLiteral("selectionIndexes"));
+    m_collectionView->setMenu(contextMenu());
 }
 
 ActivityCollectionViewController::~ActivityCollectionViewController()
 {
-    m_collectionView->setDelegate(nullptr);
-    m_collectionView->unbind(QStringLiteral("content"));
-    m_collectionView->unbind(QStringLiteral("selectionIndexes"));
+    QObject::disconnect(m_collectionViewDestroyed);
+    if (QZCollectionView* view = m_collectionView.data()) {
+        view->setDelegate(nullptr);
+        view->unbind(QStringLiteral("content"));
+        view->unbind(QStringLiteral("selectionIndexes"));
+    }
+    stopFollowingData();
+    // Never shown: still ours. Otherwise its superview or the base (through view()) owns it.
+    if (!isViewLoaded() && m_collectionView && !m_collectionView->parentWidget())
+        delete m_collectionView.data();
+}
+
+void ActivityCollectionViewController::loadView()
+{
+    if (m_collectionView)
+        setView(m_collectionView.data());
+    QZVisualEffectViewController::loadView();
+}
+
+void ActivityCollectionViewController::stopFollowingData()
+{
     setPreferences(nullptr);
-    for (Activity* activity : std::as_const(m_observedActivities))
+    if (m_observingUnitOptions)
+        AppPreferences::sharedPreferences().removeObserver(this, QStringLiteral("unitOptions"),
+                                                           kUnitOptionsChangeContext);
+    m_observingUnitOptions = false;
+    if (m_observingSelection)
+        m_arrayController->removeObserver(this, QStringLiteral("selectedObjects"), kSelectedObjectsChangeContext);
+    m_observingSelection = false;
+    for (Activity* activity : std::as_const(m_observedActivities)) {
+        activity->relinquishTrack();
         stopObservingActivity(*activity);
+    }
+    m_observedActivities.clear();
+}
+
+void ActivityCollectionViewController::collectionViewDestroyed()
+{
+    // Nothing is on screen any more: let go of the tiles' tracks and of every observation.
+    m_activityController->setLayer(nullptr);
+    stopFollowingData();
 }
 
 namespace {
@@ -166,6 +215,13 @@ void ActivityCollectionViewController::stopObservingActivity(Activity& activity)
 void ActivityCollectionViewController::observeValueForKeyPath(const QString& keyPath, platform::Object* object,
                                                               const platform::KeyValueChange&, const void* context)
 {
+    QZCollectionView* view = m_collectionView.data();
+    if (!view)
+        return;
+    if (context == kSelectedObjectsChangeContext) {
+        reportContentSelectionChange();
+        return;
+    }
     if (context == kGroupByChangeContext || context == kSortKeyChangeContext) {
         updateCurrentSortDescriptor();
         return;
@@ -173,6 +229,12 @@ void ActivityCollectionViewController::observeValueForKeyPath(const QString& key
     if (context == kDisplayModeChangeContext) {
         if (m_preferences)
             setDisplayMode(m_preferences->activityCollectionDisplayMode());
+        return;
+    }
+    if (context == kUnitOptionsChangeContext) {
+        // Metric texts and the distance bands' titles are in the units.
+        view->setNeedsDisplayItemLayers();
+        view->setNeedsDisplaySectionLayers();
         return;
     }
     Activity* activity = dynamic_cast<Activity*>(object);
@@ -188,19 +250,20 @@ void ActivityCollectionViewController::observeValueForKeyPath(const QString& key
         return;
     if (context == kActivityChangeContext || context == kSummaryChangeContext) {
         if (ActivityCollectionGrouping::valueChangeRequiresFullUpdate(m_sections.groupByKey(), keyPath)) {
-            m_collectionView->beginChangingContent();
-            m_collectionView->finishedChangingContent();
+            // The activity may belong to another section now: sort again, which lays out
+            // the tiles and enumerates the sections anew.
+            m_arrayController->rearrangeObjects();
         } else if (context == kSummaryChangeContext && m_sections.groupByKey() && tarvikData()) {
             m_sections.updateSectionForActivity(*activity, *tarvikData());
-            m_collectionView->setNeedsDisplaySectionLayers();
+            view->setNeedsDisplaySectionLayers();
         }
     }
-    m_collectionView->setNeedsDisplayItemLayer(activity);
+    view->setNeedsDisplayItemLayer(activity);
 }
 
 platform::View* ActivityCollectionViewController::collectionContainerView() const
 {
-    return m_collectionView.get();
+    return m_collectionView.data();
 }
 
 platform::ArrayController* ActivityCollectionViewController::contentObjectsController() const
@@ -246,7 +309,7 @@ QSizeF ActivityCollectionViewController::itemSizeForDisplayMode(int mode)
 void ActivityCollectionViewController::setDisplayMode(int mode)
 {
     const QSizeF size = itemSizeForDisplayMode(mode);
-    if (size.isEmpty())
+    if (size.isEmpty() || !m_collectionView)
         return;
     m_activityController->setDisplayMode(mode);
     m_collectionView->setSectionTopSpacing(1.0);
@@ -258,7 +321,8 @@ void ActivityCollectionViewController::setDisplayMode(int mode)
 void ActivityCollectionViewController::setGroupByKey(const std::optional<QString>& key)
 {
     m_sections = ActivityCollectionSectionIndex(key);
-    m_collectionView->setSupportsSections(m_sections.groupByKey().has_value());
+    if (m_collectionView)
+        m_collectionView->setSupportsSections(m_sections.groupByKey().has_value());
 }
 
 QString ActivityCollectionViewController::actionForButton(int button)
@@ -277,9 +341,34 @@ QString ActivityCollectionViewController::actionForButton(int button)
     }
 }
 
+int ActivityCollectionViewController::buttonForAction(const QString& action)
+{
+    for (int button = 1; button <= 4; ++button) {
+        if (action == actionForButton(button))
+            return button;
+    }
+    return 0;
+}
+
+ActivityCollectionBaseViewController::Anchor
+ActivityCollectionViewController::anchorFrameForActivity(const platform::ObjectRef& activity, const QString& action) const
+{
+    QZCollectionView* view = m_collectionView.data();
+    QZCollectionItemLayer* layer = view && activity ? view->layerRepresentingItem(activity.get()) : nullptr;
+    if (!layer)
+        return {};
+    CollectionItemButtonAnchor button;
+    withRenderer(activity, layer, false,
+                 [&](CollectionActivityController& renderer) { button = renderer.rectForButton(buttonForAction(action)); });
+    const QRectF visible = view->convertRectFromLayer(button.rect, layer).intersected(view->bounds());
+    if (visible.isEmpty())
+        return {};
+    return {view->convertRectToView(visible, nullptr), button.buttonNotAvailable, button.imageOffset};
+}
+
 template <typename Work>
 void ActivityCollectionViewController::withRenderer(const platform::ObjectRef& item, platform::Layer* layer,
-                                                    bool selected, Work&& work)
+                                                    bool selected, Work&& work) const
 {
     CollectionActivityController& renderer = *m_activityController;
     renderer.setLayer(layer);
@@ -406,7 +495,7 @@ bool ActivityCollectionViewController::collectionViewNeedsDisplayOfSectionWithIn
 void ActivityCollectionViewController::collectionItemControllerDidPressButton(CollectionItemController*, int button)
 {
     const QString action = actionForButton(button);
-    if (!action.isEmpty())
+    if (!action.isEmpty() && m_collectionView)
         m_collectionView->tryToPerform(action, this);
 }
 
@@ -429,7 +518,7 @@ void ActivityCollectionViewController::setPreferences(TarvikDocumentPreferences*
 
 void ActivityCollectionViewController::updateCurrentSortDescriptor()
 {
-    if (!m_preferences)
+    if (!m_preferences || !m_collectionView)
         return;
     // An unknown stored key (a damaged or newer document) shows the grid without sections.
     const std::optional<QString> groupKey =
@@ -447,6 +536,8 @@ void ActivityCollectionViewController::updateCurrentSortDescriptor()
 
 void ActivityCollectionViewController::storeDisplayMode(int mode)
 {
+    if (!m_collectionView)
+        return;
     m_collectionView->oneTimeShowLayerAnimation(true);
     m_collectionView->oneTimeNeedsEnsureSelectionVisibility(true);
     if (m_preferences)

@@ -6,6 +6,7 @@
 #include "src/views/CollectionActivityController.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 
@@ -17,7 +18,8 @@ class TarvikDocumentPreferences;
 
 // The tile grid of the main window: one layer-drawn tile per activity, in sections by the
 // group-by key. One renderer draws every tile and header; only on-screen tiles hold their
-// activity's track.
+// activity's track. Windows place view() (the tile view, wrapped like every list display):
+// the view tree owns it from then on, and the grid stops following the data when it is gone.
 class ActivityCollectionViewController : public ActivityCollectionBaseViewController,
                                          public QZCollectionViewDelegate,
                                          public CollectionItemControllerDelegate,
@@ -27,7 +29,7 @@ public:
     explicit ActivityCollectionViewController(std::shared_ptr<TarvikData> data);
     ~ActivityCollectionViewController() override;
 
-    QZCollectionView* collectionV() const { return m_collectionView.get(); }
+    QZCollectionView* collectionV() const { return m_collectionView.data(); }
     CollectionActivityController& activityController() { return *m_activityController; }
     platform::View* collectionContainerView() const override;
     platform::ArrayController* contentObjectsController() const override;
@@ -35,6 +37,10 @@ public:
     QList<platform::ObjectRef> currentSelection() const override;
     void setCurrentSelection(const QList<platform::ObjectRef>& objects) override;
     QList<platform::ObjectRef> currentObjectCollection() const override;
+    // The popover anchor of a tile button in window coordinates: the button the action
+    // edits, or the tile's content with primaryAnchorNotAvailable; empty when off screen.
+    Anchor anchorFrameForActivity(const platform::ObjectRef& activity, const QString& action) const override;
+    static int buttonForAction(const QString& action);
 
     // The document's grid settings: group-by and sort keys and orders, the display mode.
     TarvikDocumentPreferences* preferences() const { return m_preferences; }
@@ -112,18 +118,27 @@ public:
     // CollectionItemControllerDelegate
     void collectionItemControllerDidPressButton(CollectionItemController* controller, int button) override;
 
+protected:
+    void loadView() override;
+
 private:
     void storeDisplayMode(int mode);
+    void stopFollowingData();
+    void collectionViewDestroyed();
     void startObservingActivity(Activity& activity);
     void stopObservingActivity(Activity& activity);
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
 
     template <typename Work>
-    void withRenderer(const platform::ObjectRef& item, platform::Layer* layer, bool selected, Work&& work);
+    void withRenderer(const platform::ObjectRef& item, platform::Layer* layer, bool selected, Work&& work) const;
 
     std::shared_ptr<platform::QZArrayController> m_arrayController;
-    std::shared_ptr<QZCollectionView> m_collectionView;
+    // Ours until a window's view tree takes it; null once that tree has deleted it.
+    QPointer<QZCollectionView> m_collectionView;
+    QMetaObject::Connection m_collectionViewDestroyed;
+    bool m_observingSelection = false;
+    bool m_observingUnitOptions = false;
     std::unique_ptr<CollectionActivityController> m_activityController;
     ActivityCollectionSectionIndex m_sections;
     QSet<Activity*> m_observedActivities;

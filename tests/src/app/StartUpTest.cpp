@@ -37,6 +37,7 @@ TEST(StartUpFreshProcess, DISABLED_ReadsADocumentArchiveAfterStartUpAlone)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray archive = file.readAll();
     EXPECT_EQ(readCoreArchive(archive), nullptr) << "registered before start-up: the test proves nothing";
+    EXPECT_EQ(ActivityServices::thumbnailRenderer(), nullptr);
     const auto before = ActivityServices::calculations();
     startUpLibraries();
     startUpLibraries(); // a second call changes nothing
@@ -45,6 +46,7 @@ TEST(StartUpFreshProcess, DISABLED_ReadsADocumentArchiveAfterStartUpAlone)
     EXPECT_NE(data->activityTypeStore(), nullptr);
     // Activities get their calculations from start-up, not from whoever happened to install them.
     EXPECT_NE(ActivityServices::calculations(), before);
+    EXPECT_NE(ActivityServices::thumbnailRenderer(), nullptr);
 }
 
 TEST(StartUp, RegistersWhatADocumentNeedsInAFreshProcess)
@@ -75,7 +77,7 @@ TEST(StartUp, LibrariesRunLowestLayerFirst)
     const QStringList names = startUpLibraryNames();
     const QStringList layers = {QStringLiteral("platform_archive"), QStringLiteral("framework_common"),
                                 QStringLiteral("core_model"), QStringLiteral("core_library"), QStringLiteral("core_calc"),
-                                QStringLiteral("core_data")};
+                                QStringLiteral("core_data"), QStringLiteral("views")};
     qsizetype last = -1;
     for (const QString& layer : layers) {
         const qsizetype at = names.indexOf(layer);

@@ -356,8 +356,9 @@ struct CountingWeatherLookup : TarvikWeatherLookup {
 
 TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoWeatherLookup)
 {
-    auto source = TarvikData::makeNew();
+    // The manager outlives the data: the data's athlete drops its undo actions as it dies.
     platform::UndoManager sourceUndo;
+    auto source = TarvikData::makeNew();
     source->setUndoManager(&sourceUndo);
     for (int index = 0; index < 2; ++index) {
         Track track;

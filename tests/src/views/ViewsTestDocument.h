@@ -71,7 +71,7 @@ struct ViewsTestDocument {
             activity->setTags(index % 2 ? QStringList{QStringLiteral("race")} : QStringList{});
             if (auto weather = activity->weatherData()) {
                 weather->setTemperature(8.0 + index);
-                weather->setCondition(QStringLiteral("Cloudy"));
+                weather->setCondition(QStringLiteral("overcast")); // a condition key, as documents store them
             }
             QList<platform::Ref<LapMetrics>> laps;
             for (int lap = 0; lap < row.laps; ++lap) {
