@@ -1,7 +1,7 @@
 #pragma once
 
 // What the template-image tools share: a square of black strokes on a transparent ground (the
-// image cache tints them), and the map pin.
+// image cache tints them), the map pin and the sync arrows.
 
 #include <QImage>
 #include <QPainter>
@@ -34,6 +34,19 @@ inline QPainterPath pin(QPointF tip, double radius, double lift = 2.2)
     path.arcTo(QRectF(centre - QPointF(radius, radius), QSizeF(radius * 2, radius * 2)), -60, 300);
     path.closeSubpath();
     return path;
+}
+
+// Two arrows chasing each other round a circle.
+inline void syncArrows(QPainter& p)
+{
+    const QRectF circle(12, 12, 40, 40);
+    p.drawArc(circle, 30 * 16, 140 * 16);
+    p.drawArc(circle, 210 * 16, 140 * 16);
+    p.save();
+    p.setBrush(Qt::black);
+    p.drawPolygon(QPolygonF{{9, 26}, {19, 26}, {14, 36}});
+    p.drawPolygon(QPolygonF{{45, 38}, {55, 38}, {50, 28}});
+    p.restore();
 }
 
 } // namespace template_icons

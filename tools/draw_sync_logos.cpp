@@ -1,8 +1,11 @@
 // Draws the logos of the import sources into resources/images ("logo_…"): a rounded tile
 // in the source's colour with its initials, and "logo_folder", the folder shown where the
-// desktop theme has no folder icon. Run it again only when the images are meant to change:
+// desktop theme has no folder icon; and "tb_SyncEverythingTemplate", the sync button's image
+// for downloading everything again. Run it again only when the images are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_sync_logos.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_sync_logos
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_sync_logos resources/images
+
+#include "TemplateIconDrawing.h"
 
 #include <QDir>
 #include <QFont>
@@ -54,6 +57,17 @@ QImage folder()
     return image;
 }
 
+// The toolbar's sync arrows round a bar.
+QImage syncEverythingTemplate()
+{
+    return template_icons::draw(4, [](QPainter& p) {
+        template_icons::syncArrows(p);
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(29, 21, 6, 22), 2, 2);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,5 +92,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return folder().save(folderPath.filePath(QStringLiteral("logo_folder.png"))) ? 0 : 1;
+    return folder().save(folderPath.filePath(QStringLiteral("logo_folder.png")))
+                   && syncEverythingTemplate().save(folderPath.filePath(QStringLiteral("tb_SyncEverythingTemplate.png")))
+               ? 0
+               : 1;
 }

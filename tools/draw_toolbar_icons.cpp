@@ -113,16 +113,7 @@ int main(int argc, char** argv)
              p.drawPolyline(QPolygonF{{b - l, b}, {b, b}, {b, b - l}});
              fill(p, QRectF(24, 24, 16, 16), 3);
          }},
-        {"tb_SyncTemplate", [](QPainter& p) { // two arrows round a circle
-             const QRectF circle(12, 12, 40, 40);
-             p.drawArc(circle, 30 * 16, 140 * 16);
-             p.drawArc(circle, 210 * 16, 140 * 16);
-             p.save();
-             p.setBrush(Qt::black);
-             p.drawPolygon(QPolygonF{{9, 26}, {19, 26}, {14, 36}});
-             p.drawPolygon(QPolygonF{{45, 38}, {55, 38}, {50, 28}});
-             p.restore();
-         }},
+        {"tb_SyncTemplate", template_icons::syncArrows},
         {"tb_MapPlacesTemplate", [](QPainter& p) {
              p.drawPath(pin(QPointF(32, 56), 13));
              p.drawEllipse(QPointF(32, 29), 5, 5);

@@ -22,6 +22,7 @@ class TarvikDocumentPreferences;
 class TarvikSyncManagerSheetController;
 
 namespace platform {
+class OpenPanel;
 class Window;
 }
 
@@ -208,4 +209,20 @@ private:
     bool m_runOpen = false;
     CloudControllerFactory m_cloudControllerFactory;
     std::shared_ptr<Relay> m_relay;
+
+    // Set-up of sync items from the sync sheet, and its user-folder panel -------------------------
+public:
+    // The sheet's set-up request: the sheet leaves the screen (or shows its progress page for a
+    // browser authorisation) while the set-up runs.
+    void setupSyncItem(const TarvikSyncItem::Ref& item);
+    void startAuthorizationForItem(const TarvikSyncItem::Ref& item);
+    // An open panel on the host window; a confirmed folder becomes the item's one URL.
+    void selectUserFolderForItem(const TarvikSyncItem::Ref& item);
+    // The folder panel enables existing folders that are not document packages.
+    static bool panelShouldEnableURL(const QUrl& url);
+    // The running folder panel; null when none runs.
+    platform::OpenPanel* userFolderPanel() const { return m_userFolderPanel.get(); }
+
+private:
+    std::shared_ptr<platform::OpenPanel> m_userFolderPanel;
 };
