@@ -32,6 +32,9 @@ public:
     virtual void sortDescriptorsDidChange(TableView&, const QList<SortDescriptorRef>& /*oldDescriptors*/) {}
     virtual unsigned validateDrop(TableView&, DraggingInfo&, int /*row*/, TableViewDropOperation) { return DragOperationNone; }
     virtual bool acceptDrop(TableView&, DraggingInfo&, int /*row*/, TableViewDropOperation) { return false; }
+    // Dragging rows out: writes the rows' data and answers true to start the drag; the
+    // default starts none.
+    virtual bool writeRowsWithIndexes(TableView&, const IndexSet& /*rows*/, Pasteboard&) { return false; }
 };
 
 // What a table asks and tells its delegate; every method has a default.
@@ -147,6 +150,14 @@ public:
     // Where a drop at a window point goes.
     std::pair<int, TableViewDropOperation> dropTargetAt(QPointF windowPoint) const;
 
+    // Drags of rows out of the table, started by pressing on a row and moving past the
+    // drag distance; the data source writes them. What the drag allows within and outside
+    // the application (Copy | Move within, Copy outside until set).
+    void setDraggingSourceOperationMask(unsigned mask, bool local);
+    unsigned draggingSourceOperationMask(bool local) const { return local ? m_localDragMask : m_foreignDragMask; }
+    // Starts a drag of `rows` at a point in the window; null when the data source writes nothing.
+    std::shared_ptr<DraggingSession> dragRowsWithIndexes(const IndexSet& rows, QPointF windowPoint);
+
     // For the columns.
     void columnDidChange(TableColumn& column);
     void columnBindingChanged(TableColumn& column);
@@ -162,6 +173,9 @@ public:
     // A press in the Qt view; true when the table used it (a disclosure triangle).
     virtual bool qtPressed(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
     void qtClicked(QPointF viewportPoint, bool doubleClick);
+    // The mouse moved with the button down from a press at `pressPoint`; true when a drag of
+    // rows started (the Qt view then stops extending the selection).
+    bool qtDraggedFrom(QPointF pressViewportPoint);
     virtual QVariant rowModelObject(int row) const;
 
 protected:
@@ -192,6 +206,7 @@ private:
     class ItemDelegate;
     class QtView;
     class SelectionModel;
+    class RowDragSource;
     void syncColumnToHeader(int logical);
 
     std::unique_ptr<Model> m_model;
@@ -217,6 +232,9 @@ private:
     int m_clickedColumn = -1;
     bool m_syncingHeader = false;
     QPointer<QLineEdit> m_fieldEditor;
+    unsigned m_localDragMask = DragOperationCopy | DragOperationMove;
+    unsigned m_foreignDragMask = DragOperationCopy;
+    std::unique_ptr<RowDragSource> m_rowDragSource;
 };
 
 } // namespace platform

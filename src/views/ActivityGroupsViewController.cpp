@@ -514,6 +514,9 @@ void ActivityGroupsViewController::makeEditable()
         m_outline->setTarget(this);
         m_outline->setDoubleAction(kDoubleClickAction);
         m_outline->registerForDraggedTypes({kActivityGroupsDragDropPboardType});
+        // Groups move within their document; nothing is offered outside the application.
+        m_outline->setDraggingSourceOperationMask(DragOperationMove, true);
+        m_outline->setDraggingSourceOperationMask(DragOperationNone, false);
         m_outline->TableView::setDataSource(this); // drops only: the column is bound to the tree
     }
 }

@@ -145,6 +145,8 @@ public:
     // Drops on the table: onto a row's group, or between rows after the group above.
     unsigned validateDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
     bool acceptDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
+    // Rows dragged out of the table: only custom groups, written as draggedDataFromItems.
+    bool writeRowsWithIndexes(platform::TableView&, const platform::IndexSet& rows, platform::Pasteboard& pasteboard) override;
     // This document's identity in drag data; unique per document and process.
     QString documentIdentity() const;
 

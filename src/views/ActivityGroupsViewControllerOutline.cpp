@@ -297,3 +297,14 @@ bool ActivityGroupsViewController::acceptDrop(TableView&, DraggingInfo& info, in
     const auto [target, index] = dropTarget(row, operation);
     return acceptDrop(info.draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType), target, index);
 }
+
+bool ActivityGroupsViewController::writeRowsWithIndexes(TableView&, const IndexSet& rows, Pasteboard& pasteboard)
+{
+    if (!m_outline)
+        return false;
+    NodeList nodes;
+    for (qsizetype row : rows.indexes())
+        nodes.append(nodeOfItem(m_outline->itemAtRow(int(row))));
+    const QByteArray data = draggedDataFromItems(nodes);
+    return !data.isEmpty() && pasteboard.setData(data, kActivityGroupsDragDropPboardType);
+}

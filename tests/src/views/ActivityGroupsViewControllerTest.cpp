@@ -368,12 +368,14 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWidget>
+#include <tuple>
 
 namespace {
 
@@ -463,6 +465,59 @@ TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
     EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})),
               std::pair(unsigned(DragOperationMove), true));
     EXPECT_EQ(first->nodes(), Node::NodeList{second});
+}
+
+TEST_F(SidebarViewTest, ACustomGroupDraggedOutOfTheTableByMouseMovesUnderAnother)
+{
+    auto runner = std::make_unique<TestDragRunner>();
+    TestDragRunner* started = runner.get();
+    DragRunner::install(std::move(runner));
+    ActivityGroups& groups = *data->activityGroups();
+    undo.beginUndoGrouping();
+    const Node::Ref second = groups.defaultCustomGroup();
+    groups.addCustomGroup(second);
+    undo.endUndoGrouping();
+    sidebar->reloadGroups();
+    sidebar->makeEditable();
+    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    OutlineView& outline = *sidebar->outline();
+    QWidget* viewport = outline.qtView()->viewport();
+    auto pointOfRow = [&](int row) { return outline.rectOfRow(row).center().toPoint(); };
+    auto pressAndMove = [&](int row) {
+        const QPoint from = pointOfRow(row);
+        const QPoint to = from + QPoint(0, 3 * QApplication::startDragDistance());
+        for (auto [type, at, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    // Groups that are not custom groups start no drag.
+    pressAndMove(rowOf(find(ActivityGroupTypeAll, "Running")));
+    EXPECT_TRUE(started->started.empty());
+
+    pressAndMove(rowOf(second));
+    ASSERT_EQ(started->started.size(), 1u);
+    // The drag carries values and the document, never addresses.
+    const QByteArray written = started->started[0]->draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType);
+    EXPECT_EQ(written, sidebar->draggedDataFromItems({second}));
+    EXPECT_EQ(sidebar->nodesFromDragData(written), Node::NodeList{second});
+    {
+        TestDragSession drag(started->started[0]);
+        const QPoint inTable = viewport->mapTo(&outline, pointOfRow(rowOf(first)));
+        const QPointF target = outline.convertPointToView(outline.viewPointFromQt(QPointF(inTable)), nullptr);
+        EXPECT_EQ(drag.moveTo(host, target), DragOperationMove);
+        undo.beginUndoGrouping();
+        EXPECT_EQ(drag.release(), DragOperationMove);
+        undo.endUndoGrouping();
+    }
+    EXPECT_EQ(first->nodes(), Node::NodeList{second});
+    undo.undo();
+    EXPECT_TRUE(first->isLeaf());
+    EXPECT_EQ(heading(ActivityGroupTypeCustom)->count(), 2);
+    DragRunner::install(nullptr);
 }
 
 TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
