@@ -421,6 +421,24 @@ void TableView::setRowHeight(double height)
     m_view->doItemsLayout();
 }
 
+double TableView::rowHeightForSizeStyle(RowSizeStyle style)
+{
+    switch (style) {
+    case RowSizeStyle::Small: return 20;
+    case RowSizeStyle::Medium: return 24;
+    case RowSizeStyle::Large: return 32;
+    case RowSizeStyle::Custom: break;
+    }
+    return 0;
+}
+
+void TableView::setRowSizeStyle(RowSizeStyle style)
+{
+    m_rowSizeStyle = style;
+    if (style != RowSizeStyle::Custom)
+        setRowHeight(rowHeightForSizeStyle(style));
+}
+
 void TableView::setIntercellSpacing(QSizeF spacing)
 {
     m_intercellSpacing = spacing;

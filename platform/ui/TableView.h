@@ -62,6 +62,8 @@ class TableView : public Control, public DraggingDestination {
 public:
     enum GridStyle : unsigned { GridNone = 0, SolidVerticalGridLineMask = 1, SolidHorizontalGridLineMask = 2 };
     enum class SelectionHighlightStyle { Regular, SourceList };
+    // Row heights by size, as the platform numbers them; Custom keeps the set row height.
+    enum class RowSizeStyle : int { Custom = -1, Small = 1, Medium = 2, Large = 3 };
 
     explicit TableView(const QRectF& frame = QRectF());
     ~TableView() override;
@@ -92,6 +94,10 @@ public:
 
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
+    RowSizeStyle rowSizeStyle() const { return m_rowSizeStyle; }
+    // Sets the row height of the size (Small 20, Medium 24, Large 32 pt).
+    void setRowSizeStyle(RowSizeStyle style);
+    static double rowHeightForSizeStyle(RowSizeStyle style);
     QSizeF intercellSpacing() const { return m_intercellSpacing; }
     void setIntercellSpacing(QSizeF spacing);
     unsigned gridStyleMask() const { return m_gridStyle; }
@@ -217,6 +223,7 @@ private:
     WeakPtr<TableViewDelegate> m_delegate;
     std::shared_ptr<Menu> m_headerMenu;
     double m_rowHeight = 20;
+    RowSizeStyle m_rowSizeStyle = RowSizeStyle::Custom;
     QSizeF m_intercellSpacing{3, 2};
     unsigned m_gridStyle = GridNone;
     bool m_alternating = false;

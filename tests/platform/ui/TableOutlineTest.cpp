@@ -352,6 +352,23 @@ TEST_F(TableTest, PressingOnARowAndMovingDragsTheRowsTheDataSourceWrites)
     DragRunner::install(nullptr);
 }
 
+TEST_F(TableTest, ARowSizeStyleSetsItsRowHeightAndCustomKeepsTheSetOne)
+{
+    PeopleTable fixture;
+    TableView& table = *fixture.table;
+    EXPECT_EQ(table.rowSizeStyle(), TableView::RowSizeStyle::Custom);
+    table.setRowHeight(27);
+    table.setRowSizeStyle(TableView::RowSizeStyle::Custom);
+    EXPECT_EQ(table.rowHeight(), 27);
+    double previous = 0;
+    for (auto style : {TableView::RowSizeStyle::Small, TableView::RowSizeStyle::Medium, TableView::RowSizeStyle::Large}) {
+        table.setRowSizeStyle(style);
+        EXPECT_GT(table.rowHeight(), previous);
+        EXPECT_EQ(table.rectOfRow(1).top(), table.rowHeight()); // the rows are laid out anew
+        previous = table.rowHeight();
+    }
+}
+
 namespace {
 
 // A source list: two group items with children; one child has children of its own.

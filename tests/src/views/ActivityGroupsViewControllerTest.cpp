@@ -365,6 +365,8 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 
 } // namespace
 
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 
@@ -518,6 +520,45 @@ TEST_F(SidebarViewTest, ACustomGroupDraggedOutOfTheTableByMouseMovesUnderAnother
     EXPECT_TRUE(first->isLeaf());
     EXPECT_EQ(heading(ActivityGroupTypeCustom)->count(), 2);
     DragRunner::install(nullptr);
+}
+
+TEST_F(SidebarViewTest, TheContextMenuSetsTheSidebarSizeAndTicksTheStoredOne)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    preferences.setLargeSidebar(false);
+    OutlineView& outline = *sidebar->outline();
+    EXPECT_EQ(outline.menu(), nullptr); // only an editable sidebar has the menu
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Small);
+    sidebar->makeEditable();
+    ASSERT_NE(outline.menu(), nullptr);
+    Menu& menu = *outline.menu();
+    auto indexOf = [&](const QString& action) {
+        for (int i = 0; i < menu.numberOfItems(); ++i)
+            if (menu.itemAtIndex(i)->action() == action)
+                return i;
+        return -1;
+    };
+    const int small = indexOf("setUseSmallSidebarSize:");
+    const int large = indexOf("setUseLargeSidebarSize:");
+    ASSERT_GE(small, 0);
+    ASSERT_GE(large, 0);
+    auto ticks = [&] {
+        menu.update();
+        return std::pair{menu.itemAtIndex(small)->state(), menu.itemAtIndex(large)->state()};
+    };
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOn), int(ControlStateValueOff)));
+    EXPECT_TRUE(menu.itemAtIndex(large)->isEnabled());
+
+    EXPECT_TRUE(menu.performActionForItemAtIndex(large));
+    EXPECT_TRUE(preferences.largeSidebar());
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Medium);
+    EXPECT_EQ(outline.rowHeight(), TableView::rowHeightForSizeStyle(TableView::RowSizeStyle::Medium));
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOff), int(ControlStateValueOn)));
+
+    // The preference changed elsewhere (another window's menu) resizes this sidebar too.
+    preferences.setLargeSidebar(false);
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Small);
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOn), int(ControlStateValueOff)));
 }
 
 TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
