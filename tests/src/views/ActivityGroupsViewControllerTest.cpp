@@ -82,6 +82,75 @@ TEST(ActivityGroupsCompoundPredicate, OrsWithinAKindAndAndsAcrossKinds)
     EXPECT_TRUE(ActivityGroupsCompoundPredicate({all, june})->evaluateWithObject(cases[0].object));
 }
 
+// The evaluation before values were shared within one evaluation: every comparison reads
+// the object on its own.
+bool eachComparisonOnItsOwn(const PredicateRef& predicate, const ObjectRef& object)
+{
+    if (predicate->kind() != Predicate::Kind::Compound)
+        return predicate->evaluateWithObject(object);
+    const auto& compound = static_cast<const CompoundPredicate&>(*predicate);
+    const auto holds = [&](const PredicateRef& sub) { return eachComparisonOnItsOwn(sub, object); };
+    const auto& subs = compound.subpredicates();
+    switch (compound.compoundPredicateType()) {
+    case CompoundPredicateType::Or: return std::any_of(subs.begin(), subs.end(), holds);
+    case CompoundPredicateType::And: return std::all_of(subs.begin(), subs.end(), holds);
+    case CompoundPredicateType::Not: return !std::all_of(subs.begin(), subs.end(), holds);
+    }
+    return false;
+}
+
+TEST(ActivityGroupsCompoundPredicate, FiltersExactlyAsAskingEveryComparisonOnItsOwn)
+{
+    auto data = TarvikData::makeNew();
+    QList<platform::Ref<Activity>> activities;
+    const char* types[] = {"Running", "Biking", "Swimming", "Hiking", ""};
+    for (int i = 0; i < 60; ++i) {
+        auto activity = std::make_shared<Activity>();
+        activity->setActivityTypeId(QString::fromLatin1(types[i % 5]));
+        if (i % 11 != 3)
+            activity->setDate(Date(600000000.0 + i * 86400.0 * 23));
+        activity->setDistance(i % 6 == 2 ? std::optional<double>() : std::optional<double>(500.0 + (i * 7919) % 90000));
+        activity->setDuration(i % 9 == 4 ? std::optional<double>() : std::optional<double>(60.0 + (i * 1931) % 20000));
+        activities.append(activity);
+    }
+    data->addActivitiesNotUndoable(activities);
+    data->resetActivityGroups();
+    const auto root = data->activityGroups()->groups();
+    Node::NodeList pool; // leaves and their parents (years over months) of four kinds
+    for (ActivityGroupType type : {ActivityGroupTypeAll, ActivityGroupTypeDate, ActivityGroupTypeDistance, ActivityGroupTypeDuration})
+        if (const auto heading = root->findNodeOfType(type))
+            for (const auto& node : heading->nodes()) {
+                pool.append(node);
+                pool.append(node->nodes());
+            }
+    ASSERT_GT(pool.size(), 20);
+
+    // Selections of one to many nodes, plus forms the sidebar never builds: a negation and an
+    // unknown key, which must read as missing every time it is asked.
+    QList<PredicateRef> predicates;
+    for (qsizetype step = 1; step <= 7; ++step)
+        for (qsizetype count = 1; count <= pool.size(); count += 3) {
+            Node::NodeList selection;
+            for (qsizetype i = 0; i < count; ++i)
+                selection.append(pool.at((i * step) % pool.size()));
+            if (const PredicateRef predicate = ActivityGroupsCompoundPredicate(selection))
+                predicates.append(predicate);
+        }
+    const PredicateRef unknown = ComparisonPredicate::withKeyPath("noSuchKey", PredicateOperatorType::EqualTo, QVariant());
+    predicates.append(CompoundPredicate::andPredicate({CompoundPredicate::notPredicate(predicates.first()),
+                                                       CompoundPredicate::orPredicate({unknown, predicates.last()}), predicates.at(5)}));
+    qsizetype matched = 0;
+    for (const PredicateRef& predicate : predicates)
+        for (const auto& activity : activities) {
+            const bool result = predicate->evaluateWithObject(ObjectRef(activity));
+            EXPECT_EQ(result, eachComparisonOnItsOwn(predicate, activity)) << predicate->predicateFormat().toStdString();
+            matched += result ? 1 : 0;
+        }
+    // Both answers occur, so the table tells the two evaluations apart.
+    EXPECT_GT(matched, 0);
+    EXPECT_LT(matched, predicates.size() * activities.size());
+}
+
 // Receives the sidebar's delayed reports.
 class Window : public ActionTarget {
 public:
