@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -58,6 +59,21 @@ QComboBox* makeCompoundPopUp(QWidget* parent, CompoundPredicateType shown, const
         popUp->addItem(translate(QString::fromLatin1(name)));
     popUp->setCurrentIndex(int(std::find(std::begin(kCompoundOrder), std::end(kCompoundOrder), shown) - std::begin(kCompoundOrder)));
     return popUp;
+}
+
+// "+": a click adds a row; its menu also offers a compound of rows.
+QToolButton* makeAddButton(QWidget* parent, const std::function<QString(const QString&)>& translate,
+                           const std::function<void()>& addRow, const std::function<void()>& addCompound)
+{
+    auto* add = new QToolButton(parent);
+    add->setText(QStringLiteral("+"));
+    add->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(add);
+    QObject::connect(menu->addAction(translate(QStringLiteral("Add Row"))), &QAction::triggered, add, addRow);
+    QObject::connect(menu->addAction(translate(QStringLiteral("Add Compound Row"))), &QAction::triggered, add, addCompound);
+    add->setMenu(menu);
+    QObject::connect(add, &QToolButton::clicked, add, addRow);
+    return add;
 }
 
 CompoundPredicateType compoundTypeOf(const QComboBox* popUp)
@@ -153,10 +169,8 @@ void PredicateEditor::rebuild()
     compoundLayout->addWidget(m_compound);
     compoundLayout->addWidget(new QLabel(translated(QStringLiteral("of the following are true")), compoundRow));
     compoundLayout->addStretch(1);
-    auto* add = new QToolButton(compoundRow);
-    add->setText(QStringLiteral("+"));
-    compoundLayout->addWidget(add);
-    QObject::connect(add, &QToolButton::clicked, this, [this] { addRow(); });
+    compoundLayout->addWidget(makeAddButton(compoundRow, [this](const QString& key) { return translated(key); },
+                                            [this] { addRow(); }, [this] { addCompoundRow(); }));
     QObject::connect(m_compound, &QComboBox::currentIndexChanged, this, [this] {
         if (m_loading)
             return;
@@ -194,9 +208,9 @@ int PredicateEditor::addRowFor(const PredicateRef& predicate, int at, int depth)
         row->layout->addWidget(row->compound);
         row->layout->addWidget(new QLabel(translated(QStringLiteral("of the following are true")), row->widget));
         row->layout->addStretch(1);
-        auto* add = new QToolButton(row->widget);
-        add->setText(QStringLiteral("+"));
-        row->layout->addWidget(add);
+        row->layout->addWidget(makeAddButton(row->widget, [this](const QString& key) { return translated(key); },
+                                             [this, indexOfRow] { addRow(indexOfRow()); },
+                                             [this, indexOfRow] { addCompoundRow(indexOfRow()); }));
         Row& ref = *row;
         QObject::connect(ref.compound, &QComboBox::currentIndexChanged, this, [this, &ref] {
             if (m_loading)
@@ -204,7 +218,6 @@ int PredicateEditor::addRowFor(const PredicateRef& predicate, int at, int depth)
             ref.compoundEdited = true;
             changed();
         });
-        QObject::connect(add, &QToolButton::clicked, this, [this, indexOfRow] { addRow(indexOfRow()); });
         auto* remove = new QToolButton(row->widget);
         remove->setText(QStringLiteral("−"));
         row->layout->addWidget(remove);
@@ -382,8 +395,9 @@ void PredicateEditor::addCompoundRow(int after)
     int depth = 0;
     int parent = -1;
     if (after >= 0 && after < int(m_rows.size())) {
-        parent = parentOfRow(after);
-        depth = m_rows[std::size_t(after)]->depth;
+        const bool into = m_rows[std::size_t(after)]->compound;
+        parent = into ? after : parentOfRow(after);
+        depth = m_rows[std::size_t(after)]->depth + (into ? 1 : 0);
         at = endOfRow(after);
     }
     m_addingCompound = true;

@@ -39,7 +39,8 @@ public:
     // of the given compound row (-1: at the end).
     void addRow(int after = -1);
     // Adds a nested compound row ("all", with one row of the first template) after the given
-    // row and its rows (-1: at the end).
+    // row at its level, or as the last row of the given compound row (-1: at the end). The "+"
+    // buttons offer it in their menus.
     void addCompoundRow(int after = -1);
     // Removes a row (0 is the first after the top compound row), a compound row with its
     // rows; the last row stays.

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <algorithm>
 
 using namespace platform;
 
@@ -159,6 +162,30 @@ TEST_F(PredicateEditorTest, NestedCompoundsAreRowsOfTheirOwnAndEditable)
     EXPECT_EQ(edited->subpredicates()[1]->predicateFormat(),
               CompoundPredicate::andPredicate({ComparisonPredicate::withKeyPath("location", T::EqualTo, "Lake", CaseInsensitivePredicateOption)})
                   ->predicateFormat());
+    // The "+" menus: the top one adds a compound at the end, a compound's own adds inside it.
+    const auto addButtonIn = [](QWidget* row) {
+        for (QToolButton* button : row->findChildren<QToolButton*>())
+            if (button->menu())
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* top = nullptr;
+    for (QToolButton* button : editor.findChildren<QToolButton*>())
+        if (button->menu() && button->isVisibleTo(&editor) && button->parentWidget() != editor.compoundPopUp(1)->parentWidget()
+            && button->parentWidget() != editor.compoundPopUp(3)->parentWidget())
+            top = button;
+    const QList<QToolButton*> adds = {top, addButtonIn(editor.compoundPopUp(1)->parentWidget())};
+    ASSERT_TRUE(adds[0] && adds[1]);
+    ASSERT_EQ(adds[1]->menu()->actions().size(), 2);
+    adds[1]->menu()->actions()[1]->trigger(); // inside the compound of row 1
+    EXPECT_EQ(editor.numberOfRows(), 8);
+    EXPECT_TRUE(editor.compoundPopUp(3));
+    EXPECT_EQ(editor.depthOfRow(3), 1);
+    EXPECT_EQ(editor.depthOfRow(4), 2);
+    adds[0]->menu()->actions()[1]->trigger();
+    EXPECT_EQ(editor.numberOfRows(), 10);
+    EXPECT_EQ(editor.depthOfRow(7), 0);
+    EXPECT_TRUE(editor.compoundPopUp(7));
 }
 
 } // namespace
