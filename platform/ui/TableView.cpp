@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -153,9 +154,20 @@ protected:
     {
         m_pressPoint.reset();
         m_draggedRows = false;
+        m_deferredRow = -1;
         if (m_table.qtPressed(event->position(), event->modifiers()))
             return;
         m_table.qtClicked(event->position(), false);
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && index.isValid()
+            && m_table.dataSource() && m_table.selectedRowIndexes().count() > 1
+            && m_table.selectedRowIndexes().containsIndex(index.row())) {
+            // A press on one of several selected rows may drag them all: the selection narrows
+            // to the row only when the button goes up without a drag.
+            m_deferredRow = index.row();
+            m_pressPoint = event->position();
+            return;
+        }
         QTreeView::mousePressEvent(event);
         if (event->button() == Qt::LeftButton)
             m_pressPoint = event->position();
@@ -171,11 +183,15 @@ protected:
             if ((m_draggedRows = m_table.qtDraggedFrom(from)))
                 return;
         }
-        QTreeView::mouseMoveEvent(event);
+        if (m_deferredRow < 0)
+            QTreeView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         m_pressPoint.reset();
+        const int deferred = std::exchange(m_deferredRow, -1);
+        if (deferred >= 0 && !m_draggedRows)
+            m_table.proposeSelection(IndexSet{qsizetype(deferred)});
         m_draggedRows = false;
         QTreeView::mouseReleaseEvent(event);
         m_table.qtMouseReleased();
@@ -190,6 +206,7 @@ private:
     TableView& m_table;
     std::optional<QPointF> m_pressPoint;
     bool m_draggedRows = false;
+    int m_deferredRow = -1;
 };
 
 // The table's side of a row drag: the operations it was told to allow.
@@ -919,11 +936,27 @@ std::shared_ptr<DraggingSession> TableView::dragRowsWithIndexes(const IndexSet& 
     QRectF frame;
     for (qsizetype row : rows.indexes())
         frame = frame.united(rectOfRow(int(row)));
+    // The dragged rows as they show, half transparent.
+    const QRectF shown = frame.translated(-scrollOffset(*m_view)).intersected(QRectF(m_view->viewport()->rect()));
+    Image image;
+    if (!shown.isEmpty()) {
+        QImage picture(shown.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setOpacity(0.7);
+        for (qsizetype row : rows.indexes()) {
+            const QRectF rect = rectOfRow(int(row)).translated(-scrollOffset(*m_view));
+            if (rect.intersects(shown))
+                painter.drawPixmap(rect.topLeft() - shown.topLeft(), m_view->viewport()->grab(rect.toAlignedRect()));
+        }
+        painter.end();
+        image = Image::fromBitmap(picture);
+    }
     DraggingItem item{[written](Pasteboard& pasteboard) {
                           for (const QString& type : written->types())
                               pasteboard.setData(written->dataForType(type), type);
                       },
-                      frame, {}};
+                      frame, image};
     if (!m_rowDragSource)
         m_rowDragSource = std::make_unique<RowDragSource>(*this);
     return beginDraggingSession(*this, {item}, windowPoint, *m_rowDragSource);

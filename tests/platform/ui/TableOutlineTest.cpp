@@ -342,11 +342,24 @@ TEST_F(TableTest, PressingOnARowAndMovingDragsTheRowsTheDataSourceWrites)
     table.setDraggingSourceOperationMask(DragOperationNone, false);
     EXPECT_EQ(rowSource.draggingSourceOperationMask(*started->started[0], DraggingContext::OutsideApplication), unsigned(DragOperationNone));
 
+    // A press on one of several selected rows drags them all, shown as they look; without a
+    // drag the release narrows the selection to the pressed row.
+    EXPECT_FALSE(started->started[0]->items().at(0).image.isNull());
+    table.selectRowIndexes(IndexSet{1, 2}, false);
+    const QPoint row2 = table.rectOfRow(2).center().toPoint();
+    pressAndMove(viewport, row2, row2 + QPoint(0, 3 * QApplication::startDragDistance()));
+    ASSERT_EQ(started->started.size(), 2u);
+    EXPECT_EQ(source.written.indexes(), (std::vector<qsizetype>{1, 2}));
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), (std::vector<qsizetype>{1, 2}));
+    pressAndMove(viewport, row2, row2);
+    EXPECT_EQ(started->started.size(), 2u);
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), std::vector<qsizetype>{2});
+
     // Rows the data source declines start no drag; the selection the press made stands.
     source.writes = false;
     const QPoint row3 = table.rectOfRow(3).center().toPoint();
     pressAndMove(viewport, row3, row3 + QPoint(0, 3 * QApplication::startDragDistance()));
-    EXPECT_EQ(started->started.size(), 1u);
+    EXPECT_EQ(started->started.size(), 2u);
     EXPECT_EQ(source.written.indexes(), std::vector<qsizetype>{3});
     EXPECT_FALSE(table.dragRowsWithIndexes(IndexSet{9}, QPointF()));
     DragRunner::install(nullptr);
