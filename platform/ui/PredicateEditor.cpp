@@ -200,6 +200,15 @@ int PredicateEditor::addRowFor(const PredicateRef& predicate, int at, int depth)
                 return int(i);
         return -1;
     };
+    // The row's "−" button last, then the row into the list.
+    auto place = [&] {
+        auto* remove = new QToolButton(row->widget);
+        remove->setText(QStringLiteral("−"));
+        row->layout->addWidget(remove);
+        QObject::connect(remove, &QToolButton::clicked, this, [this, indexOfRow] { removeRow(indexOfRow()); });
+        m_layout->insertWidget(at + 1, row->widget);
+        m_rows.insert(m_rows.begin() + at, std::move(row));
+    };
     const auto compoundParts = predicate ? compoundRowParts(*predicate) : std::nullopt;
     if (compoundParts || m_addingCompound) {
         // A nested compound: its own all/any/none pop-up, its rows below it, one level deeper.
@@ -218,12 +227,7 @@ int PredicateEditor::addRowFor(const PredicateRef& predicate, int at, int depth)
             ref.compoundEdited = true;
             changed();
         });
-        auto* remove = new QToolButton(row->widget);
-        remove->setText(QStringLiteral("−"));
-        row->layout->addWidget(remove);
-        QObject::connect(remove, &QToolButton::clicked, this, [this, indexOfRow] { removeRow(indexOfRow()); });
-        m_layout->insertWidget(at + 1, row->widget);
-        m_rows.insert(m_rows.begin() + at, std::move(row));
+        place();
         int added = 1;
         if (compoundParts) {
             for (const PredicateRef& part : compoundParts->second)
@@ -263,12 +267,7 @@ int PredicateEditor::addRowFor(const PredicateRef& predicate, int at, int depth)
             row->edited = false;
         }
     }
-    auto* remove = new QToolButton(row->widget);
-    remove->setText(QStringLiteral("−"));
-    row->layout->addWidget(remove);
-    QObject::connect(remove, &QToolButton::clicked, this, [this, indexOfRow] { removeRow(indexOfRow()); });
-    m_layout->insertWidget(at + 1, row->widget);
-    m_rows.insert(m_rows.begin() + at, std::move(row));
+    place();
     return 1;
 }
 
@@ -364,30 +363,15 @@ void PredicateEditor::rowsChangedUnder(int parent)
 
 void PredicateEditor::addRow(int after)
 {
-    if (m_templates.empty())
-        return;
-    int at = int(m_rows.size());
-    int depth = 0;
-    int parent = -1;
-    if (after >= 0 && after < int(m_rows.size())) {
-        const Row& row = *m_rows[std::size_t(after)];
-        if (row.compound) {
-            // Into the compound, after its last row.
-            parent = after;
-            depth = row.depth + 1;
-            at = endOfRow(after);
-        } else {
-            parent = parentOfRow(after);
-            depth = row.depth;
-            at = after + 1;
-        }
-    }
-    addRowFor(nullptr, at, depth);
-    rowsChangedUnder(parent);
-    changed();
+    addRowAfter(after, false);
 }
 
 void PredicateEditor::addCompoundRow(int after)
+{
+    addRowAfter(after, true);
+}
+
+void PredicateEditor::addRowAfter(int after, bool compound)
 {
     if (m_templates.empty())
         return;
@@ -395,12 +379,13 @@ void PredicateEditor::addCompoundRow(int after)
     int depth = 0;
     int parent = -1;
     if (after >= 0 && after < int(m_rows.size())) {
+        // Into a compound row, after its last row; else after the row, at its level.
         const bool into = m_rows[std::size_t(after)]->compound;
         parent = into ? after : parentOfRow(after);
         depth = m_rows[std::size_t(after)]->depth + (into ? 1 : 0);
         at = endOfRow(after);
     }
-    m_addingCompound = true;
+    m_addingCompound = compound;
     addRowFor(nullptr, at, depth);
     m_addingCompound = false;
     rowsChangedUnder(parent);

@@ -71,6 +71,7 @@ private:
     // The compound row the row belongs to; -1 for the top compound.
     int parentOfRow(int index) const;
     void rowsChangedUnder(int parent);
+    void addRowAfter(int after, bool compound);
     PredicateRef comparisonOfRow(const Row& row) const;
     QList<PredicateRef> predicatesOfRows(int begin, int end, bool& edited) const;
     void setUpEditableRow(Row& row, int templateIndex);

@@ -59,7 +59,9 @@ Fixture& fixture()
     return instance;
 }
 
-void BM_CompoundPredicateFilter(benchmark::State& state)
+// Builds the compound filter of the selection and counts the activities it lets through.
+template <class Evaluate>
+void filterActivities(benchmark::State& state, Evaluate evaluate)
 {
     Fixture& f = fixture();
     qsizetype matched = 0;
@@ -67,11 +69,18 @@ void BM_CompoundPredicateFilter(benchmark::State& state)
         const platform::PredicateRef predicate = ActivityGroupsCompoundPredicate(f.selected);
         matched = 0;
         for (const platform::ObjectRef& activity : f.activities)
-            matched += predicate->evaluateWithObject(activity) ? 1 : 0;
+            matched += evaluate(predicate, activity) ? 1 : 0;
         benchmark::DoNotOptimize(matched);
     }
     state.counters["nodes"] = double(f.selected.size());
     state.counters["matched"] = double(matched);
+}
+
+void BM_CompoundPredicateFilter(benchmark::State& state)
+{
+    filterActivities(state, [](const platform::PredicateRef& predicate, const platform::ObjectRef& activity) {
+        return predicate->evaluateWithObject(activity);
+    });
 }
 BENCHMARK(BM_CompoundPredicateFilter)->Unit(benchmark::kMillisecond);
 
@@ -94,16 +103,7 @@ bool eachComparisonOnItsOwn(const platform::PredicateRef& predicate, const platf
 
 void BM_EveryComparisonReadingItsOwnValues(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    qsizetype matched = 0;
-    for (auto _ : state) {
-        const platform::PredicateRef predicate = ActivityGroupsCompoundPredicate(f.selected);
-        matched = 0;
-        for (const platform::ObjectRef& activity : f.activities)
-            matched += eachComparisonOnItsOwn(predicate, activity) ? 1 : 0;
-        benchmark::DoNotOptimize(matched);
-    }
-    state.counters["matched"] = double(matched);
+    filterActivities(state, eachComparisonOnItsOwn);
 }
 BENCHMARK(BM_EveryComparisonReadingItsOwnValues)->Unit(benchmark::kMillisecond);
 

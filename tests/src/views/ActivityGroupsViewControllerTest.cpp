@@ -506,19 +506,25 @@ protected:
         }
     }
 
+    // The set-up's custom group and a second one, in an editable sidebar.
+    std::pair<Node::Ref, Node::Ref> twoEditableCustomGroups()
+    {
+        ActivityGroups& groups = *data->activityGroups();
+        undo.beginUndoGrouping();
+        const Node::Ref second = groups.defaultCustomGroup();
+        groups.addCustomGroup(second);
+        undo.endUndoGrouping();
+        sidebar->reloadGroups();
+        sidebar->makeEditable();
+        return {heading(ActivityGroupTypeCustom)->nodes().first(), second};
+    }
+
     platform::Window host{QRectF(100, 100, 200, 580)};
 };
 
 TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
 {
-    ActivityGroups& groups = *data->activityGroups();
-    undo.beginUndoGrouping();
-    const Node::Ref second = groups.defaultCustomGroup();
-    groups.addCustomGroup(second);
-    undo.endUndoGrouping();
-    sidebar->reloadGroups();
-    sidebar->makeEditable();
-    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    const auto [first, second] = twoEditableCustomGroups();
     OutlineView& outline = *sidebar->outline();
     // The table hands its drop position (row and on/above) to the sidebar as data source.
     ASSERT_EQ(outline.dataSource(), static_cast<TableViewDataSource*>(sidebar.get()));
@@ -543,14 +549,7 @@ TEST_F(SidebarViewTest, ACustomGroupDraggedOutOfTheTableByMouseMovesUnderAnother
     auto runner = std::make_unique<TestDragRunner>();
     TestDragRunner* started = runner.get();
     DragRunner::install(std::move(runner));
-    ActivityGroups& groups = *data->activityGroups();
-    undo.beginUndoGrouping();
-    const Node::Ref second = groups.defaultCustomGroup();
-    groups.addCustomGroup(second);
-    undo.endUndoGrouping();
-    sidebar->reloadGroups();
-    sidebar->makeEditable();
-    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    const auto [first, second] = twoEditableCustomGroups();
     OutlineView& outline = *sidebar->outline();
     QWidget* viewport = outline.qtView()->viewport();
     auto pointOfRow = [&](int row) { return outline.rectOfRow(row).center().toPoint(); };
