@@ -569,8 +569,8 @@ void ActivityGroupsViewController::makeEditable()
         }
         m_outline->setMenu(m_outlineMenu);
         m_outline->registerForDraggedTypes({kActivityGroupsDragDropPboardType});
-        // Groups move within their document; nothing is offered outside the application.
-        m_outline->setDraggingSourceOperationMask(DragOperationMove, true);
+        // Drops within the application decide (the sidebar moves); nothing goes outside it.
+        m_outline->setDraggingSourceOperationMask(DragOperationEvery, true);
         m_outline->setDraggingSourceOperationMask(DragOperationNone, false);
         m_outline->TableView::setDataSource(this); // drops only: the column is bound to the tree
     }
