@@ -74,6 +74,9 @@ std::optional<QVariant> Expression::valueWithObject(const QVariant& object) cons
         break;
     }
     try {
+        // The usual case, a model object: its own key-path walk, without splitting here.
+        if (ObjectRef model = kvc::toObject(object))
+            return model->valueForKeyPath(m_keyPath);
         return valueOfPath(object, m_keyPath.split(QLatin1Char('.')), 0);
     } catch (const Exception&) {
         return std::nullopt; // an unknown key of a model object
@@ -158,21 +161,35 @@ PredicateRef Predicate::withValue(bool value)
     return value ? truePredicate : falsePredicate;
 }
 
+const std::optional<QVariant>* KeyPathValues::find(const QString& keyPath) const
+{
+    for (const auto& [path, value] : m_values)
+        if (path == keyPath)
+            return &value;
+    return nullptr;
+}
+
+void KeyPathValues::insert(const QString& keyPath, const std::optional<QVariant>& value)
+{
+    m_values.emplace_back(keyPath, value);
+}
+
 bool Predicate::evaluateWithObject(const QVariant& object) const
 {
-    return evaluate(object);
+    KeyPathValues read;
+    return evaluate(object, read);
 }
 
 bool Predicate::evaluateWithObject(const ObjectRef& object) const
 {
-    return evaluate(object ? QVariant::fromValue(object) : QVariant());
+    return evaluateWithObject(object ? QVariant::fromValue(object) : QVariant());
 }
 
 QVariantList Predicate::filtered(const QVariantList& objects) const
 {
     QVariantList result;
     for (const QVariant& object : objects)
-        if (evaluate(object))
+        if (evaluateWithObject(object))
             result.append(object);
     return result;
 }
@@ -201,10 +218,25 @@ PredicateRef ComparisonPredicate::withKeyPath(const QString& keyPath, PredicateO
                                                  ComparisonPredicateModifier::Direct, type, options);
 }
 
-bool ComparisonPredicate::evaluate(const QVariant& object) const
+namespace {
+
+std::optional<QVariant> valueOf(const Expression& expression, const QVariant& object, KeyPathValues& read)
 {
-    const std::optional<QVariant> left = m_left.valueWithObject(object);
-    const std::optional<QVariant> right = m_right.valueWithObject(object);
+    if (expression.expressionType() != Expression::Type::KeyPath)
+        return expression.valueWithObject(object);
+    if (const std::optional<QVariant>* known = read.find(expression.keyPath()))
+        return *known;
+    std::optional<QVariant> value = expression.valueWithObject(object);
+    read.insert(expression.keyPath(), value);
+    return value;
+}
+
+} // namespace
+
+bool ComparisonPredicate::evaluate(const QVariant& object, KeyPathValues& read) const
+{
+    const std::optional<QVariant> left = valueOf(m_left, object, read);
+    const std::optional<QVariant> right = valueOf(m_right, object, read);
     if (!left || !right)
         return false;
     if (m_modifier == ComparisonPredicateModifier::Direct)
@@ -422,18 +454,16 @@ PredicateRef CompoundPredicate::notPredicate(PredicateRef subpredicate)
     return std::make_shared<CompoundPredicate>(CompoundPredicateType::Not, QList<PredicateRef>{std::move(subpredicate)});
 }
 
-bool CompoundPredicate::evaluate(const QVariant& object) const
+bool CompoundPredicate::evaluate(const QVariant& object, KeyPathValues& read) const
 {
+    const auto holds = [&](const PredicateRef& sub) { return sub->evaluate(object, read); };
     switch (m_type) {
     case CompoundPredicateType::Or:
-        return std::any_of(m_subpredicates.begin(), m_subpredicates.end(),
-                           [&](const PredicateRef& sub) { return sub->evaluate(object); });
+        return std::any_of(m_subpredicates.begin(), m_subpredicates.end(), holds);
     case CompoundPredicateType::And:
-        return std::all_of(m_subpredicates.begin(), m_subpredicates.end(),
-                           [&](const PredicateRef& sub) { return sub->evaluate(object); });
+        return std::all_of(m_subpredicates.begin(), m_subpredicates.end(), holds);
     case CompoundPredicateType::Not:
-        return !std::all_of(m_subpredicates.begin(), m_subpredicates.end(),
-                            [&](const PredicateRef& sub) { return sub->evaluate(object); });
+        return !std::all_of(m_subpredicates.begin(), m_subpredicates.end(), holds);
     }
     return false;
 }

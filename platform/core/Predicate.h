@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +68,20 @@ private:
 class Predicate;
 using PredicateRef = std::shared_ptr<const Predicate>;
 
+// What one evaluation has read of its object, by key path, so that a compound asks the
+// object once per key path however many of its comparisons use it. Reading a key twice
+// gives the same value, so the result is that of asking each time.
+class KeyPathValues {
+public:
+    // Null when the key path was not read yet.
+    const std::optional<QVariant>* find(const QString& keyPath) const;
+    void insert(const QString& keyPath, const std::optional<QVariant>& value);
+
+private:
+    // Few key paths per predicate: a linear scan beats hashing.
+    std::vector<std::pair<QString, std::optional<QVariant>>> m_values;
+};
+
 // An immutable condition on an object, shared by reference. Evaluation never throws:
 // a comparison whose key is unknown to the object, whose values are of kinds that
 // cannot be compared, or that orders against nil is simply false. Equality follows the
@@ -100,7 +116,7 @@ public:
 
 protected:
     friend class CompoundPredicate;
-    virtual bool evaluate(const QVariant& object) const = 0;
+    virtual bool evaluate(const QVariant& object, KeyPathValues& read) const = 0;
 };
 
 class ValuePredicate final : public Predicate {
@@ -112,7 +128,7 @@ public:
     bool isEqual(const Predicate& other) const override;
 
 protected:
-    bool evaluate(const QVariant&) const override { return m_value; }
+    bool evaluate(const QVariant&, KeyPathValues&) const override { return m_value; }
 
 private:
     bool m_value;
@@ -138,7 +154,7 @@ public:
     bool isEqual(const Predicate& other) const override;
 
 protected:
-    bool evaluate(const QVariant& object) const override;
+    bool evaluate(const QVariant& object, KeyPathValues& read) const override;
 
 private:
     bool compareValues(const QVariant& left, const QVariant& right) const;
@@ -166,7 +182,7 @@ public:
     bool isEqual(const Predicate& other) const override;
 
 protected:
-    bool evaluate(const QVariant& object) const override;
+    bool evaluate(const QVariant& object, KeyPathValues& read) const override;
 
 private:
     CompoundPredicateType m_type;

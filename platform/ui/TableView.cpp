@@ -9,6 +9,7 @@
 #include "platform/ui/QZArrayController.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -149,13 +152,47 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
+        m_pressPoint.reset();
+        m_draggedRows = false;
+        m_deferredRow = -1;
         if (m_table.qtPressed(event->position(), event->modifiers()))
             return;
         m_table.qtClicked(event->position(), false);
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && index.isValid()
+            && m_table.dataSource() && m_table.selectedRowIndexes().count() > 1
+            && m_table.selectedRowIndexes().containsIndex(index.row())) {
+            // A press on one of several selected rows may drag them all: the selection narrows
+            // to the row only when the button goes up without a drag.
+            m_deferredRow = index.row();
+            m_pressPoint = event->position();
+            return;
+        }
         QTreeView::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton)
+            m_pressPoint = event->position();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_draggedRows)
+            return; // the rest of the press belongs to the drag
+        if (m_pressPoint && (event->buttons() & Qt::LeftButton)
+            && (event->position() - *m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+            const QPointF from = *m_pressPoint;
+            m_pressPoint.reset();
+            if ((m_draggedRows = m_table.qtDraggedFrom(from)))
+                return;
+        }
+        if (m_deferredRow < 0)
+            QTreeView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
+        m_pressPoint.reset();
+        const int deferred = std::exchange(m_deferredRow, -1);
+        if (deferred >= 0 && !m_draggedRows)
+            m_table.proposeSelection(IndexSet{qsizetype(deferred)});
+        m_draggedRows = false;
         QTreeView::mouseReleaseEvent(event);
         m_table.qtMouseReleased();
     }
@@ -164,6 +201,22 @@ protected:
         m_table.qtClicked(event->position(), true);
     }
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+
+private:
+    TableView& m_table;
+    std::optional<QPointF> m_pressPoint;
+    bool m_draggedRows = false;
+    int m_deferredRow = -1;
+};
+
+// The table's side of a row drag: the operations it was told to allow.
+class TableView::RowDragSource : public DraggingSource {
+public:
+    explicit RowDragSource(TableView& table) : m_table(table) {}
+    unsigned draggingSourceOperationMask(DraggingSession&, DraggingContext context) override
+    {
+        return m_table.draggingSourceOperationMask(context == DraggingContext::WithinApplication);
+    }
 
 private:
     TableView& m_table;
@@ -383,6 +436,24 @@ void TableView::setRowHeight(double height)
 {
     m_rowHeight = std::max(1.0, height);
     m_view->doItemsLayout();
+}
+
+double TableView::rowHeightForSizeStyle(RowSizeStyle style)
+{
+    switch (style) {
+    case RowSizeStyle::Small: return 20;
+    case RowSizeStyle::Medium: return 24;
+    case RowSizeStyle::Large: return 32;
+    case RowSizeStyle::Custom: break;
+    }
+    return 0;
+}
+
+void TableView::setRowSizeStyle(RowSizeStyle style)
+{
+    m_rowSizeStyle = style;
+    if (style != RowSizeStyle::Custom)
+        setRowHeight(rowHeightForSizeStyle(style));
 }
 
 void TableView::setIntercellSpacing(QSizeF spacing)
@@ -847,6 +918,64 @@ std::pair<int, TableViewDropOperation> TableView::dropTargetAt(QPointF windowPoi
     if (inViewport.y() > rect.bottom() - quarter)
         return {index.row() + 1, TableViewDropOperation::Above};
     return {index.row(), TableViewDropOperation::On};
+}
+
+void TableView::setDraggingSourceOperationMask(unsigned mask, bool local)
+{
+    (local ? m_localDragMask : m_foreignDragMask) = mask;
+}
+
+std::shared_ptr<DraggingSession> TableView::dragRowsWithIndexes(const IndexSet& rows, QPointF windowPoint)
+{
+    if (!m_dataSource || rows.isEmpty() || rows.lastIndex() >= qsizetype(numberOfRows()))
+        return {};
+    // Written once up front, so a data source that declines starts no drag at all.
+    auto written = std::make_shared<Pasteboard>();
+    if (!m_dataSource->writeRowsWithIndexes(*this, rows, *written))
+        return {};
+    QRectF frame;
+    for (qsizetype row : rows.indexes())
+        frame = frame.united(rectOfRow(int(row)));
+    // The dragged rows as they show, half transparent.
+    const QRectF shown = frame.translated(-scrollOffset(*m_view)).intersected(QRectF(m_view->viewport()->rect()));
+    Image image;
+    if (!shown.isEmpty()) {
+        QImage picture(shown.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setOpacity(0.7);
+        for (qsizetype row : rows.indexes()) {
+            const QRectF rect = rectOfRow(int(row)).translated(-scrollOffset(*m_view));
+            if (rect.intersects(shown))
+                painter.drawPixmap(rect.topLeft() - shown.topLeft(), m_view->viewport()->grab(rect.toAlignedRect()));
+        }
+        painter.end();
+        image = Image::fromBitmap(picture);
+    }
+    DraggingItem item{[written](Pasteboard& pasteboard) {
+                          for (const QString& type : written->types())
+                              pasteboard.setData(written->dataForType(type), type);
+                      },
+                      frame, image};
+    if (!m_rowDragSource)
+        m_rowDragSource = std::make_unique<RowDragSource>(*this);
+    return beginDraggingSession(*this, {item}, windowPoint, *m_rowDragSource);
+}
+
+bool TableView::qtDraggedFrom(QPointF pressViewportPoint)
+{
+    const QModelIndex index = m_view->indexAt(pressViewportPoint.toPoint());
+    if (!index.isValid() || !m_dataSource)
+        return false;
+    const int row = index.row();
+    const IndexSet rows = m_selection.containsIndex(row) ? m_selection : IndexSet{qsizetype(row)};
+    const QPointF inTable = QPointF(m_view->viewport()->mapTo(this, pressViewportPoint.toPoint()));
+    const QPointF inWindow = convertPointToView(viewPointFromQt(inTable), nullptr);
+    if (!dragRowsWithIndexes(rows, inWindow))
+        return false;
+    // The press began a drag, not a selection by dragging.
+    qtMouseReleased();
+    return true;
 }
 
 unsigned TableView::draggingEntered(DraggingInfo& info)

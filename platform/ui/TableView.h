@@ -32,6 +32,9 @@ public:
     virtual void sortDescriptorsDidChange(TableView&, const QList<SortDescriptorRef>& /*oldDescriptors*/) {}
     virtual unsigned validateDrop(TableView&, DraggingInfo&, int /*row*/, TableViewDropOperation) { return DragOperationNone; }
     virtual bool acceptDrop(TableView&, DraggingInfo&, int /*row*/, TableViewDropOperation) { return false; }
+    // Dragging rows out: writes the rows' data and answers true to start the drag; the
+    // default starts none.
+    virtual bool writeRowsWithIndexes(TableView&, const IndexSet& /*rows*/, Pasteboard&) { return false; }
 };
 
 // What a table asks and tells its delegate; every method has a default.
@@ -59,6 +62,8 @@ class TableView : public Control, public DraggingDestination {
 public:
     enum GridStyle : unsigned { GridNone = 0, SolidVerticalGridLineMask = 1, SolidHorizontalGridLineMask = 2 };
     enum class SelectionHighlightStyle { Regular, SourceList };
+    // Row heights by size, as the platform numbers them; Custom keeps the set row height.
+    enum class RowSizeStyle : int { Custom = -1, Small = 1, Medium = 2, Large = 3 };
 
     explicit TableView(const QRectF& frame = QRectF());
     ~TableView() override;
@@ -89,6 +94,10 @@ public:
 
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
+    RowSizeStyle rowSizeStyle() const { return m_rowSizeStyle; }
+    // Sets the row height of the size (Small 20, Medium 24, Large 32 pt).
+    void setRowSizeStyle(RowSizeStyle style);
+    static double rowHeightForSizeStyle(RowSizeStyle style);
     QSizeF intercellSpacing() const { return m_intercellSpacing; }
     void setIntercellSpacing(QSizeF spacing);
     unsigned gridStyleMask() const { return m_gridStyle; }
@@ -147,6 +156,14 @@ public:
     // Where a drop at a window point goes.
     std::pair<int, TableViewDropOperation> dropTargetAt(QPointF windowPoint) const;
 
+    // Drags of rows out of the table, started by pressing on a row and moving past the
+    // drag distance; the data source writes them. What the drag allows within and outside
+    // the application (Copy | Move within, Copy outside until set).
+    void setDraggingSourceOperationMask(unsigned mask, bool local);
+    unsigned draggingSourceOperationMask(bool local) const { return local ? m_localDragMask : m_foreignDragMask; }
+    // Starts a drag of `rows` at a point in the window; null when the data source writes nothing.
+    std::shared_ptr<DraggingSession> dragRowsWithIndexes(const IndexSet& rows, QPointF windowPoint);
+
     // For the columns.
     void columnDidChange(TableColumn& column);
     void columnBindingChanged(TableColumn& column);
@@ -162,6 +179,9 @@ public:
     // A press in the Qt view; true when the table used it (a disclosure triangle).
     virtual bool qtPressed(QPointF viewportPoint, Qt::KeyboardModifiers modifiers);
     void qtClicked(QPointF viewportPoint, bool doubleClick);
+    // The mouse moved with the button down from a press at `pressPoint`; true when a drag of
+    // rows started (the Qt view then stops extending the selection).
+    bool qtDraggedFrom(QPointF pressViewportPoint);
     virtual QVariant rowModelObject(int row) const;
 
 protected:
@@ -192,6 +212,7 @@ private:
     class ItemDelegate;
     class QtView;
     class SelectionModel;
+    class RowDragSource;
     void syncColumnToHeader(int logical);
 
     std::unique_ptr<Model> m_model;
@@ -202,6 +223,7 @@ private:
     WeakPtr<TableViewDelegate> m_delegate;
     std::shared_ptr<Menu> m_headerMenu;
     double m_rowHeight = 20;
+    RowSizeStyle m_rowSizeStyle = RowSizeStyle::Custom;
     QSizeF m_intercellSpacing{3, 2};
     unsigned m_gridStyle = GridNone;
     bool m_alternating = false;
@@ -217,6 +239,9 @@ private:
     int m_clickedColumn = -1;
     bool m_syncingHeader = false;
     QPointer<QLineEdit> m_fieldEditor;
+    unsigned m_localDragMask = DragOperationCopy | DragOperationMove;
+    unsigned m_foreignDragMask = DragOperationCopy;
+    std::unique_ptr<RowDragSource> m_rowDragSource;
 };
 
 } // namespace platform

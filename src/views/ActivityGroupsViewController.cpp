@@ -3,9 +3,11 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/DisplayValueTransformers.h"
 #include "framework/common/transformers/TimeIntervalValueTransformer.h"
+#include "platform/core/Localization.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MenuItem.h"
 #include "src/views/ActivityGroupsMainWindow.h"
 #include "platform/core/SortDescriptor.h"
 #include "src/core/data/TarvikData.h"
@@ -90,7 +92,7 @@ ActivityGroupsViewController::~ActivityGroupsViewController()
 void ActivityGroupsViewController::observePreferences()
 {
     AppPreferences& preferences = AppPreferences::sharedPreferences();
-    QStringList keys = {QStringLiteral("currentlyUpdatingGroups"), QStringLiteral("sidebarBadgeOption"),
+    QStringList keys = {QStringLiteral("largeSidebar"), QStringLiteral("currentlyUpdatingGroups"), QStringLiteral("sidebarBadgeOption"),
                         QStringLiteral("metricUnitsForDistance"), QStringLiteral("dhmsUnitsForTimeIntervals")};
     if (m_managesGroupsOptions)
         keys << QStringLiteral("unitOptions") << QStringLiteral("activityGroupsHiddenRootNodes")
@@ -106,7 +108,9 @@ void ActivityGroupsViewController::observePreferences()
 void ActivityGroupsViewController::preferenceChanged(const QString& key)
 {
     AppPreferences& preferences = AppPreferences::sharedPreferences();
-    if (key == QLatin1String("currentlyUpdatingGroups")) {
+    if (key == QLatin1String("largeSidebar")) {
+        updateSidebarSize();
+    } else if (key == QLatin1String("currentlyUpdatingGroups")) {
         if (!preferences.currentlyUpdatingGroups())
             selectFirstLeafNode();
     } else if (key == QLatin1String("unitOptions")) {
@@ -504,6 +508,42 @@ void ActivityGroupsViewController::updateActivityGroupsOptions()
 
 namespace {
 const QString kDoubleClickAction = QStringLiteral("outlineViewDoubleClicked:");
+const QString kSmallSidebarAction = QStringLiteral("setUseSmallSidebarSize:");
+const QString kLargeSidebarAction = QStringLiteral("setUseLargeSidebarSize:");
+} // namespace
+
+void ActivityGroupsViewController::setTableViewRowSizeStyle(TableView::RowSizeStyle style)
+{
+    if (!m_outline || m_outline->rowSizeStyle() == style)
+        return;
+    m_outline->setRowSizeStyle(style);
+    m_outline->reloadData(); // region images come in a form per size
+}
+
+void ActivityGroupsViewController::updateSidebarSize()
+{
+    setTableViewRowSizeStyle(AppPreferences::sharedPreferences().largeSidebar() ? TableView::RowSizeStyle::Medium
+                                                                                 : TableView::RowSizeStyle::Small);
+}
+
+void ActivityGroupsViewController::setUseSmallSidebarSize()
+{
+    AppPreferences::sharedPreferences().setLargeSidebar(false);
+}
+
+void ActivityGroupsViewController::setUseLargeSidebarSize()
+{
+    AppPreferences::sharedPreferences().setLargeSidebar(true);
+}
+
+bool ActivityGroupsViewController::validateMenuItem(MenuItem& item)
+{
+    const bool large = AppPreferences::sharedPreferences().largeSidebar();
+    if (item.action() == kSmallSidebarAction)
+        item.setState(large ? ControlStateValueOff : ControlStateValueOn);
+    else if (item.action() == kLargeSidebarAction)
+        item.setState(large ? ControlStateValueOn : ControlStateValueOff);
+    return true;
 }
 
 void ActivityGroupsViewController::makeEditable()
@@ -513,7 +553,25 @@ void ActivityGroupsViewController::makeEditable()
     if (m_outline) {
         m_outline->setTarget(this);
         m_outline->setDoubleAction(kDoubleClickAction);
+        if (!m_outlineMenu) {
+            m_outlineMenu = Menu::make();
+            const std::pair<const char*, QString> items[] = {{"GRP:Menu:EditCustomGroup", kDoubleClickAction},
+                                                             {nullptr, {}},
+                                                             {"GRP:Menu:SmallSidebar", kSmallSidebarAction},
+                                                             {"GRP:Menu:LargeSidebar", kLargeSidebarAction}};
+            for (const auto& [key, action] : items) {
+                if (!key) {
+                    m_outlineMenu->addSeparator();
+                    continue;
+                }
+                m_outlineMenu->addItem(localized(QString::fromLatin1(key)), action)->setTarget(this);
+            }
+        }
+        m_outline->setMenu(m_outlineMenu);
         m_outline->registerForDraggedTypes({kActivityGroupsDragDropPboardType});
+        // Drops within the application decide (the sidebar moves); nothing goes outside it.
+        m_outline->setDraggingSourceOperationMask(DragOperationEvery, true);
+        m_outline->setDraggingSourceOperationMask(DragOperationNone, false);
         m_outline->TableView::setDataSource(this); // drops only: the column is bound to the tree
     }
 }
@@ -526,14 +584,20 @@ void ActivityGroupsViewController::outlineViewDoubleClicked()
 
 bool ActivityGroupsViewController::respondsToAction(const QString& action) const
 {
-    return action == kDoubleClickAction || QZVisualEffectViewController::respondsToAction(action);
+    return action == kDoubleClickAction || action == kSmallSidebarAction || action == kLargeSidebarAction
+           || QZVisualEffectViewController::respondsToAction(action);
 }
 
 bool ActivityGroupsViewController::performAction(const QString& action, const ActionArgument& argument)
 {
-    if (action != kDoubleClickAction)
+    if (action == kSmallSidebarAction)
+        setUseSmallSidebarSize();
+    else if (action == kLargeSidebarAction)
+        setUseLargeSidebarSize();
+    else if (action == kDoubleClickAction)
+        outlineViewDoubleClicked();
+    else
         return QZVisualEffectViewController::performAction(action, argument);
-    outlineViewDoubleClicked();
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "framework/controls/QZViewController.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/Validation.h"
 #include "platform/ui/TreeController.h"
 #include "src/core/library/ActivityGroupNode.h"
 
@@ -27,7 +29,8 @@ inline const QString kActivityGroupsDragDropPboardType = QStringLiteral("TarvikA
 // owned by the document preferences, and shows per-node badges. Main thread only.
 class ActivityGroupsViewController : public QZVisualEffectViewController,
                                      public platform::OutlineViewDelegate,
-                                     public platform::TableViewDataSource {
+                                     public platform::TableViewDataSource,
+                                     public platform::MenuItemValidation {
 public:
     using NodeList = ActivityGroupNode::NodeList;
     using NodeRef = ActivityGroupNode::Ref;
@@ -103,6 +106,18 @@ public:
     // Bumped whenever the badges need drawing again (unit or badge option changes).
     int badgeGeneration() const { return m_badgeGeneration; }
 
+    // ---- sidebar size and context menu ----
+    void setTableViewRowSizeStyle(platform::TableView::RowSizeStyle style);
+    // Rows of the stored size: medium for a large sidebar, small otherwise.
+    void updateSidebarSize();
+    // Menu actions: store the size in the application preferences.
+    void setUseSmallSidebarSize();
+    void setUseLargeSidebarSize();
+    // Ticks the item of the stored size; every item is enabled.
+    bool validateMenuItem(platform::MenuItem& item) override;
+    // The table's context menu, installed by makeEditable.
+    const std::shared_ptr<platform::Menu>& outlineMenu() const { return m_outlineMenu; }
+
     // ---- track editing ----
     void setTreeViewDisabled(bool disabled);
     bool isTreeViewDisabled() const { return m_treeViewDisabled; }
@@ -145,6 +160,8 @@ public:
     // Drops on the table: onto a row's group, or between rows after the group above.
     unsigned validateDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
     bool acceptDrop(platform::TableView&, platform::DraggingInfo& info, int row, platform::TableViewDropOperation operation) override;
+    // Rows dragged out of the table: only custom groups, written as draggedDataFromItems.
+    bool writeRowsWithIndexes(platform::TableView&, const platform::IndexSet& rows, platform::Pasteboard& pasteboard) override;
     // This document's identity in drag data; unique per document and process.
     QString documentIdentity() const;
 
@@ -183,6 +200,7 @@ private:
     // The view hierarchy owns them and may go first.
     QPointer<platform::OutlineView> m_outline;
     QPointer<platform::View> m_coverView;
+    std::shared_ptr<platform::Menu> m_outlineMenu;
     bool m_syncingOutline = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

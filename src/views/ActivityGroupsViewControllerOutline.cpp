@@ -131,10 +131,10 @@ Image ActivityGroupsViewController::imageForActivityGroup(const ActivityGroupNod
     QString name = node->imageName();
     QSizeF size;
     if (node->groupType() == ActivityGroupTypeRegionCountry || node->groupType() == ActivityGroupTypeRegionDivision) {
-        // The sidebar uses the small row size.
-        name = name.contains(QLatin1String("%@")) ? name.replace(QLatin1String("%@"), QLatin1String("sml")) : name;
+        const bool medium = m_outline && m_outline->rowSizeStyle() == TableView::RowSizeStyle::Medium;
+        name.replace(QLatin1String("%@"), medium ? QLatin1String("med") : QLatin1String("sml"));
         if (node->groupType() == ActivityGroupTypeRegionDivision)
-            size = QSizeF(10, 10);
+            size = medium ? QSizeF(14, 14) : QSizeF(10, 10);
     }
     const auto image = TarvikResources::sharedResources().tintedScaledImageNamed(name, tint, size);
     return image ? *image : Image();
@@ -165,7 +165,7 @@ void ActivityGroupsViewController::loadView()
     m_outline->setSelectionHighlightStyle(TableView::SelectionHighlightStyle::SourceList);
     m_outline->setAllowsMultipleSelection(true);
     m_outline->setAllowsEmptySelection(false);
-    m_outline->setRowHeight(20);
+    updateSidebarSize();
     m_outline->qtView()->setHeaderHidden(true);
     m_outline->setDelegate(this);
     content->addSubview(m_outline);
@@ -296,4 +296,15 @@ bool ActivityGroupsViewController::acceptDrop(TableView&, DraggingInfo& info, in
 {
     const auto [target, index] = dropTarget(row, operation);
     return acceptDrop(info.draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType), target, index);
+}
+
+bool ActivityGroupsViewController::writeRowsWithIndexes(TableView&, const IndexSet& rows, Pasteboard& pasteboard)
+{
+    if (!m_outline)
+        return false;
+    NodeList nodes;
+    for (qsizetype row : rows.indexes())
+        nodes.append(nodeOfItem(m_outline->itemAtRow(int(row))));
+    const QByteArray data = draggedDataFromItems(nodes);
+    return !data.isEmpty() && pasteboard.setData(data, kActivityGroupsDragDropPboardType);
 }

@@ -6,6 +6,7 @@
 #include "src/views/ActivityGroupsCompoundPredicate.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -58,7 +59,9 @@ Fixture& fixture()
     return instance;
 }
 
-void BM_CompoundPredicateFilter(benchmark::State& state)
+// Builds the compound filter of the selection and counts the activities it lets through.
+template <class Evaluate>
+void filterActivities(benchmark::State& state, Evaluate evaluate)
 {
     Fixture& f = fixture();
     qsizetype matched = 0;
@@ -66,13 +69,43 @@ void BM_CompoundPredicateFilter(benchmark::State& state)
         const platform::PredicateRef predicate = ActivityGroupsCompoundPredicate(f.selected);
         matched = 0;
         for (const platform::ObjectRef& activity : f.activities)
-            matched += predicate->evaluateWithObject(activity) ? 1 : 0;
+            matched += evaluate(predicate, activity) ? 1 : 0;
         benchmark::DoNotOptimize(matched);
     }
     state.counters["nodes"] = double(f.selected.size());
     state.counters["matched"] = double(matched);
 }
+
+void BM_CompoundPredicateFilter(benchmark::State& state)
+{
+    filterActivities(state, [](const platform::PredicateRef& predicate, const platform::ObjectRef& activity) {
+        return predicate->evaluateWithObject(activity);
+    });
+}
 BENCHMARK(BM_CompoundPredicateFilter)->Unit(benchmark::kMillisecond);
+
+// Reference: the same filter with every comparison reading the activity on its own, as
+// evaluation did before one evaluation shared what it read.
+bool eachComparisonOnItsOwn(const platform::PredicateRef& predicate, const platform::ObjectRef& object)
+{
+    if (predicate->kind() != platform::Predicate::Kind::Compound)
+        return predicate->evaluateWithObject(object);
+    const auto& compound = static_cast<const platform::CompoundPredicate&>(*predicate);
+    const auto holds = [&](const platform::PredicateRef& sub) { return eachComparisonOnItsOwn(sub, object); };
+    const auto& subs = compound.subpredicates();
+    switch (compound.compoundPredicateType()) {
+    case platform::CompoundPredicateType::Or: return std::any_of(subs.begin(), subs.end(), holds);
+    case platform::CompoundPredicateType::And: return std::all_of(subs.begin(), subs.end(), holds);
+    case platform::CompoundPredicateType::Not: return !std::all_of(subs.begin(), subs.end(), holds);
+    }
+    return false;
+}
+
+void BM_EveryComparisonReadingItsOwnValues(benchmark::State& state)
+{
+    filterActivities(state, eachComparisonOnItsOwn);
+}
+BENCHMARK(BM_EveryComparisonReadingItsOwnValues)->Unit(benchmark::kMillisecond);
 
 // Reference: reading the four filtered values of every activity by key.
 void BM_ReadingTheFourValuesByKey(benchmark::State& state)

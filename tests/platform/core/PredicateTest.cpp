@@ -20,6 +20,7 @@ public:
     std::optional<Date> date;
     QVariantMap weatherData;
     Ref<Workout> previous;
+    mutable int distanceReads = 0;
 };
 
 const KeyTable& Workout::staticKeyTable()
@@ -27,7 +28,7 @@ const KeyTable& Workout::staticKeyTable()
     static const KeyTable table =
         KeyTableBuilder<Workout>(&Object::staticKeyTable())
             .computed(QStringLiteral("location"), [](const Workout& w) { return kvc::toVariant(w.location); })
-            .computed(QStringLiteral("distance"), [](const Workout& w) { return kvc::toVariant(w.distance); })
+            .computed(QStringLiteral("distance"), [](const Workout& w) { ++w.distanceReads; return kvc::toVariant(w.distance); })
             .computed(QStringLiteral("rating"), [](const Workout& w) { return kvc::toVariant(w.rating); })
             .computed(QStringLiteral("tags"), [](const Workout& w) { return kvc::toVariant(w.tags); })
             .computed(QStringLiteral("retired"), [](const Workout& w) { return kvc::toVariant(w.retired); })
@@ -204,4 +205,19 @@ TEST(Predicate, RewritingKeyPathsKeepsUnchangedPredicates)
     EXPECT_EQ(compound->subpredicates().first(), dynamic_cast<const CompoundPredicate&>(*old).subpredicates().first());
     EXPECT_FALSE(predicatesEqual(upgraded, old));
     EXPECT_TRUE(predicatesEqual(rewritingKeyPaths(upgraded, upgrade), upgraded));
+}
+
+TEST(Predicate, OneEvaluationReadsEachKeyPathOfItsObjectOnce)
+{
+    const auto workout = fullWorkout();
+    const auto predicate = CompoundPredicate::andPredicate(
+        {CompoundPredicate::orPredicate({cmp("distance", Op::LessThan, 100.0), cmp("noSuchKey", Op::EqualTo, 1), cmp("distance", Op::EqualTo, 12000.0)}),
+         CompoundPredicate::notPredicate(cmp("distance", Op::GreaterThan, 50000.0)), cmp("previous.distance", Op::EqualTo, QVariant())});
+    EXPECT_TRUE(predicate->evaluateWithObject(ObjectRef(workout)));
+    EXPECT_EQ(workout->distanceReads, 1);
+    // A new evaluation reads anew: the object may have changed in between.
+    workout->distance = 200.0;
+    EXPECT_FALSE(predicate->evaluateWithObject(ObjectRef(workout)));
+    EXPECT_EQ(workout->distanceReads, 2);
+    EXPECT_EQ(workout->previous->distanceReads, 1); // the first part failed: the rest is not asked
 }

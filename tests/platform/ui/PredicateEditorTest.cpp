@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <algorithm>
 
 using namespace platform;
 
@@ -93,6 +96,96 @@ TEST_F(PredicateEditorTest, AddingRemovingAndNoneOfTheRows)
     const auto oneRow = editor.objectValue();
     EXPECT_EQ(oneRow->predicateFormat(), "distance < 5");
     EXPECT_FALSE(oneRow->evaluateWithObject(QVariant()));
+}
+
+TEST_F(PredicateEditorTest, NestedCompoundsAreRowsOfTheirOwnAndEditable)
+{
+    const auto far = ComparisonPredicate::withKeyPath("distance", T::GreaterThan, 10.0);
+    const auto park = ComparisonPredicate::withKeyPath("location", T::EqualTo, "Park", CaseInsensitivePredicateOption);
+    const auto shortOne = ComparisonPredicate::withKeyPath("distance", T::LessThan, 5.0);
+    const auto neither = CompoundPredicate::notPredicate(CompoundPredicate::orPredicate({park}));
+    const auto stored = CompoundPredicate::andPredicate({far, CompoundPredicate::orPredicate({park, shortOne}), neither});
+    editor.setObjectValue(stored);
+    // far; any of (park, short); none of (park)
+    ASSERT_EQ(editor.numberOfRows(), 7);
+    const int expectedDepths[] = {0, 0, 1, 1, 0, 1};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(editor.depthOfRow(row), expectedDepths[row]) << row;
+    ASSERT_TRUE(editor.compoundPopUp(1));
+    EXPECT_EQ(editor.compoundPopUp(1)->currentText(), "Any");
+    EXPECT_EQ(editor.compoundPopUp(4)->currentText(), "None");
+    EXPECT_FALSE(editor.isReadOnlyRow(1));
+    EXPECT_EQ(editor.compoundPopUp(0), nullptr);
+    EXPECT_EQ(editor.objectValue(), stored); // untouched: the very predicate
+
+    // A value inside the nested compound: only that compound is made anew.
+    auto* field = qobject_cast<QLineEdit*>(editor.valueField(3));
+    ASSERT_TRUE(field);
+    field->setText("7");
+    Q_EMIT field->textEdited("7");
+    auto edited = std::static_pointer_cast<const CompoundPredicate>(editor.objectValue());
+    ASSERT_EQ(edited->subpredicates().size(), 3);
+    EXPECT_EQ(edited->subpredicates()[0], far);
+    EXPECT_EQ(edited->subpredicates()[1]->predicateFormat(), CompoundPredicate::orPredicate({park, ComparisonPredicate::withKeyPath("distance", T::LessThan, 7.0)})->predicateFormat());
+    EXPECT_EQ(edited->subpredicates()[2], neither);
+
+    // The nested kind, a row added into it and one removed from it.
+    editor.compoundPopUp(1)->setCurrentIndex(2);
+    editor.addRow(1);
+    EXPECT_EQ(editor.depthOfRow(4), 1);
+    editor.leftPopUp(4)->setCurrentIndex(1);
+    auto* added = qobject_cast<QLineEdit*>(editor.valueField(4));
+    added->setText("20");
+    Q_EMIT added->textEdited("20");
+    editor.removeRow(2); // park
+    edited = std::static_pointer_cast<const CompoundPredicate>(editor.objectValue());
+    EXPECT_EQ(edited->subpredicates()[1]->predicateFormat(),
+              CompoundPredicate::notPredicate(CompoundPredicate::orPredicate({ComparisonPredicate::withKeyPath("distance", T::LessThan, 7.0),
+                                                                              ComparisonPredicate::withKeyPath("distance", T::LessThan, 20.0)}))
+                  ->predicateFormat());
+    const QVariantMap object{{"distance", 15.0}, {"location", "park"}};
+    EXPECT_FALSE(edited->evaluateWithObject(QVariant(object))); // 15 is below 20
+
+    // Removing a compound row takes its rows; a new compound comes with one row.
+    editor.removeRow(1);
+    EXPECT_EQ(editor.numberOfRows(), 4);
+    editor.addCompoundRow(0);
+    EXPECT_EQ(editor.numberOfRows(), 6);
+    EXPECT_TRUE(editor.compoundPopUp(1));
+    EXPECT_EQ(editor.depthOfRow(2), 1);
+    auto* inner = qobject_cast<QLineEdit*>(editor.valueField(2));
+    ASSERT_TRUE(inner);
+    inner->setText("Lake");
+    Q_EMIT inner->textEdited("Lake");
+    edited = std::static_pointer_cast<const CompoundPredicate>(editor.objectValue());
+    ASSERT_EQ(edited->subpredicates().size(), 3);
+    EXPECT_EQ(edited->subpredicates()[1]->predicateFormat(),
+              CompoundPredicate::andPredicate({ComparisonPredicate::withKeyPath("location", T::EqualTo, "Lake", CaseInsensitivePredicateOption)})
+                  ->predicateFormat());
+    // The "+" menus: the top one adds a compound at the end, a compound's own adds inside it.
+    const auto addButtonIn = [](QWidget* row) {
+        for (QToolButton* button : row->findChildren<QToolButton*>())
+            if (button->menu())
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* top = nullptr;
+    for (QToolButton* button : editor.findChildren<QToolButton*>())
+        if (button->menu() && button->isVisibleTo(&editor) && button->parentWidget() != editor.compoundPopUp(1)->parentWidget()
+            && button->parentWidget() != editor.compoundPopUp(3)->parentWidget())
+            top = button;
+    const QList<QToolButton*> adds = {top, addButtonIn(editor.compoundPopUp(1)->parentWidget())};
+    ASSERT_TRUE(adds[0] && adds[1]);
+    ASSERT_EQ(adds[1]->menu()->actions().size(), 2);
+    adds[1]->menu()->actions()[1]->trigger(); // inside the compound of row 1
+    EXPECT_EQ(editor.numberOfRows(), 8);
+    EXPECT_TRUE(editor.compoundPopUp(3));
+    EXPECT_EQ(editor.depthOfRow(3), 1);
+    EXPECT_EQ(editor.depthOfRow(4), 2);
+    adds[0]->menu()->actions()[1]->trigger();
+    EXPECT_EQ(editor.numberOfRows(), 10);
+    EXPECT_EQ(editor.depthOfRow(7), 0);
+    EXPECT_TRUE(editor.compoundPopUp(7));
 }
 
 } // namespace

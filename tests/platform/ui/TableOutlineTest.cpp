@@ -266,6 +266,124 @@ TEST_F(TableTest, CellsAreEditedInPlaceAndRowsTakeDropsAboveAndOn)
 
 namespace {
 
+// Writes the names of dragged rows as text; takes drops like DropSource.
+class RowWriter : public DropSource {
+public:
+    explicit RowWriter(PeopleTable& fixture) : m_fixture(fixture) {}
+    bool writeRowsWithIndexes(TableView&, const IndexSet& rows, Pasteboard& pasteboard) override
+    {
+        written = rows;
+        if (!writes)
+            return false;
+        QStringList names;
+        for (qsizetype row : rows.indexes())
+            names << m_fixture.nameAt(int(row));
+        return pasteboard.setString(names.join(','), PasteboardTypeString);
+    }
+    bool writes = true;
+    IndexSet written;
+
+private:
+    PeopleTable& m_fixture;
+};
+
+// A press on a row, then moves with the button down, as the window system delivers them.
+void pressAndMove(QWidget* viewport, QPoint from, QPoint to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), viewport->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPointF at = QPointF(from) + QPointF(to - from) * (step / 4.0);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+} // namespace
+
+TEST_F(TableTest, PressingOnARowAndMovingDragsTheRowsTheDataSourceWrites)
+{
+    auto runner = std::make_unique<TestDragRunner>();
+    TestDragRunner* started = runner.get();
+    DragRunner::install(std::move(runner));
+    PeopleTable fixture;
+    TableView& table = *fixture.table;
+    RowWriter source(fixture);
+    table.setDataSource(&source);
+    table.registerForDraggedTypes({PasteboardTypeString});
+    QWidget* viewport = table.qtView()->viewport();
+    const QPoint row1 = table.rectOfRow(1).center().toPoint();
+
+    // A move shorter than the drag distance selects; it drags nothing.
+    pressAndMove(viewport, row1, row1 + QPoint(1, 0));
+    EXPECT_TRUE(started->started.empty());
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), std::vector<qsizetype>{1});
+
+    pressAndMove(viewport, row1, row1 + QPoint(0, 3 * QApplication::startDragDistance()));
+    ASSERT_EQ(started->started.size(), 1u);
+    EXPECT_EQ(source.written.indexes(), std::vector<qsizetype>{1}); // the pressed row, not the rows passed over
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), std::vector<qsizetype>{1});
+    EXPECT_EQ(started->started[0]->sourceView(), &table);
+    EXPECT_EQ(started->started[0]->draggingPasteboard().stringForType(PasteboardTypeString), fixture.nameAt(1));
+    {
+        TestDragSession drag(started->started[0]);
+        EXPECT_EQ(drag.moveTo(fixture.window, windowPointOfContent(table, table.rectOfRow(4).center())), DragOperationCopy);
+        EXPECT_EQ(drag.release(), DragOperationCopy);
+    }
+    EXPECT_EQ(source.accepted, std::make_pair(4, TableViewDropOperation::On));
+    EXPECT_EQ(source.text, fixture.nameAt(1));
+    // Outside the application the table allows what it was told.
+    DraggingSource& rowSource = *started->started[0]->source();
+    EXPECT_EQ(rowSource.draggingSourceOperationMask(*started->started[0], DraggingContext::OutsideApplication), unsigned(DragOperationCopy));
+    table.setDraggingSourceOperationMask(DragOperationNone, false);
+    EXPECT_EQ(rowSource.draggingSourceOperationMask(*started->started[0], DraggingContext::OutsideApplication), unsigned(DragOperationNone));
+
+    // A press on one of several selected rows drags them all, shown as they look; without a
+    // drag the release narrows the selection to the pressed row.
+    EXPECT_FALSE(started->started[0]->items().at(0).image.isNull());
+    table.selectRowIndexes(IndexSet{1, 2}, false);
+    const QPoint row2 = table.rectOfRow(2).center().toPoint();
+    pressAndMove(viewport, row2, row2 + QPoint(0, 3 * QApplication::startDragDistance()));
+    ASSERT_EQ(started->started.size(), 2u);
+    EXPECT_EQ(source.written.indexes(), (std::vector<qsizetype>{1, 2}));
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), (std::vector<qsizetype>{1, 2}));
+    pressAndMove(viewport, row2, row2);
+    EXPECT_EQ(started->started.size(), 2u);
+    EXPECT_EQ(table.selectedRowIndexes().indexes(), std::vector<qsizetype>{2});
+
+    // Rows the data source declines start no drag; the selection the press made stands.
+    source.writes = false;
+    const QPoint row3 = table.rectOfRow(3).center().toPoint();
+    pressAndMove(viewport, row3, row3 + QPoint(0, 3 * QApplication::startDragDistance()));
+    EXPECT_EQ(started->started.size(), 2u);
+    EXPECT_EQ(source.written.indexes(), std::vector<qsizetype>{3});
+    EXPECT_FALSE(table.dragRowsWithIndexes(IndexSet{9}, QPointF()));
+    DragRunner::install(nullptr);
+}
+
+TEST_F(TableTest, ARowSizeStyleSetsItsRowHeightAndCustomKeepsTheSetOne)
+{
+    PeopleTable fixture;
+    TableView& table = *fixture.table;
+    EXPECT_EQ(table.rowSizeStyle(), TableView::RowSizeStyle::Custom);
+    table.setRowHeight(27);
+    table.setRowSizeStyle(TableView::RowSizeStyle::Custom);
+    EXPECT_EQ(table.rowHeight(), 27);
+    double previous = 0;
+    for (auto style : {TableView::RowSizeStyle::Small, TableView::RowSizeStyle::Medium, TableView::RowSizeStyle::Large}) {
+        table.setRowSizeStyle(style);
+        EXPECT_GT(table.rowHeight(), previous);
+        EXPECT_EQ(table.rectOfRow(1).top(), table.rowHeight()); // the rows are laid out anew
+        previous = table.rowHeight();
+    }
+}
+
+namespace {
+
 // A source list: two group items with children; one child has children of its own.
 class SourceList : public OutlineViewDataSource, public OutlineViewDelegate {
 public:

@@ -82,6 +82,75 @@ TEST(ActivityGroupsCompoundPredicate, OrsWithinAKindAndAndsAcrossKinds)
     EXPECT_TRUE(ActivityGroupsCompoundPredicate({all, june})->evaluateWithObject(cases[0].object));
 }
 
+// The evaluation before values were shared within one evaluation: every comparison reads
+// the object on its own.
+bool eachComparisonOnItsOwn(const PredicateRef& predicate, const ObjectRef& object)
+{
+    if (predicate->kind() != Predicate::Kind::Compound)
+        return predicate->evaluateWithObject(object);
+    const auto& compound = static_cast<const CompoundPredicate&>(*predicate);
+    const auto holds = [&](const PredicateRef& sub) { return eachComparisonOnItsOwn(sub, object); };
+    const auto& subs = compound.subpredicates();
+    switch (compound.compoundPredicateType()) {
+    case CompoundPredicateType::Or: return std::any_of(subs.begin(), subs.end(), holds);
+    case CompoundPredicateType::And: return std::all_of(subs.begin(), subs.end(), holds);
+    case CompoundPredicateType::Not: return !std::all_of(subs.begin(), subs.end(), holds);
+    }
+    return false;
+}
+
+TEST(ActivityGroupsCompoundPredicate, FiltersExactlyAsAskingEveryComparisonOnItsOwn)
+{
+    auto data = TarvikData::makeNew();
+    QList<platform::Ref<Activity>> activities;
+    const char* types[] = {"Running", "Biking", "Swimming", "Hiking", ""};
+    for (int i = 0; i < 60; ++i) {
+        auto activity = std::make_shared<Activity>();
+        activity->setActivityTypeId(QString::fromLatin1(types[i % 5]));
+        if (i % 11 != 3)
+            activity->setDate(Date(600000000.0 + i * 86400.0 * 23));
+        activity->setDistance(i % 6 == 2 ? std::optional<double>() : std::optional<double>(500.0 + (i * 7919) % 90000));
+        activity->setDuration(i % 9 == 4 ? std::optional<double>() : std::optional<double>(60.0 + (i * 1931) % 20000));
+        activities.append(activity);
+    }
+    data->addActivitiesNotUndoable(activities);
+    data->resetActivityGroups();
+    const auto root = data->activityGroups()->groups();
+    Node::NodeList pool; // leaves and their parents (years over months) of four kinds
+    for (ActivityGroupType type : {ActivityGroupTypeAll, ActivityGroupTypeDate, ActivityGroupTypeDistance, ActivityGroupTypeDuration})
+        if (const auto heading = root->findNodeOfType(type))
+            for (const auto& node : heading->nodes()) {
+                pool.append(node);
+                pool.append(node->nodes());
+            }
+    ASSERT_GT(pool.size(), 20);
+
+    // Selections of one to many nodes, plus forms the sidebar never builds: a negation and an
+    // unknown key, which must read as missing every time it is asked.
+    QList<PredicateRef> predicates;
+    for (qsizetype step = 1; step <= 7; ++step)
+        for (qsizetype count = 1; count <= pool.size(); count += 3) {
+            Node::NodeList selection;
+            for (qsizetype i = 0; i < count; ++i)
+                selection.append(pool.at((i * step) % pool.size()));
+            if (const PredicateRef predicate = ActivityGroupsCompoundPredicate(selection))
+                predicates.append(predicate);
+        }
+    const PredicateRef unknown = ComparisonPredicate::withKeyPath("noSuchKey", PredicateOperatorType::EqualTo, QVariant());
+    predicates.append(CompoundPredicate::andPredicate({CompoundPredicate::notPredicate(predicates.first()),
+                                                       CompoundPredicate::orPredicate({unknown, predicates.last()}), predicates.at(5)}));
+    qsizetype matched = 0;
+    for (const PredicateRef& predicate : predicates)
+        for (const auto& activity : activities) {
+            const bool result = predicate->evaluateWithObject(ObjectRef(activity));
+            EXPECT_EQ(result, eachComparisonOnItsOwn(predicate, activity)) << predicate->predicateFormat().toStdString();
+            matched += result ? 1 : 0;
+        }
+    // Both answers occur, so the table tells the two evaluations apart.
+    EXPECT_GT(matched, 0);
+    EXPECT_LT(matched, predicates.size() * activities.size());
+}
+
 // Receives the sidebar's delayed reports.
 class Window : public ActionTarget {
 public:
@@ -365,15 +434,19 @@ TEST_F(SidebarTest, DragAndDropMovesCustomGroupsOfThisDocumentOnly)
 
 } // namespace
 
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QWidget>
+#include <tuple>
 
 namespace {
 
@@ -433,19 +506,25 @@ protected:
         }
     }
 
+    // The set-up's custom group and a second one, in an editable sidebar.
+    std::pair<Node::Ref, Node::Ref> twoEditableCustomGroups()
+    {
+        ActivityGroups& groups = *data->activityGroups();
+        undo.beginUndoGrouping();
+        const Node::Ref second = groups.defaultCustomGroup();
+        groups.addCustomGroup(second);
+        undo.endUndoGrouping();
+        sidebar->reloadGroups();
+        sidebar->makeEditable();
+        return {heading(ActivityGroupTypeCustom)->nodes().first(), second};
+    }
+
     platform::Window host{QRectF(100, 100, 200, 580)};
 };
 
 TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
 {
-    ActivityGroups& groups = *data->activityGroups();
-    undo.beginUndoGrouping();
-    const Node::Ref second = groups.defaultCustomGroup();
-    groups.addCustomGroup(second);
-    undo.endUndoGrouping();
-    sidebar->reloadGroups();
-    sidebar->makeEditable();
-    const Node::Ref first = heading(ActivityGroupTypeCustom)->nodes().first();
+    const auto [first, second] = twoEditableCustomGroups();
     OutlineView& outline = *sidebar->outline();
     // The table hands its drop position (row and on/above) to the sidebar as data source.
     ASSERT_EQ(outline.dataSource(), static_cast<TableViewDataSource*>(sidebar.get()));
@@ -463,6 +542,91 @@ TEST_F(SidebarViewTest, ACustomGroupDroppedOnAnotherInTheTableMovesUnderIt)
     EXPECT_EQ(dropAt(rowOf(first), TableViewDropOperation::On, sidebar->draggedDataFromItems({second})),
               std::pair(unsigned(DragOperationMove), true));
     EXPECT_EQ(first->nodes(), Node::NodeList{second});
+}
+
+TEST_F(SidebarViewTest, ACustomGroupDraggedOutOfTheTableByMouseMovesUnderAnother)
+{
+    auto runner = std::make_unique<TestDragRunner>();
+    TestDragRunner* started = runner.get();
+    DragRunner::install(std::move(runner));
+    const auto [first, second] = twoEditableCustomGroups();
+    OutlineView& outline = *sidebar->outline();
+    QWidget* viewport = outline.qtView()->viewport();
+    auto pointOfRow = [&](int row) { return outline.rectOfRow(row).center().toPoint(); };
+    auto pressAndMove = [&](int row) {
+        const QPoint from = pointOfRow(row);
+        const QPoint to = from + QPoint(0, 3 * QApplication::startDragDistance());
+        for (auto [type, at, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseMove, to, Qt::LeftButton},
+                                         std::tuple{QEvent::MouseButtonRelease, to, Qt::NoButton}}) {
+            QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    // Groups that are not custom groups start no drag.
+    pressAndMove(rowOf(find(ActivityGroupTypeAll, "Running")));
+    EXPECT_TRUE(started->started.empty());
+
+    pressAndMove(rowOf(second));
+    ASSERT_EQ(started->started.size(), 1u);
+    // The drag carries values and the document, never addresses.
+    const QByteArray written = started->started[0]->draggingPasteboard().dataForType(kActivityGroupsDragDropPboardType);
+    EXPECT_EQ(written, sidebar->draggedDataFromItems({second}));
+    EXPECT_EQ(sidebar->nodesFromDragData(written), Node::NodeList{second});
+    {
+        TestDragSession drag(started->started[0]);
+        const QPoint inTable = viewport->mapTo(&outline, pointOfRow(rowOf(first)));
+        const QPointF target = outline.convertPointToView(outline.viewPointFromQt(QPointF(inTable)), nullptr);
+        EXPECT_EQ(drag.moveTo(host, target), DragOperationMove);
+        undo.beginUndoGrouping();
+        EXPECT_EQ(drag.release(), DragOperationMove);
+        undo.endUndoGrouping();
+    }
+    EXPECT_EQ(first->nodes(), Node::NodeList{second});
+    undo.undo();
+    EXPECT_TRUE(first->isLeaf());
+    EXPECT_EQ(heading(ActivityGroupTypeCustom)->count(), 2);
+    DragRunner::install(nullptr);
+}
+
+TEST_F(SidebarViewTest, TheContextMenuSetsTheSidebarSizeAndTicksTheStoredOne)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    preferences.setLargeSidebar(false);
+    OutlineView& outline = *sidebar->outline();
+    EXPECT_EQ(outline.menu(), nullptr); // only an editable sidebar has the menu
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Small);
+    sidebar->makeEditable();
+    ASSERT_NE(outline.menu(), nullptr);
+    Menu& menu = *outline.menu();
+    auto indexOf = [&](const QString& action) {
+        for (int i = 0; i < menu.numberOfItems(); ++i)
+            if (menu.itemAtIndex(i)->action() == action)
+                return i;
+        return -1;
+    };
+    const int small = indexOf("setUseSmallSidebarSize:");
+    const int large = indexOf("setUseLargeSidebarSize:");
+    ASSERT_GE(small, 0);
+    ASSERT_GE(large, 0);
+    auto ticks = [&] {
+        menu.update();
+        return std::pair{menu.itemAtIndex(small)->state(), menu.itemAtIndex(large)->state()};
+    };
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOn), int(ControlStateValueOff)));
+    EXPECT_TRUE(menu.itemAtIndex(large)->isEnabled());
+
+    EXPECT_TRUE(menu.performActionForItemAtIndex(large));
+    EXPECT_TRUE(preferences.largeSidebar());
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Medium);
+    EXPECT_EQ(outline.rowHeight(), TableView::rowHeightForSizeStyle(TableView::RowSizeStyle::Medium));
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOff), int(ControlStateValueOn)));
+
+    // The preference changed elsewhere (another window's menu) resizes this sidebar too.
+    preferences.setLargeSidebar(false);
+    EXPECT_EQ(outline.rowSizeStyle(), TableView::RowSizeStyle::Small);
+    EXPECT_EQ(ticks(), std::pair(int(ControlStateValueOn), int(ControlStateValueOff)));
 }
 
 TEST_F(SidebarViewTest, ADoubleClickOnACustomGroupAsksTheWindowToEditIt)
