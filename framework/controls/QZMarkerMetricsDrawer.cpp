@@ -156,9 +156,10 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
             if (drawing) {
                 const QRectF symbolRect(box.x() + (sw - s.width()) / 2.0 - t.x(), box.y() - t.y(), s.width(), s.height());
                 if (m_symbolReliefTextAttributes)
-                    platform::drawText(*painter, parts.symbol, symbolRect.translated(0.0, m_reliefOffset),
-                                       *m_symbolReliefTextAttributes);
-                platform::drawText(*painter, parts.symbol, symbolRect, m_symbolTextAttributes);
+                    platform::drawTextWithRelief(*painter, parts.symbol, symbolRect, m_symbolTextAttributes,
+                                                 symbolRect.translated(0.0, m_reliefOffset), *m_symbolReliefTextAttributes);
+                else
+                    platform::drawText(*painter, parts.symbol, symbolRect, m_symbolTextAttributes);
             }
         }
         if (drawing) {
@@ -174,8 +175,10 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
         return QRectF(box.x(), box.y(), box.width(), t.height());
     }
     if (m_reliefTextAttributes)
-        platform::drawText(*painter, parts.text, box.translated(0.0, m_reliefOffset), *m_reliefTextAttributes);
-    platform::drawText(*painter, parts.text, box, m_textAttributes);
+        platform::drawTextWithRelief(*painter, parts.text, box, m_textAttributes, box.translated(0.0, m_reliefOffset),
+                                     *m_reliefTextAttributes);
+    else
+        platform::drawText(*painter, parts.text, box, m_textAttributes);
     return below;
 }
 

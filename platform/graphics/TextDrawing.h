@@ -38,6 +38,10 @@ void drawText(QPainter& painter, const QString& text, const QRectF& rect, const 
 // under the text), laid out once when the copies share a width.
 void drawTextCopies(QPainter& painter, const QString& text, const TextAttributes& attributes,
                     std::initializer_list<std::pair<QRectF, Color>> copies);
+// Draws `text` with `relief` in `reliefRect` and then with `attributes` in `rect`, as two
+// drawText calls do; laid out once when the two sets differ in colour alone.
+void drawTextWithRelief(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes,
+                        const QRectF& reliefRect, const TextAttributes& relief);
 // Draws one line per paragraph with its line box's lower-left corner (y-up) at `point`.
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point);
 void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes);

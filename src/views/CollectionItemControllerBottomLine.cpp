@@ -95,8 +95,7 @@ QRectF CollectionItemController::drawRatings(QPainter& painter, const QRectF& li
         if (glyph.isEmpty())
             continue;
         const QRectF at(x, y, star.width() + 1, star.height());
-        platform::drawText(painter, glyph, at.translated(0, -1), swap ? text : relief);
-        platform::drawText(painter, glyph, at, swap ? relief : text);
+        platform::drawTextWithRelief(painter, glyph, at, swap ? relief : text, at.translated(0, -1), swap ? text : relief);
     }
     setRatingsRect(stars);
     return stars;

@@ -206,8 +206,7 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
         }
         h = std::min(h, content.height());
         header = QRectF(content.x(), maxY(content) - h, std::max(0.0, width), h);
-        platform::drawText(painter, text, header.translated(0, -1), relief);
-        platform::drawText(painter, text, header, attributes);
+        platform::drawTextWithRelief(painter, text, header, attributes, header.translated(0, -1), relief);
         content.setHeight(content.height() - std::trunc(1.3 * h));
     }
     if (m_drawMetrics && !m_skipMetrics) {
@@ -295,8 +294,8 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
         if (drawsText) {
             const QRectF textRect(maxX(iconRect) + 2, iconRect.y() + std::ceil((size.height() - textSize.height()) / 2),
                                   textSize.width(), textSize.height());
-            platform::drawText(painter, text, textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
-            platform::drawText(painter, text, textRect, backgroundDark ? reliefAttributes : attributes);
+            platform::drawTextWithRelief(painter, text, textRect, backgroundDark ? reliefAttributes : attributes,
+                                         textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
         }
         setRectOfButton(button, SecondaryIconButton);
     }
@@ -415,9 +414,8 @@ Image CollectionItemController::imageOfButton(int button)
                 const QSizeF textSize = ceilSize(platform::textSize(text, attributes));
                 const QRectF at(maxX(icon) + 2, icon.y() + std::ceil((iconSize.height() - textSize.height()) / 2),
                                 textSize.width(), textSize.height());
-                platform::drawText(painter, text, at.translated(0, -1),
-                                   textAttributes(kCollectionItemTextAttributeWeatherAnchorButtonRelief));
-                platform::drawText(painter, text, at, attributes);
+                platform::drawTextWithRelief(painter, text, at, attributes, at.translated(0, -1),
+                                             textAttributes(kCollectionItemTextAttributeWeatherAnchorButtonRelief));
             }
         } else {
             drawButtonWithText(painter, textForButton(button), textAttributes(kCollectionItemTextAttributeLaps),
