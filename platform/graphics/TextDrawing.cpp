@@ -286,6 +286,75 @@ void drawTextWithRelief(QPainter& painter, const QString& text, const QRectF& re
                    {{reliefRect, relief.effectiveColor()}, {rect, attributes.effectiveColor()}});
 }
 
+struct MeasuredText::Layout {
+    LaidOutText laidOut;
+};
+
+MeasuredText::MeasuredText(const QString& text, const TextAttributes& attributes)
+    : m_text(text), m_attributes(attributes), m_layout(std::make_unique<Layout>())
+{
+    m_layout->laidOut = layOut(AttributedString(text, attributes), 0.0, UsesLineFragmentOrigin, {}, true);
+    m_size = QSizeF(std::ceil(m_layout->laidOut.width * 1000.0) / 1000.0, m_layout->laidOut.height);
+}
+
+MeasuredText::~MeasuredText() = default;
+
+QRectF MeasuredText::lineBoundingRect() const
+{
+    if (m_text.contains(QLatin1Char('\n')))
+        return textBoundingRect(m_text, QSizeF(), 0, m_attributes);
+    const LaidOutText& laidOut = m_layout->laidOut;
+    if (laidOut.layout->lineCount() == 0)
+        return {};
+    const QTextLine first = laidOut.layout->lineAt(0);
+    return QRectF(0.0, -first.descent(), laidOut.width, first.ascent() + first.descent());
+}
+
+// Whether laying the text out with `attributes` for `rect` gives the measured lines: the same
+// attributes but their colour, no shadow, left alignment and room to spare on every line.
+bool MeasuredText::reusableFor(const QRectF& rect, const TextAttributes& attributes) const
+{
+    TextAttributes recoloured = attributes;
+    recoloured.foregroundColor = m_attributes.foregroundColor;
+    if (!(recoloured == m_attributes) || (attributes.shadow && attributes.shadow->color))
+        return false;
+    const TextAlignment alignment = attributes.effectiveParagraphStyle().alignment;
+    if (alignment != TextAlignment::Natural && alignment != TextAlignment::Left)
+        return false;
+    return rect.width() <= 0.0 || fitsUntruncated(m_layout->laidOut, m_text, rect.width());
+}
+
+void MeasuredText::drawCopy(QPainter& painter, const QRectF& rect, const Color& color) const
+{
+    painter.save();
+    makeLocalYDown(painter, rect);
+    if (m_attributes.effectiveParagraphStyle().lineBreakMode == LineBreakMode::Clip)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(QPen(QBrush((color ? color : Color::black()).toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
+}
+
+void MeasuredText::draw(QPainter& painter, const QRectF& rect) const
+{
+    if (m_text.isEmpty())
+        return;
+    if (!reusableFor(rect, m_attributes))
+        return drawText(painter, m_text, rect, m_attributes);
+    drawCopy(painter, rect, m_attributes.effectiveColor());
+}
+
+void MeasuredText::drawWithRelief(QPainter& painter, const QRectF& rect, const TextAttributes& attributes,
+                                  const QRectF& reliefRect, const TextAttributes& relief) const
+{
+    if (m_text.isEmpty())
+        return;
+    if (reliefRect.width() != rect.width() || !reusableFor(rect, attributes) || !reusableFor(reliefRect, relief))
+        return drawTextWithRelief(painter, m_text, rect, attributes, reliefRect, relief);
+    drawCopy(painter, reliefRect, relief.effectiveColor());
+    drawCopy(painter, rect, attributes.effectiveColor());
+}
+
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point)
 {
     const QSizeF size = textSize(text);

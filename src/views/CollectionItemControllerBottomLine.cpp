@@ -120,7 +120,8 @@ QRectF CollectionItemController::drawButtonWithText(QPainter& painter, const QSt
                                                     const QRectF& rect, bool drawAsTag, bool drawAsButton,
                                                     bool buttonPressed)
 {
-    const QSizeF size = platform::textSize(text, attributes);
+    const platform::MeasuredText measured(text, attributes);
+    const QSizeF size = measured.size();
     const double height = std::ceil(size.height() + 2);
     const double x = rect.x();
     const double y = std::trunc(rect.y() + (rect.height() - height) / 2) + 0.5;
@@ -135,7 +136,7 @@ QRectF CollectionItemController::drawButtonWithText(QPainter& painter, const QSt
         drawTagBackground(painter, drawn);
     else if (drawAsButton)
         drawButtonBackground(painter, drawn, buttonPressed);
-    platform::drawText(painter, text, textRect, attributes);
+    measured.draw(painter, textRect);
     return drawn;
 }
 

@@ -190,7 +190,8 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
                                                                      : kCollectionItemTextAttributeHeadingNormal);
         const TextAttributes& relief = textAttributes(m_selected ? kCollectionItemTextAttributeHeadingReliefSelected
                                                                  : kCollectionItemTextAttributeHeadingReliefNormal);
-        h = std::ceil(platform::textSize(text, attributes).height());
+        const platform::MeasuredText measured(text, attributes);
+        h = std::ceil(measured.size().height());
         double width = content.width();
         if (supportsIcons()) {
             const Color flap = primaryIconFlapColor();
@@ -206,7 +207,7 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
         }
         h = std::min(h, content.height());
         header = QRectF(content.x(), maxY(content) - h, std::max(0.0, width), h);
-        platform::drawTextWithRelief(painter, text, header, attributes, header.translated(0, -1), relief);
+        measured.drawWithRelief(painter, header, attributes, header.translated(0, -1), relief);
         content.setHeight(content.height() - std::trunc(1.3 * h));
     }
     if (m_drawMetrics && !m_skipMetrics) {
@@ -270,7 +271,8 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
                                                                      : kCollectionItemTextAttributeWeatherNormal);
         const TextAttributes& reliefAttributes = textAttributes(
             m_selected ? kCollectionItemTextAttributeWeatherReliefSelected : kCollectionItemTextAttributeWeatherReliefNormal);
-        const QSizeF textSize = text.isEmpty() ? QSizeF() : ceilSize(platform::textSize(text, attributes));
+        const platform::MeasuredText measured(text, attributes);
+        const QSizeF textSize = text.isEmpty() ? QSizeF() : ceilSize(measured.size());
         const double extra = m_condensedMode ? 0.0 : 6.0;
         // Text wider than its share of the row is left out.
         const bool drawsText = !text.isEmpty() && textSize.width() <= areaRight - content.x() - size.width() - 2 - extra;
@@ -294,8 +296,8 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
         if (drawsText) {
             const QRectF textRect(maxX(iconRect) + 2, iconRect.y() + std::ceil((size.height() - textSize.height()) / 2),
                                   textSize.width(), textSize.height());
-            platform::drawTextWithRelief(painter, text, textRect, backgroundDark ? reliefAttributes : attributes,
-                                         textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
+            measured.drawWithRelief(painter, textRect, backgroundDark ? reliefAttributes : attributes,
+                                    textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
         }
         setRectOfButton(button, SecondaryIconButton);
     }
