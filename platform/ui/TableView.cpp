@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 
 namespace platform {
 
@@ -124,10 +127,34 @@ private:
     TableView& m_table;
 };
 
+// The item delegate fills every cell's rectangle with its opaque row colour, so the style's
+// row panel under it would never show: it is left out.
+class TableRowStyle : public QProxyStyle {
+public:
+    static TableRowStyle* shared()
+    {
+        static QPointer<TableRowStyle> style;
+        if (!style)
+            style = new TableRowStyle(qApp); // follows the application's style
+        return style;
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_PanelItemViewRow)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    explicit TableRowStyle(QObject* owner) { setParent(owner); }
+};
+
 class TableView::QtView : public QTreeView {
 public:
     explicit QtView(TableView& table) : m_table(table)
     {
+        setStyle(TableRowStyle::shared());
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setIndentation(0);
