@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/QZArrayController.h"
+#include "platform/ui/SharedStyle.h"
 
 #include <QAbstractTableModel>
 #include <QGuiApplication>
@@ -16,8 +17,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QApplication>
-#include <QPointer>
 #include <QProxyStyle>
 
 namespace platform {
@@ -131,30 +130,19 @@ private:
 // row panel under it would never show: it is left out.
 class TableRowStyle : public QProxyStyle {
 public:
-    static TableRowStyle* shared()
-    {
-        static QPointer<TableRowStyle> style;
-        if (!style)
-            style = new TableRowStyle(qApp); // follows the application's style
-        return style;
-    }
-
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
         if (element != PE_PanelItemViewRow)
             QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
-
-private:
-    explicit TableRowStyle(QObject* owner) { setParent(owner); }
 };
 
 class TableView::QtView : public QTreeView {
 public:
     explicit QtView(TableView& table) : m_table(table)
     {
-        setStyle(TableRowStyle::shared());
+        setStyle(sharedStyle<TableRowStyle>());
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setIndentation(0);

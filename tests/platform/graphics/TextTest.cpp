@@ -23,6 +23,18 @@ TextAttributes attributes(double size, LineBreakMode mode = LineBreakMode::WordW
     return a;
 }
 
+QImage drawnText(bool yUp, const std::function<void(QPainter&)>& drawing)
+{
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (yUp)
+        flipToYUp(painter, 40);
+    drawing(painter);
+    return image;
+}
+
 } // namespace
 
 TEST(TextTest, SystemFontsMapToAnInstalledSansSerif)
@@ -140,16 +152,7 @@ TEST(TextTest, CopiesLaidOutOnceMatchTheTextDrawnOncePerColour)
         for (const bool yUp : {true, false}) {
             SCOPED_TRACE(yUp);
             const QRectF text(10.3, 12.0, 80, 16), relief = text.translated(0, 1);
-            const auto draw = [&](const std::function<void(QPainter&)>& drawing) {
-                QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                QPainter painter(&image);
-                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-                if (yUp)
-                    flipToYUp(painter, 40);
-                drawing(painter);
-                return image;
-            };
+            const auto draw = [&](const std::function<void(QPainter&)>& drawing) { return drawnText(yUp, drawing); };
             const QImage once = draw([&](QPainter& painter) {
                 drawTextCopies(painter, QStringLiteral("12.5 km"), attributes,
                                {{relief, Color::white()}, {text, Color::calibratedRGB(0.2, 0.3, 0.9)}});
@@ -166,22 +169,6 @@ TEST(TextTest, CopiesLaidOutOnceMatchTheTextDrawnOncePerColour)
         }
     }
 }
-
-namespace {
-
-QImage drawnText(bool yUp, const std::function<void(QPainter&)>& drawing)
-{
-    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    if (yUp)
-        flipToYUp(painter, 40);
-    drawing(painter);
-    return image;
-}
-
-} // namespace
 
 // A text that nearly fits its width is elided exactly as the font's metrics elide it.
 TEST(TextTest, TruncationAtTheEdgeOfTheWidthMatchesTheElidedText)
