@@ -87,15 +87,14 @@ QRectF CollectionItemController::drawRatings(QPainter& painter, const QRectF& li
     const TextAttributes& relief = textAttributes(m_condensedMode ? kCollectionItemTextAttributeSymbolReliefCondensed
                                                                   : kCollectionItemTextAttributeSymbolReliefNormal);
     const int value = int(rating().value_or(0.0));
-    const QString on = metricSymbol(QStringLiteral("rating_on")), off = metricSymbol(QStringLiteral("rating_off"));
+    // Each of the two glyphs is laid out once for the five stars.
+    const platform::MeasuredText on(metricSymbol(QStringLiteral("rating_on")), text);
+    const platform::MeasuredText off(metricSymbol(QStringLiteral("rating_off")), text);
     const double y = std::trunc(line.y() + (line.height() - star.height()) / 2);
     double x = std::trunc(stars.x());
     for (int i = 1; i <= 5; ++i, x += star.width() + 1) {
-        const QString& glyph = i <= value ? on : off;
-        if (glyph.isEmpty())
-            continue;
         const QRectF at(x, y, star.width() + 1, star.height());
-        platform::drawTextWithRelief(painter, glyph, at, swap ? relief : text, at.translated(0, -1), swap ? text : relief);
+        (i <= value ? on : off).drawWithRelief(painter, at, swap ? relief : text, at.translated(0, -1), swap ? text : relief);
     }
     setRatingsRect(stars);
     return stars;

@@ -125,14 +125,19 @@ void CollectionItemController::drawTopItemLabelTextInRect(QPainter& painter, con
     const double s = effectiveContentSpacing();
     const QRectF r(contentRect.x() + std::trunc(s / 2) + 0.5, maxY(contentRect) - 0.5, contentRect.width() - s, 0);
     const TextAttributes& attributes = textAttributes(kCollectionItemTextAttributeTopLabel);
-    const QSizeF size =
-        platform::textBoundingRect(text, QSizeF(r.width() - 2 * s, 0), platform::UsesLineFragmentOrigin, attributes).size();
+    const platform::MeasuredText measured(text, attributes);
+    const double room = r.width() - 2 * s;
+    // Text with room to spare measures as it stands; longer text as truncated to the room.
+    const bool plain = !text.contains(QLatin1Char('\n')) && !text.back().isSpace();
+    const QSizeF size = plain && (room <= 0 || measured.size().width() + 0.5 < room)
+                            ? measured.size()
+                            : platform::textBoundingRect(text, QSizeF(room, 0), platform::UsesLineFragmentOrigin, attributes).size();
     const double width = std::min(r.width(), std::ceil(2 * s + size.width()));
     const QRectF tab(r.x(), r.y(), width, std::ceil(size.height()) + 3);
     const BezierPath outline = bezierPathWithOpenRoundRectCurve(tab, 2, 0, 0, false);
     outline.fill(painter, QZColors::activityCollectionItemButtonGradientBegin().withAlpha(0.5));
     outline.stroke(painter, outerBorderColor());
-    platform::drawText(painter, text, QRectF(r.x() + s, r.y() + 2, width - 2 * s, std::ceil(size.height())), attributes);
+    measured.draw(painter, QRectF(r.x() + s, r.y() + 2, width - 2 * s, std::ceil(size.height())));
 }
 
 void CollectionItemController::drawContentInRect(QPainter& painter, const QRectF& contentRect, const QRectF& outerBounds,
