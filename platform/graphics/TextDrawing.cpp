@@ -316,6 +316,7 @@ bool MeasuredText::reusableFor(const QRectF& rect, const TextAttributes& attribu
 {
     TextAttributes recoloured = attributes;
     recoloured.foregroundColor = m_attributes.foregroundColor;
+    recoloured.shadow = m_attributes.shadow; // a shadow changes no line
     if (!(recoloured == m_attributes) || (attributes.shadow && attributes.shadow->color))
         return false;
     const TextAlignment alignment = attributes.effectiveParagraphStyle().alignment;
@@ -339,9 +340,26 @@ void MeasuredText::draw(QPainter& painter, const QRectF& rect) const
 {
     if (m_text.isEmpty())
         return;
-    if (!reusableFor(rect, m_attributes))
+    const std::optional<TextShadow>& shadow = m_attributes.shadow;
+    TextAttributes plain = m_attributes;
+    plain.shadow.reset();
+    if (!reusableFor(rect, plain))
         return drawText(painter, m_text, rect, m_attributes);
-    drawCopy(painter, rect, m_attributes.effectiveColor());
+    if (!shadow || !shadow->color)
+        return drawCopy(painter, rect, m_attributes.effectiveColor());
+    // As drawText draws a shadow: the same lines first, offset in y-up terms, in its colour.
+    painter.save();
+    makeLocalYDown(painter, rect);
+    if (m_attributes.effectiveParagraphStyle().lineBreakMode == LineBreakMode::Clip)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.save();
+    painter.translate(shadow->offset.x(), -shadow->offset.y());
+    painter.setPen(QPen(QBrush(shadow->color.toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
+    painter.setPen(QPen(QBrush(m_attributes.effectiveColor().toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
 }
 
 void MeasuredText::drawWithRelief(QPainter& painter, const QRectF& rect, const TextAttributes& attributes,
