@@ -35,11 +35,6 @@ MetricParts partsOfMetric(const QZMarkerMetric& metric)
     return parts;
 }
 
-QRectF unboundedTextRect(const QString& text, const TextAttributes& attributes)
-{
-    return platform::textBoundingRect(text, QSizeF(0.0, 0.0), 0, attributes);
-}
-
 } // namespace
 
 QZMarkerMetric QZMarkerMetricSeparator()
@@ -133,7 +128,8 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
         return QRectF(r.x(), r.y(), r.width(), r.height() - 4.0);
     }
 
-    const QRectF t = unboundedTextRect(parts.text, m_textAttributes);
+    const platform::MeasuredText measuredText(parts.text, m_textAttributes);
+    const QRectF t = measuredText.lineBoundingRect();
     itemWidth = t.width();
     QRectF box = drawing ? QRectF(r.x(), r.y() + r.height() - t.height(), r.width(), t.height()) : t;
     const QRectF below(r.x(), r.y(), r.width(), r.height() - t.height());
@@ -150,15 +146,17 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
             if (drawing)
                 parts.image.drawInRect(*painter, fitted);
         } else if (!parts.symbol.isEmpty()) {
-            const QRectF s = unboundedTextRect(parts.symbol, m_symbolTextAttributes);
+            const platform::MeasuredText measuredSymbol(parts.symbol, m_symbolTextAttributes);
+            const QRectF s = measuredSymbol.lineBoundingRect();
             const double sw = std::max(kSymbolSlotWidth, s.width());
             slot = sw + kSymbolGap;
             if (drawing) {
                 const QRectF symbolRect(box.x() + (sw - s.width()) / 2.0 - t.x(), box.y() - t.y(), s.width(), s.height());
                 if (m_symbolReliefTextAttributes)
-                    platform::drawText(*painter, parts.symbol, symbolRect.translated(0.0, m_reliefOffset),
-                                       *m_symbolReliefTextAttributes);
-                platform::drawText(*painter, parts.symbol, symbolRect, m_symbolTextAttributes);
+                    measuredSymbol.drawWithRelief(*painter, symbolRect, m_symbolTextAttributes,
+                                                  symbolRect.translated(0.0, m_reliefOffset), *m_symbolReliefTextAttributes);
+                else
+                    measuredSymbol.draw(*painter, symbolRect);
             }
         }
         if (drawing) {
@@ -174,8 +172,10 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
         return QRectF(box.x(), box.y(), box.width(), t.height());
     }
     if (m_reliefTextAttributes)
-        platform::drawText(*painter, parts.text, box.translated(0.0, m_reliefOffset), *m_reliefTextAttributes);
-    platform::drawText(*painter, parts.text, box, m_textAttributes);
+        measuredText.drawWithRelief(*painter, box, m_textAttributes, box.translated(0.0, m_reliefOffset),
+                                    *m_reliefTextAttributes);
+    else
+        measuredText.draw(*painter, box);
     return below;
 }
 

@@ -74,9 +74,10 @@ std::optional<QVariant> Expression::valueWithObject(const QVariant& object) cons
         break;
     }
     try {
-        // The usual case, a model object: its own key-path walk, without splitting here.
-        if (ObjectRef model = kvc::toObject(object))
-            return model->valueForKeyPath(m_keyPath);
+        // A model object reads the whole path itself.
+        if (!isNil(object))
+            if (const ObjectRef start = kvc::toObject(object))
+                return start->valueForKeyPath(m_keyPath);
         return valueOfPath(object, m_keyPath.split(QLatin1Char('.')), 0);
     } catch (const Exception&) {
         return std::nullopt; // an unknown key of a model object

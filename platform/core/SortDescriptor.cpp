@@ -88,6 +88,22 @@ ComparisonResult SortDescriptor::compareValues(const QVariant& first, const QVar
 {
     if (m_comparison == Comparison::Custom)
         return m_comparator(first, second);
+    // Two figures of one type, the common case of sorting by a column, without the general
+    // rules' type tests; the same order as they give.
+    const int type = first.typeId();
+    if (type == second.typeId()) {
+        if (type == QMetaType::Double) {
+            const double a = *static_cast<const double*>(first.constData());
+            const double b = *static_cast<const double*>(second.constData());
+            if (std::isnan(a) || std::isnan(b))
+                return resultOf(int(std::isnan(b)) - int(std::isnan(a)));
+            return resultOf(a < b ? -1 : (a > b ? 1 : 0));
+        }
+        if (type == QMetaType::Int || type == QMetaType::LongLong) {
+            const qlonglong a = first.toLongLong(), b = second.toLongLong();
+            return resultOf(a < b ? -1 : (a > b ? 1 : 0));
+        }
+    }
     if (isString(first) && isString(second)) {
         const QString& a = *static_cast<const QString*>(first.constData());
         const QString& b = *static_cast<const QString*>(second.constData());

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <vector>
 
 namespace platform {
 
@@ -21,11 +22,34 @@ Font Font::menuFont(double size) { return Font(systemFamily(), size > 0.0 ? size
 
 QFont Font::toQFont() const
 {
+    // Copies of one QFont share its resolved font engines; a new QFont looks its family up
+    // again. Per thread, as Qt's font cache is.
+    struct Key {
+        QString family;
+        double pointSize;
+        bool bold;
+        bool operator==(const Key& other) const
+        {
+            return pointSize == other.pointSize && bold == other.bold && family == other.family;
+        }
+    };
+    struct Entry {
+        Key key;
+        QFont font;
+    };
+    thread_local std::vector<Entry> made;
+    const Key key{m_family, m_pointSize, m_bold};
+    for (const Entry& entry : made)
+        if (entry.key == key)
+            return entry.font;
     QFont font(m_family);
     font.setPointSizeF((m_pointSize > 0.0 ? m_pointSize : systemFontSize()) * 72.0 / textLayoutDpi());
     font.setBold(m_bold);
     // Unhinted outlines keep advances the same at every scale, so measuring and drawing agree.
     font.setHintingPreference(QFont::PreferNoHinting);
+    if (made.size() >= 64)
+        made.erase(made.begin());
+    made.push_back({key, font});
     return font;
 }
 

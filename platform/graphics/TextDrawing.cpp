@@ -19,6 +19,7 @@ struct LaidOutText {
     std::unique_ptr<QTextLayout> layout;
     double width = 0.0;  // widest line
     double height = 0.0; // all lines
+    std::optional<QColor> pen; // the colour of text of one run, drawn with the painter's pen
 };
 
 bool wraps(LineBreakMode mode)
@@ -53,32 +54,34 @@ AttributedString truncated(const AttributedString& text, LineBreakMode mode, dou
     return AttributedString(elided.join(QLatin1Char('\n')), attributes);
 }
 
-// Without colours (`penColored`), the text takes the painter's pen: one layout then draws in several.
-LaidOutText layOut(const AttributedString& input, double width, int options, const Color& colorOverride = {},
-                   bool penColored = false)
+// Text of one run needs no formats: the layout's font carries its font and the painter's pen
+// its colour. Without colours (`penColored`), the caller sets the pen: one layout then draws
+// in several.
+LaidOutText layOutAsIs(const AttributedString& text, double width, int options, const ParagraphStyle& style,
+                       const Color& colorOverride, bool penColored)
 {
-    const ParagraphStyle style = input.attributesAt(0).effectiveParagraphStyle();
     const bool bounded = width > 0.0;
-    const bool truncates = bounded && !wraps(style.lineBreakMode) && style.lineBreakMode != LineBreakMode::Clip;
-    const AttributedString text = truncates ? truncated(input, style.lineBreakMode, width) : input;
-
     QString string = text.string();
     string.replace(QLatin1Char('\n'), QChar::LineSeparator);
     LaidOutText result;
     result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)));
-    QList<QTextLayout::FormatRange> formats;
-    for (const AttributedString::Run& run : text.runs()) {
-        QTextCharFormat format;
-        format.setFont(qfontOf(run.attributes));
-        if (run.attributes.kern != 0.0) {
-            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            format.setFontLetterSpacing(run.attributes.kern);
+    if (text.runs().size() > 1) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const AttributedString::Run& run : text.runs()) {
+            QTextCharFormat format;
+            format.setFont(qfontOf(run.attributes));
+            if (run.attributes.kern != 0.0) {
+                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                format.setFontLetterSpacing(run.attributes.kern);
+            }
+            if (!penColored)
+                format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
+            formats.append(QTextLayout::FormatRange{run.start, run.length, format});
         }
-        if (!penColored)
-            format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
-        formats.append(QTextLayout::FormatRange{run.start, run.length, format});
+        result.layout->setFormats(formats);
+    } else if (!penColored) {
+        result.pen = (colorOverride ? colorOverride : text.attributesAt(0).effectiveColor()).toQColor();
     }
-    result.layout->setFormats(formats);
 
     QTextOption option;
     option.setUseDesignMetrics(true);
@@ -109,6 +112,35 @@ LaidOutText layOut(const AttributedString& input, double width, int options, con
     return result;
 }
 
+// Whether every paragraph is clearly narrower than `width`, so that truncation would give the
+// text back unchanged. Trailing white space, which the lines do not measure, is left to it.
+bool fitsUntruncated(const LaidOutText& laidOut, const QString& text, double width)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).isSpace() && (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('\n')))
+            return false;
+    return laidOut.width + 0.5 < width;
+}
+
+LaidOutText layOut(const AttributedString& input, double width, int options, const Color& colorOverride = {},
+                   bool penColored = false)
+{
+    const ParagraphStyle style = input.attributesAt(0).effectiveParagraphStyle();
+    const bool truncates = width > 0.0 && !wraps(style.lineBreakMode) && style.lineBreakMode != LineBreakMode::Clip;
+    if (!truncates)
+        return layOutAsIs(input, width, options, style, colorOverride, penColored);
+    std::optional<LaidOutText> whole;
+    if (input.runs().size() <= 1) {
+        whole = layOutAsIs(input, width, options, style, colorOverride, penColored);
+        if (fitsUntruncated(*whole, input.string(), width))
+            return std::move(*whole);
+    }
+    const AttributedString text = truncated(input, style.lineBreakMode, width);
+    if (whole && text.string() == input.string())
+        return std::move(*whole);
+    return layOutAsIs(text, width, options, style, colorOverride, penColored);
+}
+
 // Makes the painter's coordinates y-down within `rect`, which keeps its numbers.
 void makeLocalYDown(QPainter& painter, const QRectF& rect)
 {
@@ -120,6 +152,8 @@ void makeLocalYDown(QPainter& painter, const QRectF& rect)
 
 void drawLines(QPainter& painter, const LaidOutText& text, QPointF topLeft, double maxHeight)
 {
+    if (text.pen)
+        painter.setPen(QPen(QBrush(*text.pen), 0));
     for (int i = 0; i < text.layout->lineCount(); ++i) {
         const QTextLine line = text.layout->lineAt(i);
         if (i > 0 && line.y() + line.height() > maxHeight + 0.5)
@@ -138,14 +172,22 @@ void drawLaidOut(QPainter& painter, const AttributedString& text, const QRectF& 
     makeLocalYDown(painter, rect);
     if (bounded && mode == LineBreakMode::Clip)
         painter.setClipRect(rect, Qt::IntersectClip);
+    LaidOutText laidOut = layOut(text, width, options);
     if (first.shadow && first.shadow->color) {
         painter.save();
         // Shadow offsets are y-up whatever the drawing space.
         painter.translate(first.shadow->offset.x(), -first.shadow->offset.y());
-        drawLines(painter, layOut(text, width, options, first.shadow->color), rect.topLeft(), maxHeight);
+        if (laidOut.pen) {
+            // One run: the same lines in the shadow's colour.
+            LaidOutText shadow{std::move(laidOut.layout), laidOut.width, laidOut.height, first.shadow->color.toQColor()};
+            drawLines(painter, shadow, rect.topLeft(), maxHeight);
+            laidOut.layout = std::move(shadow.layout);
+        } else {
+            drawLines(painter, layOut(text, width, options, first.shadow->color), rect.topLeft(), maxHeight);
+        }
         painter.restore();
     }
-    drawLines(painter, layOut(text, width, options), rect.topLeft(), maxHeight);
+    drawLines(painter, laidOut, rect.topLeft(), maxHeight);
     painter.restore();
 }
 
@@ -228,6 +270,107 @@ void drawTextCopies(QPainter& painter, const QString& text, const TextAttributes
         drawLines(painter, laidOut, rect.topLeft(), rect.height());
         painter.restore();
     }
+}
+
+void drawTextWithRelief(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes,
+                        const QRectF& reliefRect, const TextAttributes& relief)
+{
+    TextAttributes recoloured = relief;
+    recoloured.foregroundColor = attributes.foregroundColor;
+    if (!(recoloured == attributes)) {
+        drawText(painter, text, reliefRect, relief);
+        drawText(painter, text, rect, attributes);
+        return;
+    }
+    drawTextCopies(painter, text, attributes,
+                   {{reliefRect, relief.effectiveColor()}, {rect, attributes.effectiveColor()}});
+}
+
+struct MeasuredText::Layout {
+    LaidOutText laidOut;
+};
+
+MeasuredText::MeasuredText(const QString& text, const TextAttributes& attributes)
+    : m_text(text), m_attributes(attributes), m_layout(std::make_unique<Layout>())
+{
+    m_layout->laidOut = layOut(AttributedString(text, attributes), 0.0, UsesLineFragmentOrigin, {}, true);
+    m_size = QSizeF(std::ceil(m_layout->laidOut.width * 1000.0) / 1000.0, m_layout->laidOut.height);
+}
+
+MeasuredText::~MeasuredText() = default;
+
+QRectF MeasuredText::lineBoundingRect() const
+{
+    if (m_text.contains(QLatin1Char('\n')))
+        return textBoundingRect(m_text, QSizeF(), 0, m_attributes);
+    const LaidOutText& laidOut = m_layout->laidOut;
+    if (laidOut.layout->lineCount() == 0)
+        return {};
+    const QTextLine first = laidOut.layout->lineAt(0);
+    return QRectF(0.0, -first.descent(), laidOut.width, first.ascent() + first.descent());
+}
+
+// Whether laying the text out with `attributes` for `rect` gives the measured lines: the same
+// attributes but their colour, no shadow, left alignment and room to spare on every line.
+bool MeasuredText::reusableFor(const QRectF& rect, const TextAttributes& attributes) const
+{
+    TextAttributes recoloured = attributes;
+    recoloured.foregroundColor = m_attributes.foregroundColor;
+    recoloured.shadow = m_attributes.shadow; // a shadow changes no line
+    if (!(recoloured == m_attributes) || (attributes.shadow && attributes.shadow->color))
+        return false;
+    const TextAlignment alignment = attributes.effectiveParagraphStyle().alignment;
+    if (alignment != TextAlignment::Natural && alignment != TextAlignment::Left)
+        return false;
+    return rect.width() <= 0.0 || fitsUntruncated(m_layout->laidOut, m_text, rect.width());
+}
+
+void MeasuredText::drawCopy(QPainter& painter, const QRectF& rect, const Color& color) const
+{
+    painter.save();
+    makeLocalYDown(painter, rect);
+    if (m_attributes.effectiveParagraphStyle().lineBreakMode == LineBreakMode::Clip)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(QPen(QBrush((color ? color : Color::black()).toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
+}
+
+void MeasuredText::draw(QPainter& painter, const QRectF& rect) const
+{
+    if (m_text.isEmpty())
+        return;
+    const std::optional<TextShadow>& shadow = m_attributes.shadow;
+    TextAttributes plain = m_attributes;
+    plain.shadow.reset();
+    if (!reusableFor(rect, plain))
+        return drawText(painter, m_text, rect, m_attributes);
+    if (!shadow || !shadow->color)
+        return drawCopy(painter, rect, m_attributes.effectiveColor());
+    // As drawText draws a shadow: the same lines first, offset in y-up terms, in its colour.
+    painter.save();
+    makeLocalYDown(painter, rect);
+    if (m_attributes.effectiveParagraphStyle().lineBreakMode == LineBreakMode::Clip)
+        painter.setClipRect(rect, Qt::IntersectClip);
+    painter.save();
+    painter.translate(shadow->offset.x(), -shadow->offset.y());
+    painter.setPen(QPen(QBrush(shadow->color.toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
+    painter.setPen(QPen(QBrush(m_attributes.effectiveColor().toQColor()), 0));
+    drawLines(painter, m_layout->laidOut, rect.topLeft(), rect.height());
+    painter.restore();
+}
+
+void MeasuredText::drawWithRelief(QPainter& painter, const QRectF& rect, const TextAttributes& attributes,
+                                  const QRectF& reliefRect, const TextAttributes& relief) const
+{
+    if (m_text.isEmpty())
+        return;
+    if (reliefRect.width() != rect.width() || !reusableFor(rect, attributes) || !reusableFor(reliefRect, relief))
+        return drawTextWithRelief(painter, m_text, rect, attributes, reliefRect, relief);
+    drawCopy(painter, reliefRect, relief.effectiveColor());
+    drawCopy(painter, rect, attributes.effectiveColor());
 }
 
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point)

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <optional>
 #include <vector>
@@ -38,6 +39,41 @@ void drawText(QPainter& painter, const QString& text, const QRectF& rect, const 
 // under the text), laid out once when the copies share a width.
 void drawTextCopies(QPainter& painter, const QString& text, const TextAttributes& attributes,
                     std::initializer_list<std::pair<QRectF, Color>> copies);
+// Draws `text` with `relief` in `reliefRect` and then with `attributes` in `rect`, as two
+// drawText calls do; laid out once when the two sets differ in colour alone.
+void drawTextWithRelief(QPainter& painter, const QString& text, const QRectF& rect, const TextAttributes& attributes,
+                        const QRectF& reliefRect, const TextAttributes& relief);
+// A text laid out once, unbounded, to be measured and then drawn: drawing reuses the layout
+// where laying it out again for the rectangle would give the same lines (left-aligned text
+// that fits), and lays it out anew otherwise. Results equal the free functions'.
+class MeasuredText {
+public:
+    MeasuredText(const QString& text, const TextAttributes& attributes);
+    ~MeasuredText();
+    MeasuredText(const MeasuredText&) = delete;
+    MeasuredText& operator=(const MeasuredText&) = delete;
+
+    // textSize(text, attributes)
+    QSizeF size() const { return m_size; }
+    // textBoundingRect(text, QSizeF(), 0, attributes)
+    QRectF lineBoundingRect() const;
+    // drawText(painter, text, rect, attributes)
+    void draw(QPainter& painter, const QRectF& rect) const;
+    // drawTextWithRelief(painter, text, rect, attributes, reliefRect, relief)
+    void drawWithRelief(QPainter& painter, const QRectF& rect, const TextAttributes& attributes, const QRectF& reliefRect,
+                        const TextAttributes& relief) const;
+
+private:
+    struct Layout;
+    bool reusableFor(const QRectF& rect, const TextAttributes& attributes) const;
+    void drawCopy(QPainter& painter, const QRectF& rect, const Color& color) const;
+
+    QString m_text;
+    TextAttributes m_attributes;
+    std::unique_ptr<Layout> m_layout;
+    QSizeF m_size;
+};
+
 // Draws one line per paragraph with its line box's lower-left corner (y-up) at `point`.
 void drawTextAtPoint(QPainter& painter, const AttributedString& text, QPointF point);
 void drawTextAtPoint(QPainter& painter, const QString& text, QPointF point, const TextAttributes& attributes);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 namespace platform {
 
@@ -31,6 +32,56 @@ Qt::TextElideMode elideMode(LineBreakMode mode)
 }
 
 bool wraps(LineBreakMode mode) { return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap; }
+
+// Draws one plain line as QPainter::drawText(rect, alignment | AlignVCenter, text) does, when it
+// fits the rectangle with room to spare: it is then shaped once, instead of once to be elided
+// and again to be drawn. Any other text is left to the caller (false, nothing drawn).
+bool drawFittingLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment)
+{
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (text.isEmpty() || direction == Qt::RightToLeft || text.front().isSpace() || text.back().isSpace())
+        return false;
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar(0x9c)
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (horizontal & (Qt::AlignJustify | Qt::AlignAbsolute))
+        return false;
+    const QFont font = painter.font();
+    if (font.underline() || font.overline() || font.strikeOut())
+        return false;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0.0, 0.0));
+    }
+    const bool oneLine = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine)
+        return false;
+    const double width = line.naturalTextWidth();
+    const double height = line.ascent() + line.descent();
+    if (!(width + 0.5 < rect.width()))
+        return false; // eliding might shorten it
+    const bool right = horizontal & (Qt::AlignRight | Qt::AlignTrailing);
+    const bool centred = horizontal & Qt::AlignHCenter;
+    const double x = right ? rect.width() - width : centred ? (rect.width() - width) / 2 : 0.0;
+    const double y = (rect.height() - height) / 2;
+    if (!rect.contains(QRectF(rect.x() + x, rect.y() + y, width, height)))
+        return false; // drawn clipped
+    const double advance = line.horizontalAdvance();
+    const double drawX = right ? rect.width() - advance : centred ? (rect.width() - advance) / 2 : 0.0;
+    line.draw(&painter, QPointF(rect.x() + drawX, rect.y() + y));
+    return true;
+}
 
 } // namespace
 
@@ -187,6 +238,10 @@ void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) 
     }
     painter.setFont(font);
     painter.setPen(color);
+    if (text.isEmpty())
+        return; // QPainter draws nothing either
+    if (!wraps(m_lineBreakMode) && drawFittingLine(painter, rect, text, m_alignment))
+        return;
     const int flags = int(m_alignment) | Qt::AlignVCenter | (wraps(m_lineBreakMode) ? Qt::TextWordWrap : 0);
     const QString shown = wraps(m_lineBreakMode) || m_lineBreakMode == LineBreakMode::Clip
                               ? text

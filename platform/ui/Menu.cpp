@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/SharedStyle.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -33,14 +34,6 @@ public:
 // its styles know only checked and unchecked.
 class MenuStyle : public QProxyStyle {
 public:
-    static MenuStyle* shared()
-    {
-        static QPointer<MenuStyle> style;
-        if (!style)
-            style = new MenuStyle(qApp); // follows the application's style
-        return style;
-    }
-
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -57,14 +50,11 @@ public:
                                                item->state & State_Selected ? QPalette::HighlightedText : QPalette::Text);
         painter->fillRect(QRect(item->rect.left() + 9, item->rect.center().y(), 9, 2), ink);
     }
-
-private:
-    explicit MenuStyle(QObject* owner) { setParent(owner); }
 };
 
 class MenuWidget : public QMenu {
 public:
-    MenuWidget(const QString& title, QWidget* parent) : QMenu(title, parent) { setStyle(MenuStyle::shared()); }
+    MenuWidget(const QString& title, QWidget* parent) : QMenu(title, parent) { setStyle(sharedStyle<MenuStyle>()); }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override

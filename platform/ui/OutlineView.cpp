@@ -93,9 +93,10 @@ void OutlineView::setIndentationPerLevel(double indentation)
 QString OutlineView::keyOf(const QVariant& item)
 {
     if (ObjectRef object = kvc::toObject(item)) {
+        const Object* identity = object.get();
         if (auto* node = dynamic_cast<TreeNode*>(object.get()); node && node->representedObject())
-            return QStringLiteral("p%1").arg(quintptr(node->representedObject().get()));
-        return QStringLiteral("p%1").arg(quintptr(object.get()));
+            identity = node->representedObject().get();
+        return QLatin1Char('p') + QString::number(quintptr(identity));
     }
     return QStringLiteral("v") + item.toString();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/QZArrayController.h"
+#include "platform/ui/SharedStyle.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QProxyStyle>
 #include <optional>
 #include <utility>
 
@@ -127,10 +129,23 @@ private:
     TableView& m_table;
 };
 
+// The item delegate fills every cell's rectangle with its opaque row colour, so the style's
+// row panel under it would never show: it is left out.
+class TableRowStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_PanelItemViewRow)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 class TableView::QtView : public QTreeView {
 public:
     explicit QtView(TableView& table) : m_table(table)
     {
+        setStyle(sharedStyle<TableRowStyle>());
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setIndentation(0);

@@ -87,16 +87,14 @@ QRectF CollectionItemController::drawRatings(QPainter& painter, const QRectF& li
     const TextAttributes& relief = textAttributes(m_condensedMode ? kCollectionItemTextAttributeSymbolReliefCondensed
                                                                   : kCollectionItemTextAttributeSymbolReliefNormal);
     const int value = int(rating().value_or(0.0));
-    const QString on = metricSymbol(QStringLiteral("rating_on")), off = metricSymbol(QStringLiteral("rating_off"));
+    // Each of the two glyphs is laid out once for the five stars.
+    const platform::MeasuredText on(metricSymbol(QStringLiteral("rating_on")), text);
+    const platform::MeasuredText off(metricSymbol(QStringLiteral("rating_off")), text);
     const double y = std::trunc(line.y() + (line.height() - star.height()) / 2);
     double x = std::trunc(stars.x());
     for (int i = 1; i <= 5; ++i, x += star.width() + 1) {
-        const QString& glyph = i <= value ? on : off;
-        if (glyph.isEmpty())
-            continue;
         const QRectF at(x, y, star.width() + 1, star.height());
-        platform::drawText(painter, glyph, at.translated(0, -1), swap ? text : relief);
-        platform::drawText(painter, glyph, at, swap ? relief : text);
+        (i <= value ? on : off).drawWithRelief(painter, at, swap ? relief : text, at.translated(0, -1), swap ? text : relief);
     }
     setRatingsRect(stars);
     return stars;
@@ -121,7 +119,8 @@ QRectF CollectionItemController::drawButtonWithText(QPainter& painter, const QSt
                                                     const QRectF& rect, bool drawAsTag, bool drawAsButton,
                                                     bool buttonPressed)
 {
-    const QSizeF size = platform::textSize(text, attributes);
+    const platform::MeasuredText measured(text, attributes);
+    const QSizeF size = measured.size();
     const double height = std::ceil(size.height() + 2);
     const double x = rect.x();
     const double y = std::trunc(rect.y() + (rect.height() - height) / 2) + 0.5;
@@ -136,7 +135,7 @@ QRectF CollectionItemController::drawButtonWithText(QPainter& painter, const QSt
         drawTagBackground(painter, drawn);
     else if (drawAsButton)
         drawButtonBackground(painter, drawn, buttonPressed);
-    platform::drawText(painter, text, textRect, attributes);
+    measured.draw(painter, textRect);
     return drawn;
 }
 

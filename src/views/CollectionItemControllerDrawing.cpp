@@ -125,14 +125,19 @@ void CollectionItemController::drawTopItemLabelTextInRect(QPainter& painter, con
     const double s = effectiveContentSpacing();
     const QRectF r(contentRect.x() + std::trunc(s / 2) + 0.5, maxY(contentRect) - 0.5, contentRect.width() - s, 0);
     const TextAttributes& attributes = textAttributes(kCollectionItemTextAttributeTopLabel);
-    const QSizeF size =
-        platform::textBoundingRect(text, QSizeF(r.width() - 2 * s, 0), platform::UsesLineFragmentOrigin, attributes).size();
+    const platform::MeasuredText measured(text, attributes);
+    const double room = r.width() - 2 * s;
+    // Text with room to spare measures as it stands; longer text as truncated to the room.
+    const bool plain = !text.contains(QLatin1Char('\n')) && !text.back().isSpace();
+    const QSizeF size = plain && (room <= 0 || measured.size().width() + 0.5 < room)
+                            ? measured.size()
+                            : platform::textBoundingRect(text, QSizeF(room, 0), platform::UsesLineFragmentOrigin, attributes).size();
     const double width = std::min(r.width(), std::ceil(2 * s + size.width()));
     const QRectF tab(r.x(), r.y(), width, std::ceil(size.height()) + 3);
     const BezierPath outline = bezierPathWithOpenRoundRectCurve(tab, 2, 0, 0, false);
     outline.fill(painter, QZColors::activityCollectionItemButtonGradientBegin().withAlpha(0.5));
     outline.stroke(painter, outerBorderColor());
-    platform::drawText(painter, text, QRectF(r.x() + s, r.y() + 2, width - 2 * s, std::ceil(size.height())), attributes);
+    measured.draw(painter, QRectF(r.x() + s, r.y() + 2, width - 2 * s, std::ceil(size.height())));
 }
 
 void CollectionItemController::drawContentInRect(QPainter& painter, const QRectF& contentRect, const QRectF& outerBounds,
@@ -190,7 +195,8 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
                                                                      : kCollectionItemTextAttributeHeadingNormal);
         const TextAttributes& relief = textAttributes(m_selected ? kCollectionItemTextAttributeHeadingReliefSelected
                                                                  : kCollectionItemTextAttributeHeadingReliefNormal);
-        h = std::ceil(platform::textSize(text, attributes).height());
+        const platform::MeasuredText measured(text, attributes);
+        h = std::ceil(measured.size().height());
         double width = content.width();
         if (supportsIcons()) {
             const Color flap = primaryIconFlapColor();
@@ -206,8 +212,7 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
         }
         h = std::min(h, content.height());
         header = QRectF(content.x(), maxY(content) - h, std::max(0.0, width), h);
-        platform::drawText(painter, text, header.translated(0, -1), relief);
-        platform::drawText(painter, text, header, attributes);
+        measured.drawWithRelief(painter, header, attributes, header.translated(0, -1), relief);
         content.setHeight(content.height() - std::trunc(1.3 * h));
     }
     if (m_drawMetrics && !m_skipMetrics) {
@@ -271,7 +276,8 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
                                                                      : kCollectionItemTextAttributeWeatherNormal);
         const TextAttributes& reliefAttributes = textAttributes(
             m_selected ? kCollectionItemTextAttributeWeatherReliefSelected : kCollectionItemTextAttributeWeatherReliefNormal);
-        const QSizeF textSize = text.isEmpty() ? QSizeF() : ceilSize(platform::textSize(text, attributes));
+        const platform::MeasuredText measured(text, attributes);
+        const QSizeF textSize = text.isEmpty() ? QSizeF() : ceilSize(measured.size());
         const double extra = m_condensedMode ? 0.0 : 6.0;
         // Text wider than its share of the row is left out.
         const bool drawsText = !text.isEmpty() && textSize.width() <= areaRight - content.x() - size.width() - 2 - extra;
@@ -295,8 +301,8 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
         if (drawsText) {
             const QRectF textRect(maxX(iconRect) + 2, iconRect.y() + std::ceil((size.height() - textSize.height()) / 2),
                                   textSize.width(), textSize.height());
-            platform::drawText(painter, text, textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
-            platform::drawText(painter, text, textRect, backgroundDark ? reliefAttributes : attributes);
+            measured.drawWithRelief(painter, textRect, backgroundDark ? reliefAttributes : attributes,
+                                    textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
         }
         setRectOfButton(button, SecondaryIconButton);
     }
@@ -415,9 +421,8 @@ Image CollectionItemController::imageOfButton(int button)
                 const QSizeF textSize = ceilSize(platform::textSize(text, attributes));
                 const QRectF at(maxX(icon) + 2, icon.y() + std::ceil((iconSize.height() - textSize.height()) / 2),
                                 textSize.width(), textSize.height());
-                platform::drawText(painter, text, at.translated(0, -1),
-                                   textAttributes(kCollectionItemTextAttributeWeatherAnchorButtonRelief));
-                platform::drawText(painter, text, at, attributes);
+                platform::drawTextWithRelief(painter, text, at, attributes, at.translated(0, -1),
+                                             textAttributes(kCollectionItemTextAttributeWeatherAnchorButtonRelief));
             }
         } else {
             drawButtonWithText(painter, textForButton(button), textAttributes(kCollectionItemTextAttributeLaps),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -105,6 +106,25 @@ TEST(SortDescriptor, ValuesWithoutANumberKeepOneConsistentOrder)
     EXPECT_EQ(plain.compareValues(nan, nan), OrderedSame);
     EXPECT_EQ(plain.compareValues(nan, -1e300), OrderedAscending);
     EXPECT_EQ(plain.compareValues(1, nan), OrderedDescending);
+}
+
+TEST(SortDescriptor, FiguresOfOneTypeCompareAsFiguresOfMixedTypes)
+{
+    const SortDescriptor plain(QStringLiteral("x"));
+    const qlonglong big = std::numeric_limits<qlonglong>::max();
+    struct Case {
+        QVariant first, second;
+        ComparisonResult expected;
+    };
+    const Case cases[] = {
+        {2.5, 10.0, OrderedAscending},       {-0.0, 0.0, OrderedSame},         {10, 2, OrderedDescending},
+        {big, big - 1, OrderedDescending},   {qlonglong(7), 7, OrderedSame},    {2, 2.5, OrderedAscending},
+        {QVariant(std::numeric_limits<double>::infinity()), 1e308, OrderedDescending},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plain.compareValues(c.first, c.second), c.expected) << c.first.toString().toStdString();
+        EXPECT_EQ(plain.compareValues(c.second, c.first), ComparisonResult(-c.expected)) << c.first.toString().toStdString();
+    }
 }
 
 TEST(TarvikCollectionSortDescriptor, ObjectsWithoutAValueComeLastInBothDirections)

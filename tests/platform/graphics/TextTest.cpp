@@ -5,6 +5,7 @@
 #include "DrawingTestSupport.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +21,18 @@ TextAttributes attributes(double size, LineBreakMode mode = LineBreakMode::WordW
     a.foregroundColor = Color::black();
     a.paragraphStyle = ParagraphStyle{TextAlignment::Natural, mode, 0.0};
     return a;
+}
+
+QImage drawnText(bool yUp, const std::function<void(QPainter&)>& drawing)
+{
+    QImage image(200, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (yUp)
+        flipToYUp(painter, 40);
+    drawing(painter);
+    return image;
 }
 
 } // namespace
@@ -139,16 +152,7 @@ TEST(TextTest, CopiesLaidOutOnceMatchTheTextDrawnOncePerColour)
         for (const bool yUp : {true, false}) {
             SCOPED_TRACE(yUp);
             const QRectF text(10.3, 12.0, 80, 16), relief = text.translated(0, 1);
-            const auto draw = [&](const std::function<void(QPainter&)>& drawing) {
-                QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                QPainter painter(&image);
-                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-                if (yUp)
-                    flipToYUp(painter, 40);
-                drawing(painter);
-                return image;
-            };
+            const auto draw = [&](const std::function<void(QPainter&)>& drawing) { return drawnText(yUp, drawing); };
             const QImage once = draw([&](QPainter& painter) {
                 drawTextCopies(painter, QStringLiteral("12.5 km"), attributes,
                                {{relief, Color::white()}, {text, Color::calibratedRGB(0.2, 0.3, 0.9)}});
@@ -164,4 +168,64 @@ TEST(TextTest, CopiesLaidOutOnceMatchTheTextDrawnOncePerColour)
             EXPECT_NE(once, draw([](QPainter&) {}));
         }
     }
+}
+
+// A text that nearly fits its width is elided exactly as the font's metrics elide it.
+TEST(TextTest, TruncationAtTheEdgeOfTheWidthMatchesTheElidedText)
+{
+    const QString text = QStringLiteral("42.20 km in 3:12:45");
+    TextAttributes tail = attributes(10, LineBreakMode::TruncateTail);
+    tail.font = Font::boldSystemFont(10);
+    const double natural = textSize(text, tail).width();
+    for (double width = natural - 1.0; width <= natural + 1.0; width += 0.125) {
+        SCOPED_TRACE(width);
+        const QRectF rect(4.0, 10.0, width, 16.0);
+        const QString elided = QFontMetricsF(tail.effectiveFont().toQFont()).elidedText(text, Qt::ElideRight, width);
+        EXPECT_EQ(drawnText(true, [&](QPainter& painter) { drawText(painter, text, rect, tail); }),
+                  drawnText(true, [&](QPainter& painter) { drawText(painter, elided, rect, tail); }));
+    }
+}
+
+// Measured text answers and draws as the free functions do, reusing its layout or not.
+TEST(TextTest, MeasuredTextEqualsTheFreeFunctions)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        TextAttributes attributes;
+        double width;
+    };
+    TextAttributes right = attributes(11, LineBreakMode::TruncateTail);
+    right.paragraphStyle->alignment = TextAlignment::Right;
+    TextAttributes shadowed = attributes(11);
+    shadowed.shadow = TextShadow{Color::white(), QPointF(0, -1), 0.0};
+    const Case cases[] = {
+        {"fits", QStringLiteral("148 bpm"), attributes(11, LineBreakMode::TruncateTail), 120},
+        {"truncated", QStringLiteral("A rather long place name"), attributes(11, LineBreakMode::TruncateTail), 60},
+        {"unbounded", QStringLiteral("13.2 km/h"), attributes(11, LineBreakMode::TruncateTail), 0},
+        {"right aligned", QStringLiteral("18°"), right, 120},
+        {"clipped", QStringLiteral("Lakeside loop and back"), attributes(11, LineBreakMode::Clip), 50},
+        {"wrapped", QStringLiteral("two words"), attributes(11, LineBreakMode::WordWrap), 40},
+        {"trailing space", QStringLiteral("race "), attributes(11, LineBreakMode::TruncateTail), 120},
+        {"shadowed", QStringLiteral("Hills"), shadowed, 120},
+    };
+    for (const Case& c : cases)
+        for (const bool yUp : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (yUp ? " y-up" : " y-down"));
+            const MeasuredText measured(c.text, c.attributes);
+            EXPECT_EQ(measured.size(), textSize(c.text, c.attributes));
+            EXPECT_EQ(measured.lineBoundingRect(), textBoundingRect(c.text, QSizeF(), 0, c.attributes));
+            const QRectF rect(6.5, 8.0, c.width, 20.0), relief = rect.translated(0, -1);
+            EXPECT_EQ(drawnText(yUp, [&](QPainter& painter) { measured.draw(painter, rect); }),
+                      drawnText(yUp, [&](QPainter& painter) { drawText(painter, c.text, rect, c.attributes); }));
+            TextAttributes reliefAttributes = c.attributes;
+            reliefAttributes.foregroundColor = Color::calibratedWhite(1, 0.6);
+            for (const TextAttributes& drawnWith : {c.attributes, attributes(12, LineBreakMode::TruncateTail)})
+                EXPECT_EQ(drawnText(yUp, [&](QPainter& painter) {
+                              measured.drawWithRelief(painter, rect, drawnWith, relief, reliefAttributes);
+                          }),
+                          drawnText(yUp, [&](QPainter& painter) {
+                              drawTextWithRelief(painter, c.text, rect, drawnWith, relief, reliefAttributes);
+                          }));
+        }
 }

@@ -1,0 +1,68 @@
+// A text cell draws exactly what QPainter draws for its elided text, whichever way it gets there.
+#include "platform/ui/Cell.h"
+
+#include "UiTestSupport.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+Qt::TextElideMode elideMode(LineBreakMode mode)
+{
+    return mode == LineBreakMode::TruncateHead     ? Qt::ElideLeft
+           : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
+           : mode == LineBreakMode::TruncateTail   ? Qt::ElideRight
+                                                   : Qt::ElideNone;
+}
+
+QImage drawn(const std::function<void(QPainter&)>& drawing)
+{
+    QImage image(160, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawing(painter);
+    return image;
+}
+
+} // namespace
+
+TEST(CellTextTest, DrawsWhatQPainterDrawsForTheElidedText)
+{
+    const QString texts[] = {QStringLiteral("Bergen"), QStringLiteral("Sep 9, 2039"), QStringLiteral(" padded "),
+                             QStringLiteral("A rather long place name that cannot fit"), QStringLiteral("2\t3")};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+    const LineBreakMode modes[] = {LineBreakMode::TruncateTail, LineBreakMode::TruncateMiddle, LineBreakMode::Clip};
+    const Font font = Font::systemFont(Font::smallSystemFontSize());
+    const double natural = QFontMetricsF(font.toQFont()).horizontalAdvance(QStringLiteral("Sep 9, 2039"));
+    // Widths around the one where the date just fits, where eliding starts.
+    const double widths[] = {natural + 4.0 - 0.6, natural + 4.0, natural + 4.0 + 0.3, natural + 4.0 + 0.6, 60.0, 150.0};
+    for (const QString& text : texts)
+        for (const Qt::Alignment alignment : alignments)
+            for (const LineBreakMode mode : modes)
+                for (const double width : widths) {
+                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3 %4").arg(text).arg(int(alignment)).arg(int(mode)).arg(width)));
+                    Cell cell;
+                    cell.setFont(font);
+                    cell.setAlignment(alignment);
+                    cell.setLineBreakMode(mode);
+                    cell.setStringValue(text);
+                    cell.setTextColor(QColor::fromRgbF(0, 0, 0, 0.85f));
+                    const QRectF frame(3.25, 2, width, 18);
+                    const QImage byCell = drawn([&](QPainter& painter) { cell.drawWithFrame(painter, frame, nullptr); });
+                    const QImage byPainter = drawn([&](QPainter& painter) {
+                        painter.setClipRect(frame);
+                        const QRectF rect = cell.titleRectForBounds(frame);
+                        painter.setFont(font.toQFont());
+                        painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
+                        const QString shown = mode == LineBreakMode::Clip ? text
+                                                                          : QFontMetricsF(font.toQFont()).elidedText(
+                                                                                text, elideMode(mode), rect.width());
+                        painter.drawText(rect, int(alignment) | Qt::AlignVCenter, shown);
+                    });
+                    EXPECT_EQ(byCell, byPainter);
+                }
+}
