@@ -2,11 +2,7 @@
 
 #include <openssl/evp.h>
 
-namespace {
-
-constexpr size_t kPendingSize = 64 * 1024;
-
-} // namespace
+#include <cstring>
 
 void QZSHA256HashValue::ContextFree::operator()(evp_md_ctx_st* context) const
 {
@@ -25,22 +21,21 @@ void QZSHA256HashValue::hashBytes(const void* bytes, qsizetype length)
 {
     if (!m_hash.isNull() || length <= 0)
         return;
-    if (m_pending.size() + size_t(length) > kPendingSize)
+    if (m_pendingSize + size_t(length) > sizeof m_pending)
         flush();
-    if (size_t(length) >= kPendingSize) {
+    if (size_t(length) >= sizeof m_pending) {
         EVP_DigestUpdate(m_context.get(), bytes, size_t(length));
         return;
     }
-    if (m_pending.capacity() < kPendingSize)
-        m_pending.reserve(kPendingSize);
-    m_pending.append(static_cast<const char*>(bytes), size_t(length));
+    std::memcpy(m_pending + m_pendingSize, bytes, size_t(length));
+    m_pendingSize += size_t(length);
 }
 
 void QZSHA256HashValue::flush()
 {
-    if (!m_pending.empty())
-        EVP_DigestUpdate(m_context.get(), m_pending.data(), m_pending.size());
-    m_pending.clear();
+    if (m_pendingSize)
+        EVP_DigestUpdate(m_context.get(), m_pending, m_pendingSize);
+    m_pendingSize = 0;
 }
 
 void QZSHA256HashValue::finish()
@@ -52,7 +47,6 @@ void QZSHA256HashValue::finish()
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_context.get(), digest, &length);
     m_hash = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
-    m_pending = std::string();
 }
 
 QString QZSHA256HashValue::hashFromData(const QByteArray& data)

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <string>
 
 struct evp_md_ctx_st;
 
@@ -31,6 +30,9 @@ private:
         void operator()(evp_md_ctx_st* context) const;
     };
     std::unique_ptr<evp_md_ctx_st, ContextFree> m_context;
-    std::string m_pending;
+    // Held inline: a heap block allocated and freed per digest can make the allocator hand
+    // memory back to the system that the next import faults in again.
+    char m_pending[4096];
+    size_t m_pendingSize = 0;
     QString m_hash;
 };
