@@ -40,11 +40,13 @@ bool GarminFitImport::importFitData(const QByteArray& data)
     fitActivityAdded = fitAthleteLogAdded = fitRecordsDidHaveLaps = false;
     m_fileType = 0;
     m_firstLengthTime.reset();
+    // Data without a FIT header is never decoded whatever its CRC: other formats are tried next
+    // without a line and without the whole-file CRC.
+    if (!GarminFitDecoder::hasFitFileHeader(data))
+        return false;
     GarminFitDecoder decoder;
     if (!GarminFitDecoder::isValidFitData(data)) {
-        // Only data that looks like FIT gets a line; other formats are tried next.
-        if (data.size() >= 12 && data.mid(8, 4) == ".FIT")
-            platform::logLine(QStringLiteral("FIT: ") + GarminFitDecoder::invalidFitDataReason(data));
+        platform::logLine(QStringLiteral("FIT: ") + GarminFitDecoder::invalidFitDataReason(data));
         return false;
     }
     m_import.resetTCXStoredProperties();

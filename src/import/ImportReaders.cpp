@@ -7,4 +7,5 @@ void ImportReaders::installBuiltInReaders()
 {
     fit = [](TarvikDataImport& import, const QByteArray& data) { return importFitData(import, data); };
     xml = XMLImport::importXMLData;
+    prepare = XMLImport::parseXMLData;
 }

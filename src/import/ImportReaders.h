@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TarvikDataImport;
@@ -16,6 +17,9 @@ struct ImportReaders {
     using DataReader = std::function<bool(TarvikDataImport&, const QByteArray&)>;
     using LinesReader = std::function<bool(TarvikDataImport&, const QStringList&, const std::optional<QUrl>&)>;
     using ObjectReader = std::function<bool(TarvikDataImport&, const QVariantMap&)>;
+    // Work a reader does before it changes anything (parsing); what it returns the reader finds
+    // with TarvikDataImport::preparedData.
+    using DataPreparer = std::function<std::shared_ptr<void>(const QByteArray&)>;
 
     DataReader fit;
     DataReader xml;
@@ -24,6 +28,8 @@ struct ImportReaders {
     LinesReader nmea;
     LinesReader sdf;
     LinesReader hrm;
+    // Run on a large file's bytes while its digest is computed on another thread.
+    DataPreparer prepare;
     // Downloaded dictionaries.
     ObjectReader jsonDictionary;
 

@@ -12,9 +12,13 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
+#include <future>
 #include <openssl/sha.h>
 
 namespace {
+
+// From this size on a file's digest is worth a thread of its own (about 1.5 ms of SHA-512).
+constexpr qsizetype kConcurrentDigestSize = 1024 * 1024;
 
 std::optional<double> number(const QVariantMap& info, const QString& key)
 {
@@ -134,23 +138,63 @@ bool TarvikDataImport::importFromURL(const QUrl& url)
         m_result.fileOpenErrors = true;
         return false;
     }
-    if (!isUniqueFileData(contents)) {
+    // A large file's digest is computed on another thread while the readers prepare (parse);
+    // nothing is changed before the digest says the file is new.
+    QByteArray digest;
+    if (contents.size() >= kConcurrentDigestSize && m_readers.prepare) {
+        std::future<QByteArray> pending = std::async(std::launch::async, [&contents] { return fileDigest(contents); });
+        std::shared_ptr<void> prepared;
+        try {
+            prepared = m_readers.prepare(contents);
+        } catch (...) {
+            pending.wait();
+            throw;
+        }
+        digest = pending.get();
+        m_preparedFor = contents.constData();
+        m_prepared = std::move(prepared);
+    } else {
+        digest = fileDigest(contents);
+    }
+    if (!acceptFileDigest(std::move(digest))) {
+        m_prepared.reset();
         m_result.increaseNumberOfMatchingFileHashesBy(1);
         return false;
     }
-    if (importFromData(contents))
+    const bool taken = importFromData(contents);
+    m_prepared.reset();
+    m_preparedFor = nullptr;
+    if (taken)
         return true;
     m_result.addUnknownFormatURL(url);
     m_result.dataInUnknownFormat = true;
     return false;
 }
 
-bool TarvikDataImport::isUniqueFileData(const QByteArray& data)
+QByteArray TarvikDataImport::fileDigest(const QByteArray& data)
 {
     // libcrypto's SHA-512 runs about four times as fast as Qt's; the digest is the same.
     QByteArray digest(SHA512_DIGEST_LENGTH, Qt::Uninitialized);
     SHA512(reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()),
            reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
+}
+
+std::shared_ptr<void> TarvikDataImport::takePreparedData(const QByteArray& data)
+{
+    if (!m_prepared || data.constData() != m_preparedFor)
+        return nullptr;
+    m_preparedFor = nullptr;
+    return std::move(m_prepared);
+}
+
+bool TarvikDataImport::isUniqueFileData(const QByteArray& data)
+{
+    return acceptFileDigest(fileDigest(data));
+}
+
+bool TarvikDataImport::acceptFileDigest(QByteArray digest)
+{
     if (m_existingFileHashes && m_existingFileHashes->contains(digest))
         return false;
     m_currentImportFileHash = std::move(digest);

@@ -108,6 +108,11 @@ public:
     bool importFromURL(const QUrl& url);
     bool importFromData(const QByteArray& data);
     bool isUniqueFileData(const QByteArray& data);
+    // The SHA-512 digest by which files are known.
+    static QByteArray fileDigest(const QByteArray& data);
+    // What the readers' preparer made of exactly these bytes (same storage), taken once; null
+    // when nothing was prepared for them.
+    std::shared_ptr<void> takePreparedData(const QByteArray& data);
     bool importLineOrientedData(const QByteArray& data, const std::optional<QUrl>& fileURL);
     // Drops leading blank lines; unchanged when the first line is not blank or all are.
     static QStringList cleanLinesData(const QStringList& lines);
@@ -166,6 +171,8 @@ private:
     void rollBack(const Checkpoint& point);
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
+    // Records the digest as the current file's; false when the document already knows it.
+    bool acceptFileDigest(QByteArray digest);
     std::optional<double> markerTime(const QVariant& marker) const;
     // Each point of the open activity's track with the activity's date, while `visit` answers
     // true; nothing without an open, dated activity.
@@ -179,6 +186,8 @@ private:
     KeptProperties m_kept;
     std::optional<QSet<QByteArray>> m_existingFileHashes;
     std::optional<QByteArray> m_currentImportFileHash;
+    const char* m_preparedFor = nullptr;
+    std::shared_ptr<void> m_prepared;
     TarvikData::ActivityRef m_lastImportActivity;
     TarvikData::ActivityRef m_currentImportActivity;
 };

@@ -24,6 +24,11 @@ bool GarminFitDecoder::isValidFitData(const QByteArray& data)
     return fit::fitFileCrcMatches(bytesOf(data), static_cast<std::size_t>(data.size()));
 }
 
+bool GarminFitDecoder::hasFitFileHeader(const QByteArray& data)
+{
+    return data.size() >= 12 && QByteArrayView(data).sliced(8, 4) == QByteArrayView(".FIT");
+}
+
 QString GarminFitDecoder::invalidFitDataReason(const QByteArray& data)
 {
     if (data.size() < 3)

@@ -20,6 +20,9 @@ public:
 
     // At least 3 bytes whose last two (little-endian) are the FIT CRC of the rest.
     static bool isValidFitData(const QByteArray& data);
+    // Whether the data starts with a FIT file header (".FIT" at byte 8); data without one is
+    // refused by the decoder whatever its CRC.
+    static bool hasFitFileHeader(const QByteArray& data);
     // Why isValidFitData answers NO, for the log ("file CRC stored … computed …").
     static QString invalidFitDataReason(const QByteArray& data);
 

@@ -235,37 +235,63 @@ QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot)
     return usingFixRoot ? documentRoot.firstChild() : documentRoot;
 }
 
+namespace {
+
+// The data parsed into its thread's kept buffer (or a buffer of its own while that one is in use
+// by an outer parse), re-rooted when it has a prolog.
+struct ParsedXML {
+    explicit ParsedXML(const QByteArray& bytes)
+    {
+        thread_local ParseBuffer kept;
+        buffer = kept.inUse ? &own : &kept;
+        buffer->inUse = true;
+        buffer->bytes.resize(0);
+        const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(bytes);
+        usingFixRoot = prolog.has_value();
+        if (prolog)
+            appendRerooted(bytes, *prolog, buffer->bytes);
+        else
+            buffer->bytes.append(bytes);
+        result = document.load_buffer_inplace(buffer->bytes.data(), size_t(buffer->bytes.size()), pugi::parse_default,
+                                              pugi::encoding_auto);
+    }
+    ~ParsedXML()
+    {
+        document.reset();
+        if (buffer->bytes.capacity() > kKeptParseBufferSize)
+            buffer->bytes = QByteArray();
+        buffer->inUse = false;
+    }
+    ParsedXML(const ParsedXML&) = delete;
+    ParsedXML& operator=(const ParsedXML&) = delete;
+
+    ParseBuffer own;
+    ParseBuffer* buffer = nullptr;
+    bool usingFixRoot = false;
+    pugi::xml_document document;
+    pugi::xml_parse_result result;
+};
+
+} // namespace
+
+std::shared_ptr<void> parseXMLData(const QByteArray& bytes)
+{
+    return std::make_shared<ParsedXML>(bytes);
+}
+
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
-    thread_local ParseBuffer kept;
-    // A reader that imports embedded data on this thread gets a buffer of its own.
-    ParseBuffer own;
-    ParseBuffer& buffer = kept.inUse ? own : kept;
-    buffer.inUse = true;
-    buffer.bytes.resize(0);
-    const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(bytes);
-    if (prolog)
-        appendRerooted(bytes, *prolog, buffer.bytes);
-    else
-        buffer.bytes.append(bytes);
-    bool taken = false;
-    {
-        pugi::xml_document document;
-        const pugi::xml_parse_result result = document.load_buffer_inplace(
-            buffer.bytes.data(), size_t(buffer.bytes.size()), pugi::parse_default, pugi::encoding_auto);
-        const pugi::xml_node root = result ? document.document_element() : pugi::xml_node();
-        if (!root) {
-            platform::logLine(QStringLiteral("Error in XML document: %1 at offset %2")
-                                  .arg(QString::fromUtf8(result.description()))
-                                  .arg(result.offset));
-        } else {
-            taken = importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), prolog.has_value()));
-        }
+    std::shared_ptr<ParsedXML> parsed = std::static_pointer_cast<ParsedXML>(data.takePreparedData(bytes));
+    if (!parsed)
+        parsed = std::make_shared<ParsedXML>(bytes);
+    const pugi::xml_node root = parsed->result ? parsed->document.document_element() : pugi::xml_node();
+    if (!root) {
+        platform::logLine(QStringLiteral("Error in XML document: %1 at offset %2")
+                              .arg(QString::fromUtf8(parsed->result.description()))
+                              .arg(parsed->result.offset));
+        return false;
     }
-    if (buffer.bytes.capacity() > kKeptParseBufferSize)
-        buffer.bytes = QByteArray();
-    buffer.inUse = false;
-    return taken;
+    return importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), parsed->usingFixRoot));
 }
 
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot)

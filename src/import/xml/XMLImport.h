@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 #include "platform/core/Date.h"
@@ -29,6 +30,9 @@ bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bo
 // The dispatch by the name of the deciding element.
 bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root);
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes);
+// The parse importXMLData does first, which changes nothing else: the dispatch of a large file
+// runs it while the file's digest is computed.
+std::shared_ptr<void> parseXMLData(const QByteArray& bytes);
 
 // ---- TCX ----
 // One activity per Activity element from `first` on.

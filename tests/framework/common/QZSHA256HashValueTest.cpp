@@ -1,6 +1,7 @@
 #include "framework/common/QZSHA256HashValue.h"
 #include "framework/common/URLAdditions.h"
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 TEST(QZSHA256HashValueTest, StandardDigestsAsLowerCaseHex)
@@ -23,6 +24,21 @@ TEST(QZSHA256HashValueTest, StepsGiveTheWholeDigestAndFinishOnce)
     value.hashBytes("more", 4);
     value.finish();
     EXPECT_EQ(value.hash(), digest);
+}
+
+TEST(QZSHA256HashValueTest, ManySmallAndSomeLargeStepsGiveQtsDigest)
+{
+    QByteArray whole;
+    QZSHA256HashValue value;
+    for (int step = 0; step < 20000; ++step) {
+        QByteArray piece = QByteArray::number(step * 7919) + ';';
+        if (step % 5000 == 4999)
+            piece += QByteArray(70000 + step, char('a' + step % 26)); // beyond any gathering buffer
+        value.hashBytes(piece.constData(), piece.size());
+        whole += piece;
+    }
+    value.finish();
+    EXPECT_EQ(value.hash(), QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex()));
 }
 
 TEST(URLAdditionsTest, DeletingTheQueryDropsTheFragmentToo)

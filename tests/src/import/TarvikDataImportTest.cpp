@@ -2,8 +2,10 @@
 
 #include "TestTrackReader.h"
 #include "framework/common/DataCompression.h"
+#include "framework/common/DateParsing.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/WeatherData.h"
+#include "support/LogCapture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -71,6 +73,53 @@ TEST(TarvikDataImport, FileDispatchCountsKnownDigestsOpenErrorsAndUnknownFormats
     EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.txt")))));
     EXPECT_TRUE(data.importResult().fileOpenErrors);
     EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 1);
+    EXPECT_EQ(data.data().countOfActivities(), 1);
+}
+
+// A GPX track of more than a mebibyte (points one second apart from `start`), large enough for
+// the digest to run beside the parse.
+QByteArray largeGPX(double start, int& points)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk><trkseg>\n";
+    for (points = 0; text.size() < 1200 * 1024; ++points) {
+        const QString time = GPSTimeStamp(platform::Date(start + points));
+        text += "<trkpt lat=\"" + QByteArray::number(47 + points * 1e-5, 'f', 7) + "\" lon=\"8.5\"><ele>" +
+                QByteArray::number(400 + points % 50) + "</ele><time>" + time.toLatin1() + "</time></trkpt>\n";
+    }
+    return text + "</trkseg></trk></gpx>\n";
+}
+
+TEST(TarvikDataImport, LargeFilesAreKnownByTheirDigestBeforeAnythingIsRead)
+{
+    QTemporaryDir dir;
+    int knownPoints = 0, newPoints = 0;
+    const QByteArray known = largeGPX(kStart, knownPoints);
+    const QByteArray fresh = largeGPX(kStart + 1e6, newPoints);
+    const QUrl knownUrl = writeFile(dir, QStringLiteral("known.gpx"), known);
+    const QUrl freshUrl = writeFile(dir, QStringLiteral("fresh.gpx"), fresh);
+    const QUrl textUrl = writeFile(dir, QStringLiteral("text.gpx"), QByteArray(1200 * 1024, 'x'));
+
+    TarvikDataImport data;
+    data.setExistingFileHashes(QSet<QByteArray>{QCryptographicHash::hash(known, QCryptographicHash::Sha512)});
+    tarvik::test::LogCapture log;
+    EXPECT_FALSE(data.importFromURL(knownUrl));
+    EXPECT_EQ(data.importResult().numberOfMatchingFileHashes(), 1);
+    EXPECT_FALSE(data.importResult().dataInUnknownFormat);
+    EXPECT_EQ(data.data().countOfActivities(), 0);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+
+    EXPECT_TRUE(data.importFromURL(freshUrl));
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    const auto activity = data.data().activities().first();
+    EXPECT_EQ(activity->countOfTrack(), newPoints);
+    EXPECT_EQ(activity->importFileHashes(),
+              (QSet<QByteArray>{QCryptographicHash::hash(fresh, QCryptographicHash::Sha512)}));
+
+    // Parsed beside its digest, refused like any other file that is not XML.
+    log.lines.clear();
+    EXPECT_FALSE(data.importFromURL(textUrl));
+    EXPECT_EQ(data.importResult().urlsWithUnknownFormat()->size(), 1);
+    EXPECT_EQ(log.lines.filter(QStringLiteral("Error in XML document")).size(), 1);
     EXPECT_EQ(data.data().countOfActivities(), 1);
 }
 

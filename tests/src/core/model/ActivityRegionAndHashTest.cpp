@@ -7,6 +7,7 @@
 
 #include "support/LogCapture.h"
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +134,48 @@ TEST(ActivityImportHash, TrackHashMatchesAnIndependentDigest)
     activity->setTrack(std::make_shared<Track>(lineTrack(4)));
     activity->makeImportHash();
     EXPECT_EQ(activity->importHash(), expected);
+}
+
+// Varied tracks: the hash equals SHA-256 (Qt's own) over the points' texts joined with no
+// separator, as the hash has always been made, for short tracks and tracks far beyond any
+// internal buffering, with every mix of present and absent channels and coordinates.
+TEST(ActivityImportHash, VariedTracksGiveTheDigestOfTheJoinedTexts)
+{
+    const auto pointAt = [](int index, int kind) {
+        const auto number = [&](int bit, TrackPointNumber value) {
+            return (kind >> bit) & 1 ? value : TrackPointNumber();
+        };
+        const bool located = kind % 5 != 0;
+        const double altitude = kind % 7 == 0 ? 0.0 : -12.5 + index * 0.37;
+        return TrackPoint(platform::Date(700000000.0 + index), double(index), located ? 46.1234567 + index * 1e-5 : 0.0,
+                          located ? -122.7654321 - index * 3e-6 : 0.0, altitude,
+                          number(0, TrackPointNumber(index * 2.345)), number(1, TrackPointNumber(3.14159 + index % 3)),
+                          number(2, TrackPointNumber(-4.05 + index % 11)), number(3, TrackPointNumber(qint64(60 + index % 140))),
+                          number(4, TrackPointNumber(qint64(index % 120))), number(5, TrackPointNumber(qint64(index * 7))));
+    };
+    for (const int count : {1, 2, 17, 1500, 6000}) {
+        for (const int pattern : {0, 1, 2, 3}) {
+            Track track;
+            for (int index = 0; index < count; ++index)
+                track.push_back(pointAt(index, pattern == 0 ? 63 : pattern == 1 ? index % 64 : (index * 37 + pattern) % 64));
+            if (pattern == 3)
+                track.front() = TrackPoint(); // nothing hashable at all in the first point
+            QCryptographicHash reference(QCryptographicHash::Sha256);
+            bool any = false;
+            for (const TrackPoint& point : track) {
+                const QString text = point.newHashableString();
+                reference.addData(text.toLatin1());
+                any = any || !text.isEmpty();
+            }
+            const auto activity = Activity::activityWithTrack(std::move(track));
+            activity->makeImportHash();
+            if (!any) {
+                EXPECT_FALSE(activity->importHash()) << count << " " << pattern;
+                continue;
+            }
+            EXPECT_EQ(activity->importHash(), QString::fromLatin1(reference.result().toHex())) << count << " " << pattern;
+        }
+    }
 }
 
 TEST(ActivityImportHash, DateHashOnlyWithoutPoints)
