@@ -337,10 +337,17 @@ std::optional<platform::IndexSet> QZCollectionViewController::visibleItemIndexes
 {
     if (m_itemIndex.empty())
         return std::nullopt;
-    qsizetype first = std::numeric_limits<qsizetype>::max();
-    for (const auto& [object, item] : m_itemIndex)
+    // Tiles prepared below the view are hidden and not in view.
+    qsizetype first = std::numeric_limits<qsizetype>::max(), shown = 0;
+    for (const auto& [object, item] : m_itemIndex) {
+        if (item->layer()->isHidden())
+            continue;
         first = std::min(first, item->layer()->representedObjectIndex());
-    return platform::IndexSet::range(first, static_cast<qsizetype>(m_itemIndex.size()));
+        ++shown;
+    }
+    if (shown == 0)
+        return std::nullopt;
+    return platform::IndexSet::range(first, shown);
 }
 
 void QZCollectionViewController::setBadge(const QString& badge, const platform::Object* item)

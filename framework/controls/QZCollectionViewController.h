@@ -47,6 +47,10 @@ class QZCollectionViewController : public platform::Object,
                                    public QZMarkerPreferences {
 public:
     static constexpr double kScrollBarWidth = 12.0;
+    // Rows kept below the view, hidden, and how many of their tiles and headers a layout pass
+    // draws early.
+    static constexpr qsizetype kPreparedRowsBelow = 2;
+    static constexpr qsizetype kPreparedDrawsPerPass = 1;
 
     // A null container: the controller makes its own (the host view adopts it).
     QZCollectionViewController(QZCollectionView* view, platform::LayerRef containerLayer, const QRectF& frame);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using platform::ObjectRef;
 
@@ -246,6 +247,11 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
     m_needsEnsureSelectionVisibility = false;
 
     double y = c.y() + c.height() - ih + shift;
+    // The row below the view is placed hidden and drawn a few tiles per pass ahead of time, so
+    // that a row scrolling in does not draw all its tiles in one frame.
+    const double preparedBelow = kPreparedRowsBelow * p;
+    std::vector<platform::Layer*> prepared;
+    qsizetype newlyShown = 0;
     // Tiles without a size are not placed.
     if (n > 0 && !m_itemSize.isEmpty() && y + ih >= 0.0 && first < n) {
         const double left = c.x() + cx;
@@ -273,7 +279,14 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
                 if (placeHeader) {
                     const qsizetype next = nextSectionStartAfter(i, -1);
                     const bool last = next >= 0 && next <= i + m_columns;
-                    makeSectionForSectionIndex(k, sectionRectForSectionIndex(k, e, y, ih, last, nullptr), update);
+                    const QRectF headerFrame = sectionRectForSectionIndex(k, e, y, ih, last, nullptr);
+                    makeSectionForSectionIndex(k, headerFrame, update);
+                    platform::Layer& header = *sectionWithIndex(k)->layer();
+                    const bool below = headerFrame.y() + headerFrame.height() < 0.0;
+                    if (header.isHidden() != below)
+                        header.setHidden(below);
+                    if (below)
+                        prepared.push_back(&header);
                     if (i == first && startsSection && k > 0 && m_pinSectionsToTop) {
                         // The previous header, on its way out above.
                         bool visible = false;
@@ -288,6 +301,13 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
             if (const ObjectRef& object = m_arranged.at(i)) {
                 QZCollectionViewItem* item = makeViewItemForItem(object, i);
                 item->layer()->setPosition(QPointF(x, y));
+                const bool below = y + ih < 0.0;
+                if (item->layer()->isHidden() != below)
+                    item->layer()->setHidden(below);
+                if (below)
+                    prepared.push_back(item->layer().get());
+                else if (item->layer()->needsDisplay())
+                    ++newlyShown;
             }
             if (++column < m_columns) {
                 x += iw + sw;
@@ -296,8 +316,19 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
                 y -= p;
                 column = 0;
             }
-            if (y + ih < 0.0)
+            if (y + ih < -preparedBelow)
                 break;
+        }
+    }
+    // After a jump the frame draws a whole screen anyway; the rows below come with it.
+    const qsizetype budget = newlyShown > m_columns ? qsizetype(prepared.size()) : kPreparedDrawsPerPass;
+    qsizetype drawn = 0;
+    for (platform::Layer* layer : prepared) {
+        if (drawn == budget)
+            break;
+        if (layer->needsDisplay()) {
+            layer->displayIfNeeded();
+            ++drawn;
         }
     }
 
@@ -312,7 +343,7 @@ void QZCollectionViewController::distributeItemsAndPositionLayers(bool update)
 void QZCollectionViewController::prepareLayerIndexAndPoolForItemStartIndex(qsizetype start)
 {
     ItemIndex kept;
-    const qsizetype end = std::min<qsizetype>(m_arranged.size(), start + m_columns * m_rows);
+    const qsizetype end = std::min<qsizetype>(m_arranged.size(), start + m_columns * (m_rows + kPreparedRowsBelow));
     for (qsizetype i = std::max<qsizetype>(0, start); i < end; ++i) {
         const platform::Object* object = m_arranged.at(i).get();
         const auto it = m_itemIndex.find(object);
@@ -442,7 +473,7 @@ void QZCollectionViewController::makeSectionForSectionIndex(qsizetype section, c
 bool QZCollectionViewController::isSectionVisibileWithIndex(qsizetype section) const
 {
     const auto it = m_sectionIndex.find(section);
-    return it != m_sectionIndex.end() && it->second->isUsed();
+    return it != m_sectionIndex.end() && it->second->isUsed() && !it->second->layer()->isHidden();
 }
 
 QZCollectionViewSection* QZCollectionViewController::sectionWithIndex(qsizetype section) const

@@ -197,7 +197,8 @@ QPointF QZCollectionViewController::pointOfEventLocation(const platform::Event& 
 platform::Layer* QZCollectionViewController::layerAtPoint(QPointF point) const
 {
     const auto hits = [this, point](const platform::Layer& layer) {
-        return layer.superlayer() && layer.containsPoint(layer.convertPointFrom(point, m_containerLayer.get()));
+        return layer.superlayer() && !layer.isHidden()
+               && layer.containsPoint(layer.convertPointFrom(point, m_containerLayer.get()));
     };
     if (hits(*m_scrollerLayer)
         && scrollerRect().contains(m_scrollerLayer->convertPointFrom(point, m_containerLayer.get())))

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHash>
 #include <QTextLayout>
+#include <memory>
 
 namespace platform {
 
@@ -33,6 +35,62 @@ Qt::TextElideMode elideMode(LineBreakMode mode)
 
 bool wraps(LineBreakMode mode) { return mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap; }
 
+// One line of text shaped once: table cells show the same few texts again and again, and
+// shaping is most of drawing them.
+struct ShapedLine {
+    QTextLayout layout;
+    double width = 0.0, height = 0.0;
+};
+
+struct ShapedLineKey {
+    QString text;
+    QFont font;
+    Qt::LayoutDirection direction;
+    bool operator==(const ShapedLineKey&) const = default;
+};
+
+size_t qHash(const ShapedLineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, int(key.direction));
+}
+
+// The laid-out line of a text that makes one line, else null.
+const ShapedLine* shapedLine(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+{
+    constexpr qsizetype kMaximumEntries = 4096;
+    // Painting happens on the main thread; a cache per thread needs no lock anyway.
+    thread_local QHash<ShapedLineKey, std::shared_ptr<ShapedLine>> cache;
+    ShapedLineKey key{text, font, direction};
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return it->get();
+    auto shaped = std::make_shared<ShapedLine>();
+    QTextLayout& layout = shaped->layout;
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0.0, 0.0));
+    }
+    const bool oneLine = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (oneLine) {
+        shaped->width = line.naturalTextWidth();
+        shaped->height = line.ascent() + line.descent();
+    }
+    if (cache.size() >= kMaximumEntries)
+        cache.clear();
+    const ShapedLine* result = oneLine ? shaped.get() : nullptr;
+    cache.insert(std::move(key), oneLine ? std::move(shaped) : nullptr);
+    return result;
+}
+
 // Draws one plain line as QPainter::drawText(rect, alignment | AlignVCenter, text) does, when it
 // fits the rectangle with room to spare: it is then shaped once, instead of once to be elided
 // and again to be drawn. Any other text is left to the caller (false, nothing drawn).
@@ -51,24 +109,12 @@ bool drawFittingLine(QPainter& painter, const QRectF& rect, const QString& text,
     const QFont font = painter.font();
     if (font.underline() || font.overline() || font.strikeOut())
         return false;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeft);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) {
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0.0, 0.0));
-    }
-    const bool oneLine = line.isValid() && !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine)
+    const ShapedLine* shaped = shapedLine(text, font, direction);
+    if (!shaped)
         return false;
-    const double width = line.naturalTextWidth();
-    const double height = line.ascent() + line.descent();
+    const QTextLine line = shaped->layout.lineAt(0);
+    const double width = shaped->width;
+    const double height = shaped->height;
     if (!(width + 0.5 < rect.width()))
         return false; // eliding might shorten it
     const bool right = horizontal & (Qt::AlignRight | Qt::AlignTrailing);

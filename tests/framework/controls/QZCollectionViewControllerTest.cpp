@@ -49,12 +49,19 @@ protected:
                 layers.push_back(tile);
         return layers;
     }
-    std::set<qsizetype> shownIndexes() const
+    // Tiles in view; those prepared below it are hidden.
+    std::set<qsizetype> shownIndexes(bool hidden = false) const
     {
         std::set<qsizetype> indexes;
         for (QZCollectionItemLayer* layer : tileLayers())
-            indexes.insert(layer->representedObjectIndex());
+            if (layer->isHidden() == hidden)
+                indexes.insert(layer->representedObjectIndex());
         return indexes;
+    }
+    std::set<qsizetype> visibleIndexes() const
+    {
+        const auto indexes = grid->visibleItemIndexes();
+        return indexes ? std::set<qsizetype>(indexes->indexes().begin(), indexes->indexes().end()) : std::set<qsizetype>();
     }
     // The top edge of the tile showing an index; NaN when it has none.
     double tileTop(qsizetype index) const
@@ -105,8 +112,9 @@ TEST_F(CollectionGridTest, EmptyContentGivesNoTilesAndNoDisplayOrBadgeCalls)
 TEST_F(CollectionGridTest, RebindingRemovesEveryTileWithOneRemovalEach)
 {
     bindItems(40);
-    const auto before = shownIndexes();
+    auto before = shownIndexes();
     ASSERT_FALSE(before.empty());
+    before.merge(shownIndexes(true));
     auto other = std::make_shared<QZArrayController>();
     other->setContent(makeObjects(3));
     grid->bind("content", other, "arrangedObjects");
@@ -413,28 +421,47 @@ TEST_F(CollectionGridTest, APassKeepsLayersForThePlacedTilesOnlyAndReusesThoseTh
 {
     bindItems(1000);
     EXPECT_EQ(shownIndexes(), range(0, 28)); // 7 rows of 4 reach into the 400-point view
+    EXPECT_EQ(visibleIndexes(), range(0, 28));
+    // Two more rows wait hidden below the view; a first pass, which draws a whole screen
+    // anyway, draws them all.
+    EXPECT_EQ(shownIndexes(true), range(28, 36));
     EXPECT_EQ(static_cast<qsizetype>(tileLayers().size()), grid->numberOfItemLayers());
     for (QZCollectionItemLayer* layer : tileLayers())
-        layer->displayIfNeeded();
+        if (layer->isHidden())
+            EXPECT_EQ(layer->drawCounter(), 1) << layer->representedObjectIndex();
+        else
+            layer->displayIfNeeded();
 
     delegate.reset();
     grid->setScrollOffset(60); // one row
     EXPECT_EQ(shownIndexes(), range(4, 32));
+    EXPECT_EQ(shownIndexes(true), range(32, 40));
     EXPECT_EQ(delegate.removed.size(), 4u);
     EXPECT_EQ(delegate.displayed.size(), 4u);
     EXPECT_EQ(grid->reusedLayers(), 4);
-    EXPECT_EQ(static_cast<qsizetype>(tileLayers().size()), 28);
+    EXPECT_EQ(static_cast<qsizetype>(tileLayers().size()), 36);
+    // The row that came into view was drawn before; of the new row below, one tile per pass.
+    qsizetype drawnBelow = 0;
     for (QZCollectionItemLayer* layer : tileLayers())
-        EXPECT_EQ(layer->drawCounter(), layer->representedObjectIndex() >= 28 ? 0 : 1);
+        if (layer->representedObjectIndex() >= 36)
+            drawnBelow += layer->drawCounter();
+        else
+            EXPECT_EQ(layer->drawCounter(), 1) << layer->representedObjectIndex();
+    EXPECT_EQ(drawnBelow, 1);
+    grid->setScrollOffset(61);
+    grid->setScrollOffset(62);
+    grid->setScrollOffset(63);
+    for (QZCollectionItemLayer* layer : tileLayers())
+        EXPECT_EQ(layer->drawCounter(), 1) << layer->representedObjectIndex();
 
     // A jump far away: every tile loses its layer once and the layers go to the new tiles.
     delegate.reset();
     grid->setScrollOffset(6000);
-    EXPECT_EQ(delegate.removed.size(), 28u);
+    EXPECT_EQ(delegate.removed.size(), 36u);
     std::set<qsizetype> removed;
     for (const auto& call : delegate.removed)
         removed.insert(call.index);
-    EXPECT_EQ(removed, range(4, 32));
+    EXPECT_EQ(removed, range(4, 40));
     EXPECT_EQ(static_cast<qsizetype>(tileLayers().size()), grid->numberOfItemLayers());
     for (QZCollectionItemLayer* layer : tileLayers())
         EXPECT_EQ(grid->layerRepresentingItem(content->arrangedObjects()[layer->representedObjectIndex()].get()), layer);
@@ -479,7 +506,10 @@ TEST_F(CollectionGridTest, TheRenderedGridShowsExactlyThePlacedTiles)
         EXPECT_NEAR(seen.green(), expected.green(), 3);
     }
     EXPECT_EQ(*placed.begin(), 4);
-    EXPECT_EQ(tileLayers().size(), placed.size());
+    // The others wait wholly below the view.
+    for (QZCollectionItemLayer* layer : tileLayers())
+        if (!placed.contains(layer->representedObjectIndex()))
+            EXPECT_LT(layer->position().y() + layer->bounds().height(), 0.0) << layer->representedObjectIndex();
 }
 
 TEST_F(CollectionGridTest, ScreenshotOfSectionsWithAPinnedHeaderOverBlurredTiles)

@@ -66,3 +66,27 @@ TEST(CellTextTest, DrawsWhatQPainterDrawsForTheElidedText)
                     EXPECT_EQ(byCell, byPainter);
                 }
 }
+
+TEST(CellTextTest, ATextShownAgainInAnotherFontOrColourIsShapedForThatFont)
+{
+    const Font small = Font::systemFont(Font::smallSystemFontSize());
+    const Font fonts[] = {small, Font::boldSystemFont(Font::smallSystemFontSize()), Font::systemFont(15.0), small};
+    const QColor colours[] = {Qt::black, QColor(200, 30, 30), QColor::fromRgbF(0, 0, 0, 0.85f), Qt::blue};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            Cell cell;
+            cell.setFont(fonts[i]);
+            cell.setStringValue(QStringLiteral("Bergen 14.30"));
+            cell.setTextColor(colours[i]);
+            const QRectF frame(2.5, 1, 150, 20);
+            const QImage byCell = drawn([&](QPainter& painter) { cell.drawWithFrame(painter, frame, nullptr); });
+            const QImage byPainter = drawn([&](QPainter& painter) {
+                painter.setClipRect(frame);
+                painter.setFont(fonts[i].toQFont());
+                painter.setPen(colours[i]);
+                painter.drawText(cell.titleRectForBounds(frame), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Bergen 14.30"));
+            });
+            EXPECT_EQ(byCell, byPainter);
+        }
+}

@@ -308,7 +308,9 @@ TEST_F(ShownGridTest, AnchorsFollowTheTileButtonsInWindowCoordinates)
     EXPECT_GT(whole.frame.width(), tileFrame.width() / 2);
     // Off screen there is no anchor.
     grid.view()->setFrameSize(QSizeF(940, 120));
-    ASSERT_FALSE(grid.collectionV()->layerRepresentingItem(document.undated.get()));
+    // Its tile is gone or waits hidden below the view.
+    const auto* offScreen = grid.collectionV()->layerRepresentingItem(document.undated.get());
+    ASSERT_TRUE(!offScreen || offScreen->isHidden());
     EXPECT_TRUE(grid.anchorFrameForActivity(document.undated, QStringLiteral("editCurrentActivityType:")).frame.isEmpty());
     delete root;
 }
