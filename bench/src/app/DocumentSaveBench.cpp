@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -188,8 +189,9 @@ const char* lackOfTheNewDocument(const QString& path)
     return "the new package lacks the last activity";
 }
 
-// The first save of the new document: Save As from an untitled document, through the document.
-void BM_DocumentFirstSaveOfANewDocument(benchmark::State& state)
+// Times `save` on a new document per iteration (building it is not timed); `save` answers
+// why it failed, or null.
+void timeFirstSaves(benchmark::State& state, const std::function<const char*(NewDocument&, const QString&)>& save)
 {
     QTemporaryDir folder;
     int run = 0;
@@ -198,19 +200,11 @@ void BM_DocumentFirstSaveOfANewDocument(benchmark::State& state)
         std::optional<NewDocument> work;
         work.emplace();
         const QString path = folder.filePath(QStringLiteral("New%1.tarvik5").arg(run++));
-        bool done = false;
-        bool saved = false;
         state.ResumeTiming();
-        work->document->saveToURL(QUrl::fromLocalFile(path), kTarvikCurrentDocumentType, platform::SaveOperation::SaveAs,
-                                  [&](const platform::DocumentResult& result) {
-                                      saved = !result;
-                                      done = true;
-                                  });
-        WorkingDocument::runUntil(done);
+        const char* failure = save(*work, path);
         state.PauseTiming();
-        const char* failure = !saved                                  ? "the save failed"
-                              : work->document->fileURL().toLocalFile() != path ? "the document did not move to its file"
-                                                                        : lackOfTheNewDocument(path);
+        if (!failure)
+            failure = lackOfTheNewDocument(path);
         work.reset();
         QDir(path).removeRecursively();
         state.ResumeTiming();
@@ -220,32 +214,35 @@ void BM_DocumentFirstSaveOfANewDocument(benchmark::State& state)
         }
     }
 }
+
+// The first save of the new document: Save As from an untitled document, through the document.
+void BM_DocumentFirstSaveOfANewDocument(benchmark::State& state)
+{
+    timeFirstSaves(state, [](NewDocument& work, const QString& path) -> const char* {
+        bool done = false;
+        bool saved = false;
+        work.document->saveToURL(QUrl::fromLocalFile(path), kTarvikCurrentDocumentType, platform::SaveOperation::SaveAs,
+                                 [&](const platform::DocumentResult& result) {
+                                     saved = !result;
+                                     done = true;
+                                 });
+        WorkingDocument::runUntil(done);
+        if (!saved)
+            return "the save failed";
+        return work.document->fileURL().toLocalFile() == path ? nullptr : "the document did not move to its file";
+    });
+}
 BENCHMARK(BM_DocumentFirstSaveOfANewDocument)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Reference: the package writer alone on the same new document's data.
 void BM_WriterAloneFirstSaveOfANewDocument(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    int run = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<NewDocument> work;
-        work.emplace();
-        const QString path = folder.filePath(QStringLiteral("New%1.tarvik5").arg(run++));
-        TarvikData& data = *work->document->tarvikData();
-        state.ResumeTiming();
+    timeFirstSaves(state, [](NewDocument& work, const QString& path) -> const char* {
+        TarvikData& data = *work.document->tarvikData();
         const bool written = data.documentFileWrapper(false, false)->writeToPath(path);
         data.didCompleteSaveOperationSuccessfully(written);
-        state.PauseTiming();
-        const char* failure = written ? lackOfTheNewDocument(path) : "the write failed";
-        work.reset();
-        QDir(path).removeRecursively();
-        state.ResumeTiming();
-        if (failure) {
-            state.SkipWithError(failure);
-            break;
-        }
-    }
+        return written ? nullptr : "the write failed";
+    });
 }
 BENCHMARK(BM_WriterAloneFirstSaveOfANewDocument)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
