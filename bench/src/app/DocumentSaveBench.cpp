@@ -26,14 +26,19 @@ namespace {
 
 constexpr int kActivities = 5000;
 
+void registerDocumentTypes(TarvikDocumentController& controller)
+{
+    QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
+    types.open(QIODevice::ReadOnly);
+    for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
+        controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+}
+
 // A working copy of the generated package, opened through the document controller.
 struct WorkingDocument {
     WorkingDocument()
     {
-        QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
-        types.open(QIODevice::ReadOnly);
-        for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
-            controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+        registerDocumentTypes(controller);
         path = folder.filePath(QStringLiteral("Work.tarvik5"));
         const QString original = tarvik::bench::syntheticPackage(kActivities);
         if (!platform::FileWrapper::fromPath(original)->writeToPath(path, nullptr, true))
@@ -137,10 +142,7 @@ BENCHMARK(BM_DocumentWholeSaveToANewPlace)->Unit(benchmark::kMillisecond)->Itera
 struct NewDocument {
     NewDocument()
     {
-        QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
-        types.open(QIODevice::ReadOnly);
-        for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
-            controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+        registerDocumentTypes(controller);
         document = std::dynamic_pointer_cast<TarvikDocument>(
             controller.makeUntitledDocumentOfType(kTarvikCurrentDocumentType, nullptr));
         if (!document)
