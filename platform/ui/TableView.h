@@ -68,6 +68,10 @@ public:
     explicit TableView(const QRectF& frame = QRectF());
     ~TableView() override;
 
+    // Takes the keyboard (arrow keys, type-select) while enabled, so clicks, the key-view loop
+    // and the views that hand the focus on reach it.
+    bool acceptsFirstResponder() const override { return isEnabled(); }
+
     TableViewDataSource* dataSource() const { return m_dataSource.get(); }
     void setDataSource(TableViewDataSource* dataSource);
     TableViewDelegate* delegate() const { return m_delegate.get(); }

@@ -1,7 +1,8 @@
 // Saving the 5,000-activity document through the document's own Save: after one edit (the
-// save a person makes all day), and whole to a new place (the first save of a package). The
-// package writer alone after one edit is BM_SaveAfterOneEdit of bench_PackageBench: run both
-// in one session for the reference.
+// save a person makes all day), whole to a new place, and the first save of a new document
+// whose tracks are all in memory (every byte of the package written). The package writer alone
+// after one edit is BM_SaveAfterOneEdit of bench_PackageBench: run both in one session for the
+// reference; the writer alone on the new document is measured here.
 #include "bench/src/core/data/PackageGenerator.h"
 
 #include "bench/support/OffscreenBenchmarks.h"
@@ -13,23 +14,31 @@
 #include "src/app/TarvikDocumentController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <optional>
 
 namespace {
 
 constexpr int kActivities = 5000;
 
+void registerDocumentTypes(TarvikDocumentController& controller)
+{
+    QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
+    types.open(QIODevice::ReadOnly);
+    for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
+        controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+}
+
 // A working copy of the generated package, opened through the document controller.
 struct WorkingDocument {
     WorkingDocument()
     {
-        QFile types(QStringLiteral(TARVIK_SOURCE_DIR "/resources/DocumentTypes.json"));
-        types.open(QIODevice::ReadOnly);
-        for (const platform::DocumentType& type : platform::documentTypesFromJSON(types.readAll()))
-            controller.registerDocumentType(type, [] { return std::make_shared<TarvikDocument>(); });
+        registerDocumentTypes(controller);
         path = folder.filePath(QStringLiteral("Work.tarvik5"));
         const QString original = tarvik::bench::syntheticPackage(kActivities);
         if (!platform::FileWrapper::fromPath(original)->writeToPath(path, nullptr, true))
@@ -127,6 +136,117 @@ void BM_DocumentWholeSaveToANewPlace(benchmark::State& state)
         state.SkipWithError("the new package is not whole");
 }
 BENCHMARK(BM_DocumentWholeSaveToANewPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A new, never saved document holding the generated activities with their tracks in memory,
+// as after importing them into an empty document.
+struct NewDocument {
+    NewDocument()
+    {
+        registerDocumentTypes(controller);
+        document = std::dynamic_pointer_cast<TarvikDocument>(
+            controller.makeUntitledDocumentOfType(kTarvikCurrentDocumentType, nullptr));
+        if (!document)
+            qFatal("cannot make a new document");
+        TarvikData::ActivityList activities;
+        for (int i = 0; i < kActivities; ++i) {
+            const double start = 600000000.0 + i * 86400.0;
+            auto activity = Activity::activityWithTrack(
+                tarvik::bench::syntheticTrack(tarvik::bench::syntheticPointCount(i), start, i));
+            activity->setDate(platform::Date(start));
+            activity->setActivityTypeId(QStringLiteral("Running"));
+            activity->setNotes(QStringLiteral("New %1").arg(i));
+            activities.append(activity);
+        }
+        document->tarvikData()->addActivitiesNotUndoable(activities);
+        document->updateChangeCount(platform::DocumentChange::Done);
+    }
+    ~NewDocument()
+    {
+        document->close();
+        platform::MainQueue::drain();
+    }
+    TarvikDocumentController controller;
+    std::shared_ptr<TarvikDocument> document;
+};
+
+// What the package at `path` lacks of the new document (every activity, the last one's notes,
+// point count and track file), or null.
+const char* lackOfTheNewDocument(const QString& path)
+{
+    const TarvikData::Ref reopened =
+        TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(path), QUrl::fromLocalFile(path), false, true);
+    if (!reopened)
+        return "the new package does not open";
+    if (reopened->activities().size() != kActivities)
+        return "the new package lacks activities";
+    for (const auto& activity : reopened->activities()) {
+        if (activity->notes() != QStringLiteral("New %1").arg(kActivities - 1))
+            continue;
+        if (activity->numberOfTrackPoints() != tarvik::bench::syntheticPointCount(kActivities - 1))
+            return "the new package lacks track points";
+        const platform::FileWrapperRef track = reopened->trackWrapperForUniqueId(activity->uniqueId());
+        const std::optional<QByteArray> contents = track ? track->regularFileContents() : std::nullopt;
+        return contents && !contents->isEmpty() ? nullptr : "the new package lacks a track file";
+    }
+    return "the new package lacks the last activity";
+}
+
+// Times `save` on a new document per iteration (building it is not timed); `save` answers
+// why it failed, or null.
+void timeFirstSaves(benchmark::State& state, const std::function<const char*(NewDocument&, const QString&)>& save)
+{
+    QTemporaryDir folder;
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<NewDocument> work;
+        work.emplace();
+        const QString path = folder.filePath(QStringLiteral("New%1.tarvik5").arg(run++));
+        state.ResumeTiming();
+        const char* failure = save(*work, path);
+        state.PauseTiming();
+        if (!failure)
+            failure = lackOfTheNewDocument(path);
+        work.reset();
+        QDir(path).removeRecursively();
+        state.ResumeTiming();
+        if (failure) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+}
+
+// The first save of the new document: Save As from an untitled document, through the document.
+void BM_DocumentFirstSaveOfANewDocument(benchmark::State& state)
+{
+    timeFirstSaves(state, [](NewDocument& work, const QString& path) -> const char* {
+        bool done = false;
+        bool saved = false;
+        work.document->saveToURL(QUrl::fromLocalFile(path), kTarvikCurrentDocumentType, platform::SaveOperation::SaveAs,
+                                 [&](const platform::DocumentResult& result) {
+                                     saved = !result;
+                                     done = true;
+                                 });
+        WorkingDocument::runUntil(done);
+        if (!saved)
+            return "the save failed";
+        return work.document->fileURL().toLocalFile() == path ? nullptr : "the document did not move to its file";
+    });
+}
+BENCHMARK(BM_DocumentFirstSaveOfANewDocument)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Reference: the package writer alone on the same new document's data.
+void BM_WriterAloneFirstSaveOfANewDocument(benchmark::State& state)
+{
+    timeFirstSaves(state, [](NewDocument& work, const QString& path) -> const char* {
+        TarvikData& data = *work.document->tarvikData();
+        const bool written = data.documentFileWrapper(false, false)->writeToPath(path);
+        data.didCompleteSaveOperationSuccessfully(written);
+        return written ? nullptr : "the write failed";
+    });
+}
+BENCHMARK(BM_WriterAloneFirstSaveOfANewDocument)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

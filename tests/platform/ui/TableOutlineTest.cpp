@@ -546,3 +546,38 @@ TEST_F(TableTest, ScreenshotOfASourceListWithGroupRowsExpandedAndCollapsedItemsA
     EXPECT_FALSE(outline->isItemExpanded("Equipment"));
     EXPECT_EQ(outline->selectedRowIndexes(), IndexSet{outline->rowForItem("Routes")});
 }
+
+TEST_F(TableTest, AnEnabledTableOrOutlineTakesTheKeyboardFromTheWindowAndTheKeyViewLoop)
+{
+    Window window(QRectF(100, 100, 400, 260));
+    auto* content = new View(QRectF(0, 0, 400, 260));
+    window.setContentView(content);
+    auto* left = new TableView(QRectF(0, 0, 200, 260));
+    auto* right = new TableView(QRectF(200, 0, 200, 260));
+    content->addSubview(left);
+    content->addSubview(right);
+    window.orderFront();
+    EXPECT_TRUE(left->acceptsFirstResponder());
+    ASSERT_TRUE(window.makeFirstResponder(left));
+    EXPECT_EQ(window.firstResponder(), left);
+
+    // On through the key-view loop, as Tab does; a disabled table is passed over.
+    window.recalculateKeyViewLoop();
+    window.selectNextKeyView();
+    EXPECT_EQ(window.firstResponder(), right);
+    right->setEnabled(false);
+    EXPECT_FALSE(right->acceptsFirstResponder());
+    window.selectNextKeyView();
+    EXPECT_EQ(window.firstResponder(), left);
+    window.selectNextKeyView();
+    EXPECT_EQ(window.firstResponder(), left);
+
+    SourceList source;
+    Window sidebar(QRectF(100, 100, 220, 260));
+    OutlineView* outline = makeSourceList(source, QRectF(0, 0, 220, 260));
+    sidebar.setContentView(outline);
+    sidebar.orderFront();
+    EXPECT_TRUE(outline->acceptsFirstResponder());
+    ASSERT_TRUE(sidebar.makeFirstResponder(outline));
+    EXPECT_EQ(sidebar.firstResponder(), outline);
+}

@@ -25,7 +25,14 @@
 #include <QSemaphore>
 #include <atomic>
 #include <mutex>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace tarvik::test {
@@ -557,33 +564,135 @@ TEST(DocumentDataHold, TheDateGroupsRefreshFiresOnceTheHoldEnds)
     EXPECT_EQ(fired, 2);
 }
 
+// Every folder of the package refuses new entries, also to root (which permissions do not stop):
+// the immutable flag, or without the right to set it, folders without write permission.
+class ReadOnlyFolders {
+public:
+    explicit ReadOnlyFolders(const QString& package)
+    {
+        QStringList folders{package};
+        QDirIterator it(package, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            folders.append(it.next());
+        for (const QString& folder : folders)
+            if (setImmutable(folder, true))
+                m_immutable.append(folder);
+            else if (::geteuid() != 0 && QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+                m_locked.append(folder);
+        m_complete = m_immutable.size() + m_locked.size() == folders.size();
+    }
+    ~ReadOnlyFolders() { lift(); }
+    bool complete() const { return m_complete; }
+    void lift()
+    {
+        for (const QString& folder : std::as_const(m_immutable))
+            setImmutable(folder, false);
+        for (const QString& folder : std::as_const(m_locked))
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_immutable.clear();
+        m_locked.clear();
+    }
+
+private:
+    static bool setImmutable(const QString& folder, bool on)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+    QStringList m_immutable;
+    QStringList m_locked;
+    bool m_complete = false;
+};
+
+// No regular file of this process may grow, as on a full disk: writes fail part way.
+class RefusedWrites {
+public:
+    RefusedWrites()
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        rlimit none = m_limit;
+        none.rlim_cur = 0;
+        m_applied = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~RefusedWrites() { lift(); }
+    bool applied() const { return m_applied; }
+    void lift()
+    {
+        if (m_applied)
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        if (m_applied || m_signal != SIG_ERR)
+            std::signal(SIGXFSZ, m_signal);
+        m_applied = false;
+        m_signal = SIG_ERR;
+    }
+
+private:
+    rlimit m_limit{};
+    void (*m_signal)(int) = SIG_ERR;
+    bool m_applied = false;
+};
+
 TEST_F(DocumentSaving, AFailedSaveIsShownKeepsThePackageAndTheRemovedIdsForTheNextSave)
 {
-    std::shared_ptr<TarvikDocument> document = openPackage(4);
-    const QString package = document->fileURL().toLocalFile();
-    TarvikData& data = *document->tarvikData();
-    const auto removed = data.activities().at(3);
-    data.removeActivities({removed});
-    edit(*document, 1, 42.0);
-    // Another program put a folder where the changed activity's summary goes.
-    const QString summary = package + QStringLiteral("/activities/") +
-                            TarvikData::activityDetailWrapperPathForUniqueId(data.activities().at(0)->uniqueId(), true).join(u'/');
-    ASSERT_TRUE(QFile::remove(summary));
-    ASSERT_TRUE(QDir().mkpath(summary + QStringLiteral("/in-the-way")));
-    const auto before = filesOf(package);
+    enum class Cause { FolderInTheWay, FullDisk, ReadOnlyFolders };
+    for (const Cause cause : {Cause::FolderInTheWay, Cause::FullDisk, Cause::ReadOnlyFolders}) {
+        SCOPED_TRACE(int(cause));
+        std::shared_ptr<TarvikDocument> document = openPackage(4, QStringLiteral("Failing%1.tarvik5").arg(int(cause)));
+        const QString package = document->fileURL().toLocalFile();
+        TarvikData& data = *document->tarvikData();
+        const auto removed = data.activities().at(3);
+        data.removeActivities({removed});
+        edit(*document, 1, 42.0);
+        // Another program put a folder where the changed activity's summary goes.
+        const QString summary = package + QStringLiteral("/activities/") +
+                                TarvikData::activityDetailWrapperPathForUniqueId(data.activities().at(0)->uniqueId(), true).join(u'/');
+        if (cause == Cause::FolderInTheWay) {
+            ASSERT_TRUE(QFile::remove(summary));
+            ASSERT_TRUE(QDir().mkpath(summary + QStringLiteral("/in-the-way")));
+        }
+        const auto before = filesOf(package);
+        std::optional<ReadOnlyFolders> readOnly;
+        std::optional<RefusedWrites> refused;
+        if (cause == Cause::ReadOnlyFolders) {
+            readOnly.emplace(package);
+            if (!readOnly->complete())
+                GTEST_SKIP() << "this file system cannot make folders read-only for this user";
+        } else if (cause == Cause::FullDisk) {
+            refused.emplace();
+            ASSERT_TRUE(refused->applied());
+        }
 
-    ASSERT_TRUE(document->performAction(QStringLiteral("saveDocument:"), nullptr));
-    ASSERT_TRUE(waitUntil([&] { return !prompts.presented.empty(); }));
-    EXPECT_EQ(filesOf(package), before);
-    EXPECT_TRUE(document->isDocumentEdited());
-    ASSERT_TRUE(data.removedActivityIds());
-    EXPECT_TRUE(data.removedActivityIds()->contains(removed->uniqueId()));
+        prompts.presented.clear();
+        ASSERT_TRUE(document->performAction(QStringLiteral("saveDocument:"), nullptr));
+        ASSERT_TRUE(waitUntil([&] { return !prompts.presented.empty(); }));
+        if (refused)
+            refused->lift();
+        if (readOnly)
+            readOnly->lift();
+        EXPECT_EQ(prompts.presented.front().code(), platform::FileWriteUnknownError);
+        EXPECT_EQ(filesOf(package), before);
+        EXPECT_TRUE(document->isDocumentEdited());
+        ASSERT_TRUE(data.removedActivityIds());
+        EXPECT_TRUE(data.removedActivityIds()->contains(removed->uniqueId()));
 
-    // Once the way is clear, the next save writes the edit and the removal.
-    ASSERT_TRUE(QDir(summary).removeRecursively());
-    EXPECT_FALSE(save(*document, document->fileURL(), platform::SaveOperation::Save));
-    EXPECT_TRUE(data.removedActivityIds()->isEmpty());
-    EXPECT_EQ(storedDistances(package), (QList<double>{42, 2000, 3000}));
+        // Once the way is clear, the next save writes the edit and the removal.
+        if (cause == Cause::FolderInTheWay)
+            ASSERT_TRUE(QDir(summary).removeRecursively());
+        EXPECT_FALSE(save(*document, document->fileURL(), platform::SaveOperation::Save));
+        EXPECT_TRUE(data.removedActivityIds()->isEmpty());
+        EXPECT_EQ(storedDistances(package), (QList<double>{42, 2000, 3000}));
+        document->close();
+    }
 }
 
 TEST_F(DocumentSaving, ASaveNeverReportsSuccessForAPackageAnotherProgramTookPartsFrom)

@@ -18,11 +18,11 @@ struct HarnessImport {
     QString programLog;
 };
 
-// Waits `seconds` after the import was confirmed, then captures into `shot`. `defaults` are
-// the program's user defaults; `options` go to the harness.
+// Waits `seconds` after the import was confirmed, runs `laterSteps` (harness step lines), then
+// captures into `shot`. `defaults` are the program's user defaults; `options` go to the harness.
 inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, const QString& sample, const QString& shot,
                                                 int seconds, const QVariantMap& defaults = {},
-                                                const QStringList& options = {})
+                                                const QStringList& options = {}, const QByteArray& laterSteps = {})
 {
     HarnessImport run;
     // The import changes the document: it works on a copy.
@@ -50,6 +50,7 @@ inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, con
         file.write("sleep 2\nkey ctrl+i\nsleep 2\ntype ");
         file.write(samplePath(sample).toUtf8());
         file.write("\nsleep 0.5\nkey Return\nsleep " + QByteArray::number(seconds) + "\n");
+        file.write(laterSteps);
     }
     const QString log = folder.filePath(QStringLiteral("program.log"));
     QProcess harness;

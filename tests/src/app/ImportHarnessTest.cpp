@@ -2,6 +2,7 @@
 // activity among the latest imported ones.
 #include "ImportHarnessSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -21,4 +22,29 @@ TEST(ImportHarnessTest, FileImportShowsTheNewActivityInTheMainWindow)
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 1000);
+}
+
+// Without autosave, closing the window after an import asks about the unsaved changes: the
+// sheet hangs over the window and the document stays open.
+TEST(ImportHarnessTest, ClosingAfterAnImportWithoutAutosaveAsksAboutTheChanges)
+{
+    if (!tarvik::test::screenshotHarnessToolsPresent())
+        GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
+    TARVIK_REQUIRE_SAMPLES();
+    QTemporaryDir folder;
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-save-changes-sheet.png"));
+    // The sync sheet closes itself after its countdown; then the window is asked to close.
+    const tarvik::test::HarnessImport run = tarvik::test::importSampleThroughTheMenu(
+        folder, QStringLiteral("fit/garmin-fenix-5-run.fit"), shot, 9,
+        {{QStringLiteral("autosaveDocumentsAndDrafts"), 0}}, {QStringLiteral("--with-sheets")},
+        "key ctrl+w\nsleep 2\n");
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 1000);
+    // The window stayed open (the harness captured it) and the sheet hangs centred from the top
+    // of its content, laid over the capture: it differs from the tile grid's ground below it.
+    const QColor sheet = image.pixelColor(image.width() / 2, 120);
+    EXPECT_NE(sheet, QColor(Qt::black));
+    EXPECT_NE(sheet, image.pixelColor(image.width() / 2, 300));
 }

@@ -202,6 +202,33 @@ TEST_F(MainWindowTest, DisplayModesSwitchAtOnceWhileTheListIsHiddenAndWhenTheSli
     }
 }
 
+TEST_F(MainWindowTest, TheKeyboardFocusMovesToTheDisplayThatSlidInOnlyWhenTheOutgoingOneHadIt)
+{
+    TarvikDocumentPreferences& preferences = *doc.data->preferences();
+    preferences.setDisplayMode(0);
+    Controller& controller = open(doc.data);
+    ActivityCollectionBaseViewController* tiles = controller.collectionViewController();
+    ActivityCollectionBaseViewController* list = controller.activityOutlineViewController();
+    tiles->makeFirstResponder();
+    ASSERT_TRUE(tiles->containsFirstResponder());
+
+    preferences.setDisplayMode(1);
+    run(0.3);
+    ASSERT_EQ(controller.currentActivityDisplayController(), list);
+    EXPECT_TRUE(list->containsFirstResponder());
+    preferences.setDisplayMode(0);
+    run(0.3);
+    EXPECT_TRUE(tiles->containsFirstResponder());
+
+    // The focus elsewhere stays there.
+    ASSERT_TRUE(controller.window()->makeFirstResponder(nullptr));
+    preferences.setDisplayMode(1);
+    run(0.3);
+    ASSERT_EQ(controller.currentActivityDisplayController(), list);
+    EXPECT_FALSE(list->containsFirstResponder());
+    EXPECT_EQ(controller.window()->firstResponder(), controller.window());
+}
+
 TEST_F(MainWindowTest, TheDisplayModeSegmentHidesTheDashboardAndIgnoresItsOwnUpdates)
 {
     TarvikDocumentPreferences& preferences = *doc.data->preferences();

@@ -6,9 +6,12 @@
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
+#include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
+#include "src/core/library/TarvikDocumentZonesPreferences.h"
 #include "src/core/library/TarvikDocumentZones.h"
 
 #include "framework/common/AppPreferences.h"
+#include "framework/common/ChartTypes.h"
 #include "framework/controls/QZUIProgressView.h"
 #include "platform/core/Beep.h"
 #include "platform/core/KeyValueCoding.h"
@@ -303,6 +306,43 @@ TEST_F(WindowImportTest, ZonesEditedWithoutChangeScheduleNothingAndTheStatusLine
     platform::NotificationCenter::defaultCenter().post(kTarvikBackgroundProcessorTaskCompletedNotificationName,
                                                        &data->backgroundProcessor());
     EXPECT_TRUE(status->progressView()->isHidden());
+}
+
+TEST_F(WindowImportTest, ZonesChangedDuringAnEditQueueOneUpdateForTheActivitiesUsingThem)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    importBeforeTheWindow(kFenixRun);
+    openWindow();
+    TarvikBackgroundProcessor& processor = data->backgroundProcessor();
+    ASSERT_FALSE(processor.isBusy());
+    int started = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, kTarvikBackgroundProcessorTaskStartedNotificationName, &processor,
+        [&](const platform::Notification&) { ++started; });
+    const auto configuration = data->preferencesRef()->variableConfiguration();
+    const TarvikData::ActivityRef run = data->activities().front();
+    const auto item = configuration->configurationForActivity(run.get());
+    ASSERT_TRUE(item && item->zonesConfiguration());
+    // The heart-rate zones the fenix run is counted in.
+    const auto zones = item->zonesConfiguration()->zonesForChartType(PVChartTypeHeartRate);
+    ASSERT_TRUE(zones);
+
+    configuration->postStartEditingNotification(zones);
+    configuration->postDidChangeZonesNotificationWithZones(zones);
+    configuration->postDidChangeZonesNotificationWithZones(zones);
+    configuration->postFinishedEditingNotification(zones);
+    ASSERT_TRUE(processor.isBusy());
+    ASSERT_TRUE(processor.currentTask());
+    EXPECT_EQ(processor.currentTask()->type(), 1);
+    EXPECT_EQ(processor.currentTask()->activityIds(), QStringList{run->uniqueId()});
+    EXPECT_TRUE(processor.pendingTasks().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !processor.isBusy(); }));
+    platform::MainQueue::drain();
+    EXPECT_EQ(started, 1);
+    // The finished edit is forgotten: a second finish queues nothing.
+    configuration->postFinishedEditingNotification(zones);
+    EXPECT_FALSE(processor.isBusy());
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActivities)
