@@ -7,6 +7,7 @@
 #include "src/core/model/TarvikOrderedSelectionObject.h"
 #include "src/core/model/TrackPoint.h"
 #include "src/core/model/TrackPointObservers.h"
+#include "src/core/model/TrackPointsFingerprint.h"
 
 #include "platform/archive/Coding.h"
 #include "platform/core/Date.h"
@@ -256,6 +257,11 @@ public:
     // A copy of the loaded track, or one decoded at once and not kept; null without points.
     TrackRef trackOrLoadedTrackData();
     bool relinquishTrack();
+    // The fingerprint of the stored points, for comparing them without loading them:
+    // null while the track is loaded (compare the points), and when no fingerprint is
+    // known or it was made for another count. Taken when a clean track is given up and
+    // read from, written to the stored summary.
+    const TrackPointsFingerprint* storedPointsFingerprint() const;
     void prepareForTrackEditing() { makeTrackAvailableImmediately(); }
     void finalizeTrackEdits() { relinquishTrack(); }
 
@@ -569,6 +575,8 @@ private:
     QList<platform::Ref<TarvikActivitySegment>> m_bestSegments;
     bool m_trackIsDirty = false;
     bool m_summaryIsDirty = false;
+    std::optional<TrackPointsFingerprint> m_pointsFingerprint;
+    mutable bool m_summaryHasPointsFingerprint = false;
     qint64 m_selectionOrderIndex = kNotSelected;
     QStringList m_importEquipmentIds;
     quint64 m_importFlags = 0;
