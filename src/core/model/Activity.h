@@ -491,6 +491,12 @@ public:
     bool isActivityInSameArea(const Activity& other) const;
     double proximityOfLocationComparedToActivity(const Activity& other) const;
     bool isActivityWithSameRoute(const Activity& other) const;
+    // The figures part of the same-route test (distance, ascent, descent; 0 when unset),
+    // the document activity's first.
+    static bool haveSameRouteFigures(double distance, double ascent, double descent, const Activity& other);
+    double routeDistance() const { return m_distance.value_or(0.0); }
+    double routeAscent() const { return m_ascent.value_or(0.0); }
+    double routeDescent() const { return m_descent.value_or(0.0); }
     // Adds what this activity lacks as one undoable step; true when something was added.
     bool updateActivityUsingDataFromActivity(const Activity& other);
     // Units 0 matches any units.

@@ -206,17 +206,6 @@ void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
     }
     coder.encodeInteger(numberOfTrackPoints, QStringLiteral("numberOfTrackPoints"));
     coder.encodeInteger(qint64(trackFlags), QStringLiteral("trackFlags"));
-    // Only in the package's summary: readers that do not know the key never look it up.
-    if (!encodeForNetworkSyncing(coder) && numberOfTrackPoints > 0) {
-        const TrackRef points = track();
-        std::optional<TrackPointsFingerprint> print = m_pointsFingerprint;
-        if (points && !points->empty())
-            print = TrackPointsFingerprint::ofTrack(*points, true);
-        if (print && print->pointCount() == numberOfTrackPoints) {
-            coder.encodeObject(CodedValue(print->data()), kPointsFingerprintKey);
-            m_summaryHasPointsFingerprint = true;
-        }
-    }
 
     coder.encodeObject(codedIntegers(m_trackPeakIndexes), QStringLiteral("trackPeakIndexes"));
     coder.encodeObject(codedObjects(m_laps), QStringLiteral("laps"));
@@ -271,6 +260,17 @@ void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
         for (const QByteArray& hash : *m_importFileHashes)
             hashes.append(CodedValue(hash));
         coder.encodeObject(CodedValue::set(std::move(hashes), true), QStringLiteral("importFileHashes"));
+    }
+    // Last, and only in the package's summary: readers that do not know the key never look it up.
+    if (!encodeForNetworkSyncing(coder) && numberOfTrackPoints > 0) {
+        const TrackRef points = track();
+        std::optional<TrackPointsFingerprint> print = m_pointsFingerprint;
+        if (points && !points->empty())
+            print = TrackPointsFingerprint::ofTrack(*points, true);
+        if (print && print->pointCount() == numberOfTrackPoints) {
+            coder.encodeObject(CodedValue(print->data()), kPointsFingerprintKey);
+            m_summaryHasPointsFingerprint = true;
+        }
     }
 }
 

@@ -155,6 +155,58 @@ TEST_F(DataSimilarActivitiesTest, RouteIsCopiedWithinFivePercentOfDistance)
     EXPECT_EQ(fresh->route(), QStringLiteral("Lake loop"));
 }
 
+// A run over an import's data set answers what the search answers activity by activity:
+// equal overlaps (the newest wins), same-figure routes under other locations, blank routes.
+TEST_F(DataSimilarActivitiesTest, RunOverAnImportAnswersAsTheSearchDoes)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    TarvikData::ActivityList document;
+    for (int i = 0; i < 120; ++i) {
+        const auto made = trackActivity(
+            boxTrack(at(i * 3600.0), 47.0 + pick(4) * 0.002, 8.0 + pick(4) * 0.002, 0.002 + pick(3) * 0.002));
+        if (pick(4))
+            made->setLocation(QStringLiteral("Place %1").arg(pick(3)));
+        const int route = pick(4);
+        if (route)
+            made->setRoute(route == 1 ? QString() : QStringLiteral("Route %1").arg(route));
+        made->setDistance(10000.0 + pick(3) * 400.0);
+        if (pick(2))
+            made->setAscent(100.0 + pick(2) * 30.0);
+        document.append(made);
+    }
+    data->addActivitiesNotUndoable(document);
+    const auto makeImports = [&](std::mt19937 seed) {
+        random = seed;
+        TarvikData::ActivityList imports;
+        for (int i = 0; i < 60; ++i) {
+            const auto made = trackActivity(
+                boxTrack(at(500000.0 + i), 47.0 + pick(5) * 0.002, 8.0 + pick(5) * 0.002, 0.001 + pick(3) * 0.002));
+            made->setDistance(10000.0 + pick(3) * 400.0);
+            if (pick(2))
+                made->setAscent(100.0 + pick(2) * 30.0);
+            imports.append(made);
+        }
+        return imports;
+    };
+    const std::mt19937 seed(11);
+    const auto oneByOne = makeImports(seed);
+    for (const auto& imported : oneByOne)
+        data->findLocationAndRouteOfActivity(*imported);
+    const auto inARun = makeImports(seed);
+    scratch->addActivitiesNotUndoable(inARun);
+    scratch->automaticallyFindLocationAndRoutesUsingTarvikData(*data);
+    int located = 0, routed = 0;
+    for (qsizetype i = 0; i < inARun.size(); ++i) {
+        EXPECT_EQ(inARun[i]->location(), oneByOne[i]->location()) << i;
+        EXPECT_EQ(inARun[i]->route(), oneByOne[i]->route()) << i;
+        located += inARun[i]->location() ? 1 : 0;
+        routed += inARun[i]->route() ? 1 : 0;
+    }
+    EXPECT_GT(located, 30);
+    EXPECT_GT(routed, 10);
+}
+
 TEST_F(DataSimilarActivitiesTest, JoinBridgesGapsUpToTheThreshold)
 {
     // Ends at 9 s; then gaps of 30, 59 and 61 s.
