@@ -60,6 +60,8 @@ ActivityDuplicateIndex::ActivityRef ActivityDuplicateIndex::existingActivityMatc
         const auto found = m_tracklessByDate.constFind(activity.date()->timeIntervalSinceReferenceDate());
         candidates = found == m_tracklessByDate.constEnd() ? nullptr : &*found;
     }
+    // The imported points' fingerprint, made once when a stored one is there to meet it.
+    std::optional<TrackPointsFingerprint> importedPrint;
     if (candidates)
         for (const qsizetype position : *candidates) {
             if (position >= hashMatch)
@@ -69,6 +71,16 @@ ActivityDuplicateIndex::ActivityRef ActivityDuplicateIndex::existingActivityMatc
                 continue;
             if (importedCount > 0 && firstTimesDiffer(*candidate, *imported))
                 continue;
+            if (importedCount > 0)
+                if (const TrackPointsFingerprint* stored = candidate->storedPointsFingerprint()) {
+                    if (!importedPrint)
+                        importedPrint = TrackPointsFingerprint::ofTrack(*imported, false);
+                    if (const std::optional<bool> same = stored->decide(*importedPrint, compareTimestampsOnly)) {
+                        if (*same)
+                            return candidate;
+                        continue;
+                    }
+                }
             if (candidate->isSameActivity(activity, compareTimestampsOnly, false))
                 return candidate;
         }

@@ -11,7 +11,9 @@
 // order with `isSameActivity` answers: only activities that the walk could call the same
 // are compared, in list order. A loaded track whose first point's time differs from the
 // imported one's is ruled out without comparing; an untimed or unloaded first point stays
-// a candidate. Grows by `append` while a run adds to the list.
+// a candidate. An unloaded track with a stored fingerprint of its points is decided by the
+// fingerprints where they can tell, without loading it. Grows by `append` while a run adds
+// to the list.
 class ActivityDuplicateIndex {
 public:
     using ActivityRef = platform::Ref<Activity>;

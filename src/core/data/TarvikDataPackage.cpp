@@ -331,6 +331,9 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
                 packagefiles::addFileWrapperReplacingExistingWrapper(
                     makeIndexDetailWrapperInRootWrapper(m_activityTracksWrapper, id), track);
                 ++updatedTracks;
+                // Rewritten points need their summary's fingerprint rewritten with them.
+                if (activity->trackIsDirty())
+                    activity->setSummaryIsDirty(true);
                 activity->setTrackIsDirty(false);
             }
         }

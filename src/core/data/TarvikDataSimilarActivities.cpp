@@ -55,21 +55,23 @@ private:
 
 } // namespace
 
-std::optional<QList<Data::ProximityEntry>> Data::activitiesInProximityOf(const Activity& activity,
-                                                                         bool locationRequired,
-                                                                         bool locationMustBeEmpty) const
+namespace {
+
+// Calls `visit(proximity, candidate)` for every candidate above 0, newest first, with the
+// activity's own geodesic area computed once for the walk instead of once per candidate,
+// and boxes that cannot overlap skipped.
+template <class Visit>
+void visitProximities(const Data::ActivityList& activities, const Activity& activity, bool locationRequired,
+                      bool locationMustBeEmpty, Visit visit)
 {
-    // The activity's proximity to each candidate, with its own geodesic area computed once
-    // for the walk instead of once per candidate, and boxes that cannot overlap skipped.
     const GeoMapExtents& own = activity.extents();
     if (!own.center().isValid())
-        return std::nullopt;
+        return;
     const double ownArea = own.area();
     if (ownArea == 0.0)
-        return std::nullopt;
-    QList<ProximityEntry> entries;
-    for (auto it = m_activities.crbegin(); it != m_activities.crend(); ++it) {
-        const ActivityRef& candidate = *it;
+        return;
+    for (auto it = activities.crbegin(); it != activities.crend(); ++it) {
+        const Data::ActivityRef& candidate = *it;
         if (candidate.get() == &activity)
             continue;
         const bool located = hasText(candidate->location());
@@ -80,8 +82,19 @@ std::optional<QList<Data::ProximityEntry>> Data::activitiesInProximityOf(const A
         const auto overlap = GeoMapExtents::geoMapExtentsByIntersectingExtents(own, candidate->extents());
         const double proximity = overlap ? overlap->area() / ownArea : 0.0;
         if (proximity > 0.0)
-            entries.append({proximity, candidate});
+            visit(proximity, candidate);
     }
+}
+
+} // namespace
+
+std::optional<QList<Data::ProximityEntry>> Data::activitiesInProximityOf(const Activity& activity,
+                                                                         bool locationRequired,
+                                                                         bool locationMustBeEmpty) const
+{
+    QList<ProximityEntry> entries;
+    visitProximities(m_activities, activity, locationRequired, locationMustBeEmpty,
+                     [&](double proximity, const ActivityRef& candidate) { entries.append({proximity, candidate}); });
     if (entries.isEmpty())
         return std::nullopt;
     std::stable_sort(entries.begin(), entries.end(),
@@ -127,8 +140,14 @@ Data::ActivityRef Data::existingActivityMatchingActivity(Activity& activity, boo
 
 Data::ActivityRef Data::findActivityInSameArea(const Activity& activity) const
 {
-    const auto entries = activitiesInProximityOf(activity, true, false);
-    return entries ? entries->first().activity : nullptr;
+    // The first of the list sorted by proximity: the largest, of equals the newest (met first).
+    ActivityRef best;
+    double bestProximity = 0.0;
+    visitProximities(m_activities, activity, true, false, [&](double proximity, const ActivityRef& candidate) {
+        if (proximity > bestProximity)
+            bestProximity = proximity, best = candidate;
+    });
+    return best;
 }
 
 Data::ActivityRef Data::findActivityWithSameRoute(const Activity& activity, bool withRouteSet) const
@@ -144,21 +163,109 @@ Data::ActivityRef Data::findActivityWithSameRoute(const Activity& activity, bool
     return nullptr;
 }
 
-void Data::findLocationAndRouteOfActivity(Activity& activity) const
+namespace {
+
+template <class InSameArea, class WithSameRoute>
+void findLocationAndRoute(Activity& activity, InSameArea inSameArea, WithSameRoute withSameRoute)
 {
     if (!hasTrimmedText(activity.location()))
-        if (const ActivityRef near = findActivityInSameArea(activity); near && hasText(near->location()))
+        if (const Data::ActivityRef near = inSameArea(activity); near && hasText(near->location()))
             activity.setLocation(near->location());
     if (!hasTrimmedText(activity.location()))
         return;
-    if (const ActivityRef same = findActivityWithSameRoute(activity, true); same && same->route())
+    if (const Data::ActivityRef same = withSameRoute(activity); same && same->route())
         activity.setRoute(same->route());
+}
+
+// What the two searches read of a document's activities, newest first, in flat arrays: a run
+// over many activities then walks these instead of the activities themselves. Only located
+// activities with a valid box can give a location, only those with a route a route; the
+// answers are those of the searches on the document.
+class DocumentPlaces {
+public:
+    explicit DocumentPlaces(const Data::ActivityList& activities) : m_activities(activities)
+    {
+        for (qsizetype index = activities.size() - 1; index >= 0; --index) {
+            const Activity& candidate = *activities.at(index);
+            if (hasText(candidate.location()) && candidate.extents().center().isValid())
+                m_areas.push_back({candidate.extents(), &candidate, index});
+            if (const auto& route = candidate.route(); route && !route->isEmpty())
+                m_routes.push_back(
+                    {candidate.routeDistance(), candidate.routeAscent(), candidate.routeDescent(), &candidate, index});
+        }
+    }
+
+    Data::ActivityRef inSameArea(const Activity& activity) const
+    {
+        const GeoMapExtents& own = activity.extents();
+        if (!own.center().isValid())
+            return nullptr;
+        const double ownArea = own.area();
+        if (ownArea == 0.0)
+            return nullptr;
+        const Area* best = nullptr;
+        double bestProximity = 0.0;
+        for (const Area& area : m_areas) {
+            if (area.activity == &activity || !boxesOverlap(own, area.extents))
+                continue;
+            const auto overlap = GeoMapExtents::geoMapExtentsByIntersectingExtents(own, area.extents);
+            const double proximity = overlap ? overlap->area() / ownArea : 0.0;
+            if (proximity > bestProximity)
+                bestProximity = proximity, best = &area;
+        }
+        return best ? m_activities.at(best->index) : nullptr;
+    }
+
+    Data::ActivityRef withSameRoute(const Activity& activity) const
+    {
+        if (!activity.location())
+            return nullptr;
+        for (const Route& route : m_routes)
+            if (Activity::haveSameRouteFigures(route.distance, route.ascent, route.descent, activity)
+                && route.activity->isActivityWithSameRoute(activity))
+                return m_activities.at(route.index);
+        return nullptr;
+    }
+
+private:
+    struct Area {
+        GeoMapExtents extents;
+        const Activity* activity;
+        qsizetype index;
+    };
+    struct Route {
+        double distance, ascent, descent;
+        const Activity* activity;
+        qsizetype index;
+    };
+
+    const Data::ActivityList& m_activities;
+    std::vector<Area> m_areas;
+    std::vector<Route> m_routes;
+};
+
+} // namespace
+
+void Data::findLocationAndRouteOfActivity(Activity& activity) const
+{
+    findLocationAndRoute(
+        activity, [this](const Activity& a) { return findActivityInSameArea(a); },
+        [this](const Activity& a) { return findActivityWithSameRoute(a, true); });
 }
 
 void Data::automaticallyFindLocationAndRoutesUsingTarvikData(const TarvikData& document)
 {
+    // The document's figures stay as they are for the run only when it is another data set.
+    if (&document == this) {
+        for (const ActivityRef& activity : std::as_const(m_activities))
+            document.findLocationAndRouteOfActivity(*activity);
+        return;
+    }
+    const DocumentPlaces places(document.m_activities);
     for (const ActivityRef& activity : std::as_const(m_activities))
-        document.findLocationAndRouteOfActivity(*activity);
+        findLocationAndRoute(
+            *activity, [&](const Activity& a) { return places.inSameArea(a); },
+            [&](const Activity& a) { return places.withSameRoute(a); });
 }
 
 // ---- auto join and auto merge ----

@@ -7,6 +7,7 @@
 #include "src/core/model/TarvikOrderedSelectionObject.h"
 #include "src/core/model/TrackPoint.h"
 #include "src/core/model/TrackPointObservers.h"
+#include "src/core/model/TrackPointsFingerprint.h"
 
 #include "platform/archive/Coding.h"
 #include "platform/core/Date.h"
@@ -256,6 +257,11 @@ public:
     // A copy of the loaded track, or one decoded at once and not kept; null without points.
     TrackRef trackOrLoadedTrackData();
     bool relinquishTrack();
+    // The fingerprint of the stored points, for comparing them without loading them:
+    // null while the track is loaded (compare the points), and when no fingerprint is
+    // known or it was made for another count. Taken when a clean track is given up and
+    // read from, written to the stored summary.
+    const TrackPointsFingerprint* storedPointsFingerprint() const;
     void prepareForTrackEditing() { makeTrackAvailableImmediately(); }
     void finalizeTrackEdits() { relinquishTrack(); }
 
@@ -485,6 +491,12 @@ public:
     bool isActivityInSameArea(const Activity& other) const;
     double proximityOfLocationComparedToActivity(const Activity& other) const;
     bool isActivityWithSameRoute(const Activity& other) const;
+    // The figures part of the same-route test (distance, ascent, descent; 0 when unset),
+    // the document activity's first.
+    static bool haveSameRouteFigures(double distance, double ascent, double descent, const Activity& other);
+    double routeDistance() const { return m_distance.value_or(0.0); }
+    double routeAscent() const { return m_ascent.value_or(0.0); }
+    double routeDescent() const { return m_descent.value_or(0.0); }
     // Adds what this activity lacks as one undoable step; true when something was added.
     bool updateActivityUsingDataFromActivity(const Activity& other);
     // Units 0 matches any units.
@@ -569,6 +581,8 @@ private:
     QList<platform::Ref<TarvikActivitySegment>> m_bestSegments;
     bool m_trackIsDirty = false;
     bool m_summaryIsDirty = false;
+    std::optional<TrackPointsFingerprint> m_pointsFingerprint;
+    mutable bool m_summaryHasPointsFingerprint = false;
     qint64 m_selectionOrderIndex = kNotSelected;
     QStringList m_importEquipmentIds;
     quint64 m_importFlags = 0;

@@ -27,6 +27,8 @@ using platform::CodedValue;
 
 namespace {
 
+const QString kPointsFingerprintKey = QStringLiteral("pointsFingerprint");
+
 template <class List>
 CodedValue codedObjects(const List& objects)
 {
@@ -259,6 +261,17 @@ void Activity::encodeWithCoder(platform::KeyedArchiver& coder) const
             hashes.append(CodedValue(hash));
         coder.encodeObject(CodedValue::set(std::move(hashes), true), QStringLiteral("importFileHashes"));
     }
+    // Last, and only in the package's summary: readers that do not know the key never look it up.
+    if (!encodeForNetworkSyncing(coder) && numberOfTrackPoints > 0) {
+        const TrackRef points = track();
+        std::optional<TrackPointsFingerprint> print = m_pointsFingerprint;
+        if (points && !points->empty())
+            print = TrackPointsFingerprint::ofTrack(*points, true);
+        if (print && print->pointCount() == numberOfTrackPoints) {
+            coder.encodeObject(CodedValue(print->data()), kPointsFingerprintKey);
+            m_summaryHasPointsFingerprint = true;
+        }
+    }
 }
 
 platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
@@ -269,6 +282,17 @@ platform::Ref<Activity> Activity::decode(platform::KeyedUnarchiver& coder)
     a.m_numberOfTrackPoints = coder.decodeInteger(QStringLiteral("numberOfTrackPoints"));
     if (!coder.decodeBool(QStringLiteral("usesTrackWrappers")))
         a.decodeTrackWithCoder(coder);
+    if (a.m_numberOfTrackPoints > 0 && coder.containsValueForKey(kPointsFingerprintKey)) {
+        // A damaged or foreign fingerprint is dropped: the points are then compared.
+        try {
+            const CodedValue data = decodeDataForKey(coder, kPointsFingerprintKey);
+            if (data.kind() == CodedValue::Kind::Data)
+                a.m_pointsFingerprint = TrackPointsFingerprint::fromData(data.toData());
+        } catch (const platform::Exception&) {
+            a.m_pointsFingerprint.reset();
+        }
+        a.m_summaryHasPointsFingerprint = a.m_pointsFingerprint.has_value();
+    }
     if (coder.containsValueForKey(QStringLiteral("trackFlags")))
         a.m_trackFlags = quint64(coder.decodeInteger(QStringLiteral("trackFlags")));
     a.m_trackPeakIndexes = integersOf(decodeArrayOfNumbersForKey(coder, QStringLiteral("trackPeakIndexes")));

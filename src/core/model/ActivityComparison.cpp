@@ -124,11 +124,14 @@ bool Activity::isActivityWithSameRoute(const Activity& other) const
 {
     if (!other.m_location)
         return false;
-    if (m_location && m_location->localeAwareCompare(*other.m_location) != 0)
-        return false;
-    const double d1 = m_distance.value_or(0.0), d2 = other.m_distance.value_or(0.0);
-    const double a1 = m_ascent.value_or(0.0), a2 = other.m_ascent.value_or(0.0);
-    const double s1 = m_descent.value_or(0.0), s2 = other.m_descent.value_or(0.0);
+    // The figures first: the collation is what a search through a document spends its time on.
+    return haveSameRouteFigures(routeDistance(), routeAscent(), routeDescent(), other)
+           && (!m_location || m_location->localeAwareCompare(*other.m_location) == 0);
+}
+
+bool Activity::haveSameRouteFigures(double d1, double a1, double s1, const Activity& other)
+{
+    const double d2 = other.routeDistance(), a2 = other.routeAscent(), s2 = other.routeDescent();
     if (d1 == 0.0 || d2 == 0.0)
         return d1 == 0.0 && d2 == 0.0 && a1 == 0.0 && a2 == 0.0 && s1 == 0.0 && s2 == 0.0;
     return relativeDifference(d1, d2) < 0.05 && relativeDifference(a1, a2) < 0.17

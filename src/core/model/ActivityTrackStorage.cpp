@@ -48,6 +48,16 @@ TrackRef Activity::track() const
 
 void Activity::setTrack(TrackRef track)
 {
+    // Given up clean, the points are those a load brings back: their fingerprint stands
+    // for them until they are loaded again (when they may change).
+    if (track)
+        m_pointsFingerprint.reset();
+    else if (const TrackRef given = this->track(); given && !given->empty() && !m_trackIsDirty) {
+        m_pointsFingerprint = TrackPointsFingerprint::ofTrack(*given, true);
+        // Summaries stored without one get it at the next save.
+        if (!m_summaryHasPointsFingerprint)
+            m_summaryIsDirty = true;
+    }
     sendTrackChangeNotification(true);
     willChangeValueForKey(QStringLiteral("track"));
     {
@@ -77,6 +87,13 @@ void Activity::sendTrackChangeNotification(bool willChange)
 void Activity::setNumberOfTrackPoints(qint64 count)
 {
     setAndNotify(m_numberOfTrackPoints, count, QStringLiteral("numberOfTrackPoints"));
+}
+
+const TrackPointsFingerprint* Activity::storedPointsFingerprint() const
+{
+    if (!m_pointsFingerprint || m_pointsFingerprint->pointCount() != m_numberOfTrackPoints || track())
+        return nullptr;
+    return &*m_pointsFingerprint;
 }
 
 bool Activity::didLoadTrack() const

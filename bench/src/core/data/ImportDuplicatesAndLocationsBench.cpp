@@ -6,7 +6,9 @@
 // track loader. The references in the same run are the plain walks: the duplicate search
 // comparing every document activity in order, and the proximity walk computing the overlap
 // of every located box. Each run checks its answers: 500 duplicates found, each the expected
-// activity, and the same locations and routes as the walk.
+// activity, and the same locations and routes as the walk. The generated document is also
+// searched as an older version stored it, without the points' fingerprints in its summaries
+// (and without learning them from the tracks a search loads).
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/ActivityDuplicateIndex.h"
@@ -96,7 +98,7 @@ struct Fixture {
 #ifdef TARVIK_BENCH_GENERATED_DOCUMENT
     // The package benchmarks' document, read from its folder; the hashes and boxes an import
     // would have given its activities are set in memory.
-    explicit Fixture(const QString& package)
+    Fixture(const QString& package, bool older) : olderDocument(older)
     {
         data = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
                                                      QUrl::fromLocalFile(package), false, true);
@@ -112,6 +114,10 @@ struct Fixture {
             if (track)
                 activity->recalculateExtentsAndStartEndLocationUsingTrack(*track);
             originals.append(track ? *track : Track());
+            if (older && track) {
+                activity->setTrack(track);
+                unloadUnlearnt(*activity);
+            }
         }
         makeImports(originals, random);
     }
@@ -151,13 +157,25 @@ struct Fixture {
         makeImports(documentTracks, random);
     }
 
+    // Given up as unsaved points are: no fingerprint is taken of them.
+    static void unloadUnlearnt(Activity& activity)
+    {
+        const bool dirty = activity.trackIsDirty();
+        activity.setTrackIsDirty(true);
+        activity.setTrack(nullptr);
+        activity.setTrackIsDirty(dirty);
+    }
+
     // How many document tracks a search left loaded, and then none.
     qint64 unloadDocumentTracks()
     {
         qint64 loaded = 0;
         for (const auto& activity : data->activities())
             if (activity->track()) {
-                activity->setTrack(nullptr);
+                if (olderDocument)
+                    unloadUnlearnt(*activity);
+                else
+                    activity->setTrack(nullptr);
                 ++loaded;
             }
         return loaded;
@@ -168,16 +186,22 @@ struct Fixture {
     TarvikData::ActivityList imports;
     TarvikData::ActivityList expected;
     std::optional<QStringList> walkedLocations;
+    bool olderDocument = false;
 };
 
-// 0: the generated document, 1: the spread one in memory.
+// 0: the generated document, 1: the spread one in memory, 2: the generated one as an older
+// version stored it.
 Fixture& fixture(int document)
 {
     static Fixture spread;
     if (document == 1)
         return spread;
 #ifdef TARVIK_BENCH_GENERATED_DOCUMENT
-    static Fixture generated(tarvik::bench::syntheticPackage(kDocumentSize));
+    if (document == 2) {
+        static Fixture older(tarvik::bench::syntheticPackage(kDocumentSize), true);
+        return older;
+    }
+    static Fixture generated(tarvik::bench::syntheticPackage(kDocumentSize), false);
     return generated;
 #else
     return spread;
@@ -297,9 +321,9 @@ void BM_LocationAndRouteWalkReference(benchmark::State& state)
 }
 
 // Argument 0: the generated document (the spread one when that generator is not built in),
-// 1: the spread document.
-BENCHMARK(BM_DuplicatesIndexed)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
-BENCHMARK(BM_DuplicatesWalkReference)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
+// 1: the spread document, 2: the generated document without fingerprints.
+BENCHMARK(BM_DuplicatesIndexed)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_DuplicatesWalkReference)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_LocationAndRoute)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
 BENCHMARK(BM_LocationAndRouteWalkReference)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(1);
 

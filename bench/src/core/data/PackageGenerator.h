@@ -52,7 +52,7 @@ inline int syntheticPointCount(int index)
 // The package's folder, generated on first use; the activities' ids in document order.
 inline QString syntheticPackage(int activities)
 {
-    const QString base = QDir::tempPath() + QStringLiteral("/tarvik-bench-package-v1-%1").arg(activities);
+    const QString base = QDir::tempPath() + QStringLiteral("/tarvik-bench-package-v2-%1").arg(activities);
     const QString package = base + QStringLiteral("/Log.tarvik5");
     if (QFile::exists(base + QStringLiteral("/complete")))
         return package;

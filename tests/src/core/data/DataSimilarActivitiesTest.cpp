@@ -155,6 +155,58 @@ TEST_F(DataSimilarActivitiesTest, RouteIsCopiedWithinFivePercentOfDistance)
     EXPECT_EQ(fresh->route(), QStringLiteral("Lake loop"));
 }
 
+// A run over an import's data set answers what the search answers activity by activity:
+// equal overlaps (the newest wins), same-figure routes under other locations, blank routes.
+TEST_F(DataSimilarActivitiesTest, RunOverAnImportAnswersAsTheSearchDoes)
+{
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    TarvikData::ActivityList document;
+    for (int i = 0; i < 120; ++i) {
+        const auto made = trackActivity(
+            boxTrack(at(i * 3600.0), 47.0 + pick(4) * 0.002, 8.0 + pick(4) * 0.002, 0.002 + pick(3) * 0.002));
+        if (pick(4))
+            made->setLocation(QStringLiteral("Place %1").arg(pick(3)));
+        const int route = pick(4);
+        if (route)
+            made->setRoute(route == 1 ? QString() : QStringLiteral("Route %1").arg(route));
+        made->setDistance(10000.0 + pick(3) * 400.0);
+        if (pick(2))
+            made->setAscent(100.0 + pick(2) * 30.0);
+        document.append(made);
+    }
+    data->addActivitiesNotUndoable(document);
+    const auto makeImports = [&](std::mt19937 seed) {
+        random = seed;
+        TarvikData::ActivityList imports;
+        for (int i = 0; i < 60; ++i) {
+            const auto made = trackActivity(
+                boxTrack(at(500000.0 + i), 47.0 + pick(5) * 0.002, 8.0 + pick(5) * 0.002, 0.001 + pick(3) * 0.002));
+            made->setDistance(10000.0 + pick(3) * 400.0);
+            if (pick(2))
+                made->setAscent(100.0 + pick(2) * 30.0);
+            imports.append(made);
+        }
+        return imports;
+    };
+    const std::mt19937 seed(11);
+    const auto oneByOne = makeImports(seed);
+    for (const auto& imported : oneByOne)
+        data->findLocationAndRouteOfActivity(*imported);
+    const auto inARun = makeImports(seed);
+    scratch->addActivitiesNotUndoable(inARun);
+    scratch->automaticallyFindLocationAndRoutesUsingTarvikData(*data);
+    int located = 0, routed = 0;
+    for (qsizetype i = 0; i < inARun.size(); ++i) {
+        EXPECT_EQ(inARun[i]->location(), oneByOne[i]->location()) << i;
+        EXPECT_EQ(inARun[i]->route(), oneByOne[i]->route()) << i;
+        located += inARun[i]->location() ? 1 : 0;
+        routed += inARun[i]->route() ? 1 : 0;
+    }
+    EXPECT_GT(located, 30);
+    EXPECT_GT(routed, 10);
+}
+
 TEST_F(DataSimilarActivitiesTest, JoinBridgesGapsUpToTheThreshold)
 {
     // Ends at 9 s; then gaps of 30, 59 and 61 s.
@@ -323,6 +375,121 @@ TEST_F(DuplicateSearchTest, IndexAnswersWhatTheWalkAnswers)
     EXPECT_FALSE(index.existingActivityMatchingActivity(*stored(points(20000)), false));
     index.append(fresh);
     EXPECT_EQ(index.existingActivityMatchingActivity(*stored(points(20000)), false), fresh);
+}
+
+// Stored activities as a saved document holds them: the summary read back (with the points'
+// fingerprint unless an older version wrote it), the points only in the track file.
+TEST_F(DuplicateSearchTest, FingerprintsAnswerWhatTheWalkAnswersWithoutLoading)
+{
+    using Channel = TrackPoint::Channel;
+    const auto points = [](double start, double heartrate = 140.0) {
+        return lineTrack(20, at(start), 47.0, 8.0, 0.0001, heartrate);
+    };
+    const auto withNaN = [&](double start) {
+        auto track = points(start);
+        (*track)[3].setValue(Channel::Distance, TrackPointNumber(std::nan("")));
+        return track;
+    };
+    const auto untimed = [&](double start) {
+        auto track = points(start);
+        (*track)[2].setTimeStamp(std::nullopt);
+        return track;
+    };
+    const auto corrected = [&](double start) {
+        auto track = points(start);
+        (*track)[0].setBackup(std::make_unique<TrackPoint>((*track)[0]));
+        (*track)[0].setValue(Channel::Heartrate, TrackPointNumber(99));
+        return track;
+    };
+    const auto saved = [&](const TrackRef& track, bool withFingerprint) {
+        const auto made = trackActivity(track);
+        const QByteArray file = *Activity::activityWithTrack(*track)->makeTrackFileWrapper()->regularFileContents();
+        if (!withFingerprint) {
+            made->setTrackIsDirty(true);
+            made->setTrack(nullptr);
+        }
+        const auto decoded = packageRoundTrip(made);
+        loader->trackFiles.insert(decoded->uniqueId(), file);
+        return decoded;
+    };
+    // Made anew for each search, so that what one search loads or learns does not help the next.
+    const auto document = [&] {
+        TarvikData::ActivityList list{
+            saved(points(5000), true),       saved(points(0, 150.0), true), saved(points(0), true),
+            saved(points(0), true),          saved(points(100, 140.6), true), saved(withNaN(200), true),
+            saved(untimed(300), true),       saved(points(400), false),     saved(corrected(500), true),
+            saved(points(600), true),
+        };
+        list[0]->setImportHash(QStringLiteral("H1"));
+        auto set = TarvikData::makeNew();
+        set->setTrackCoordinator(loader);
+        set->addActivitiesNotUndoable(list);
+        // Loaded, edited and given up unsaved: its stored fingerprint no longer stands for anything.
+        list[9]->makeTrackAvailableImmediately();
+        TrackPoint moved = (*list[9]->track())[5];
+        moved.coordinate().setLatitude(46.0);
+        list[9]->replaceObjectInTrackAtIndex(5, moved);
+        list[9]->setTrack(nullptr);
+        EXPECT_FALSE(list[9]->storedPointsFingerprint());
+        EXPECT_FALSE(list[7]->storedPointsFingerprint()) << "written without one";
+        EXPECT_TRUE(list[2]->storedPointsFingerprint());
+        return std::make_pair(set, list);
+    };
+    const auto imported = [&](const TrackRef& track) { return trackActivity(track); };
+    struct Case {
+        const char* name;
+        platform::Ref<Activity> imported;
+        int expected; // position in the document, -1: none
+        bool timestampsOnly;
+        bool withoutLoading;
+    };
+    const QList<Case> cases{
+        {"equal points, the first in order", imported(points(0)), 2, false, true},
+        {"same count and times, other points", imported(points(0, 160.0)), -1, false, true},
+        {"times alone", imported(points(0, 160.0)), 1, true, true},
+        {"integer channels truncated as compared", imported(points(100, 140.2)), 4, false, true},
+        {"a stored NaN matches anything", imported(points(200)), 5, false, false},
+        {"a stored point without time", imported(points(300)), 6, false, false},
+        {"without fingerprint the track is loaded", imported(points(400)), 7, false, false},
+        {"a corrected point keeps its import", imported(points(500)), 8, false, true},
+        {"edited unsaved: the stored points count", imported(points(600)), 9, false, false},
+        {"an imported NaN", imported(withNaN(0)), 2, false, false},
+        {"an imported NaN, other times", imported(withNaN(800)), -1, false, false},
+        {"an imported point without time", imported(untimed(0)), 2, false, false},
+        {"no stored activity has these points", imported(points(700)), -1, false, true},
+    };
+    for (const Case& c : cases) {
+        const auto [walkedSet, walkedList] = document();
+        const auto walked = ActivityDuplicateIndex::firstMatchByWalking(walkedList, *c.imported, c.timestampsOnly);
+        EXPECT_EQ(walked, c.expected < 0 ? nullptr : walkedList.at(c.expected)) << c.name;
+
+        const auto [indexedSet, indexedList] = document();
+        const auto found = ActivityDuplicateIndex(indexedList).existingActivityMatchingActivity(*c.imported, c.timestampsOnly);
+        EXPECT_EQ(found, c.expected < 0 ? nullptr : indexedList.at(c.expected)) << c.name;
+        // Only the activities whose fingerprint cannot tell (a NaN, a missing time, none, a
+        // stale one) may have been loaded; the answer of a fingerprint needs no load.
+        if (c.withoutLoading)
+            for (const int position : {0, 1, 2, 3, 4, 8})
+                EXPECT_FALSE(indexedList.at(position)->track()) << c.name << ", activity " << position;
+    }
+}
+
+TEST(TrackPointsFingerprint, StoredFormRoundTripsAndOddDataIsRefused)
+{
+    const auto track = lineTrack(20, at(0), 47.0, 8.0);
+    const auto print = TrackPointsFingerprint::ofTrack(*track, true);
+    EXPECT_EQ(TrackPointsFingerprint::fromData(print.data()), print);
+    QByteArray unknownForm = print.data();
+    unknownForm[0] = char(2);
+    for (const QByteArray& odd : {QByteArray(), print.data().left(20), unknownForm})
+        EXPECT_FALSE(TrackPointsFingerprint::fromData(odd));
+    // -0 and 0 compare as the same value.
+    auto negative = *track;
+    negative[4].setValue(TrackPoint::Channel::Speed, TrackPointNumber(-0.0));
+    auto positive = *track;
+    positive[4].setValue(TrackPoint::Channel::Speed, TrackPointNumber(0.0));
+    EXPECT_EQ(TrackPointsFingerprint::ofTrack(negative, true).decide(TrackPointsFingerprint::ofTrack(positive, false), false),
+              std::optional<bool>(true));
 }
 
 } // namespace

@@ -136,6 +136,37 @@ TEST_F(PackageWriting, AnAthleteEditRewritesOnlyTheAthleteAndReadsNoTrack)
     EXPECT_EQ(open()->athleteRef()->name(), QStringLiteral("Mara"));
 }
 
+// The summary carries the fingerprint of the points in the track file beside it, also after
+// an edit that rewrote only the points.
+TEST_F(PackageWriting, TheSummaryFingerprintFollowsTheStoredPoints)
+{
+    const auto added = addActivityWithTrack(50);
+    const Track original = *added->track();
+    ASSERT_TRUE(save());
+    data = open();
+    ASSERT_TRUE(data);
+    Activity& stored = *data->activities().first();
+    ASSERT_TRUE(stored.storedPointsFingerprint());
+    EXPECT_EQ(*stored.storedPointsFingerprint(), TrackPointsFingerprint::ofTrack(original, true));
+
+    stored.makeTrackAvailableImmediately();
+    ASSERT_TRUE(stored.track());
+    EXPECT_FALSE(stored.storedPointsFingerprint()) << "loaded points are compared themselves";
+    TrackPoint moved = (*stored.track())[7];
+    moved.coordinate().setLatitude(moved.coordinate().latitude() + 0.001);
+    stored.replaceObjectInTrackAtIndex(7, moved);
+    stored.setSummaryIsDirty(false);
+    const Track edited = *stored.track();
+    ASSERT_TRUE(save());
+
+    data = open();
+    ASSERT_TRUE(data);
+    const auto reread = data->activities().first();
+    ASSERT_TRUE(reread->storedPointsFingerprint());
+    EXPECT_EQ(*reread->storedPointsFingerprint(), TrackPointsFingerprint::ofTrack(edited, true));
+    EXPECT_NE(*reread->storedPointsFingerprint(), TrackPointsFingerprint::ofTrack(original, true));
+}
+
 TEST_F(PackageWriting, DeletingTheOnlyActivityOfAFolderPrunesItsFoldersButNotTheTopFolders)
 {
     auto first = addActivityWithTrack(30);

@@ -155,7 +155,8 @@ TEST(ActivityArchive, WriterKeepsItsKeyOrder)
         "naveragePower", "nminPower", "nmaxPower", "totalEnergy", "trainingIntensity", "trainingStressLevel", "trimp",
         "effectivePower", "originalLapData", "nrawDuration", "nduration", "nrawDistance", "ndistance", "nminSpeed",
         "nmaxSpeed", "naverageSpeed", "nascent", "ndescent", "bestSegments", "editable", "nrating", "flags",
-        "uniqueId", "importHash", "modifiedDate", "regionInfoCountryCode", "stravaSegmentIds", "importFileHashes"};
+        "uniqueId", "importHash", "modifiedDate", "regionInfoCountryCode", "stravaSegmentIds", "importFileHashes",
+        "pointsFingerprint"};
     EXPECT_EQ(written, expected);
 }
 
@@ -167,6 +168,7 @@ TEST(ActivityArchive, PhoneFormEmbedsTheCompressedTrack)
     EXPECT_TRUE(keys.contains("trackCompressed"));
     EXPECT_TRUE(keys.contains("compressedTrackData"));
     EXPECT_FALSE(keys.contains("usesTrackWrappers"));
+    EXPECT_FALSE(keys.contains("pointsFingerprint")) << "the phone form carries the points themselves";
 
     const auto copy = unarchive(data);
     ASSERT_TRUE(copy);
