@@ -27,6 +27,19 @@ function(tarvik_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   tarvik_thread_sanitize(${name})
+  tarvik_precompile_headers(${name} "${sources}")
+endfunction()
+
+# Precompiles the headers most sources include (cmake/TarvikPrecompiled.h and any headers given) for a
+# target with enough sources to repay compiling them once.
+#   tarvik_precompile_headers(<name> <sources> [extra headers...])
+function(tarvik_precompile_headers name sources)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(NOT TARVIK_PRECOMPILED_HEADERS OR count LESS 4)
+    return()
+  endif()
+  target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/TarvikPrecompiled.h" ${ARGN})
 endfunction()
 
 # Instruments a library of TARVIK_TSAN_FOLDERS, or a test program of one, for ThreadSanitizer.
@@ -51,6 +64,7 @@ function(tarvik_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvik_test_support)
   tarvik_thread_sanitize(${name})
+  tarvik_precompile_headers(${name} "${sources}" <gtest/gtest.h>)
   set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
