@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace platform {
 
@@ -61,27 +62,34 @@ QRectF inkOfLine(const QTextLayout& layout)
     return ink;
 }
 
-struct ShapedLineKey {
-    QString text;
+// The lines shaped in one font and direction. Cells of a table share a font or two, so finding
+// the font by comparison beats hashing it with every text.
+struct FontLines {
     QFont font;
     Qt::LayoutDirection direction;
-    bool operator==(const ShapedLineKey&) const = default;
+    QHash<QString, std::shared_ptr<ShapedLine>> lines;
 };
-
-size_t qHash(const ShapedLineKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.text, key.font, int(key.direction));
-}
 
 // The laid-out line of a text that makes one line, else null.
 const ShapedLine* shapedLine(const QString& text, const QFont& font, Qt::LayoutDirection direction)
 {
-    constexpr qsizetype kMaximumEntries = 4096;
+    constexpr qsizetype kMaximumLines = 4096;
+    constexpr size_t kMaximumFonts = 16;
     // Painting happens on the main thread; a cache per thread needs no lock anyway.
-    thread_local QHash<ShapedLineKey, std::shared_ptr<ShapedLine>> cache;
-    ShapedLineKey key{text, font, direction};
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return it->get();
+    thread_local std::vector<FontLines> cache;
+    thread_local qsizetype lineCount = 0;
+    auto fontLines = std::find_if(cache.begin(), cache.end(),
+                                  [&](const FontLines& entry) { return entry.direction == direction && entry.font == font; });
+    if (fontLines != cache.end())
+        if (const auto it = fontLines->lines.constFind(text); it != fontLines->lines.constEnd())
+            return it->get();
+    if (lineCount >= kMaximumLines || (fontLines == cache.end() && cache.size() >= kMaximumFonts)) {
+        cache.clear();
+        lineCount = 0;
+        fontLines = cache.end();
+    }
+    if (fontLines == cache.end())
+        fontLines = cache.insert(cache.end(), FontLines{font, direction, {}});
     auto shaped = std::make_shared<ShapedLine>();
     QTextLayout& layout = shaped->layout;
     layout.setText(text);
@@ -104,10 +112,9 @@ const ShapedLine* shapedLine(const QString& text, const QFont& font, Qt::LayoutD
         shaped->height = line.ascent() + line.descent();
         shaped->ink = inkOfLine(layout);
     }
-    if (cache.size() >= kMaximumEntries)
-        cache.clear();
     const ShapedLine* result = oneLine ? shaped.get() : nullptr;
-    cache.insert(std::move(key), oneLine ? std::move(shaped) : nullptr);
+    fontLines->lines.insert(text, oneLine ? std::move(shaped) : nullptr);
+    ++lineCount;
     return result;
 }
 
