@@ -16,23 +16,14 @@ namespace platform {
 class CellPainterState {
 public:
     explicit CellPainterState(QPainter& painter)
-        : m_painter(painter), m_saved(painter.hasClipping())
+        : m_painter(painter), m_saved(painter.hasClipping()), m_pen(painter.pen()), m_brush(painter.brush()),
+          m_font(painter.font()), m_transform(painter.worldTransform()), m_brushOrigin(painter.brushOrigin()),
+          m_background(painter.background()), m_opacity(painter.opacity()), m_hints(painter.renderHints()),
+          m_mode(painter.compositionMode()), m_backgroundMode(painter.backgroundMode()),
+          m_direction(painter.layoutDirection())
     {
-        if (m_saved) {
+        if (m_saved)
             painter.save();
-            return;
-        }
-        m_pen = painter.pen();
-        m_brush = painter.brush();
-        m_font = painter.font();
-        m_transform = painter.worldTransform();
-        m_brushOrigin = painter.brushOrigin();
-        m_background = painter.background();
-        m_opacity = painter.opacity();
-        m_hints = painter.renderHints();
-        m_mode = painter.compositionMode();
-        m_backgroundMode = painter.backgroundMode();
-        m_direction = painter.layoutDirection();
     }
     ~CellPainterState()
     {
@@ -73,17 +64,17 @@ public:
 private:
     QPainter& m_painter;
     const bool m_saved;
-    QPen m_pen;
-    QBrush m_brush;
-    QFont m_font;
-    QTransform m_transform;
-    QPointF m_brushOrigin;
-    QBrush m_background;
-    double m_opacity = 1.0;
-    QPainter::RenderHints m_hints;
-    QPainter::CompositionMode m_mode = QPainter::CompositionMode_SourceOver;
-    Qt::BGMode m_backgroundMode = Qt::TransparentMode;
-    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    const QPen m_pen;
+    const QBrush m_brush;
+    const QFont m_font;
+    const QTransform m_transform;
+    const QPointF m_brushOrigin;
+    const QBrush m_background;
+    const double m_opacity;
+    const QPainter::RenderHints m_hints;
+    const QPainter::CompositionMode m_mode;
+    const Qt::BGMode m_backgroundMode;
+    const Qt::LayoutDirection m_direction;
 };
 
 } // namespace platform
