@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <typeinfo>
 
 using platform::Color;
 
@@ -296,10 +297,14 @@ void QZImageBadgeTextCell::drawInteriorWithFrame(QPainter& painter, const QRectF
             setTextColor(faded);
         }
     }
-    painter.save();
-    painter.setClipRect(remaining, Qt::IntersectClip);
-    drawText(painter, titleTextRect(remaining), text);
-    painter.restore();
+    if (typeid(*this) == typeid(QZImageBadgeTextCell)) { // drawText is Cell's own
+        drawTextClippedTo(painter, remaining, titleTextRect(remaining), text);
+    } else {
+        painter.save();
+        painter.setClipRect(remaining, Qt::IntersectClip);
+        drawText(painter, titleTextRect(remaining), text);
+        painter.restore();
+    }
     setAttributedStringValue(title);
     setTextColor(textColour);
 }

@@ -5,12 +5,17 @@
 #include "platform/ui/FieldEditor.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
 #include <QHash>
 #include <QTextLayout>
+#include <cmath>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 namespace platform {
 
@@ -40,29 +45,51 @@ bool wraps(LineBreakMode mode) { return mode == LineBreakMode::WordWrap || mode 
 struct ShapedLine {
     QTextLayout layout;
     double width = 0.0, height = 0.0;
+    QRectF ink; // where the glyphs' outlines lie, relative to the line's top left
 };
 
-struct ShapedLineKey {
-    QString text;
+// The union of the glyph outlines of a laid-out line.
+QRectF inkOfLine(const QTextLayout& layout)
+{
+    QRectF ink;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            ink |= font.boundingRect(glyphs.at(i)).translated(positions.at(i));
+    }
+    return ink;
+}
+
+// The lines shaped in one font and direction. Cells of a table share a font or two, so finding
+// the font by comparison beats hashing it with every text.
+struct FontLines {
     QFont font;
     Qt::LayoutDirection direction;
-    bool operator==(const ShapedLineKey&) const = default;
+    QHash<QString, std::shared_ptr<ShapedLine>> lines;
 };
-
-size_t qHash(const ShapedLineKey& key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.text, key.font, int(key.direction));
-}
 
 // The laid-out line of a text that makes one line, else null.
 const ShapedLine* shapedLine(const QString& text, const QFont& font, Qt::LayoutDirection direction)
 {
-    constexpr qsizetype kMaximumEntries = 4096;
+    constexpr qsizetype kMaximumLines = 4096;
+    constexpr size_t kMaximumFonts = 16;
     // Painting happens on the main thread; a cache per thread needs no lock anyway.
-    thread_local QHash<ShapedLineKey, std::shared_ptr<ShapedLine>> cache;
-    ShapedLineKey key{text, font, direction};
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return it->get();
+    thread_local std::vector<FontLines> cache;
+    thread_local qsizetype lineCount = 0;
+    auto fontLines = std::find_if(cache.begin(), cache.end(),
+                                  [&](const FontLines& entry) { return entry.direction == direction && entry.font == font; });
+    if (fontLines != cache.end())
+        if (const auto it = fontLines->lines.constFind(text); it != fontLines->lines.constEnd())
+            return it->get();
+    if (lineCount >= kMaximumLines || (fontLines == cache.end() && cache.size() >= kMaximumFonts)) {
+        cache.clear();
+        lineCount = 0;
+        fontLines = cache.end();
+    }
+    if (fontLines == cache.end())
+        fontLines = cache.insert(cache.end(), FontLines{font, direction, {}});
     auto shaped = std::make_shared<ShapedLine>();
     QTextLayout& layout = shaped->layout;
     layout.setText(text);
@@ -83,18 +110,35 @@ const ShapedLine* shapedLine(const QString& text, const QFont& font, Qt::LayoutD
     if (oneLine) {
         shaped->width = line.naturalTextWidth();
         shaped->height = line.ascent() + line.descent();
+        shaped->ink = inkOfLine(layout);
     }
-    if (cache.size() >= kMaximumEntries)
-        cache.clear();
     const ShapedLine* result = oneLine ? shaped.get() : nullptr;
-    cache.insert(std::move(key), oneLine ? std::move(shaped) : nullptr);
+    fontLines->lines.insert(text, oneLine ? std::move(shaped) : nullptr);
+    ++lineCount;
     return result;
+}
+
+// Whether glyphs whose outlines lie in `ink` touch only pixels wholly inside `clip`: rendered
+// glyphs cover their outlines rounded out to whole pixels, with the baseline rounded to a pixel
+// and the left edge floored to one (its fraction shifting the glyph's coverage within a pixel).
+bool inkStaysInside(const QRectF& ink, const QRectF& clip, const QTransform& transform)
+{
+    if (ink.isEmpty() || transform.type() > QTransform::TxTranslate)
+        return false;
+    const QRectF touched = ink.translated(transform.dx(), transform.dy()).adjusted(-1.0, -0.5, 1.0, 0.5);
+    const QRectF inside = clip.translated(transform.dx(), transform.dy());
+    return std::floor(touched.left()) >= std::ceil(inside.left()) && std::floor(touched.top()) >= std::ceil(inside.top())
+           && std::ceil(touched.right()) <= std::floor(inside.right())
+           && std::ceil(touched.bottom()) <= std::floor(inside.bottom());
 }
 
 // Draws one plain line as QPainter::drawText(rect, alignment | AlignVCenter, text) does, when it
 // fits the rectangle with room to spare: it is then shaped once, instead of once to be elided
-// and again to be drawn. Any other text is left to the caller (false, nothing drawn).
-bool drawFittingLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment)
+// and again to be drawn. Any other text is left to the caller (false, nothing drawn). With
+// `unclippedInside`, the line is drawn only when its glyphs stay inside that rectangle, so that
+// a clip to it would change nothing.
+bool drawFittingLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment,
+                     const QRectF* unclippedInside = nullptr)
 {
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (text.isEmpty() || direction == Qt::RightToLeft || text.front().isSpace() || text.back().isSpace())
@@ -125,7 +169,10 @@ bool drawFittingLine(QPainter& painter, const QRectF& rect, const QString& text,
         return false; // drawn clipped
     const double advance = line.horizontalAdvance();
     const double drawX = right ? rect.width() - advance : centred ? (rect.width() - advance) / 2 : 0.0;
-    line.draw(&painter, QPointF(rect.x() + drawX, rect.y() + y));
+    const QPointF origin(rect.x() + drawX, rect.y() + y);
+    if (unclippedInside && !inkStaysInside(shaped->ink.translated(origin), *unclippedInside, painter.deviceTransform()))
+        return false;
+    line.draw(&painter, origin);
     return true;
 }
 
@@ -246,6 +293,11 @@ void Cell::drawWithFrame(QPainter& painter, const QRectF& frame, View* view)
 
 void Cell::drawInteriorWithFrame(QPainter& painter, const QRectF& frame, View*)
 {
+    // Most table cells are plain text fields: their text can spare the clip and the saved state.
+    if (m_kind == Kind::TextField && m_image.isNull() && typeid(*this) == typeid(Cell)) {
+        drawTextClippedTo(painter, frame, titleRectForBounds(frame), m_attributed ? m_attributed->string() : stringValue());
+        return;
+    }
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
     if (m_kind == Kind::Button)
@@ -264,15 +316,8 @@ void Cell::drawInteriorWithFrame(QPainter& painter, const QRectF& frame, View*)
     painter.restore();
 }
 
-void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) const
+std::pair<QFont, QColor> Cell::textFontAndColor() const
 {
-    // Text of several runs keeps each run's attributes, laid out like the one-run text:
-    // wrapped to the width and centred vertically.
-    if (m_attributed && m_attributed->runs().size() > 1 && wraps(m_lineBreakMode)) {
-        const double height = std::min(rect.height(), textBoundingRect(*m_attributed, QSizeF(rect.width(), 0)).height());
-        platform::drawText(painter, *m_attributed, QRectF(rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height));
-        return;
-    }
     QFont font = m_font.toQFont();
     QColor color = effectiveTextColor();
     if (m_attributed && !m_attributed->runs().empty()) {
@@ -282,6 +327,45 @@ void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) 
         if (attributes.foregroundColor && m_backgroundStyle != BackgroundStyle::Dark)
             color = attributes.foregroundColor.toQColor();
     }
+    return {font, color};
+}
+
+void Cell::drawTextClippedTo(QPainter& painter, const QRectF& clip, const QRectF& rect, const QString& text) const
+{
+    if (text.isEmpty())
+        return; // drawText would draw nothing and leave the state as it was
+    const bool severalRuns = m_attributed && m_attributed->runs().size() > 1;
+    if (!wraps(m_lineBreakMode) && !severalRuns) {
+        const auto [font, color] = textFontAndColor();
+        const QFont oldFont = painter.font();
+        const QPen oldPen = painter.pen();
+        const bool fontChanges = oldFont != font; // cells mostly use the view's font
+        if (fontChanges)
+            painter.setFont(font);
+        painter.setPen(color);
+        const bool drawn = drawFittingLine(painter, rect, text, m_alignment, &clip);
+        if (fontChanges)
+            painter.setFont(oldFont);
+        painter.setPen(oldPen);
+        if (drawn)
+            return;
+    }
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    drawText(painter, rect, text);
+    painter.restore();
+}
+
+void Cell::drawText(QPainter& painter, const QRectF& rect, const QString& text) const
+{
+    // Text of several runs keeps each run's attributes, laid out like the one-run text:
+    // wrapped to the width and centred vertically.
+    if (m_attributed && m_attributed->runs().size() > 1 && wraps(m_lineBreakMode)) {
+        const double height = std::min(rect.height(), textBoundingRect(*m_attributed, QSizeF(rect.width(), 0)).height());
+        platform::drawText(painter, *m_attributed, QRectF(rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height));
+        return;
+    }
+    const auto [font, color] = textFontAndColor();
     painter.setFont(font);
     painter.setPen(color);
     if (text.isEmpty())

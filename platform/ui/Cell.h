@@ -6,11 +6,14 @@
 #include "platform/ui/Formatter.h"
 #include "platform/ui/MenuItem.h"
 
+#include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLineEdit;
 class QPainter;
@@ -106,8 +109,13 @@ public:
 protected:
     QColor effectiveTextColor() const;
     virtual void drawText(QPainter& painter, const QRectF& rect, const QString& text) const;
+    // drawText clipped to `clip`, for cells whose drawText is this class's own: a single line
+    // whose glyphs stay inside `clip` draws without the clip and without saving the painter.
+    void drawTextClippedTo(QPainter& painter, const QRectF& clip, const QRectF& rect, const QString& text) const;
 
 private:
+    // The font and colour of the text: the first run's attributes win over the cell's.
+    std::pair<QFont, QColor> textFontAndColor() const;
     void drawButton(QPainter& painter, const QRectF& frame) const;
     void drawPopUp(QPainter& painter, const QRectF& frame) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/ui/CellPainterState.h"
 #include "platform/ui/TreeController.h"
 
 #include <QHeaderView>
@@ -373,12 +374,11 @@ void OutlineView::drawOutlineDecoration(QPainter& painter, const QRectF& rect, i
         triangle.lineTo(c.x() - 2, c.y() + 4);
     }
     triangle.closeSubpath();
-    painter.save();
+    const CellPainterState state(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(selectedRowIndexes().containsIndex(row) ? QColor(Qt::white) : SystemColors::secondaryLabel().toQColor());
     painter.drawPath(triangle);
-    painter.restore();
 }
 
 bool OutlineView::qtPressed(QPointF viewportPoint, Qt::KeyboardModifiers modifiers)

@@ -6,6 +6,7 @@
 #include "platform/graphics/SystemColors.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
+#include "platform/ui/CellPainterState.h"
 #include "platform/ui/QZArrayController.h"
 #include "platform/ui/SharedStyle.h"
 
@@ -79,10 +80,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
+        const CellPainterState state(*painter);
         m_table.drawRowBackground(*painter, option.rect, index.row(), selected);
         m_table.drawCell(*painter, option.rect, index.column(), index.row(), selected);
-        painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -566,7 +566,8 @@ void TableView::drawCell(QPainter& painter, const QRectF& rect, int logicalColum
         cell.setFont(font);
     if (group && m_highlightStyle == SelectionHighlightStyle::SourceList)
         cell.setTextColor(QColor());
-    painter.setPen(SystemColors::grid().toQColor());
+    if (m_gridStyle & (SolidVerticalGridLineMask | SolidHorizontalGridLineMask))
+        painter.setPen(SystemColors::grid().toQColor());
     if (m_gridStyle & SolidVerticalGridLineMask)
         painter.drawLine(QPointF(rect.right() + 0.5, rect.top()), QPointF(rect.right() + 0.5, rect.bottom() + 1));
     if (m_gridStyle & SolidHorizontalGridLineMask)

@@ -11,6 +11,8 @@
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/TreeController.h"
 
+#include <QHash>
+
 using namespace platform;
 
 namespace {
@@ -23,19 +25,29 @@ struct ColumnLayout {
     int fractionDigits = -1; // numbers shown with this many digits; -1: as they come
 };
 
-// Dates in the user's medium style.
+// Dates in the user's medium style. The formatter keeps its locale and zone, so each date's
+// text is made once: the rows on a page are drawn again on every repaint. Cells draw on the
+// main thread only.
 class DateCellFormatter : public Formatter {
 public:
     DateCellFormatter() { m_formatter.setDateStyle(DateFormatter::DateStyle::Medium); }
     QString stringForObjectValue(const QVariant& value) const override
     {
-        return value.userType() == qMetaTypeId<Date>() ? m_formatter.stringFromDate(value.value<Date>())
-                                                                                   : value.toString();
+        if (value.userType() != qMetaTypeId<Date>())
+            return value.toString();
+        const Date date = value.value<Date>();
+        if (const auto found = m_texts.constFind(date.timeIntervalSince1970()); found != m_texts.constEnd())
+            return *found;
+        if (m_texts.size() >= kMaximumTexts)
+            m_texts.clear();
+        return *m_texts.insert(date.timeIntervalSince1970(), m_formatter.stringFromDate(date));
     }
     bool getObjectValue(QVariant&, const QString&, QString*) const override { return false; }
 
 private:
+    static constexpr qsizetype kMaximumTexts = 4096;
     DateFormatter m_formatter;
+    mutable QHash<double, QString> m_texts;
 };
 
 // Numbers with a fixed number of fraction digits; texts (placeholders) as they are.

@@ -608,8 +608,8 @@ void ActivityOutlineViewController::willDisplayCellForItem(OutlineView&, Cell& c
                                                            const QVariant& item)
 {
     const ObjectRef object = kvc::toObject(item);
-    const bool lapRow = isLap(object);
-    auto* activity = lapRow ? nullptr : dynamic_cast<Activity*>(object.get());
+    auto* activity = dynamic_cast<Activity*>(object.get());
+    const bool lapRow = !activity && isLap(object); // one cast for most rows: this runs for every cell
     const QString identifier = column ? column->identifier() : kDate;
     const auto* types = tarvikData() ? tarvikData()->activityTypeStore().get() : nullptr;
     const Color textColor = QZColors::labelColor();

@@ -9,6 +9,8 @@
 #include "platform/core/NumberParsing.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 
 using platform::localized;
 using platform::stringWithFormat;
@@ -90,19 +92,68 @@ QString shortUnitName(Unit unit)
     return localized(QString::fromLatin1(keys[unit]));
 }
 
+// The colon forms fill a sign and a few counts into a format of "%@", "%ld" and "%.2ld", which
+// tables show by the hundred: such a format is filled here directly, as printf fills it. Any other
+// format (a translation may differ) is left to stringWithFormat.
+std::optional<QString> filledColonFormat(const QString& format, const QString& sign, std::initializer_list<qint64> counts)
+{
+    QString text;
+    text.reserve(format.size() + 8);
+    bool signFilled = false;
+    const qint64* next = counts.begin();
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != u'%') {
+            text += c;
+            continue;
+        }
+        const QStringView rest = QStringView(format).mid(i + 1);
+        if (rest.startsWith(u'%')) {
+            text += u'%';
+            i += 1;
+        } else if (rest.startsWith(u'@') && !signFilled) {
+            text += sign;
+            signFilled = true;
+            i += 1;
+        } else if (signFilled && next != counts.end() && *next >= 0 && (rest.startsWith(u"ld") || rest.startsWith(u".2ld"))) {
+            const bool twoDigits = rest.startsWith(u'.');
+            if (twoDigits && *next < 10)
+                text += u'0';
+            text += QString::number(*next++);
+            i += twoDigits ? 4 : 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!signFilled || next != counts.end())
+        return std::nullopt;
+    return text;
+}
+
 QString colonText(const Counts& c, const QString& sign, bool shortUnits)
 {
     const qint64* v = c.value;
+    auto fill = [&](const QString& key, std::initializer_list<qint64> counts) {
+        const QString format = localized(key);
+        if (std::optional<QString> text = filledColonFormat(format, sign, counts))
+            return *std::move(text);
+        const qint64* n = counts.begin();
+        switch (counts.size()) {
+        case 4:
+            return stringWithFormat(format, sign, n[0], n[1], n[2], n[3]);
+        case 3:
+            return stringWithFormat(format, sign, n[0], n[1], n[2]);
+        default:
+            return stringWithFormat(format, sign, n[0], n[1]);
+        }
+    };
     if (v[Days] > 0)
-        return stringWithFormat(localized(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld:%.2ld:%.2ld ds")
-                                                     : QStringLiteral("TI:%@%ld:%.2ld:%.2ld:%.2ld")),
-                                sign, v[Days], v[Hours], v[Minutes], v[Seconds]);
+        return fill(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld:%.2ld:%.2ld ds") : QStringLiteral("TI:%@%ld:%.2ld:%.2ld:%.2ld"),
+                    {v[Days], v[Hours], v[Minutes], v[Seconds]});
     if (v[Hours] > 0)
-        return stringWithFormat(localized(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld:%.2ld hrs")
-                                                     : QStringLiteral("TI:%@%ld:%.2ld:%.2ld")),
-                                sign, v[Hours], v[Minutes], v[Seconds]);
-    return stringWithFormat(localized(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld min") : QStringLiteral("TI:%@%ld:%.2ld")),
-                            sign, v[Minutes], v[Seconds]);
+        return fill(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld:%.2ld hrs") : QStringLiteral("TI:%@%ld:%.2ld:%.2ld"),
+                    {v[Hours], v[Minutes], v[Seconds]});
+    return fill(shortUnits ? QStringLiteral("TI:%@%ld:%.2ld min") : QStringLiteral("TI:%@%ld:%.2ld"), {v[Minutes], v[Seconds]});
 }
 
 QString compactText(const Counts& c, bool standalone)

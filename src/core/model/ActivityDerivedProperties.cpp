@@ -15,8 +15,11 @@
 #include "platform/core/Localization.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -35,17 +38,53 @@ std::optional<QTimeZone> knownTimeZone(const QString& name)
     return zone;
 }
 
-platform::DateFormatter& timeOfDayFormatter()
-{
-    static platform::DateFormatter* formatter = [] {
-        auto* made = new platform::DateFormatter;
+// Times of day as lists show them, row after row on every repaint: each zone keeps its formatter,
+// and each text is made once. All of it is made again when the locale or the system's zone
+// changes. Per thread, so that no lock is needed.
+class TimeOfDayTexts {
+public:
+    QString text(const QString& zoneName, platform::Date date)
+    {
+        const QString locale = platform::DateFormatter::currentLocaleIdentifier();
+        const QByteArray systemZone = QTimeZone::systemTimeZoneId();
+        if (locale != m_locale || systemZone != m_systemZone) {
+            m_locale = locale;
+            m_systemZone = systemZone;
+            m_formatters.clear();
+            m_texts.clear();
+        }
+        const TextKey key{zoneName, date.timeIntervalSince1970()};
+        if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
+            return *found;
+        if (m_texts.size() >= kMaximumTexts)
+            m_texts.clear();
+        return *m_texts.insert(key, formatter(zoneName).stringFromDate(date));
+    }
+
+private:
+    using TextKey = std::pair<QString, double>;
+    static constexpr qsizetype kMaximumTexts = 4096;
+    static constexpr qsizetype kMaximumZones = 64;
+
+    platform::DateFormatter& formatter(const QString& zoneName)
+    {
+        if (const auto found = m_formatters.constFind(zoneName); found != m_formatters.constEnd())
+            return **found;
+        if (m_formatters.size() >= kMaximumZones)
+            m_formatters.clear();
+        auto made = std::make_shared<platform::DateFormatter>();
+        made->setLocale(m_locale);
         // The locale's short time form ("h:mm a", "HH:mm", …).
-        made->setDateFormat(platform::DateFormatter::dateFormatFromTemplate(
-            QStringLiteral("jmm"), platform::DateFormatter::currentLocaleIdentifier()));
-        return made;
-    }();
-    return *formatter;
-}
+        made->setDateFormat(platform::DateFormatter::dateFormatFromTemplate(QStringLiteral("jmm"), m_locale));
+        made->setTimeZone(knownTimeZone(zoneName).value_or(QTimeZone::systemTimeZone()));
+        return **m_formatters.insert(zoneName, std::move(made));
+    }
+
+    QString m_locale;
+    QByteArray m_systemZone;
+    QHash<QString, std::shared_ptr<platform::DateFormatter>> m_formatters;
+    QHash<TextKey, QString> m_texts;
+};
 
 std::optional<QString> trimmed(const std::optional<QString>& text)
 {
@@ -77,10 +116,8 @@ std::optional<QString> joinedLocationAndRoute(const std::optional<QString>& loca
 
 QString Activity::timeOfDayStringInTimezoneWithDate(platform::Date date) const
 {
-    platform::DateFormatter& formatter = timeOfDayFormatter();
-    // Every call sets the zone: a zone left over from another activity would show a wrong time.
-    formatter.setTimeZone(knownTimeZone(m_timeZoneName).value_or(QTimeZone::systemTimeZone()));
-    return formatter.stringFromDate(date);
+    thread_local TimeOfDayTexts texts;
+    return texts.text(m_timeZoneName, date);
 }
 
 std::optional<QString> Activity::timeOfDayString() const

@@ -42,6 +42,9 @@ TEST_F(TimeIntervalTest, ColonFormRoundsSecondsAndCarries)
                                  {kDays, 90000, "1:01:00:00"},
                                  {0, -75, "-1:15"},
                                  {0, 3723, "1:02:03"},
+                                 {0, 360000 + 3609, "101:00:09"},
+                                 {kDays, 1e7, "115:17:46:40"},
+                                 {kDays, -90061, "-1:01:01:01"},
                              });
 }
 

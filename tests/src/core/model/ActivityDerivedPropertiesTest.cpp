@@ -10,6 +10,7 @@
 #include "platform/core/Calendar.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,51 @@ TEST_F(ActivityDerivedProperties, TimeOfDayUsesTheActivityZoneOrElseTheLocalOne)
 
     unknownZone.setDate(std::nullopt);
     EXPECT_FALSE(unknownZone.timeOfDayString());
+}
+
+// The texts are kept between calls; a change of the system's zone or of the locale must show at once.
+TEST_F(ActivityDerivedProperties, TimeOfDayFollowsTheSystemZoneAndTheLocale)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    const QLocale savedLocale;
+    const platform::Date date = utc("2016-03-05T06:30:00Z");
+    Activity local;
+    local.setTimeZoneName(QString()); // no zone of its own: the system's
+    local.setDate(date);
+    Activity inNewYork;
+    inNewYork.setTimeZoneName(QStringLiteral("America/New_York"));
+    inNewYork.setDate(date);
+    struct Case {
+        const char* systemZone;
+        const char* locale;
+        const char* local;
+        const char* newYork;
+    };
+    const Case cases[] = {
+        {"UTC", "de_DE", "06:30", "01:30"},
+        {"Asia/Tokyo", "de_DE", "15:30", "01:30"},
+        {"Asia/Tokyo", "en_US", "3:30", "1:30"},
+        {"UTC", "en_US", "6:30", "1:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.systemZone) + " " + c.locale);
+        qputenv("TZ", c.systemZone);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        for (int again = 0; again < 2; ++again) {
+            const QString localText = *local.timeOfDayString();
+            const QString newYorkText = *inNewYork.timeOfDayString();
+            const bool english = QByteArray(c.locale) == "en_US";
+            EXPECT_EQ(english ? localText.left(localText.indexOf(QLatin1Char(':')) + 3) : localText, QLatin1String(c.local));
+            EXPECT_EQ(english ? newYorkText.left(newYorkText.indexOf(QLatin1Char(':')) + 3) : newYorkText, QLatin1String(c.newYork));
+            EXPECT_EQ(english, localText.contains(QLatin1String("PM")) || localText.contains(QLatin1String("AM")));
+        }
+    }
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    QLocale::setDefault(savedLocale);
 }
 
 TEST_F(ActivityDerivedProperties, DateOffsetAndTimeOfDay)
