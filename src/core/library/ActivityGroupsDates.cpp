@@ -10,8 +10,44 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QTimeZone>
+
 using Groups = ActivityGroups;
 using platform::Date;
+
+namespace {
+
+// A month's name as the date groups title it, in the user's locale and zone. Making the
+// formatter costs about a millisecond, which every new tree paid (each import's data set makes
+// one): one formatter serves every tree, and its answers are kept until the locale or zone
+// changes.
+QString monthName(Date date)
+{
+    static QMutex mutex;
+    static QString locale;
+    static QByteArray zone;
+    static std::unique_ptr<platform::DateFormatter> formatter;
+    static QHash<double, QString> names;
+    const QString currentLocale = platform::DateFormatter::currentLocaleIdentifier();
+    const QByteArray currentZone = QTimeZone::systemTimeZoneId();
+    QMutexLocker lock(&mutex);
+    if (!formatter || currentLocale != locale || currentZone != zone) {
+        formatter = std::make_unique<platform::DateFormatter>();
+        formatter->setDateFormat(QStringLiteral("LLLL"));
+        locale = currentLocale;
+        zone = currentZone;
+        names.clear();
+    }
+    const double key = date.timeIntervalSinceReferenceDate();
+    auto found = names.constFind(key);
+    if (found == names.constEnd())
+        found = names.insert(key, formatter->stringFromDate(date));
+    return *found;
+}
+
+} // namespace
 
 void Groups::prepareDates(bool keepDate)
 {
@@ -24,8 +60,8 @@ void Groups::prepareDates(bool keepDate)
     m_monthstart = firstDayOfMonth(now, m_calendar);
     m_lastmonthstart = firstDayOfLastMonth(now, m_calendar);
     m_yearstart = firstDayOfYear(now, m_calendar);
-    m_monthName = m_dateFormatter->stringFromDate(m_monthstart);
-    m_lastmonthName = m_dateFormatter->stringFromDate(m_lastmonthstart);
+    m_monthName = monthName(m_monthstart);
+    m_lastmonthName = monthName(m_lastmonthstart);
     m_currentYear = yearFromDate(m_today);
     m_datesPrepared = true;
     if (keepDate)
