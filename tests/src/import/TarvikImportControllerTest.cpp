@@ -200,26 +200,38 @@ TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
 
 TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
 {
-    // Duplicates across files and files no reader takes, mixed in.
+    // Duplicates across files and files no reader takes, mixed in, and a document to integrate
+    // between them, whose turn comes while files after it are read.
     for (int index = 0; index < 300; ++index) {
         const double start = kStart + (index % 7 == 3 ? 0 : index * 1000);
         write(QStringLiteral("bulk/%1.csv").arg(index, 4, 10, QLatin1Char('0')),
               index % 11 == 5 ? QByteArray("garbage") : trackText(start, 2 + index % 5));
     }
+    ASSERT_TRUE(QFile::copy(tarvik::test::fixturePath(QStringLiteral("import/legacy.tarvik")),
+                            dir.filePath(QStringLiteral("bulk/0150.tarvik"))));
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik"));
     const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bulk")));
+    // Types by name: the document's own type gets a new id each time it is integrated.
     auto describe = [](TarvikDataImport& importData) {
         QStringList lines;
-        for (const auto& activity : importData.data().activities())
-            lines.append(QStringLiteral("%1 %2").arg(activity->date()->timeIntervalSinceReferenceDate()).arg(
-                activity->numberOfTrackPoints()));
+        for (const auto& activity : importData.data().activities()) {
+            const auto type = importData.activityTypes()->activityTypeForId(activity->activityTypeId().value_or(QString()));
+            lines.append(QStringLiteral("%1 %2 %3")
+                             .arg(activity->date()->timeIntervalSinceReferenceDate())
+                             .arg(activity->numberOfTrackPoints())
+                             .arg(type ? type->name() : QString()));
+        }
         return lines;
     };
-    auto one = run({folder}, std::nullopt, 1);
+    auto one = run({folder}, allowed, 1);
     const TarvikImportResult oneResult = one->importData().importResult();
     adopt(TarvikData::makeNew());
-    auto all = run({folder}, std::nullopt, 8);
+    auto all = run({folder}, allowed, 8);
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
+    EXPECT_TRUE(all->importingFromTarvikDocument());
+    EXPECT_EQ(describe(all->importData()).filter(QStringLiteral(" Underwater Hockey")).size(), 1);
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
 }
 
