@@ -17,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <utility>
@@ -27,6 +29,43 @@ namespace {
 
 // Bytes of read files that wait to be taken before the helpers pause.
 constexpr qint64 kMaximumHeldBytes = 256 * 1024 * 1024;
+
+struct FolderEntry {
+    QString name;
+    bool isFile;
+};
+
+// A folder's entries as QDir lists them with hidden ones left out, in QDir's name order, each
+// with whether it is a file (after links). The walk's head is on every run's critical path: a
+// file info per entry costs a few microseconds, while the listing gives most types for nothing.
+QList<FolderEntry> listFolder(const QString& path)
+{
+    QList<FolderEntry> entries;
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        return entries;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFile = ::fstatat(::dirfd(folder), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+        }
+        entries.append({QFile::decodeName(entry->d_name), isFile});
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name.compare(b.name) < 0; });
+    return entries;
+}
+
+// What QFileInfo::suffix answers for a file name.
+QString suffixOfName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
 
 } // namespace
 
@@ -347,13 +386,12 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
         return;
     visitedFolders.insert(key);
     const QDir folder(path);
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QList<FolderEntry> entries = listFolder(path);
     platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
-    for (const QFileInfo& entry : entries) {
-        const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
-        const bool isFile = entry.isFile();
-        const QString extension = isFile ? entry.suffix().toLower() : QString();
+    for (const FolderEntry& entry : entries) {
+        const QUrl entryURL = QUrl::fromLocalFile(folder.filePath(entry.name));
+        const bool isFile = entry.isFile;
+        const QString extension = isFile ? suffixOfName(entry.name).toLower() : QString();
         if (isFile && !allowed.contains(extension))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
         else if (isFile && extension != u"tarvik")

@@ -160,6 +160,47 @@ TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReads
     EXPECT_EQ(data->countOfActivities(), 1);
 }
 
+TEST_F(ImportControllerTest, FolderEntriesAreReadInQDirNameOrderFollowingLinks)
+{
+    // Case, digits, non-ASCII and punctuation order differently in other sorts; a link to a file
+    // is a file, a link to a folder is walked, a dangling link and a hidden file give nothing.
+    QHash<QString, double> dateOfFile;
+    const QStringList names = {QStringLiteral("b.csv"),        QStringLiteral("B.csv"),  QStringLiteral("a10.csv"),
+                               QStringLiteral("a2.csv"),       QStringLiteral("\u00e4.csv"), QStringLiteral("_z.CSV"),
+                               QStringLiteral("Z-1.csv"),      QStringLiteral("sub/c.csv"),
+                               QStringLiteral("../elsewhere/linked.csv")};
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const QString path = write(QStringLiteral("order/") + names.at(index), trackText(kStart + double(index) * 1000, 3));
+        dateOfFile.insert(QFileInfo(path).canonicalFilePath(), kStart + double(index) * 1000);
+    }
+    write(QStringLiteral("order/.hidden.csv"), trackText(kStart + 60000, 3));
+    const QString folder = dir.filePath(QStringLiteral("order"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere/linked.csv")), folder + QStringLiteral("/k.csv")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder + QStringLiteral("/m")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing")), folder + QStringLiteral("/n.csv")));
+
+    auto controller = run({QUrl::fromLocalFile(folder)}, std::nullopt, 1);
+    // What QDir's own walk gives, in its order; the second read of the linked file is a duplicate.
+    QList<double> expected;
+    const std::function<void(const QString&)> walk = [&](const QString& path) {
+        const QFileInfoList entries =
+            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+        EXPECT_TRUE(log().contains(
+            QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size())));
+        for (const QFileInfo& entry : entries)
+            if (entry.isDir())
+                walk(entry.filePath());
+            else if (const double date = dateOfFile.value(entry.canonicalFilePath()); entry.isFile() && !expected.contains(date))
+                expected.append(date);
+    };
+    walk(folder);
+    QList<double> dates;
+    for (const auto& activity : controller->importData().data().activities())
+        dates.append(activity->date()->timeIntervalSinceReferenceDate());
+    EXPECT_EQ(dates, expected);
+    EXPECT_EQ(expected.size(), names.size());
+}
+
 TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
 {
     write(QStringLiteral("doc.tarvik5/x.csv"), trackText(kStart, 3));
