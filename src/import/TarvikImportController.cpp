@@ -86,7 +86,7 @@ public:
     using Merge = std::function<bool(const WalkItem& item, TarvikDataImport* state)>;
 
     ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers, Merge merge)
-        : m_prototype(std::move(prototype)), m_window(32 * qsizetype(workers)), m_merge(std::move(merge))
+        : m_prototype(std::move(prototype)), m_window(8 * qsizetype(workers)), m_merge(std::move(merge))
     {
     }
 
@@ -112,9 +112,9 @@ public:
     }
 
     // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and some files per worker ahead of the merge (enough to stay busy while the
-    // walk goes on), which bounds the reading states built; the run's thread reads whatever the
-    // limits.
+    // the byte cap and a few files per worker ahead of the merge (enough to ride out a slow file
+    // at the head; the merge keeps pace otherwise), which bounds the reading states built and
+    // freed; the run's thread reads whatever the limits.
     bool readNext(bool respectLimits)
     {
         qsizetype index = -1;
