@@ -86,7 +86,7 @@ public:
     using Merge = std::function<bool(const WalkItem& item, TarvikDataImport* state)>;
 
     ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers, Merge merge)
-        : m_prototype(std::move(prototype)), m_window(8 * qsizetype(workers)), m_merge(std::move(merge))
+        : m_prototype(std::move(prototype)), m_window(16 * qsizetype(workers)), m_merge(std::move(merge))
     {
     }
 
@@ -112,7 +112,7 @@ public:
     }
 
     // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and a few files per worker ahead of the merge (enough to ride out a slow file
+    // the byte cap and some files per worker ahead of the merge (enough to ride out a slow file
     // at the head; the merge keeps pace otherwise), which bounds the reading states built and
     // freed; the run's thread reads whatever the limits.
     bool readNext(bool respectLimits)
@@ -330,7 +330,7 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     for (const QString& extension : fileExtensions)
         allowed.insert(extension.toLower());
     // Security-scoped access has no counterpart here.
-    const std::shared_ptr<ParallelReading> reading = startReading(allowed);
+    std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
     for (const QUrl& url : urls) {
         collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) { reading->append(item); });
@@ -341,6 +341,9 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     if (!m_importStopped)
         reading->finish();
     reading->cancel();
+    // The spare reading states are freed on the queue, beside post-processing.
+    platform::sharedOperationQueue().addOperationWithBlock(
+        [spare = std::make_shared<std::shared_ptr<ParallelReading>>(std::move(reading))] { spare->reset(); });
     if (!m_importStopped)
         postProcessImportData();
     finishedImporting();
