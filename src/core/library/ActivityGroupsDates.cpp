@@ -19,31 +19,34 @@ using platform::Date;
 
 namespace {
 
-// A month's name as the date groups title it, in the user's locale and zone. Making the
-// formatter costs about a millisecond, which every new tree paid (each import's data set makes
+// A month's name as the date groups title it, in the user's locale and zone. Making the ICU
+// formatter costs up to a millisecond, which every new tree paid (each import's data set makes
 // one): one formatter serves every tree, and its answers are kept until the locale or zone
-// changes.
+// changes. Never freed, so that nothing formats with it while statics go at exit.
 QString monthName(Date date)
 {
-    static QMutex mutex;
-    static QString locale;
-    static QByteArray zone;
-    static std::unique_ptr<platform::DateFormatter> formatter;
-    static QHash<double, QString> names;
+    struct Names {
+        QMutex mutex;
+        QString locale;
+        QByteArray zone;
+        std::unique_ptr<platform::DateFormatter> formatter;
+        QHash<double, QString> byDate;
+    };
+    static Names* const shared = new Names;
     const QString currentLocale = platform::DateFormatter::currentLocaleIdentifier();
     const QByteArray currentZone = QTimeZone::systemTimeZoneId();
-    QMutexLocker lock(&mutex);
-    if (!formatter || currentLocale != locale || currentZone != zone) {
-        formatter = std::make_unique<platform::DateFormatter>();
-        formatter->setDateFormat(QStringLiteral("LLLL"));
-        locale = currentLocale;
-        zone = currentZone;
-        names.clear();
+    QMutexLocker lock(&shared->mutex);
+    if (!shared->formatter || currentLocale != shared->locale || currentZone != shared->zone) {
+        shared->formatter = std::make_unique<platform::DateFormatter>();
+        shared->formatter->setDateFormat(QStringLiteral("LLLL"));
+        shared->locale = currentLocale;
+        shared->zone = currentZone;
+        shared->byDate.clear();
     }
     const double key = date.timeIntervalSinceReferenceDate();
-    auto found = names.constFind(key);
-    if (found == names.constEnd())
-        found = names.insert(key, formatter->stringFromDate(date));
+    auto found = shared->byDate.constFind(key);
+    if (found == shared->byDate.constEnd())
+        found = shared->byDate.insert(key, shared->formatter->stringFromDate(date));
     return *found;
 }
 
