@@ -17,15 +17,55 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
 // Bytes of read files that wait to be taken before the helpers pause.
 constexpr qint64 kMaximumHeldBytes = 256 * 1024 * 1024;
+
+struct FolderEntry {
+    QString name;
+    bool isFile;
+};
+
+// A folder's entries as QDir lists them with hidden ones left out, in QDir's name order, each
+// with whether it is a file (after links). The walk's head is on every run's critical path: a
+// file info per entry costs a few microseconds, while the listing gives most types for nothing.
+QList<FolderEntry> listFolder(const QString& path)
+{
+    QList<FolderEntry> entries;
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        return entries;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFile = ::fstatat(::dirfd(folder), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+        }
+        entries.append({QFile::decodeName(entry->d_name), isFile});
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name.compare(b.name) < 0; });
+    return entries;
+}
+
+// What QFileInfo::suffix answers for a file name.
+QString suffixOfName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
 
 } // namespace
 
@@ -35,30 +75,29 @@ struct TarvikImportController::WalkItem {
     QUrl url;
 };
 
-// The files of a run are read apart, each into its own reading state, by the run's thread and
-// by helpers on the shared queue, which start on the files the walk finds while it goes on; the
-// run takes the states in walk order. The run's thread reads too, so the run advances even when
-// the queue has no free worker.
+// The files of a run are read apart, each into its own reading state, by helpers on the shared
+// queue, which start on the files the walk finds while it goes on, and by the run's thread once
+// its walk is done, so that the run advances even when the queue has no free worker. The states
+// are merged in walk order as soon as the next one is ready, by whichever thread finished it
+// (one thread at a time): the merge runs beside the walk and the reading instead of after them.
 class TarvikImportController::ParallelReading {
 public:
-    struct Slot {
-        std::unique_ptr<TarvikDataImport> state;
-        qint64 bytes = 0;
-        bool ready = false;
-    };
+    // Merges one item (a read file's state, or null for a document); false ends the merging.
+    using Merge = std::function<bool(const WalkItem& item, TarvikDataImport* state)>;
 
-    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers)
-        : m_prototype(std::move(prototype)), m_window(32 * qsizetype(workers))
+    ParallelReading(std::unique_ptr<TarvikDataImport> prototype, int workers, Merge merge)
+        : m_prototype(std::move(prototype)), m_window(16 * qsizetype(workers)), m_merge(std::move(merge))
     {
     }
 
-    // The walk found the next item.
+    // The walk found the next item; a document needs no reading and waits only for its turn.
     void append(const WalkItem& item)
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_files.push_back(item.kind == WalkItem::File ? std::optional(item.url) : std::nullopt);
-            m_slots.emplace_back();
+            std::unique_lock lock(m_mutex);
+            m_slots.push_back({item, nullptr, 0, item.kind != WalkItem::File});
+            if (m_slots.back().ready)
+                mergeReady(lock);
         }
         m_room.notify_one();
     }
@@ -73,22 +112,22 @@ public:
     }
 
     // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and some files per worker ahead of the taking (enough to stay busy while the
-    // walk goes on), which bounds the reading states built; the taking thread reads what it
-    // waits for whatever the limits.
+    // the byte cap and some files per worker ahead of the merge (enough to ride out a slow file
+    // at the head; the merge keeps pace otherwise), which bounds the reading states built and
+    // freed; the run's thread reads whatever the limits.
     bool readNext(bool respectLimits)
     {
         qsizetype index = -1;
-        qint64 bytes = 0;
         QUrl url;
+        std::unique_ptr<TarvikDataImport> state;
         {
             std::unique_lock lock(m_mutex);
             for (;;) {
-                while (m_next < qsizetype(m_files.size()) && !m_files[size_t(m_next)])
+                while (m_next < qsizetype(m_slots.size()) && m_slots[size_t(m_next)].item.kind != WalkItem::File)
                     ++m_next;
                 if (m_cancelled)
                     return false;
-                if (m_next >= qsizetype(m_files.size())) {
+                if (m_next >= qsizetype(m_slots.size())) {
                     if (m_walkDone || !respectLimits)
                         return false;
                 } else if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window)) {
@@ -97,94 +136,108 @@ public:
                 m_room.wait(lock);
             }
             index = m_next++;
-            url = *m_files[size_t(index)];
-        }
-        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
-        struct stat status {};
-        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-        bytes = present ? qint64(status.st_size) : 0;
-        std::unique_ptr<TarvikDataImport> state;
-        {
-            std::lock_guard lock(m_mutex);
-            m_heldBytes += bytes;
+            url = m_slots[size_t(index)].item.url;
             if (!m_free.empty()) {
                 state = std::move(m_free.back());
                 m_free.pop_back();
             }
         }
-        if (!state)
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        struct stat status {};
+        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+        const qint64 bytes = present ? qint64(status.st_size) : 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_heldBytes += bytes;
+        }
+        // A merged state serves the next file; building one costs more than reading a small file.
+        if (state)
+            state->resetReadingState();
+        else
             state = m_prototype->makeReadingState();
         if (present)
             state->importFromURL(url);
-        {
-            std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[size_t(index)];
-            slot.state = std::move(state);
-            slot.bytes = bytes;
-            slot.ready = true;
-        }
-        m_ready.notify_all();
+        std::unique_lock lock(m_mutex);
+        Slot& slot = m_slots[size_t(index)];
+        slot.state = std::move(state);
+        slot.bytes = bytes;
+        slot.ready = true;
+        mergeReady(lock);
         return true;
     }
 
-    // The state of file `index` once read, reading others meanwhile.
-    std::unique_ptr<TarvikDataImport> take(qsizetype index)
+    // On the run's thread after the walk: reads what is left, then waits for the last merge.
+    void finish()
     {
-        for (;;) {
-            {
-                std::unique_lock lock(m_mutex);
-                Slot& slot = m_slots[size_t(index)];
-                if (slot.ready) {
-                    m_heldBytes -= slot.bytes;
-                    m_taken = index + 1;
-                    // Room for one more file ahead; more helpers would only find it taken.
-                    m_room.notify_one();
-                    return std::move(slot.state);
-                }
-            }
-            if (!readNext(false)) {
-                std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_slots[size_t(index)].ready; });
-            }
+        while (readNext(false)) {
         }
+        std::unique_lock lock(m_mutex);
+        m_merged.wait(lock, [&] { return m_cancelled || (!m_merging && m_taken == qsizetype(m_slots.size())); });
     }
 
-    // A taken state serves the next file; building one costs more than reading a small file.
-    void recycle(std::unique_ptr<TarvikDataImport> state)
-    {
-        state->resetReadingState();
-        std::lock_guard lock(m_mutex);
-        m_free.push_back(std::move(state));
-    }
-
+    // Ends the run's reading and merging; returns once no merge runs.
     void cancel()
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             m_cancelled = true;
+            m_merged.wait(lock, [&] { return !m_merging; });
         }
         m_room.notify_all();
-        m_ready.notify_all();
     }
 
 private:
+    struct Slot {
+        WalkItem item;
+        std::unique_ptr<TarvikDataImport> state;
+        qint64 bytes = 0;
+        bool ready = false;
+    };
+
+    // Merges the ready items at the head unless another thread does already (it then finds them).
+    void mergeReady(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_merging)
+            return;
+        m_merging = true;
+        while (!m_cancelled && m_taken < qsizetype(m_slots.size()) && m_slots[size_t(m_taken)].ready) {
+            Slot& slot = m_slots[size_t(m_taken)];
+            std::unique_ptr<TarvikDataImport> state = std::move(slot.state);
+            m_heldBytes -= slot.bytes;
+            lock.unlock();
+            const bool more = m_merge(slot.item, state.get());
+            lock.lock();
+            if (state)
+                m_free.push_back(std::move(state));
+            ++m_taken;
+            if (!more)
+                m_cancelled = true;
+            // Room for one more file ahead; more helpers would only find it taken.
+            m_room.notify_one();
+        }
+        m_merging = false;
+        if (m_cancelled)
+            m_room.notify_all();
+        m_merged.notify_all();
+    }
+
     std::unique_ptr<TarvikDataImport> m_prototype;
-    // Grow while helpers read: a deque keeps the slots in place.
-    std::deque<std::optional<QUrl>> m_files;
+    // Grows while helpers read: a deque keeps the slots in place.
     std::deque<Slot> m_slots;
     bool m_walkDone = false;
     std::vector<std::unique_ptr<TarvikDataImport>> m_free;
     std::mutex m_mutex;
-    // A file was read (the taking thread waits for its next one); a file was taken (helpers wait
-    // for room ahead).
-    std::condition_variable m_ready;
+    // A file was taken, or the walk found one (helpers wait for room ahead); a merge ended.
     std::condition_variable m_room;
+    std::condition_variable m_merged;
     qsizetype m_next = 0;
-    // Items before this one are taken.
+    // Items before this one are merged.
     qsizetype m_taken = 0;
+    bool m_merging = false;
     qsizetype m_window;
     qint64 m_heldBytes = 0;
     bool m_cancelled = false;
+    Merge m_merge;
 };
 
 TarvikImportController::TarvikImportController(ImportReaders readers)
@@ -277,22 +330,20 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     for (const QString& extension : fileExtensions)
         allowed.insert(extension.toLower());
     // Security-scoped access has no counterpart here.
-    const std::shared_ptr<ParallelReading> reading = startReading(allowed);
+    std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
-    QList<WalkItem> items;
-    const auto found = [&](const WalkItem& item) {
-        items.append(item);
-        reading->append(item);
-    };
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, found);
+        collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) { reading->append(item); });
         if (m_importStopped)
             break;
     }
     reading->finishWalk();
     if (!m_importStopped)
-        readItems(items, *reading);
+        reading->finish();
     reading->cancel();
+    // The spare reading states are freed on the queue, beside post-processing.
+    platform::sharedOperationQueue().addOperationWithBlock(
+        [spare = std::make_shared<std::shared_ptr<ParallelReading>>(std::move(reading))] { spare->reset(); });
     if (!m_importStopped)
         postProcessImportData();
     finishedImporting();
@@ -338,13 +389,12 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
         return;
     visitedFolders.insert(key);
     const QDir folder(path);
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QList<FolderEntry> entries = listFolder(path);
     platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
-    for (const QFileInfo& entry : entries) {
-        const QUrl entryURL = QUrl::fromLocalFile(entry.filePath());
-        const bool isFile = entry.isFile();
-        const QString extension = isFile ? entry.suffix().toLower() : QString();
+    for (const FolderEntry& entry : entries) {
+        const QUrl entryURL = QUrl::fromLocalFile(folder.filePath(entry.name));
+        const bool isFile = entry.isFile;
+        const QString extension = isFile ? suffixOfName(entry.name).toLower() : QString();
         if (isFile && !allowed.contains(extension))
             platform::logLine(QStringLiteral("Ignoring URL: %1").arg(entryURL.toString()));
         else if (isFile && extension != u"tarvik")
@@ -371,34 +421,34 @@ TarvikImportController::startReading(const QSet<QString>& allowed)
     if ((allowed.contains(QStringLiteral("tarvik")) || allowed.contains(QStringLiteral("tarvik5"))) &&
         m_importData->activityTypes())
         readerTypes = m_importData->activityTypes()->copy();
+    // The merge's own state, on whichever thread merges (one at a time); a stop before the first
+    // merge takes nothing, a stop after any merge drops the rest.
+    auto known = std::make_shared<std::optional<ActivityDuplicateIndex>>(std::in_place,
+                                                                          m_importData->data().activities());
+    auto first = std::make_shared<bool>(true);
+    ParallelReading::Merge merge = [this, known, first](const WalkItem& item, TarvikDataImport* state) {
+        if (std::exchange(*first, false) && m_importStopped)
+            return false;
+        if (item.kind == WalkItem::LegacyDocument || item.kind == WalkItem::PackageDocument) {
+            if (item.kind == WalkItem::LegacyDocument)
+                importLegacyDocumentFromURL(item.url);
+            else
+                importPackageDocumentFromURL(item.url);
+            known->emplace(m_importData->data().activities());
+        } else if (state) {
+            m_importData->takeReadingState(*state, &**known);
+        }
+        return !m_importStopped;
+    };
     const int workers = workerCount();
-    auto reading = std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers);
+    auto reading =
+        std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers, std::move(merge));
     for (int helper = 1; helper < workers; ++helper)
         platform::sharedOperationQueue().addOperationWithBlock([reading] {
             while (reading->readNext(true)) {
             }
         });
     return reading;
-}
-
-void TarvikImportController::readItems(const QList<WalkItem>& items, ParallelReading& reading)
-{
-    std::optional<ActivityDuplicateIndex> known(std::in_place, m_importData->data().activities());
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const WalkItem& item = items.at(index);
-        if (item.kind != WalkItem::File) {
-            if (item.kind == WalkItem::LegacyDocument)
-                importLegacyDocumentFromURL(item.url);
-            else
-                importPackageDocumentFromURL(item.url);
-            known.emplace(m_importData->data().activities());
-        } else if (auto state = reading.take(index)) {
-            m_importData->takeReadingState(*state, &*known);
-            reading.recycle(std::move(state));
-        }
-        if (m_importStopped)
-            break;
-    }
 }
 
 bool TarvikImportController::importLegacyDocumentFromURL(const QUrl& url)

@@ -113,7 +113,6 @@ private:
     void collectURL(const QUrl& url, const QSet<QString>& allowed, QSet<QPair<quint64, quint64>>& visitedFolders,
                     const std::function<void(const WalkItem&)>& found);
     std::shared_ptr<ParallelReading> startReading(const QSet<QString>& allowed);
-    void readItems(const QList<WalkItem>& items, ParallelReading& reading);
     void finishedImporting();
     TarvikData* documentData();
     int workerCount() const;

@@ -115,7 +115,8 @@ void Data::initForImport(platform::Ref<TarvikActivityTypes> activityTypes, bool 
 void Data::useActivityTypes(platform::Ref<TarvikActivityTypes> activityTypes)
 {
     m_activityTypes = std::move(activityTypes);
-    if (m_activityTypes)
+    // Reading states made on several threads share one store: only the first one writes.
+    if (m_activityTypes && m_activityTypes->observeData())
         m_activityTypes->setObserveData(false);
 }
 

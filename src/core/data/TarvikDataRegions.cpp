@@ -127,17 +127,24 @@ void Data::forEachActivityConcurrently(const ActivityList& activities,
             work(*activity, m_athlete.get());
         return;
     }
+    // Each thread copies the athlete (its whole log) when it takes its first activity, beside the
+    // others: nothing changes the data set's athlete during a pass, and the copies are the
+    // thread's own, so they are not made one after the other under the loop's lock.
     platform::concurrentPerform(activities.size(), width, [&]() -> platform::ConcurrentBody {
-        auto athlete = TarvikAthlete::initForImport();
-        athlete->copyDataForImportFrom(*m_athlete);
-        auto document = std::make_shared<ThreadDocument>(*this, athlete);
+        auto document = std::make_shared<std::shared_ptr<ThreadDocument>>();
         return [this, &activities, &work, document](qsizetype index) {
+            if (!*document) {
+                auto athlete = TarvikAthlete::initForImport();
+                athlete->copyDataForImportFrom(*m_athlete);
+                *document = std::make_shared<ThreadDocument>(*this, athlete);
+            }
+            ThreadDocument* const own = document->get();
             Activity& activity = *activities.at(index);
             // Only activities that see this data set see the copy, and only for their turn.
             ActivityDocument* seen = activity.tarvikData();
             if (seen == this)
-                activity.setTarvikData(document.get());
-            work(activity, document->athlete());
+                activity.setTarvikData(own);
+            work(activity, own->athlete());
             activity.setTarvikData(seen);
         };
     });

@@ -7,7 +7,6 @@
 #include "framework/map/QZMapCountryIndex.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/core/UndoManager.h"
 
 #include <mutex>
@@ -39,12 +38,10 @@ const platform::KeyTable& Groups::staticKeyTable()
 Groups::ActivityGroups(bool metricUnitsForDistance, qint32 hiddenRootNodes)
     : m_groups(
           ActivityGroupNode::initWithGroupType(ActivityGroupTypeSpecial, QStringLiteral(""), QStringLiteral(""), 0))
-    , m_dateFormatter(std::make_unique<platform::DateFormatter>())
     , m_metricUnitsForDistance(metricUnitsForDistance)
     , m_hiddenRootNodes(hiddenRootNodes)
     , m_countryCodes(&QZMapCountryIndex::countryISOIndex())
 {
-    m_dateFormatter->setDateFormat(QStringLiteral("LLLL"));
 }
 
 Groups::~ActivityGroups()

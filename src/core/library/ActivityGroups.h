@@ -17,7 +17,6 @@ class Equipment;
 class TarvikActivityTypes;
 
 namespace platform {
-class DateFormatter;
 class UndoManager;
 } // namespace platform
 
@@ -258,7 +257,6 @@ private:
     std::shared_ptr<const EquipmentItemLookup> m_tarvikEquipment;
     platform::Ref<TarvikActivityTypes> m_activityTypes;
     platform::UndoManager* m_undoManager = nullptr;
-    std::unique_ptr<platform::DateFormatter> m_dateFormatter;
     platform::Calendar m_calendar;
     platform::Date m_today;
     platform::Date m_yesterday;

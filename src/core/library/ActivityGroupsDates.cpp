@@ -10,8 +10,47 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QTimeZone>
+
 using Groups = ActivityGroups;
 using platform::Date;
+
+namespace {
+
+// A month's name as the date groups title it, in the user's locale and zone. Making the ICU
+// formatter costs up to a millisecond, which every new tree paid (each import's data set makes
+// one): one formatter serves every tree, and its answers are kept until the locale or zone
+// changes. Never freed, so that nothing formats with it while statics go at exit.
+QString monthName(Date date)
+{
+    struct Names {
+        QMutex mutex;
+        QString locale;
+        QByteArray zone;
+        std::unique_ptr<platform::DateFormatter> formatter;
+        QHash<double, QString> byDate;
+    };
+    static Names* const shared = new Names;
+    const QString currentLocale = platform::DateFormatter::currentLocaleIdentifier();
+    const QByteArray currentZone = QTimeZone::systemTimeZoneId();
+    QMutexLocker lock(&shared->mutex);
+    if (!shared->formatter || currentLocale != shared->locale || currentZone != shared->zone) {
+        shared->formatter = std::make_unique<platform::DateFormatter>();
+        shared->formatter->setDateFormat(QStringLiteral("LLLL"));
+        shared->locale = currentLocale;
+        shared->zone = currentZone;
+        shared->byDate.clear();
+    }
+    const double key = date.timeIntervalSinceReferenceDate();
+    auto found = shared->byDate.constFind(key);
+    if (found == shared->byDate.constEnd())
+        found = shared->byDate.insert(key, shared->formatter->stringFromDate(date));
+    return *found;
+}
+
+} // namespace
 
 void Groups::prepareDates(bool keepDate)
 {
@@ -24,8 +63,8 @@ void Groups::prepareDates(bool keepDate)
     m_monthstart = firstDayOfMonth(now, m_calendar);
     m_lastmonthstart = firstDayOfLastMonth(now, m_calendar);
     m_yearstart = firstDayOfYear(now, m_calendar);
-    m_monthName = m_dateFormatter->stringFromDate(m_monthstart);
-    m_lastmonthName = m_dateFormatter->stringFromDate(m_lastmonthstart);
+    m_monthName = monthName(m_monthstart);
+    m_lastmonthName = monthName(m_lastmonthstart);
     m_currentYear = yearFromDate(m_today);
     m_datesPrepared = true;
     if (keepDate)

@@ -160,6 +160,47 @@ TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReads
     EXPECT_EQ(data->countOfActivities(), 1);
 }
 
+TEST_F(ImportControllerTest, FolderEntriesAreReadInQDirNameOrderFollowingLinks)
+{
+    // Case, digits, non-ASCII and punctuation order differently in other sorts; a link to a file
+    // is a file, a link to a folder is walked, a dangling link and a hidden file give nothing.
+    QHash<QString, double> dateOfFile;
+    const QStringList names = {QStringLiteral("b.csv"),        QStringLiteral("B.csv"),  QStringLiteral("a10.csv"),
+                               QStringLiteral("a2.csv"),       QStringLiteral("\u00e4.csv"), QStringLiteral("_z.CSV"),
+                               QStringLiteral("Z-1.csv"),      QStringLiteral("sub/c.csv"),
+                               QStringLiteral("../elsewhere/linked.csv")};
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const QString path = write(QStringLiteral("order/") + names.at(index), trackText(kStart + double(index) * 1000, 3));
+        dateOfFile.insert(QFileInfo(path).canonicalFilePath(), kStart + double(index) * 1000);
+    }
+    write(QStringLiteral("order/.hidden.csv"), trackText(kStart + 60000, 3));
+    const QString folder = dir.filePath(QStringLiteral("order"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere/linked.csv")), folder + QStringLiteral("/k.csv")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder + QStringLiteral("/m")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing")), folder + QStringLiteral("/n.csv")));
+
+    auto controller = run({QUrl::fromLocalFile(folder)}, std::nullopt, 1);
+    // What QDir's own walk gives, in its order; the second read of the linked file is a duplicate.
+    QList<double> expected;
+    const std::function<void(const QString&)> walk = [&](const QString& path) {
+        const QFileInfoList entries =
+            QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+        EXPECT_TRUE(log().contains(
+            QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size())));
+        for (const QFileInfo& entry : entries)
+            if (entry.isDir())
+                walk(entry.filePath());
+            else if (const double date = dateOfFile.value(entry.canonicalFilePath()); entry.isFile() && !expected.contains(date))
+                expected.append(date);
+    };
+    walk(folder);
+    QList<double> dates;
+    for (const auto& activity : controller->importData().data().activities())
+        dates.append(activity->date()->timeIntervalSinceReferenceDate());
+    EXPECT_EQ(dates, expected);
+    EXPECT_EQ(expected.size(), names.size());
+}
+
 TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
 {
     write(QStringLiteral("doc.tarvik5/x.csv"), trackText(kStart, 3));
@@ -200,26 +241,38 @@ TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
 
 TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
 {
-    // Duplicates across files and files no reader takes, mixed in.
+    // Duplicates across files and files no reader takes, mixed in, and a document to integrate
+    // between them, whose turn comes while files after it are read.
     for (int index = 0; index < 300; ++index) {
         const double start = kStart + (index % 7 == 3 ? 0 : index * 1000);
         write(QStringLiteral("bulk/%1.csv").arg(index, 4, 10, QLatin1Char('0')),
               index % 11 == 5 ? QByteArray("garbage") : trackText(start, 2 + index % 5));
     }
+    ASSERT_TRUE(QFile::copy(tarvik::test::fixturePath(QStringLiteral("import/legacy.tarvik")),
+                            dir.filePath(QStringLiteral("bulk/0150.tarvik"))));
+    QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
+    allowed.insert(QStringLiteral("tarvik"));
     const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bulk")));
+    // Types by name: the document's own type gets a new id each time it is integrated.
     auto describe = [](TarvikDataImport& importData) {
         QStringList lines;
-        for (const auto& activity : importData.data().activities())
-            lines.append(QStringLiteral("%1 %2").arg(activity->date()->timeIntervalSinceReferenceDate()).arg(
-                activity->numberOfTrackPoints()));
+        for (const auto& activity : importData.data().activities()) {
+            const auto type = importData.activityTypes()->activityTypeForId(activity->activityTypeId().value_or(QString()));
+            lines.append(QStringLiteral("%1 %2 %3")
+                             .arg(activity->date()->timeIntervalSinceReferenceDate())
+                             .arg(activity->numberOfTrackPoints())
+                             .arg(type ? type->name() : QString()));
+        }
         return lines;
     };
-    auto one = run({folder}, std::nullopt, 1);
+    auto one = run({folder}, allowed, 1);
     const TarvikImportResult oneResult = one->importData().importResult();
     adopt(TarvikData::makeNew());
-    auto all = run({folder}, std::nullopt, 8);
+    auto all = run({folder}, allowed, 8);
     EXPECT_EQ(describe(one->importData()), describe(all->importData()));
     EXPECT_EQ(oneResult, all->importData().importResult());
+    EXPECT_TRUE(all->importingFromTarvikDocument());
+    EXPECT_EQ(describe(all->importData()).filter(QStringLiteral(" Underwater Hockey")).size(), 1);
     EXPECT_GT(one->importData().data().countOfActivities(), 200);
 }
 

@@ -174,6 +174,14 @@ TEST_F(GroupsTest, DateRootListsThePeriodsThenEarlierYearsFromTheMostRecent)
     const auto lastYear = dates[7]->predicate();
     EXPECT_TRUE(lastYear->evaluateWithObject(platform::ObjectRef(makeActivity(localDate(2025, 1, 1, 0, 0)))));
     EXPECT_FALSE(lastYear->evaluateWithObject(platform::ObjectRef(makeActivity(localDate(2026, 1, 1, 0, 0)))));
+
+    // The month names, shared by every tree, follow a change of locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const auto german = makeTree({makeActivity(localDate(2026, 6, 10))});
+    const QStringList germanTitles = titlesOf(root(*german, ActivityGroupTypeDate)->sortedNodes());
+    QLocale::setDefault(before);
+    EXPECT_TRUE(germanTitles.contains(QStringLiteral("Juni"))) << germanTitles.join(u',').toStdString();
 }
 
 TEST_F(GroupsTest, TheDailyRefreshMovesTodayToYesterdayAndPrunesTheEmptiedDay)
