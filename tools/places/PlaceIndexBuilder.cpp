@@ -20,6 +20,11 @@ const QHash<QString, QString> kTerritoryCountries = {
     {"SOL", "SOM"}, {"CYN", "CYP"}, {"KAB", "KAZ"}, {"ESB", "CYP"}, {"WSB", "CYP"}, {"USG", "CUB"}, {"NSV", "SJM"},
 };
 
+// Territories that Natural Earth files as plain divisions of the governing country.
+const QHash<QString, QString> kDivisionTerritories = {
+    {"NLD\tBonaire", "BES"}, {"NLD\tSaba", "BES"}, {"NLD\tSint Eustatius", "BES"},
+};
+
 QZMapCountryDivision::Ring parseRing(const QString& text)
 {
     const QStringList values = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -84,8 +89,9 @@ bool PlaceIndexBuilder::readDivisions(const QString& path)
         const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char('\t'));
         if (fields.size() < 5)
             continue;
-        const QString code = countryCodeFor(fields[0], fields[1], fields[2]);
         const QString name = fields[3].trimmed();
+        const QString code = kDivisionTerritories.value(fields[1] + QLatin1Char('\t') + name,
+                                                        countryCodeFor(fields[0], fields[1], fields[2]));
         auto ring = parseRing(fields[4]);
         if (code.isEmpty() || name.isEmpty() || ring.size() < 3) {
             ++skipped;

@@ -230,9 +230,15 @@ def main():
     country_figure("country, within 3 km of a land border", border)
     country_figure("nothing, 25 km or more out at sea", far)
 
+    # Near populated places, both all points and those on land: points out at sea beyond the
+    # widened coasts answer nothing by design, while the zone polygons reach 12 nautical miles out.
+    people_answers = ask_index(args.builder, args.index, people)
+    on_land = [i for i, (lon, lat) in enumerate(people) if ref.country_at(lon, lat)]
     for label, points, answers, answered_only in (
             ("zone, random land points it answers", land, land_answers, True),
-            ("zone, within 5 km of populated places", people, ask_index(args.builder, args.index, people), False)):
+            ("zone, within 5 km of populated places", people, people_answers, False),
+            ("zone, within 5 km of populated places, on land", [people[i] for i in on_land],
+             [people_answers[i] for i in on_land], False)):
         zones = ask_zones(args.node_modules, points)
         agreed, total, misses = 0, 0, []
         for point, answer, reference in zip(points, answers, zones):
