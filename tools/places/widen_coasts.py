@@ -34,6 +34,20 @@ def _safe(operation, first, second):
             return first if operation == "difference" else Polygon()
 
 
+def _union(geometries):
+    """unary_union, else one at a time, leaving out a piece that cannot be joined."""
+    try:
+        return unary_union(geometries)
+    except Exception:
+        result = Polygon()
+        for geometry in geometries:
+            try:
+                result = result.union(geometry.buffer(0))
+            except Exception:
+                continue
+        return result
+
+
 def _parts(geometry):
     if geometry.is_empty:
         return []
@@ -75,8 +89,14 @@ def _water_near(index):
 
 def _water_near_division(index):
     division = _land[index]
-    grown = unary_union([_buffer_part(p, _kilometres * 1000.0) for p in _parts(division)])
-    land = unary_union([_land[i] for i in _near(grown, _tree, _position)])
+    grown = []
+    for part in _parts(division):
+        try:
+            grown.append(_buffer_part(part, _kilometres * 1000.0))
+        except Exception as error:  # one island the projection cannot take; the others still grow
+            print("part of division %d not widened: %s" % (index, error), file=sys.stderr)
+    grown = _union(grown)
+    land = _union([_land[i] for i in _near(grown, _tree, _position)])
     return _safe("difference", grown, land).buffer(0)
 
 
@@ -117,7 +137,10 @@ def _nearer_part(first, second, shared):
     # Nearest edge point decides: the Voronoi cells of the second division's points.
     west, south, east, north = reach.bounds
     envelope = box(west * scale - 1.0, south - 1.0, east * scale + 1.0, north + 1.0)
-    cells = list(voronoi_diagram(MultiPoint(points), envelope=envelope, tolerance=1e-7).geoms)
+    try:
+        cells = list(voronoi_diagram(MultiPoint(points), envelope=envelope, tolerance=1e-7).geoms)
+    except ValueError:
+        cells = list(voronoi_diagram(MultiPoint(points), envelope=envelope).geoms)
     cell_tree = STRtree(cells)
     position = {id(c): i for i, c in enumerate(cells)}
     owned = [set() for _ in cells]
@@ -130,7 +153,7 @@ def _nearer_part(first, second, shared):
     nearer = [c for c, o in zip(cells, owned) if 1 in o and (0 not in o or second < first)]
     if not nearer:
         return None
-    region = transform(lambda x, y: ([v / scale for v in x], y), unary_union(nearer))
+    region = transform(lambda x, y: ([v / scale for v in x], y), _union(nearer))
     return _safe("intersection", shared, region)
 
 
@@ -170,7 +193,7 @@ def widen(blobs, kilometres, jobs, water_cache=None):
     for i, division in enumerate(_land):
         own = water[i]
         if i in lost:
-            own = _safe("difference", own, unary_union([loss.buffer(0) for loss in lost[i]]))
+            own = _safe("difference", own, _union([loss.buffer(0) for loss in lost[i]]))
         grown = _safe("union", division, own.buffer(0)) if not own.is_empty else division
         rings.append([list(p.exterior.coords) for p in _parts(grown)])
     return rings
