@@ -14,9 +14,15 @@
 
 namespace {
 
-// Natural Earth areas without an ISO 3166 code, filed under the country they lie in.
+// Natural Earth areas without an ISO 3166 code, filed under the country they lie in, and
+// territories whose Natural Earth unit code is not their ISO 3166 code (Svalbard).
 const QHash<QString, QString> kTerritoryCountries = {
-    {"SOL", "SOM"}, {"CYN", "CYP"}, {"KAB", "KAZ"}, {"ESB", "CYP"}, {"WSB", "CYP"}, {"USG", "CUB"},
+    {"SOL", "SOM"}, {"CYN", "CYP"}, {"KAB", "KAZ"}, {"ESB", "CYP"}, {"WSB", "CYP"}, {"USG", "CUB"}, {"NSV", "SJM"},
+};
+
+// Territories that Natural Earth files as plain divisions of the governing country.
+const QHash<QString, QString> kDivisionTerritories = {
+    {"NLD\tBonaire", "BES"}, {"NLD\tSaba", "BES"}, {"NLD\tSint Eustatius", "BES"},
 };
 
 QZMapCountryDivision::Ring parseRing(const QString& text)
@@ -51,8 +57,14 @@ double kilometresToRing(const QZMapCoordinate& point, const QByteArray& ring)
 
 } // namespace
 
-QString PlaceIndexBuilder::countryCodeFor(const QString& iso2, const QString& adm0) const
+QString PlaceIndexBuilder::countryCodeFor(const QString& iso2, const QString& adm0, const QString& unit) const
 {
+    // A territory that the country table lists on its own row (Martinique, Christmas Island)
+    // answers its own code, not the code of the country that governs it.
+    if (kTerritoryCountries.contains(unit) && QZMapCountryIndex::isKnownCountryCode(kTerritoryCountries.value(unit)))
+        return kTerritoryCountries.value(unit);
+    if (unit != adm0 && QZMapCountryIndex::isKnownCountryCode(unit))
+        return unit;
     const auto& isoIndex = QZMapCountryIndex::countryISOIndex();
     if (auto row = isoIndex.value(iso2); row && iso2.size() == 2)
         return row->ISO3Code();
@@ -75,11 +87,12 @@ bool PlaceIndexBuilder::readDivisions(const QString& path)
     int skipped = 0;
     while (!file.atEnd()) {
         const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char('\t'));
-        if (fields.size() < 4)
+        if (fields.size() < 5)
             continue;
-        const QString code = countryCodeFor(fields[0], fields[1]);
-        const QString name = fields[2].trimmed();
-        auto ring = parseRing(fields[3]);
+        const QString name = fields[3].trimmed();
+        const QString code = kDivisionTerritories.value(fields[1] + QLatin1Char('\t') + name,
+                                                        countryCodeFor(fields[0], fields[1], fields[2]));
+        auto ring = parseRing(fields[4]);
         if (code.isEmpty() || name.isEmpty() || ring.size() < 3) {
             ++skipped;
             continue;
@@ -136,17 +149,24 @@ void PlaceIndexBuilder::assemble()
     codes.sort();
     int inside = 0, near = 0, outside = 0;
     for (const QString& code : codes) {
+        // A city goes to a division of its own country (Leticia stays Colombian even where
+        // the borders are coarse); a country without divisions of its own falls back to any.
+        const bool ownCountry = m_worldIndex.countryIndexEntryForCode(code) != nullptr;
+        const QString onlyCode = ownCountry ? code : QString();
         for (const auto& city : m_cityIndex.countryIndex().value(code)) {
             const QZMapCoordinate& position = *city->coordinate();
             Ref<QZMapCountryDivision> division;
-            if (auto candidates = m_worldIndex.polygonInfoForCountryDivisionPolygonsContainingCoordinate(position)) {
+            const auto candidates = ownCountry
+                ? m_worldIndex.polygonInfoForCountryDivisionPolygonsContainingCoordinate(position, code)
+                : m_worldIndex.polygonInfoForCountryDivisionPolygonsContainingCoordinate(position);
+            if (candidates) {
                 qint64 infoIndex = QZMapCountryIndex::kNoInfoIndex;
                 division = m_worldIndex.divisionContainingCoordinate(position, *candidates, &infoIndex);
             }
             if (division)
                 ++inside;
-            else if ((division = divisionNear(position, 25.0)))
-                ++near; // coastal places that the simplified borders leave just outside
+            else if ((division = divisionNear(position, ownCountry ? 500.0 : 25.0, onlyCode)))
+                ++near; // places that the simplified borders leave just outside their country
             else {
                 ++outside;
                 continue;
@@ -154,19 +174,53 @@ void PlaceIndexBuilder::assemble()
             division->addCity(city);
         }
     }
+    const int lent = lendSeatsToEmptyDivisions();
     for (const auto& country : m_countries)
         for (const auto& division : country->divisions())
             division->purgePolygons();
     m_log << inside << " cities inside a division, " << near << " filed with the nearest division, " << outside
-          << " left out\n";
+          << " left out, " << lent << " divisions without a seat of their own given the nearest one\n";
 }
 
-Ref<QZMapCountryDivision> PlaceIndexBuilder::divisionNear(const QZMapCoordinate& coordinate, double maximumKilometres)
+int PlaceIndexBuilder::lendSeatsToEmptyDivisions()
+{
+    // A division whose seat lies outside it (Středočeský is governed from Prague) would answer
+    // no city and no zone; it lists the seat of its own country nearest to its border instead.
+    int lent = 0;
+    for (const auto& country : m_countries) {
+        std::vector<Ref<QZMapCity>> seats;
+        for (const auto& division : country->divisions())
+            seats.insert(seats.end(), division->cities().begin(), division->cities().end());
+        for (const auto& division : country->divisions()) {
+            if (!division->cities().empty() || seats.empty())
+                continue;
+            Ref<QZMapCity> nearest;
+            double best = std::numeric_limits<double>::max();
+            for (const auto& seat : seats) {
+                for (const auto& ring : division->polygonsData()) {
+                    const double distance = kilometresToRing(*seat->coordinate(), ring);
+                    if (distance < best) {
+                        best = distance;
+                        nearest = seat;
+                    }
+                }
+            }
+            if (nearest) {
+                division->addCity(nearest);
+                ++lent;
+            }
+        }
+    }
+    return lent;
+}
+
+Ref<QZMapCountryDivision> PlaceIndexBuilder::divisionNear(const QZMapCoordinate& coordinate, double maximumKilometres,
+                                                           const QString& onlyCountryCode)
 {
     const double margin = maximumKilometres / 111.32 / std::max(0.1, std::cos(coordinate.latitude() * std::numbers::pi / 180.0));
     Ref<QZMapCountryDivision> nearest;
     double best = maximumKilometres;
-    QStringList codes = m_worldIndex.index().keys();
+    QStringList codes = onlyCountryCode.isEmpty() ? m_worldIndex.index().keys() : QStringList{onlyCountryCode};
     codes.sort();
     for (const QString& code : codes) {
         const QZMapCountryIndexCountryInfo& info = *m_worldIndex.countryIndexEntryForCode(code);

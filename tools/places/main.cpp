@@ -34,6 +34,27 @@ void printProbes(QZMapCountryIndex& index, QTextStream& out)
     }
 }
 
+// One answer line per input line, so a check script can pair them up.
+void answerLines(QZMapCountryIndex& index, QTextStream& out)
+{
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line)) {
+        const QStringList values = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool latitudeRead = false, longitudeRead = false;
+        const double latitude = values.value(0).toDouble(&latitudeRead);
+        const double longitude = values.value(1).toDouble(&longitudeRead);
+        std::optional<QZMapRegion> region;
+        if (latitudeRead && longitudeRead)
+            region = index.regionForCoordinate(QZMapCoordinate(latitude, longitude));
+        if (region)
+            out << region->countryCode << '\t' << region->divisionName << '\t' << region->cityName << '\t'
+                << region->timezoneName.value_or(QString()) << '\n';
+        else
+            out << "\t\t\t\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,18 +69,26 @@ int main(int argc, char** argv)
         {"corrections", "Name corrections: GeoNames id <tab> name.", "file"},
         {"output", "Folder to write the resources to.", "folder"},
         {"verify", "Reads a written folder back and prints the probe places.", "folder"},
+        {"lookup", "Answers \"latitude longitude\" lines from standard input with a written folder: "
+                   "country, division, city and zone, tab-separated, one line each (empty when nothing).",
+         "folder"},
     });
     parser.process(application);
 
     QTextStream out(stdout);
-    if (parser.isSet("verify")) {
-        auto index = QZMapCountryIndex::indexWithContentsOfURL(parser.value("verify") + QStringLiteral("/world.index"));
+    for (const char* mode : {"verify", "lookup"}) {
+        if (!parser.isSet(mode))
+            continue;
+        auto index = QZMapCountryIndex::indexWithContentsOfURL(parser.value(mode) + QStringLiteral("/world.index"));
         if (!index) {
             out << "cannot read the world index\n";
             return 1;
         }
-        index->setCountryFilesURL(parser.value("verify"));
-        printProbes(*index, out);
+        index->setCountryFilesURL(parser.value(mode));
+        if (parser.isSet("verify"))
+            printProbes(*index, out);
+        else
+            answerLines(*index, out);
         return 0;
     }
     if (!parser.isSet("divisions") || !parser.isSet("places")) {
