@@ -534,7 +534,7 @@ private:
     void cutMarkers(qint64 begin, qint64 end);
     void restoreMarkerPlacements(const TrackMarkerPlacements& placements);
     void setMarkers(const QList<platform::Ref<TrackPointMarker>>& markers);
-    void appendTrackPoint(TrackPoint point);
+    void appendTrackPoint(TrackPoint point, TrackRef& points);
     // After a change of the loaded points outside trackDidChange: drops the compressed
     // copy, marks the track dirty and, when coordinates changed, rebuilds the extents.
     void noteDirectTrackChange(bool coordinatesChanged);
