@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/WeatherData.h"
+#include "src/import/ImportFileBytes.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -121,23 +122,30 @@ bool TarvikDataImport::importFromObject(const QVariant& object)
 
 bool TarvikDataImport::importFromURL(const QUrl& url)
 {
-    QFile file(url.toLocalFile());
-    QByteArray contents;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        // A file too large to hold is an open error, not a crash.
-        try {
-            contents = file.readAll();
-        } catch (const std::bad_alloc&) {
-            readable = false;
-        }
-        readable = readable && file.error() == QFileDevice::NoError;
-    }
-    if (!readable) {
+    const ImportFileBytes file(url.toLocalFile());
+    if (!file.isReadable()) {
         m_result.addOpenErrorURL(url);
         m_result.fileOpenErrors = true;
         return false;
     }
+    const Checkpoint beforeFile = checkpoint();
+    const std::optional<QByteArray> hashBeforeFile = m_currentImportFileHash;
+    const bool taken = importFileData(file.bytes(), url);
+    // A file cut shorter while it was read gave zeros for its lost end: nothing of it is kept,
+    // and its digest is not remembered, so that it is read again next time.
+    if (file.wasTruncated()) {
+        rollBack(beforeFile);
+        m_currentImportFileHash = hashBeforeFile;
+        platform::logLine(QStringLiteral("The file %1 changed while it was read").arg(url.toLocalFile()));
+        m_result.addOpenErrorURL(url);
+        m_result.fileOpenErrors = true;
+        return false;
+    }
+    return taken;
+}
+
+bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& url)
+{
     // A large file's digest is computed on another thread while the readers prepare (parse);
     // nothing is changed before the digest says the file is new.
     QByteArray digest;

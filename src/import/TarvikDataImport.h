@@ -171,6 +171,8 @@ private:
     void rollBack(const Checkpoint& point);
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
+    // A file's bytes through the digest test and the readers.
+    bool importFileData(const QByteArray& contents, const QUrl& url);
     // Records the digest as the current file's; false when the document already knows it.
     bool acceptFileDigest(QByteArray digest);
     std::optional<double> markerTime(const QVariant& marker) const;
