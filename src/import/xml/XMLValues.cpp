@@ -7,6 +7,8 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace XMLImport {
 
@@ -110,9 +112,36 @@ std::optional<platform::Date> commonGPSStamp(std::string_view text)
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Powers of ten that the 64-bit significand of the x87 format holds exactly (5^27 < 2^64).
+constexpr long double kExtendedPowersOfTen[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr bool kHasExtendedPrecision =
+    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::radix == 2;
+
+// digits / 10^power rounded correctly to a double: one division with a 64-bit significand, then
+// the rounding to 53 bits, which is correct unless the quotient lies within one unit of its last
+// place from half-way between two doubles; none there (and without that format).
+std::optional<double> quotientOfPowerOfTen(quint64 digits, int power)
+{
+    if constexpr (!kHasExtendedPrecision) {
+        return std::nullopt;
+    } else {
+        const long double quotient = static_cast<long double>(digits) / kExtendedPowersOfTen[power];
+        quint64 significand = 0;
+        std::memcpy(&significand, &quotient, sizeof significand);
+        const unsigned below = unsigned(significand & 0x7ff);
+        if (below >= 0x3ff && below <= 0x401)
+            return std::nullopt;
+        return double(quotient);
+    }
+}
+
 // "-?digits(.digits)?", the form every device writes, read the same as std::from_chars and Qt
 // read it (both round correctly); none for any other form. Up to 15 digits the digits as a whole
-// number and the power of ten are both exact doubles, so one division rounds correctly.
+// number and the power of ten are both exact doubles, so one division rounds correctly. Longer
+// decimals keep 19 significant digits; the value lies between those digits and the next number
+// up when a dropped digit is not 0, and both ends must round to the same double.
 std::optional<double> plainDecimal(std::string_view text)
 {
     if (text.size() > 40)
@@ -122,6 +151,10 @@ std::optional<double> plainDecimal(std::string_view text)
     quint64 digits = 0;
     int count = 0;
     int fraction = -1;
+    quint64 significant = 0;
+    int significantCount = 0;
+    int scale = 0; // the value is significant * 10^scale
+    bool droppedNonZero = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '.' && fraction < 0 && count > 0) {
@@ -130,16 +163,34 @@ std::optional<double> plainDecimal(std::string_view text)
         }
         if (!isDigit(c))
             return std::nullopt;
+        const int digit = c - '0';
         if (++count <= 15)
-            digits = digits * 10 + quint64(c - '0');
+            digits = digits * 10 + quint64(digit);
         if (fraction >= 0)
             ++fraction;
+        if (significantCount < 19 && (significant != 0 || digit != 0)) {
+            significant = significant * 10 + quint64(digit);
+            ++significantCount;
+            scale -= fraction >= 0;
+        } else if (significant == 0) {
+            scale -= fraction >= 0;
+        } else {
+            droppedNonZero = droppedNonZero || digit != 0;
+            scale += fraction < 0;
+        }
     }
     if (count == 0 || fraction == 0)
         return std::nullopt;
     if (count <= 15) {
         const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
         return negative ? -value : value;
+    }
+    if (scale <= 0 && scale >= -27) {
+        const std::optional<double> low = quotientOfPowerOfTen(significant, -scale);
+        const std::optional<double> high =
+            droppedNonZero ? quotientOfPowerOfTen(significant + 1, -scale) : low;
+        if (low && high && *low == *high)
+            return negative ? -*low : *low;
     }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
