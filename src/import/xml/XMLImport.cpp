@@ -74,7 +74,7 @@ void firstPrefixedChildren(const pugi::xml_node& parent, const std::vector<QByte
         if (!colon)
             continue;
         for (size_t i = 0; i < N; ++i) {
-            if (std::strcmp(colon + 1, locals[i]) != 0)
+            if (colon[1] != locals[i][0] || std::strcmp(colon + 1, locals[i]) != 0)
                 continue;
             const QByteArrayView prefix(name, colon - name);
             for (size_t p = 0; p < rank[i]; ++p) {

@@ -146,45 +146,48 @@ std::optional<double> plainDecimal(std::string_view text)
 {
     if (text.size() > 40)
         return std::nullopt;
-    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    quint64 digits = 0;
-    int count = 0;
-    int fraction = -1;
-    quint64 significant = 0;
-    int significantCount = 0;
-    int scale = 0; // the value is significant * 10^scale
-    bool droppedNonZero = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && fraction < 0 && count > 0) {
-            fraction = 0;
-            continue;
-        }
-        if (!isDigit(c))
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at < end && *at == '-';
+    at += negative;
+    const char* const whole = at;
+    while (at < end && isDigit(*at))
+        ++at;
+    const int wholeCount = int(at - whole);
+    const char* fraction = at;
+    int fractionCount = 0;
+    if (at < end && *at == '.' && wholeCount > 0) {
+        fraction = ++at;
+        while (at < end && isDigit(*at))
+            ++at;
+        fractionCount = int(at - fraction);
+        if (fractionCount == 0)
             return std::nullopt;
-        const int digit = c - '0';
-        if (++count <= 15)
-            digits = digits * 10 + quint64(digit);
-        if (fraction >= 0)
-            ++fraction;
-        if (significantCount < 19 && (significant != 0 || digit != 0)) {
-            significant = significant * 10 + quint64(digit);
-            ++significantCount;
-            scale -= fraction >= 0;
-        } else if (significant == 0) {
-            scale -= fraction >= 0;
-        } else {
-            droppedNonZero = droppedNonZero || digit != 0;
-            scale += fraction < 0;
-        }
     }
-    if (count == 0 || fraction == 0)
+    if (at != end || wholeCount == 0)
         return std::nullopt;
+    const int count = wholeCount + fractionCount;
+    const auto digitAt = [&](int index) {
+        return quint64((index < wholeCount ? whole[index] : fraction[index - wholeCount]) - '0');
+    };
     if (count <= 15) {
-        const double value = double(digits) / kPowersOfTen[std::max(fraction, 0)];
+        quint64 digits = 0;
+        for (int index = 0; index < count; ++index)
+            digits = digits * 10 + digitAt(index);
+        const double value = double(digits) / kPowersOfTen[fractionCount];
         return negative ? -value : value;
     }
+    int first = 0;
+    while (first < count && digitAt(first) == 0)
+        ++first;
+    const int last = std::min(first + 19, count); // past the last digit kept
+    quint64 significant = 0;
+    for (int index = first; index < last; ++index)
+        significant = significant * 10 + digitAt(index);
+    bool droppedNonZero = false;
+    for (int index = last; index < count && !droppedNonZero; ++index)
+        droppedNonZero = digitAt(index) != 0;
+    const int scale = wholeCount - last; // the value is significant * 10^scale
     if (scale <= 0 && scale >= -27) {
         const std::optional<double> low = quotientOfPowerOfTen(significant, -scale);
         const std::optional<double> high =
@@ -193,8 +196,8 @@ std::optional<double> plainDecimal(std::string_view text)
             return negative ? -*low : *low;
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    const auto [parsedEnd, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || parsedEnd != end)
         return std::nullopt;
     return value;
 }
