@@ -121,99 +121,145 @@ constexpr bool kHasExtendedPrecision =
 
 // digits / 10^power rounded correctly to a double: one division with a 64-bit significand, then
 // the rounding to 53 bits, which is correct unless the quotient lies within one unit of its last
-// place from half-way between two doubles; none there (and without that format).
-std::optional<double> quotientOfPowerOfTen(quint64 digits, int power)
+// place from half-way between two doubles; false there (and without that format).
+bool quotientOfPowerOfTen(quint64 digits, int power, double& result)
 {
     if constexpr (!kHasExtendedPrecision) {
-        return std::nullopt;
+        return false;
     } else {
         const long double quotient = static_cast<long double>(digits) / kExtendedPowersOfTen[power];
         quint64 significand = 0;
         std::memcpy(&significand, &quotient, sizeof significand);
         const unsigned below = unsigned(significand & 0x7ff);
         if (below >= 0x3ff && below <= 0x401)
-            return std::nullopt;
-        return double(quotient);
+            return false;
+        result = double(quotient);
+        return true;
     }
 }
 
+quint64 eightBytes(const char* text)
+{
+    quint64 bytes = 0;
+    std::memcpy(&bytes, text, sizeof bytes);
+    return bytes;
+}
+
+// Whether eight bytes are all ASCII digits.
+bool areEightDigits(quint64 bytes)
+{
+    return (((bytes + 0x4646464646464646) | (bytes - 0x3030303030303030)) & 0x8080808080808080) == 0;
+}
+
+// The number that eight ASCII digits in memory order write, in three multiplications.
+quint64 valueOfEightDigits(quint64 bytes)
+{
+    bytes -= 0x3030303030303030;
+    bytes = bytes * 10 + (bytes >> 8);
+    return (((bytes & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((bytes >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+const char* skipDigits(const char* at, const char* end)
+{
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        while (end - at >= 8 && areEightDigits(eightBytes(at)))
+            at += 8;
+    }
+    while (at < end && isDigit(*at))
+        ++at;
+    return at;
+}
+
+// The number that `count` digits write.
+quint64 valueOfDigits(const char* digits, int count)
+{
+    quint64 value = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; count >= 8; count -= 8, digits += 8)
+            value = value * 100000000 + valueOfEightDigits(eightBytes(digits));
+    }
+    for (; count > 0; --count)
+        value = value * 10 + quint64(*digits++ - '0');
+    return value;
+}
+
 // "-?digits(.digits)?", the form every device writes, read the same as std::from_chars and Qt
-// read it (both round correctly); none for any other form. Up to 15 digits the digits as a whole
-// number and the power of ten are both exact doubles, so one division rounds correctly. Longer
-// decimals keep 19 significant digits; the value lies between those digits and the next number
-// up when a dropped digit is not 0, and both ends must round to the same double.
-std::optional<double> plainDecimal(std::string_view text)
+// read it (both round correctly); false for any other form. Up to 15 digits the digits as a
+// whole number and the power of ten are both exact doubles, so one division rounds correctly.
+// Longer decimals keep 19 significant digits; the value lies between those digits and the next
+// number up when a dropped digit is not 0, and both ends must round to the same double.
+bool plainDecimal(std::string_view text, double& value)
 {
     if (text.size() > 40)
-        return std::nullopt;
+        return false;
     const char* at = text.data();
     const char* const end = at + text.size();
     const bool negative = at < end && *at == '-';
     at += negative;
     const char* const whole = at;
-    while (at < end && isDigit(*at))
-        ++at;
+    at = skipDigits(at, end);
     const int wholeCount = int(at - whole);
     const char* fraction = at;
     int fractionCount = 0;
     if (at < end && *at == '.' && wholeCount > 0) {
         fraction = ++at;
-        while (at < end && isDigit(*at))
-            ++at;
+        at = skipDigits(at, end);
         fractionCount = int(at - fraction);
         if (fractionCount == 0)
-            return std::nullopt;
+            return false;
     }
     if (at != end || wholeCount == 0)
-        return std::nullopt;
+        return false;
+    // The digits without the point, so that they can be read eight at a time.
+    char digits[48];
+    std::memcpy(digits, whole, size_t(wholeCount));
+    std::memcpy(digits + wholeCount, fraction, size_t(fractionCount));
     const int count = wholeCount + fractionCount;
-    const auto digitAt = [&](int index) {
-        return quint64((index < wholeCount ? whole[index] : fraction[index - wholeCount]) - '0');
-    };
     if (count <= 15) {
-        quint64 digits = 0;
-        for (int index = 0; index < count; ++index)
-            digits = digits * 10 + digitAt(index);
-        const double value = double(digits) / kPowersOfTen[fractionCount];
-        return negative ? -value : value;
+        const double quotient = double(valueOfDigits(digits, count)) / kPowersOfTen[fractionCount];
+        value = negative ? -quotient : quotient;
+        return true;
     }
     int first = 0;
-    while (first < count && digitAt(first) == 0)
+    while (first < count && digits[first] == '0')
         ++first;
     const int last = std::min(first + 19, count); // past the last digit kept
-    quint64 significant = 0;
-    for (int index = first; index < last; ++index)
-        significant = significant * 10 + digitAt(index);
+    const quint64 significant = valueOfDigits(digits + first, last - first);
     bool droppedNonZero = false;
     for (int index = last; index < count && !droppedNonZero; ++index)
-        droppedNonZero = digitAt(index) != 0;
+        droppedNonZero = digits[index] != '0';
     const int scale = wholeCount - last; // the value is significant * 10^scale
     if (scale <= 0 && scale >= -27) {
-        const std::optional<double> low = quotientOfPowerOfTen(significant, -scale);
-        const std::optional<double> high =
-            droppedNonZero ? quotientOfPowerOfTen(significant + 1, -scale) : low;
-        if (low && high && *low == *high)
-            return negative ? -*low : *low;
+        double low = 0, high = 0;
+        if (quotientOfPowerOfTen(significant, -scale, low) &&
+            (!droppedNonZero || (quotientOfPowerOfTen(significant + 1, -scale, high) && high == low))) {
+            value = negative ? -low : low;
+            return true;
+        }
     }
-    double value = 0;
     const auto [parsedEnd, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || parsedEnd != end)
-        return std::nullopt;
-    return value;
+    return error == std::errc() && parsedEnd == end;
 }
 
 } // namespace
 
 std::optional<double> numberFromText(std::string_view text)
 {
-    if (const std::optional<double> value = plainDecimal(trimmedAscii(text)))
+    double value = 0;
+    if (plainDecimal(trimmedAscii(text), value))
         return value;
     return generalNumber(text);
 }
 
 double numberOrZero(std::string_view text)
 {
-    return numberFromText(text).value_or(0.0);
+    // A plain double out of the common form: an optional in between costs a stalled reload.
+    double value = 0;
+    if (plainDecimal(trimmedAscii(text), value))
+        return value;
+    return generalNumber(text).value_or(0.0);
 }
 
 double wholeNumberOrZero(std::string_view text)
