@@ -425,7 +425,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
             if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
                 bool firstPoint = true;
                 const pugi::xml_node segment(child.parsedElement());
-                qsizetype remaining = countChildElements(segment, names.point.constData());
+                qsizetype remaining = countChildElements(segment);
                 bool reserved = false;
                 for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
                     if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)

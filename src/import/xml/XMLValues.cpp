@@ -271,11 +271,11 @@ double wholeNumberOrZero(std::string_view text)
     return double(qint64(value));
 }
 
-qsizetype countChildElements(const pugi::xml_node& parent, const char* name)
+qsizetype countChildElements(const pugi::xml_node& parent)
 {
     qsizetype count = 0;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        count += child.type() == pugi::node_element && std::strcmp(child.name(), name) == 0;
+        count += child.type() == pugi::node_element;
     return count;
 }
 
