@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,14 +19,17 @@ inline bool appendFixedExactly(std::string& text, double value, int precision)
 {
     static constexpr quint64 kPowersOfTen[] = {1,         10,         100,         1000,        10000,
                                                100000,    1000000,    10000000,    100000000,   1000000000};
-    if (precision < 0 || precision > 9 || !std::isfinite(value))
+    if (precision < 0 || precision > 9)
         return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::abs(value), &exponent);
-    const quint64 mantissa = quint64(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;
+    // value = mantissa / 2^shift, read from the bits; infinities, NaNs and subnormal values have
+    // shifts outside the range below.
+    const quint64 bits = std::bit_cast<quint64>(value);
+    const int biasedExponent = int((bits >> 52) & 0x7ff);
+    const bool zero = (bits << 1) == 0;
+    const quint64 mantissa = zero ? 0 : (bits & ((quint64(1) << 52) - 1)) | (quint64(1) << 52);
+    const int shift = zero ? 1 : 1075 - biasedExponent;
     // Whole numbers of 2^53 and more, and values below about 1e-14, take the general path.
-    if (shift <= 0 || shift > 100)
+    if ((biasedExponent == 0 && !zero) || shift <= 0 || shift > 100)
         return false;
     using Wide = unsigned __int128;
     const Wide scaled = Wide(mantissa) * kPowersOfTen[precision];
