@@ -138,6 +138,14 @@ bool quotientOfPowerOfTen(quint64 digits, int power, double& result)
     }
 }
 
+// Powers of ten as whole numbers, up to the largest below 2^64.
+constexpr quint64 kWholePowersOfTen[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL,
+    10000ULL, 100000ULL, 1000000ULL, 10000000ULL,
+    100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL,
+    1000000000000ULL, 10000000000000ULL, 100000000000000ULL, 1000000000000000ULL,
+    10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL};
+
 quint64 eightBytes(const char* text)
 {
     quint64 bytes = 0;
@@ -212,24 +220,33 @@ bool plainDecimal(std::string_view text, double& value)
     }
     if (at != end || wholeCount == 0)
         return false;
-    // The digits without the point, so that they can be read eight at a time.
-    char digits[48];
-    std::memcpy(digits, whole, size_t(wholeCount));
-    std::memcpy(digits + wholeCount, fraction, size_t(fractionCount));
+    // The number that the digits from `begin` up to `end` write, counted over the whole part
+    // and the fraction as one run of digits.
+    const auto digitsValue = [&](int begin, int end) {
+        const int wholeEnd = std::min(end, wholeCount);
+        const int fractionBegin = std::max(begin, wholeCount);
+        const quint64 high = begin < wholeEnd ? valueOfDigits(whole + begin, wholeEnd - begin) : 0;
+        if (fractionBegin >= end)
+            return high;
+        const int fractionLength = end - fractionBegin;
+        return high * kWholePowersOfTen[fractionLength] +
+               valueOfDigits(fraction + (fractionBegin - wholeCount), fractionLength);
+    };
+    const auto digitAt = [&](int index) { return index < wholeCount ? whole[index] : fraction[index - wholeCount]; };
     const int count = wholeCount + fractionCount;
     if (count <= 15) {
-        const double quotient = double(valueOfDigits(digits, count)) / kPowersOfTen[fractionCount];
+        const double quotient = double(digitsValue(0, count)) / kPowersOfTen[fractionCount];
         value = negative ? -quotient : quotient;
         return true;
     }
     int first = 0;
-    while (first < count && digits[first] == '0')
+    while (first < count && digitAt(first) == '0')
         ++first;
     const int last = std::min(first + 19, count); // past the last digit kept
-    const quint64 significant = valueOfDigits(digits + first, last - first);
+    const quint64 significant = digitsValue(first, last);
     bool droppedNonZero = false;
     for (int index = last; index < count && !droppedNonZero; ++index)
-        droppedNonZero = digits[index] != '0';
+        droppedNonZero = digitAt(index) != '0';
     const int scale = wholeCount - last; // the value is significant * 10^scale
     if (scale <= 0 && scale >= -27) {
         double low = 0, high = 0;
