@@ -73,6 +73,9 @@ TEST(TarvikDataImport, FileDispatchCountsKnownDigestsOpenErrorsAndUnknownFormats
     EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.txt")))));
     EXPECT_TRUE(data.importResult().fileOpenErrors);
     EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 1);
+    // A folder can be opened but neither mapped nor read.
+    EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.path())));
+    EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 2);
     EXPECT_EQ(data.data().countOfActivities(), 1);
 }
 
