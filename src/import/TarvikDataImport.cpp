@@ -9,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
