@@ -101,6 +101,7 @@ void TarvikDataImport::resetReadingState()
     m_currentImportFileHash.reset();
     m_lastImportActivity.reset();
     m_currentImportActivity.reset();
+    m_currentTrackHold = {};
     importCounter = 0;
     firstPointIsSplit = false;
 }
@@ -281,6 +282,7 @@ void TarvikDataImport::rollBack(const Checkpoint& point)
         m_data->removeActivitiesWithIndexesNotUndoable(platform::IndexSet::range(point.activityCount, added));
     // An activity open before the attempt was never handed to the reader half-built; any other is dropped.
     m_currentImportActivity = point.currentActivity;
+    m_currentTrackHold = {};
     m_lastImportActivity = point.lastActivity;
     m_stored = point.stored;
     m_kept = point.kept;
@@ -307,9 +309,9 @@ void TarvikDataImport::importTrackPointWithTimestamp(std::optional<platform::Dat
                                                      TrackPointNumber cadence, TrackPointNumber power, bool isSplit,
                                                      bool forcedStop)
 {
-    createCurrentImportActivity().addTrackPointWithTimestamp(timeStamp, offset, latitude, longitude, altitude,
-                                                             distance, speed, temperature, heartrate, cadence,
-                                                             power, isSplit, forcedStop);
+    createCurrentImportActivity().addTrackPointWithTimestamp(m_currentTrackHold, timeStamp, offset, latitude,
+                                                             longitude, altitude, distance, speed, temperature,
+                                                             heartrate, cadence, power, isSplit, forcedStop);
 }
 
 void TarvikDataImport::importTrackPointWithGPSData(const QString& gpsTimeStamp,
@@ -379,6 +381,7 @@ void TarvikDataImport::addImportedActivityWithSplits(const QVariantList& splits,
     }
     m_lastImportActivity = activity;
     m_currentImportActivity.reset();
+    m_currentTrackHold = {};
 }
 
 TarvikData::ActivityRef TarvikDataImport::addTrackDataLessActivityForDate(std::optional<platform::Date> date,

@@ -192,4 +192,6 @@ private:
     std::shared_ptr<void> m_prepared;
     TarvikData::ActivityRef m_lastImportActivity;
     TarvikData::ActivityRef m_currentImportActivity;
+    // The track that points go to, held between points (a stale hold is taken anew).
+    Activity::TrackHold m_currentTrackHold;
 };

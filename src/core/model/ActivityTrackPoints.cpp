@@ -174,6 +174,7 @@ void Activity::appendTrackPoint(TrackPoint point, TrackRef& points)
         points = std::make_shared<Track>();
         std::lock_guard lock(m_trackLock);
         m_track = points;
+        m_trackStamp.store(newTrackStamp(), std::memory_order_release);
     }
     points->push_back(std::move(point));
     m_numberOfTrackPoints = qint64(points->size());
@@ -186,12 +187,25 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
                                           TrackPointNumber heartrate, TrackPointNumber cadence,
                                           TrackPointNumber power, bool isSplit, bool forcedStop)
 {
-    // Importers add points one by one: the track pointer is taken once per point.
-    TrackRef points = track();
+    TrackHold hold;
+    return addTrackPointWithTimestamp(hold, timeStamp, offset, latitude, longitude, altitude, distance, speed,
+                                      temperature, heartrate, cadence, power, isSplit, forcedStop);
+}
+
+bool Activity::addTrackPointWithTimestamp(TrackHold& hold, std::optional<platform::Date> timeStamp, double offset,
+                                          double latitude, double longitude, double altitude,
+                                          TrackPointNumber distance, TrackPointNumber speed,
+                                          TrackPointNumber temperature, TrackPointNumber heartrate,
+                                          TrackPointNumber cadence, TrackPointNumber power, bool isSplit,
+                                          bool forcedStop)
+{
+    if (hold.stamp != m_trackStamp.load(std::memory_order_acquire))
+        hold.track = trackWithStamp(hold.stamp);
+    TrackRef& points = hold.track;
     if (!points && m_numberOfTrackPoints > 0) {
         if (!loadTrackBeforeChange(QStringLiteral("Adding a track point")))
             return false;
-        points = track();
+        points = trackWithStamp(hold.stamp);
     }
     TrackPoint point(timeStamp, offset, latitude, longitude, altitude, distance, speed, temperature, heartrate,
                      cadence, power);
