@@ -5,10 +5,10 @@
 #include "platform/core/Log.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/WeatherData.h"
+#include "src/import/ImportFileBytes.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
@@ -101,6 +101,7 @@ void TarvikDataImport::resetReadingState()
     m_currentImportFileHash.reset();
     m_lastImportActivity.reset();
     m_currentImportActivity.reset();
+    m_currentTrackHold = {};
     importCounter = 0;
     firstPointIsSplit = false;
 }
@@ -121,23 +122,30 @@ bool TarvikDataImport::importFromObject(const QVariant& object)
 
 bool TarvikDataImport::importFromURL(const QUrl& url)
 {
-    QFile file(url.toLocalFile());
-    QByteArray contents;
-    bool readable = file.open(QIODevice::ReadOnly);
-    if (readable) {
-        // A file too large to hold is an open error, not a crash.
-        try {
-            contents = file.readAll();
-        } catch (const std::bad_alloc&) {
-            readable = false;
-        }
-        readable = readable && file.error() == QFileDevice::NoError;
-    }
-    if (!readable) {
+    const ImportFileBytes file(url.toLocalFile());
+    if (!file.isReadable()) {
         m_result.addOpenErrorURL(url);
         m_result.fileOpenErrors = true;
         return false;
     }
+    const Checkpoint beforeFile = checkpoint();
+    const std::optional<QByteArray> hashBeforeFile = m_currentImportFileHash;
+    const bool taken = importFileData(file.bytes(), url);
+    // A file cut shorter while it was read gave zeros for its lost end: nothing of it is kept,
+    // and its digest is not remembered, so that it is read again next time.
+    if (file.wasTruncated()) {
+        rollBack(beforeFile);
+        m_currentImportFileHash = hashBeforeFile;
+        platform::logLine(QStringLiteral("The file %1 changed while it was read").arg(url.toLocalFile()));
+        m_result.addOpenErrorURL(url);
+        m_result.fileOpenErrors = true;
+        return false;
+    }
+    return taken;
+}
+
+bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& url)
+{
     // A large file's digest is computed on another thread while the readers prepare (parse);
     // nothing is changed before the digest says the file is new.
     QByteArray digest;
@@ -274,6 +282,7 @@ void TarvikDataImport::rollBack(const Checkpoint& point)
         m_data->removeActivitiesWithIndexesNotUndoable(platform::IndexSet::range(point.activityCount, added));
     // An activity open before the attempt was never handed to the reader half-built; any other is dropped.
     m_currentImportActivity = point.currentActivity;
+    m_currentTrackHold = {};
     m_lastImportActivity = point.lastActivity;
     m_stored = point.stored;
     m_kept = point.kept;
@@ -300,9 +309,9 @@ void TarvikDataImport::importTrackPointWithTimestamp(std::optional<platform::Dat
                                                      TrackPointNumber cadence, TrackPointNumber power, bool isSplit,
                                                      bool forcedStop)
 {
-    createCurrentImportActivity().addTrackPointWithTimestamp(timeStamp, offset, latitude, longitude, altitude,
-                                                             distance, speed, temperature, heartrate, cadence,
-                                                             power, isSplit, forcedStop);
+    createCurrentImportActivity().addTrackPointWithTimestamp(m_currentTrackHold, timeStamp, offset, latitude,
+                                                             longitude, altitude, distance, speed, temperature,
+                                                             heartrate, cadence, power, isSplit, forcedStop);
 }
 
 void TarvikDataImport::importTrackPointWithGPSData(const QString& gpsTimeStamp,
@@ -372,6 +381,7 @@ void TarvikDataImport::addImportedActivityWithSplits(const QVariantList& splits,
     }
     m_lastImportActivity = activity;
     m_currentImportActivity.reset();
+    m_currentTrackHold = {};
 }
 
 TarvikData::ActivityRef TarvikDataImport::addTrackDataLessActivityForDate(std::optional<platform::Date> date,

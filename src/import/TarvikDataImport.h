@@ -171,6 +171,8 @@ private:
     void rollBack(const Checkpoint& point);
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
+    // A file's bytes through the digest test and the readers.
+    bool importFileData(const QByteArray& contents, const QUrl& url);
     // Records the digest as the current file's; false when the document already knows it.
     bool acceptFileDigest(QByteArray digest);
     std::optional<double> markerTime(const QVariant& marker) const;
@@ -190,4 +192,6 @@ private:
     std::shared_ptr<void> m_prepared;
     TarvikData::ActivityRef m_lastImportActivity;
     TarvikData::ActivityRef m_currentImportActivity;
+    // The track that points go to, held between points (a stale hold is taken anew).
+    Activity::TrackHold m_currentTrackHold;
 };

@@ -2,11 +2,11 @@
 // real same-activity files and of 50 MB files made from them, each against a bare pugixml pass
 // over the same bytes that only reads each point's values; the phases of the end-to-end time one
 // by one; and the export of a 100,000-point activity in each format.
+#include "src/import/ImportFileBytes.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/export/TarvikExport.h"
 #include "src/import/xml/XMLImport.h"
 
-#include "framework/common/QZXMLDocument.h"
 #include "platform/core/Log.h"
 
 #include <QDate>
@@ -128,7 +128,10 @@ void pugixmlReference(benchmark::State& state, const Input& file)
     state.SetBytesProcessed(state.iterations() * file.bytes.size());
 }
 
-// Where the end-to-end time goes: each phase alone over the same bytes.
+// Where the end-to-end time goes: each phase alone over the same bytes. The file is mapped, not
+// read (its pages are touched by the digest and the parse); the parse is the XML entry's own,
+// re-rooting copy included; the XML entry parses, reads and assembles, so the reader and the
+// assembly take its time less the parse's.
 enum Phase { ReadFile, Digest, FITAttempt, Parse, XMLEntry };
 
 void phase(benchmark::State& state, const Input& file)
@@ -137,9 +140,11 @@ void phase(benchmark::State& state, const Input& file)
     TarvikDataImport digestState;
     for (auto _ : state) {
         switch (Phase(state.range(0))) {
-        case ReadFile:
-            benchmark::DoNotOptimize(contents(file.path).size());
+        case ReadFile: {
+            const ImportFileBytes mapped(file.path);
+            benchmark::DoNotOptimize(mapped.bytes().size());
             break;
+        }
         case Digest:
             benchmark::DoNotOptimize(digestState.isUniqueFileData(file.bytes));
             break;
@@ -148,12 +153,9 @@ void phase(benchmark::State& state, const Input& file)
             benchmark::DoNotOptimize(data.readers().fit(data, file.bytes));
             break;
         }
-        case Parse: {
-            std::optional<QByteArray> rerooted = XMLImport::rerootXMLData(file.bytes);
-            const QZXMLDocument document(rerooted ? std::move(*rerooted) : file.bytes);
-            benchmark::DoNotOptimize(document.rootElement().isNull());
+        case Parse:
+            benchmark::DoNotOptimize(XMLImport::parseXMLData(file.bytes).get());
             break;
-        }
         case XMLEntry: {
             TarvikDataImport data;
             if (!XMLImport::importXMLData(data, file.bytes))

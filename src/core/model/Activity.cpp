@@ -39,12 +39,13 @@ QString joinedWithTagListFormat(const QStringList& items)
 
 } // namespace
 
-Activity::Activity(Uninitialized) {}
+Activity::Activity(Uninitialized) : m_trackStamp(newTrackStamp()) {}
 
 Activity::Activity() : Activity(std::make_shared<Track>()) {}
 
 Activity::Activity(TrackRef track)
     : m_track(std::move(track)),
+      m_trackStamp(newTrackStamp()),
       m_numberOfTrackPoints(m_track ? qint64(m_track->size()) : 0),
       m_date(platform::Date::now()),
       m_timeZoneName(localTimeZoneName()),

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -326,6 +327,17 @@ public:
                                     double longitude, double altitude, TrackPointNumber distance,
                                     TrackPointNumber speed, TrackPointNumber temperature, TrackPointNumber heartrate,
                                     TrackPointNumber cadence, TrackPointNumber power, bool isSplit, bool forcedStop);
+    // An importer's hold on the track it fills point by point: the track is taken again (under
+    // the lock) only when the activity's track was replaced since, which a stamp unique to each
+    // track assignment tells; otherwise a point costs no lock and no shared-pointer copy.
+    struct TrackHold {
+        quint64 stamp = 0;
+        TrackRef track;
+    };
+    bool addTrackPointWithTimestamp(TrackHold& hold, std::optional<platform::Date> timeStamp, double offset,
+                                    double latitude, double longitude, double altitude, TrackPointNumber distance,
+                                    TrackPointNumber speed, TrackPointNumber temperature, TrackPointNumber heartrate,
+                                    TrackPointNumber cadence, TrackPointNumber power, bool isSplit, bool forcedStop);
     void addTrackPointWithGPSData(const QString& gpsTimeStamp, std::optional<platform::Date> offsetRelativeTo,
                                   std::optional<double> latitude, std::optional<double> longitude,
                                   std::optional<double> altitude, TrackPointNumber distance, TrackPointNumber speed,
@@ -534,7 +546,7 @@ private:
     void cutMarkers(qint64 begin, qint64 end);
     void restoreMarkerPlacements(const TrackMarkerPlacements& placements);
     void setMarkers(const QList<platform::Ref<TrackPointMarker>>& markers);
-    void appendTrackPoint(TrackPoint point);
+    void appendTrackPoint(TrackPoint point, TrackRef& points);
     // After a change of the loaded points outside trackDidChange: drops the compressed
     // copy, marks the track dirty and, when coordinates changed, rebuilds the extents.
     void noteDirectTrackChange(bool coordinatesChanged);
@@ -545,6 +557,11 @@ private:
     ActivityDocument* m_tarvikData = nullptr;
     mutable std::mutex m_trackLock;
     TrackRef m_track;
+    // Set anew, to a value no other assignment anywhere had, whenever m_track is assigned.
+    std::atomic<quint64> m_trackStamp;
+    static quint64 newTrackStamp();
+    // The track and its stamp, read together under the lock.
+    TrackRef trackWithStamp(quint64& stamp) const;
     qint64 m_numberOfTrackPoints = 0;
     std::optional<QByteArray> m_compressedTrackCache;
     quint64 m_trackFlags = 0;

@@ -166,14 +166,15 @@ void Activity::takeNoteOfNewPoint(const TrackPoint& point, bool setDateIfNil, Ge
         setEndLocation(location);
 }
 
-// Callers have loaded a stored track first (loadTrackBeforeChange).
-void Activity::appendTrackPoint(TrackPoint point)
+// Callers have loaded a stored track first (loadTrackBeforeChange) and give the loaded track,
+// or null for a new one, which `points` then holds.
+void Activity::appendTrackPoint(TrackPoint point, TrackRef& points)
 {
-    TrackRef points = track();
     if (!points) {
         points = std::make_shared<Track>();
         std::lock_guard lock(m_trackLock);
         m_track = points;
+        m_trackStamp.store(newTrackStamp(), std::memory_order_release);
     }
     points->push_back(std::move(point));
     m_numberOfTrackPoints = qint64(points->size());
@@ -186,11 +187,29 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
                                           TrackPointNumber heartrate, TrackPointNumber cadence,
                                           TrackPointNumber power, bool isSplit, bool forcedStop)
 {
-    if (!loadTrackBeforeChange(QStringLiteral("Adding a track point")))
-        return false;
+    TrackHold hold;
+    return addTrackPointWithTimestamp(hold, timeStamp, offset, latitude, longitude, altitude, distance, speed,
+                                      temperature, heartrate, cadence, power, isSplit, forcedStop);
+}
+
+bool Activity::addTrackPointWithTimestamp(TrackHold& hold, std::optional<platform::Date> timeStamp, double offset,
+                                          double latitude, double longitude, double altitude,
+                                          TrackPointNumber distance, TrackPointNumber speed,
+                                          TrackPointNumber temperature, TrackPointNumber heartrate,
+                                          TrackPointNumber cadence, TrackPointNumber power, bool isSplit,
+                                          bool forcedStop)
+{
+    if (hold.stamp != m_trackStamp.load(std::memory_order_acquire))
+        hold.track = trackWithStamp(hold.stamp);
+    TrackRef& points = hold.track;
+    if (!points && m_numberOfTrackPoints > 0) {
+        if (!loadTrackBeforeChange(QStringLiteral("Adding a track point")))
+            return false;
+        points = trackWithStamp(hold.stamp);
+    }
     TrackPoint point(timeStamp, offset, latitude, longitude, altitude, distance, speed, temperature, heartrate,
                      cadence, power);
-    TrackPoint* last = trackPointWithIndex(countOfTrack() - 1);
+    TrackPoint* last = points && !points->empty() ? &points->back() : nullptr;
     const bool repeated = last && last->compare(point) == platform::OrderedSame;
     if (!repeated) {
         const bool distinctTimes = !last || !last->timeStamp() || !point.timeStamp()
@@ -198,8 +217,9 @@ bool Activity::addTrackPointWithTimestamp(std::optional<platform::Date> timeStam
         if (distinctTimes) {
             point.setIsSplitPoint(isSplit);
             point.setIsForcedStop(forcedStop);
-            takeNoteOfNewPoint(point, true, nullptr, true);
-            appendTrackPoint(std::move(point));
+            // Only the first point can date the activity.
+            takeNoteOfNewPoint(point, !last, nullptr, true);
+            appendTrackPoint(std::move(point), points);
             return true;
         }
         // Another sample of the same moment: its values go into the last point.
@@ -452,13 +472,14 @@ void Activity::mergeTrackpointsFromActivity(const Activity& other, bool copyPoin
     const TrackRef otherPoints = other.track();
     if (!otherPoints)
         return;
+    TrackRef points = track();
     // Points are values: the other activity's own points keep their time stamps.
     for (const TrackPoint& source : *otherPoints) {
         TrackPoint point = copyPointsAndFixTimestamps ? source.copy() : source;
         if (copyPointsAndFixTimestamps && shift > 0.0)
             point.offsetTimeStamp(shift);
         takeNoteOfNewPoint(point, true, nullptr, true);
-        appendTrackPoint(std::move(point));
+        appendTrackPoint(std::move(point), points);
     }
     if (TrackPoint* joined = trackPointWithIndex(firstAdded)) {
         joined->setIsForcedStop(true);

@@ -46,6 +46,19 @@ TrackRef Activity::track() const
     return m_track;
 }
 
+quint64 Activity::newTrackStamp()
+{
+    static std::atomic<quint64> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+TrackRef Activity::trackWithStamp(quint64& stamp) const
+{
+    std::lock_guard lock(m_trackLock);
+    stamp = m_trackStamp.load(std::memory_order_relaxed);
+    return m_track;
+}
+
 void Activity::setTrack(TrackRef track)
 {
     // Given up clean, the points are those a load brings back: their fingerprint stands
@@ -62,8 +75,10 @@ void Activity::setTrack(TrackRef track)
     willChangeValueForKey(QStringLiteral("track"));
     {
         std::lock_guard lock(m_trackLock);
-        if (m_track != track)
+        if (m_track != track) {
             m_track.swap(track);
+            m_trackStamp.store(newTrackStamp(), std::memory_order_release);
+        }
     }
     // The old array (now in `track`) is released outside the lock.
     track.reset();
@@ -267,7 +282,11 @@ void Activity::decodeTrackWithCoder(platform::KeyedUnarchiver& coder)
     }
     registerTrackPointCoding();
     std::optional<Track> points = decodeTrackForKey(coder, kTrackKey);
-    m_track = points ? std::make_shared<Track>(std::move(*points)) : nullptr;
+    {
+        std::lock_guard lock(m_trackLock);
+        m_track = points ? std::make_shared<Track>(std::move(*points)) : nullptr;
+        m_trackStamp.store(newTrackStamp(), std::memory_order_release);
+    }
     m_numberOfTrackPoints = m_track ? qint64(m_track->size()) : 0;
 }
 

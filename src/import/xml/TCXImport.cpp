@@ -204,7 +204,7 @@ bool importTCXTracks(TarvikDataImport& data, const QZXMLElement& first, bool per
         if (perTrack)
             data.kept().TCXStopMarkerCounter = 0;
         const pugi::xml_node trackNode(track.parsedElement());
-        qsizetype remaining = countChildElements(trackNode, "Trackpoint");
+        qsizetype remaining = countChildElements(trackNode);
         bool reserved = false;
         for (pugi::xml_node point = trackNode.first_child(); point; point = point.next_sibling()) {
             if (point.type() != pugi::node_element || std::strcmp(point.name(), "Trackpoint") != 0)

@@ -74,7 +74,7 @@ void firstPrefixedChildren(const pugi::xml_node& parent, const std::vector<QByte
         if (!colon)
             continue;
         for (size_t i = 0; i < N; ++i) {
-            if (std::strcmp(colon + 1, locals[i]) != 0)
+            if (colon[1] != locals[i][0] || std::strcmp(colon + 1, locals[i]) != 0)
                 continue;
             const QByteArrayView prefix(name, colon - name);
             for (size_t p = 0; p < rank[i]; ++p) {
@@ -208,6 +208,12 @@ void appendRerooted(const QByteArray& data, qsizetype prolog, QByteArray& out)
 // unusually large file is let go rather than held.
 constexpr qsizetype kKeptParseBufferSize = 16 * 1024 * 1024;
 
+// The tree's defaults (escapes, line ends and attribute white space as the general tree reads
+// them), with an element's leading text kept in the element rather than in a node of its own:
+// the readers read texts only as an element's first text, which is the same either way, and
+// the tree of a track shrinks by a third.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
 struct ParseBuffer {
     QByteArray bytes;
     bool inUse = false;
@@ -252,7 +258,7 @@ struct ParsedXML {
             appendRerooted(bytes, *prolog, buffer->bytes);
         else
             buffer->bytes.append(bytes);
-        result = document.load_buffer_inplace(buffer->bytes.data(), size_t(buffer->bytes.size()), pugi::parse_default,
+        result = document.load_buffer_inplace(buffer->bytes.data(), size_t(buffer->bytes.size()), kParseOptions,
                                               pugi::encoding_auto);
     }
     ~ParsedXML()
@@ -419,7 +425,7 @@ void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const st
             if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
                 bool firstPoint = true;
                 const pugi::xml_node segment(child.parsedElement());
-                qsizetype remaining = countChildElements(segment, names.point.constData());
+                qsizetype remaining = countChildElements(segment);
                 bool reserved = false;
                 for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
                     if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)

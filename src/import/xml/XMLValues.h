@@ -53,8 +53,9 @@ inline const char* childContent(const pugi::xml_node& parent, const char* name)
     return contentOf(childElement(parent, name));
 }
 
-// The number of child elements with that name.
-qsizetype countChildElements(const pugi::xml_node& parent, const char* name);
+// The number of child elements: room for the points of a track or segment, which holds little
+// else. Their names are not compared, since reading them costs a cache miss each in a large tree.
+qsizetype countChildElements(const pugi::xml_node& parent);
 // Room in the open activity's track for `more` points, so that a long track is not moved (its
 // memory touched afresh) again and again as it grows; nothing without an open activity.
 void reserveTrackPoints(TarvikDataImport& data, qsizetype more);

@@ -73,6 +73,9 @@ TEST(TarvikDataImport, FileDispatchCountsKnownDigestsOpenErrorsAndUnknownFormats
     EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.txt")))));
     EXPECT_TRUE(data.importResult().fileOpenErrors);
     EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 1);
+    // A folder can be opened but neither mapped nor read.
+    EXPECT_FALSE(data.importFromURL(QUrl::fromLocalFile(dir.path())));
+    EXPECT_EQ(data.importResult().urlsWithOpenErrors()->size(), 2);
     EXPECT_EQ(data.data().countOfActivities(), 1);
 }
 
@@ -121,6 +124,51 @@ TEST(TarvikDataImport, LargeFilesAreKnownByTheirDigestBeforeAnythingIsRead)
     EXPECT_EQ(data.importResult().urlsWithUnknownFormat()->size(), 1);
     EXPECT_EQ(log.lines.filter(QStringLiteral("Error in XML document")).size(), 1);
     EXPECT_EQ(data.data().countOfActivities(), 1);
+}
+
+// Files are mapped, not read: one cut shorter by someone else while a reader reads it must give
+// an open error and nothing of it, not stop the program, and its digest must not be remembered.
+TEST(TarvikDataImport, AFileCutShorterWhileReadIsAnOpenErrorNotACrash)
+{
+    QTemporaryDir dir;
+    const QByteArray contents(64 * 1024, 'x');
+    const QUrl url = writeFile(dir, QStringLiteral("shrinking.dat"), contents);
+    qint64 sumPastTheCut = -1;
+    ImportReaders readers;
+    readers.fit = [&](TarvikDataImport& import, const QByteArray& bytes) {
+        QFile(url.toLocalFile()).resize(10);
+        sumPastTheCut = 0;
+        for (qsizetype index = 16 * 1024; index < bytes.size(); ++index)
+            sumPastTheCut += bytes[index];
+        openTrack(import, 3);
+        import.addImportedActivityWithSplits({}, {}, {});
+        return true;
+    };
+    TarvikDataImport data(readers);
+    tarvik::test::LogCapture log;
+    EXPECT_FALSE(data.importFromURL(url));
+    EXPECT_EQ(sumPastTheCut, 0);
+    EXPECT_EQ(data.data().countOfActivities(), 0);
+    EXPECT_TRUE(data.importResult().fileOpenErrors);
+    EXPECT_FALSE(data.currentImportFileHash());
+    EXPECT_EQ(log.lines.filter(QStringLiteral("changed while it was read")).size(), 1);
+
+    // Whole again, the file is read as any other.
+    QFile file(url.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    sumPastTheCut = -1;
+    readers.fit = [&](TarvikDataImport& import, const QByteArray& bytes) {
+        EXPECT_EQ(bytes, contents);
+        openTrack(import, 3);
+        import.addImportedActivityWithSplits({}, {}, {});
+        return true;
+    };
+    TarvikDataImport again(readers);
+    EXPECT_TRUE(again.importFromURL(url));
+    EXPECT_EQ(again.data().countOfActivities(), 1);
+    EXPECT_FALSE(again.importResult().fileOpenErrors);
 }
 
 TEST(TarvikDataImport, TheSameFileTwiceIsReadTwiceAndTheSecondActivityDropped)

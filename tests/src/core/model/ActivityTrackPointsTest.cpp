@@ -225,6 +225,39 @@ TEST(ActivityTrackPoints, AStoredTrackThatCannotLoadRefusesNewPoints)
     EXPECT_FALSE(stored.activity->makeTrackFileWrapper()); // the stored file is not written over
 }
 
+// An importer holds the track between points; a track replaced meanwhile (given up and loaded
+// again, or set anew) must get the next points, never the array the hold still keeps alive, and
+// a hold taken on one activity must not carry its track to another.
+TEST(ActivityTrackPoints, AHeldTrackFollowsReplacementsAndActivities)
+{
+    const auto add = [](Activity& activity, Activity::TrackHold& hold, double time) {
+        return activity.addTrackPointWithTimestamp(hold, platform::Date(time), 0.0, 47.0 + time * 1e-6, 8.0, 400.0,
+                                                   {}, {}, {}, {}, {}, {}, false, false);
+    };
+    Activity activity;
+    Activity::TrackHold hold;
+    EXPECT_TRUE(add(activity, hold, kStart));
+    EXPECT_TRUE(add(activity, hold, kStart + 1));
+    const TrackRef first = activity.track();
+    activity.setTrack(std::make_shared<Track>(*first));
+    EXPECT_TRUE(add(activity, hold, kStart + 2));
+    EXPECT_EQ(activity.countOfTrack(), 3);
+    EXPECT_EQ(first->size(), 2u);
+
+    Activity other(nullptr);
+    EXPECT_TRUE(add(other, hold, kStart + 10));
+    EXPECT_EQ(other.countOfTrack(), 1);
+    EXPECT_EQ(activity.countOfTrack(), 3);
+    EXPECT_EQ(other.date(), platform::Date(kStart + 10));
+
+    StoredActivity stored;
+    Activity::TrackHold storedHold;
+    EXPECT_TRUE(add(*stored.activity, storedHold, kStart + 100));
+    EXPECT_TRUE(add(*stored.activity, storedHold, kStart + 101));
+    ASSERT_TRUE(stored.savedTrack());
+    EXPECT_EQ(stored.savedTrack()->size(), 12u);
+}
+
 TEST(ActivityTrackPoints, OneMarkerPerTrackIndex)
 {
     Activity activity;

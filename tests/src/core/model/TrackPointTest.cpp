@@ -1,9 +1,16 @@
 #include "src/core/model/TrackPoint.h"
 
 #include "platform/core/Exception.h"
+#include "src/core/model/HashableText.h"
 
 #include <QLocale>
+#include <bit>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,4 +259,38 @@ TEST(TrackPoint, StaysCompact)
     // One sample of a long track: a few hundred thousand of these stay in memory.
     EXPECT_LE(sizeof(TrackPoint), 152u);
     std::cout << "sizeof(TrackPoint) = " << sizeof(TrackPoint) << " bytes\n";
+}
+
+// The hand-made fixed notation must give to_chars' digits for every value, ties included.
+TEST(TrackPoint, HashableFixedNotationEqualsToChars)
+{
+    const auto general = [](double value, int precision) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+        return std::string(buffer, result.ptr);
+    };
+    const auto fixed = [](double value, int precision) {
+        std::string text;
+        HashableText::appendFixed(text, value, precision);
+        return text;
+    };
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.125, 1e-15, -1e-15, 5e-8, 1.5e-7,
+                                  46.07954174093902111053466796875, 6.800000190734863, 0.005, 0.015, 0.025, 1e15,
+                                  9007199254740991.0, 9007199254740992.0, 1e300, -1e300, 4.9e-324,
+                                  std::numeric_limits<double>::infinity(), std::nan("")};
+    std::mt19937_64 random(7);
+    for (int index = 0; index < 20000; ++index) {
+        // Exact ties at every decimal place, geographic values, and raw bit patterns.
+        values.push_back(double(random() % 2000001) / 16.0 - 62500.0);
+        values.push_back(std::ldexp(double(random() % (1 << 20)), -int(random() % 30)));
+        values.push_back(std::uniform_real_distribution<double>(-180.0, 180.0)(random));
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    int mismatches = 0;
+    for (const double value : values)
+        for (const int precision : {0, 1, 2, 7, 9})
+            if (fixed(value, precision) != general(value, precision) && ++mismatches < 5)
+                ADD_FAILURE() << std::bit_cast<quint64>(value) << " at " << precision << ": " << fixed(value, precision)
+                              << " instead of " << general(value, precision);
+    EXPECT_EQ(mismatches, 0);
 }

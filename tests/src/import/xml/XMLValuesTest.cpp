@@ -7,6 +7,8 @@
 #include <QString>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +55,51 @@ TEST(XMLValues, NumbersEqualQStringsReading)
             text += char('0' + random.bounded(10));
         }
         expectSameNumber(text);
+    }
+}
+
+// Long decimals as devices write them (exact expansions of single-precision values, 17-digit
+// doubles) and the hard cases of rounding: expansions of values half-way between two doubles
+// and numbers a digit's width beside them.
+TEST(XMLValues, LongDecimalsEqualQStringsReadingAtEveryRoundingEdge)
+{
+    for (const char* text : {"52.09731238894164562225341796875", "6.64166475646197795867919921875",
+                             "6.80000019073486328125", "-0.000000000000000000000000000123456789012345678901",
+                             "1234567890123456789012.5", "0.99999999999999999999", "9999999999999999999.9",
+                             "00000000000000000000000000000000000001.5", "0.00000000000000000000000000000000000000"})
+        expectSameNumber(text);
+    QRandomGenerator random(11);
+    const auto exact = [](double value) {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "%.60f", value);
+        std::string text(buffer);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text.substr(0, 40);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const double base = std::ldexp(random.generateDouble() + 0.5, int(random.bounded(24)) - 12);
+        expectSameNumber(exact(double(float(base))));
+        // Half-way between a double and the next one up: a tie that one more digit decides.
+        const long double midpoint = (static_cast<long double>(base) + std::nextafter(base, 2 * base)) / 2;
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, "%.40Lf", midpoint);
+        std::string text(buffer);
+        text.erase(text.find_last_not_of('0') + 1);
+        expectSameNumber(text.substr(0, 40));
+        for (const int length : {18, 19, 20, 21, 25})
+            expectSameNumber(text.substr(0, size_t(length)));
+        if (!text.empty() && text.back() >= '1') {
+            text.back() = char(text.back() - 1);
+            expectSameNumber(text.substr(0, 40));
+        }
+        std::string digits = random.bounded(2) ? "-" : "";
+        const int length = 16 + int(random.bounded(24));
+        const int point = 1 + int(random.bounded(length - 1));
+        for (int i = 0; i < length; ++i)
+            digits += (i == point ? "." : "") + std::string(1, char('0' + random.bounded(10)));
+        expectSameNumber(digits);
     }
 }
 
