@@ -19,6 +19,9 @@ struct GuardSlot {
     std::atomic<bool> truncated{false};
 };
 constexpr int kGuardSlotCount = 64;
+// Smaller files are read: their few fresh pages cost less than mapping, and unmapping stops
+// every thread of the process (a TLB flush), which undid parallel reading of many small files.
+constexpr qint64 kSmallestMappedFile = 256 * 1024;
 GuardSlot guardSlots[kGuardSlotCount];
 struct sigaction previousBusAction = {};
 std::uintptr_t pageSize = 4096;
@@ -81,7 +84,7 @@ ImportFileBytes::ImportFileBytes(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const qint64 size = file.size();
-    if (size > 0 && (m_slot = claimGuardSlot()) >= 0) {
+    if (size >= kSmallestMappedFile && (m_slot = claimGuardSlot()) >= 0) {
         void* mapping = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.handle(), 0);
         if (mapping != MAP_FAILED) {
             GuardSlot& slot = guardSlots[m_slot];

@@ -5,7 +5,7 @@
 
 // The bytes of a file being imported, mapped read-only from the page cache where possible: no
 // copy and no fresh memory to fault in, which for a large file costs more than reading it.
-// Other files (pipes, empty files, no free guard slot) are read. A file cut shorter by someone
+// Other files (small ones, pipes, empty files, no free guard slot) are read. A file cut shorter by someone
 // else while it is mapped would stop the program at the next read past its new end; a guard
 // maps zeros there instead and the bytes count as truncated.
 class ImportFileBytes {

@@ -126,12 +126,12 @@ TEST(TarvikDataImport, LargeFilesAreKnownByTheirDigestBeforeAnythingIsRead)
     EXPECT_EQ(data.data().countOfActivities(), 1);
 }
 
-// Files are mapped, not read: one cut shorter by someone else while a reader reads it must give
-// an open error and nothing of it, not stop the program, and its digest must not be remembered.
+// Large files are mapped, not read: one cut shorter by someone else while a reader reads it must
+// give an open error and nothing of it, not stop the program, and its digest must not be remembered.
 TEST(TarvikDataImport, AFileCutShorterWhileReadIsAnOpenErrorNotACrash)
 {
     QTemporaryDir dir;
-    const QByteArray contents(64 * 1024, 'x');
+    const QByteArray contents(1024 * 1024, 'x');
     const QUrl url = writeFile(dir, QStringLiteral("shrinking.dat"), contents);
     qint64 sumPastTheCut = -1;
     ImportReaders readers;
