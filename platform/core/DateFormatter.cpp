@@ -253,6 +253,11 @@ QString DateFormatter::patternForStyles(DateStyle dateStyle, DateStyle timeStyle
     return fromUnicode(pattern);
 }
 
+DateFormatter::Context DateFormatter::currentContext()
+{
+    return {currentLocaleIdentifier(), QTimeZone::systemTimeZoneId()};
+}
+
 QString DateFormatter::currentLocaleIdentifier()
 {
     return QLocale().name();

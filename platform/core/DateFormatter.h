@@ -2,6 +2,7 @@
 
 #include "platform/core/Date.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -48,6 +49,15 @@ public:
     static QString patternForStyles(DateStyle dateStyle, DateStyle timeStyle, const QString& localeIdentifier);
     // The application's locale as an identifier for the calls above.
     static QString currentLocaleIdentifier();
+
+    // What formatted texts depend on besides their date: the locale and the system's zone. Caches of
+    // formatted texts keep the one they were made under and start again when it changes.
+    struct Context {
+        QString localeIdentifier;
+        QByteArray systemZone;
+        bool operator==(const Context&) const = default;
+    };
+    static Context currentContext();
 
 private:
     struct Impl;

@@ -12,7 +12,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QTimeZone>
 
 using Groups = ActivityGroups;
 using platform::Date;
@@ -27,20 +26,17 @@ QString monthName(Date date)
 {
     struct Names {
         QMutex mutex;
-        QString locale;
-        QByteArray zone;
+        platform::DateFormatter::Context context;
         std::unique_ptr<platform::DateFormatter> formatter;
         QHash<double, QString> byDate;
     };
     static Names* const shared = new Names;
-    const QString currentLocale = platform::DateFormatter::currentLocaleIdentifier();
-    const QByteArray currentZone = QTimeZone::systemTimeZoneId();
+    auto context = platform::DateFormatter::currentContext();
     QMutexLocker lock(&shared->mutex);
-    if (!shared->formatter || currentLocale != shared->locale || currentZone != shared->zone) {
+    if (!shared->formatter || context != shared->context) {
         shared->formatter = std::make_unique<platform::DateFormatter>();
         shared->formatter->setDateFormat(QStringLiteral("LLLL"));
-        shared->locale = currentLocale;
-        shared->zone = currentZone;
+        shared->context = std::move(context);
         shared->byDate.clear();
     }
     const double key = date.timeIntervalSinceReferenceDate();

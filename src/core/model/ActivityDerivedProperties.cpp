@@ -45,11 +45,8 @@ class TimeOfDayTexts {
 public:
     QString text(const QString& zoneName, platform::Date date)
     {
-        const QString locale = platform::DateFormatter::currentLocaleIdentifier();
-        const QByteArray systemZone = QTimeZone::systemTimeZoneId();
-        if (locale != m_locale || systemZone != m_systemZone) {
-            m_locale = locale;
-            m_systemZone = systemZone;
+        if (auto context = platform::DateFormatter::currentContext(); context != m_context) {
+            m_context = std::move(context);
             m_formatters.clear();
             m_texts.clear();
         }
@@ -73,15 +70,14 @@ private:
         if (m_formatters.size() >= kMaximumZones)
             m_formatters.clear();
         auto made = std::make_shared<platform::DateFormatter>();
-        made->setLocale(m_locale);
+        made->setLocale(m_context.localeIdentifier);
         // The locale's short time form ("h:mm a", "HH:mm", …).
-        made->setDateFormat(platform::DateFormatter::dateFormatFromTemplate(QStringLiteral("jmm"), m_locale));
+        made->setDateFormat(platform::DateFormatter::dateFormatFromTemplate(QStringLiteral("jmm"), m_context.localeIdentifier));
         made->setTimeZone(knownTimeZone(zoneName).value_or(QTimeZone::systemTimeZone()));
         return **m_formatters.insert(zoneName, std::move(made));
     }
 
-    QString m_locale;
-    QByteArray m_systemZone;
+    platform::DateFormatter::Context m_context;
     QHash<QString, std::shared_ptr<platform::DateFormatter>> m_formatters;
     QHash<TextKey, QString> m_texts;
 };
