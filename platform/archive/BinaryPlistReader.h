@@ -52,8 +52,9 @@ public:
         // Inline for the scalars that fill long archives (references, numbers, booleans).
         if (ref < m_count) {
             const std::uint64_t position = readPadded(m_data + m_tableOffset + ref * m_offsetSize, m_offsetShift);
-            // Room for the marker and eight bytes, so that no case below reads too far.
-            if (position >= kHeaderSize && position + 9 <= m_tableOffset) {
+            // Room for the marker and eight bytes, so that no case below reads too far. Compared
+            // without adding to `position`: a damaged offset near 2^64 would wrap round.
+            if (position >= kHeaderSize && position < m_tableOffset && m_tableOffset - position >= 9) {
                 const unsigned char* p = m_data + position;
                 const unsigned char marker = p[0];
                 const std::uint64_t bytes = readPadded(p + 1, 0); // the scalar's 1 to 8 bytes first
