@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Ref.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QString>
@@ -10,8 +12,8 @@
 class QRectF;
 class QZMapExtents;
 
-template <typename T>
-using Ref = std::shared_ptr<T>;
+// The same alias as the platform's, so that code seeing both finds one.
+using platform::Ref;
 
 // Geodesic distance in metres on the WGS-84 ellipsoid (Vincenty's inverse formula),
 // rounded to the millimetre. A point at (0, 0) marks a missing position and gives 0.

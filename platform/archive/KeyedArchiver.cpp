@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-constexpr int kMaxDepth = 512;
+constexpr int kMaxArchiveDepth = 512;
 }
 
 KeyedArchiver::KeyedArchiver(bool requiresSecureCoding) : Coder(requiresSecureCoding)
@@ -321,7 +321,7 @@ KeyedArchiver::Ref KeyedArchiver::lookUpClassUid(const QString& className)
 
 void KeyedArchiver::beginObject()
 {
-    if (++m_depth > kMaxDepth)
+    if (++m_depth > kMaxArchiveDepth)
         raise(InvalidArgumentException, QStringLiteral("Object graph nested too deeply to archive"));
     m_frames.push_back(m_keys.size());
     m_unkeyedCounts.push_back(0);

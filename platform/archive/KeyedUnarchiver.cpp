@@ -21,7 +21,7 @@ constexpr std::uint32_t kReadInPlace = 2;
 constexpr std::uint32_t kCached = 3;
 
 // Deeper object graphs are refused; no document nests anywhere near this.
-constexpr std::size_t kMaxDepth = 200;
+constexpr std::size_t kMaxDecodingDepth = 200;
 
 using Type = BinaryPlistReader::Type;
 
@@ -572,7 +572,7 @@ void KeyedUnarchiver::readInPlace(std::uint64_t uid, const Object& dictionary, i
     // Nothing read in place is kept: bound how often shared objects are read again.
     if (saved != kUnread && ++m_repeatedReads > m_objects.count)
         fail(QStringLiteral("archive refers to its objects too often"));
-    if (m_frames.size() > kMaxDepth)
+    if (m_frames.size() > kMaxDecodingDepth)
         fail(QStringLiteral("objects nested too deeply"));
     struct Scope {
         KeyedUnarchiver& self;
@@ -927,7 +927,7 @@ CodedValue KeyedUnarchiver::decodeDictionaryObject(std::uint64_t uid, const Obje
     const ClassInfo& info = *found;
     // Refuse before anything of the object is read.
     checkAllowed(info.chain, allowed, key);
-    if (m_frames.size() > kMaxDepth)
+    if (m_frames.size() > kMaxDecodingDepth)
         fail(QStringLiteral("objects nested too deeply"));
 
     struct Scope {

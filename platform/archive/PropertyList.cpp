@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // Nesting beyond this is refused: no document needs it and it protects the stack.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxPlistDepth = 512;
 
 Error readError(const QString& reason)
 {
@@ -29,7 +29,7 @@ public:
 
     bool convert(std::uint64_t ref, int depth, QVariant& out)
     {
-        if (depth > kMaxDepth) {
+        if (depth > kMaxPlistDepth) {
             m_error = QStringLiteral("nesting too deep");
             return false;
         }
@@ -111,7 +111,7 @@ class VariantToBinary {
 public:
     bool add(const QVariant& value, int depth, BinaryPlistWriter::Ref& ref)
     {
-        if (depth > kMaxDepth) {
+        if (depth > kMaxPlistDepth) {
             m_error = QStringLiteral("nesting too deep");
             return false;
         }
@@ -223,7 +223,7 @@ QVariant read(const QByteArray& data, Error* error, Format* format)
     } else {
         if (format)
             *format = Format::Xml;
-        result = readXmlPropertyList(data, kMaxDepth, &why);
+        result = readXmlPropertyList(data, kMaxPlistDepth, &why);
         if (result.isValid())
             return result;
     }

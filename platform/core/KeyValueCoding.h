@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Ref.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,8 +16,6 @@
 namespace platform {
 
 class Object;
-template <class T>
-using Ref = std::shared_ptr<T>;
 using ObjectRef = std::shared_ptr<Object>;
 
 // Boxing of property values in QVariant for key-value coding. An absent optional,

@@ -1,6 +1,7 @@
 #include "TestData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -14,6 +15,12 @@ QString fixturePath(const QString& relative)
 QString samplePath(const QString& relative)
 {
     return QDir(QStringLiteral(TARVIK_TESTDATA_DIR)).filePath(relative);
+}
+
+QByteArray readSample(const QString& relative)
+{
+    QFile file(samplePath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString samplesMissingReason()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@ QString fixturePath(const QString& relative);
 
 // Third-party sample files beside the checkout (shared/testdata).
 QString samplePath(const QString& relative);
+
+// A sample file's bytes, or nothing when it cannot be read.
+QByteArray readSample(const QString& relative);
 
 // Why the sample folder cannot be used, or empty when it can.
 QString samplesMissingReason();

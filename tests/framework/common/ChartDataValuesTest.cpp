@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 QZChartPoint point(std::vector<std::optional<double>> numbers)
 {
@@ -34,13 +34,13 @@ TEST(ChartDataValues, EmptyPointAndSecondaryValues)
 
 TEST(ChartDataValues, GapsAndSums)
 {
-    const QZChartPoint mixed = point({kNaN, 3.0});
+    const QZChartPoint mixed = point({kNoValue, 3.0});
     EXPECT_EQ(mixed.minValue(), 3);
     EXPECT_EQ(mixed.maxValue(), 3);
     EXPECT_EQ(mixed.pointValuesSum(), 3);
     EXPECT_FALSE(mixed.isNanPoint());
 
-    const QZChartPoint gaps = point({kNaN, kNaN});
+    const QZChartPoint gaps = point({kNoValue, kNoValue});
     EXPECT_EQ(gaps.minValue(), std::numeric_limits<double>::max());
     EXPECT_EQ(gaps.maxValue(), -std::numeric_limits<double>::max());
     EXPECT_TRUE(gaps.isNanPoint());
@@ -49,7 +49,7 @@ TEST(ChartDataValues, GapsAndSums)
     EXPECT_FALSE(absent.isNanPoint());
     EXPECT_EQ(absent.minValue(), std::numeric_limits<double>::max());
 
-    const QZChartPoint stacked = point({1.0, kNaN, 4.0, -2.0});
+    const QZChartPoint stacked = point({1.0, kNoValue, 4.0, -2.0});
     EXPECT_EQ(stacked.stackedValueAtIndex(2), 5);
     EXPECT_EQ(stacked.stackedValueAtIndex(-1), 0);
     EXPECT_EQ(stacked.positivePointValuesSum(), 5);

@@ -9,14 +9,14 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct Case {
+struct NumberCase {
     double input;
     double expected;
 };
 
-void expectAll(double (*function)(double), std::initializer_list<Case> cases, const char* name)
+void expectAll(double (*function)(double), std::initializer_list<NumberCase> cases, const char* name)
 {
-    for (const Case& c : cases)
+    for (const NumberCase& c : cases)
         EXPECT_DOUBLE_EQ(function(c.input), c.expected) << name << "(" << c.input << ")";
 }
 

@@ -1,4 +1,5 @@
 #include "framework/controls/QZMultiSplitView.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZSplitView.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Clock.h"
@@ -17,15 +18,11 @@
 
 using namespace platform;
 
+using tarvik::test::screenshotPath;
+
 namespace {
 
 using Area = QZMultiSplitLayoutArea;
-
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 void caption(QPainter& painter, const QString& text, QPointF point, const Color& colour = SystemColors::label())
 {
@@ -36,10 +33,10 @@ void caption(QPainter& painter, const QString& text, QPointF point, const Color&
 }
 
 // A named panel in a colour, with something of what such a panel shows.
-class Panel : public View {
+class ScreenshotPanel : public View {
 public:
     enum class Kind { Sidebar, List, Chart, Status, Plain };
-    Panel(QString name, Color colour, Kind kind) : m_name(std::move(name)), m_colour(colour), m_kind(kind) {}
+    ScreenshotPanel(QString name, Color colour, Kind kind) : m_name(std::move(name)), m_colour(colour), m_kind(kind) {}
     void drawRect(QPainter& painter, const QRectF&) override
     {
         const QRectF b = bounds();
@@ -81,7 +78,7 @@ private:
     Kind m_kind;
 };
 
-Area::Ref leaf(const QString& name, double space, double minimum, double maximum, double preferred, Panel* panel)
+Area::Ref screenshotLeaf(const QString& name, double space, double minimum, double maximum, double preferred, ScreenshotPanel* panel)
 {
     return Area::areaWithName(name, space, minimum, maximum, preferred, false, {}, {panel});
 }
@@ -101,11 +98,11 @@ TEST_F(ControlsScreenshotTest, AThreeLevelMultiSplitLayoutAndTheChartHalfHidden)
     window.setContentView(split);
     // Sidebar | main; main stacks the status line under the content; the content is list | chart.
     auto content = Area::areaWithName(QStringLiteral("content"), 1, 0, 0, 0, false,
-                                      {leaf("list", 0.45, 160, 0, 0, new Panel("List", Color::white(), Panel::Kind::List)),
-                                       leaf("chart", 0.55, 160, 0, 0, new Panel("Chart", Color::calibratedWhite(0.97), Panel::Kind::Chart))});
-    auto status = leaf("status", 0.01, 24, 24, 24, new Panel("12 activities, 164.2 km", Color::calibratedWhite(0.35), Panel::Kind::Status));
+                                      {screenshotLeaf("list", 0.45, 160, 0, 0, new ScreenshotPanel("List", Color::white(), ScreenshotPanel::Kind::List)),
+                                       screenshotLeaf("chart", 0.55, 160, 0, 0, new ScreenshotPanel("Chart", Color::calibratedWhite(0.97), ScreenshotPanel::Kind::Chart))});
+    auto status = screenshotLeaf("status", 0.01, 24, 24, 24, new ScreenshotPanel("12 activities, 164.2 km", Color::calibratedWhite(0.35), ScreenshotPanel::Kind::Status));
     auto main = Area::areaWithName(QStringLiteral("main"), 1, 0, 0, 0, true, {status, content});
-    split->addAreas({leaf("sidebar", 0.01, 140, 320, 190, new Panel("Sidebar", Color::calibratedRGB(0.90, 0.92, 0.95), Panel::Kind::Sidebar)), main},
+    split->addAreas({screenshotLeaf("sidebar", 0.01, 140, 320, 190, new ScreenshotPanel("Sidebar", Color::calibratedRGB(0.90, 0.92, 0.95), ScreenshotPanel::Kind::Sidebar)), main},
                     false);
     window.orderFront();
 
@@ -134,8 +131,8 @@ TEST_F(ControlsScreenshotTest, ASplitViewWithItsPaneExpandedAndCollapsed)
         auto* split = new QZSplitView(QRectF(0, 0, 360, 160));
         split->setDividerColor(QZColors::multiSplitViewDividerColor());
         window.setContentView(split);
-        auto* permanent = new Panel(QStringLiteral("Activity"), Color::white(), Panel::Kind::Chart);
-        auto* inspector = new Panel(QStringLiteral("Inspector"), Color::calibratedRGB(0.90, 0.92, 0.95), Panel::Kind::Plain);
+        auto* permanent = new ScreenshotPanel(QStringLiteral("Activity"), Color::white(), ScreenshotPanel::Kind::Chart);
+        auto* inspector = new ScreenshotPanel(QStringLiteral("Inspector"), Color::calibratedRGB(0.90, 0.92, 0.95), ScreenshotPanel::Kind::Plain);
         split->addSubview(permanent);
         split->addSubview(inspector);
         split->setCollapsibleView(inspector);

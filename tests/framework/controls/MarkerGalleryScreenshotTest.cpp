@@ -1,4 +1,5 @@
 #include "framework/controls/QZBadgeMarker.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZBubbleTextPointMarker.h"
 #include "framework/controls/QZCirclePostTextPointMarker.h"
 #include "framework/controls/QZStarPointMarker.h"
@@ -17,6 +18,8 @@
 
 using namespace platform;
 using tarvik::test::MarkerTestPreferences;
+
+using tarvik::test::screenshotPath;
 
 namespace {
 
@@ -44,7 +47,7 @@ public:
     }
 };
 
-class Bubble : public QZBubbleTextPointMarker {
+class GalleryBubble : public QZBubbleTextPointMarker {
 public:
     using QZBubbleTextPointMarker::QZBubbleTextPointMarker;
     QString text;
@@ -52,9 +55,9 @@ public:
 };
 
 // A bubble that grows about its tip when active.
-class ActiveBubble : public Bubble {
+class ActiveBubble : public GalleryBubble {
 public:
-    using Bubble::Bubble;
+    using GalleryBubble::GalleryBubble;
     bool supportsActivation() const override { return true; }
     QTransform activeTransform() const override { return aboutTip(1.25); }
     QTransform overdriveTransform() const override { return aboutTip(1.35); }
@@ -101,12 +104,6 @@ public:
     }
 };
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 TEST(MarkerGalleryScreenshotTest, EveryShapeTypeAndTintAndAnActiveTwin)
@@ -128,7 +125,7 @@ TEST(MarkerGalleryScreenshotTest, EveryShapeTypeAndTintAndAnActiveTwin)
     const std::vector<std::pair<QString, Color>> tints{{"Light tint", Color::calibratedRGB(0.75, 0.88, 1.0)},
                                                        {"Dark tint", Color::calibratedRGB(0.15, 0.3, 0.65)}};
     for (int i = 0; i < 6; ++i) {
-        auto bubble = std::make_shared<Bubble>(preferences, root.get(), 1.0);
+        auto bubble = std::make_shared<GalleryBubble>(preferences, root.get(), 1.0);
         const QPointF anchor(60 + i * 115, 200);
         bubble->text = i < 4 ? QStringLiteral("%1 km").arg(12.4 + i, 0, 'f', 1) : QStringLiteral("148 bpm");
         if (i < 4)

@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-struct Recorder : TableViewDelegate, QZTableViewColumnDelegate {
+struct ColumnRecorder : TableViewDelegate, QZTableViewColumnDelegate {
     QStringList calls;
     bool restoringDuringCall = true;
     void QZTableViewDidChangeColumnVisibity(QZTableView&, TableColumn* column) override { calls << "visibility " + column->identifier(); }
@@ -69,7 +69,7 @@ protected:
     }
     QZTableView table{QRectF(0, 0, 400, 200)};
     std::shared_ptr<Menu> menu = Menu::make();
-    Recorder recorder;
+    ColumnRecorder recorder;
 };
 
 TEST_F(QZColumnSetupTest, TheMenuHasOneItemPerColumnTitledAfterTheSlashAndAResetItem)

@@ -19,7 +19,7 @@ namespace {
 
 const int kPalette = QZColors::numberOfFireworkRocketColors();
 
-Color opaque(const Color& c)
+Color opaqueColor(const Color& c)
 {
     return Color::calibratedRGB(c.redComponent(), c.greenComponent(), c.blueComponent(), 1.0);
 }
@@ -69,7 +69,7 @@ TEST_F(FireworksControllerTest, RocketsAreBuiltOnePerColourUpToTheLaunchers)
     ASSERT_EQ(rockets.size(), 6u);
     for (std::size_t i = 0; i < rockets.size(); ++i) {
         EXPECT_EQ(rockets[i]->name, QStringLiteral("rocket%1").arg(i));
-        EXPECT_EQ(rockets[i]->color, opaque(QZColors::fireworkRocketColorWithIndex(int(i % 2))));
+        EXPECT_EQ(rockets[i]->color, opaqueColor(QZColors::fireworkRocketColorWithIndex(int(i % 2))));
         EXPECT_GE(rockets[i]->birthRate, 0.1f);
         EXPECT_LE(rockets[i]->birthRate, 0.6f);
         ASSERT_EQ(rockets[i]->emitterCells.size(), 3u);

@@ -53,7 +53,7 @@ Event click(int count)
     return event;
 }
 
-struct Recorder : View {
+struct RecordingView : View {
     int downs = 0;
     void mouseDown(const Event&) override { ++downs; }
 };
@@ -204,7 +204,7 @@ TEST_F(QZImageViewsTest, DoubleClicksGoToTheTargetOnlyWhenForwarded)
 
 TEST_F(QZImageViewsTest, TheImageViewActsOnForwardedSingleClicksOnly)
 {
-    Recorder parent;
+    RecordingView parent;
     auto* view = new QZImageView(QRectF(0, 0, 40, 40));
     parent.addSubview(view);
     Target target;

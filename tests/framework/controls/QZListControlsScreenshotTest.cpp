@@ -1,4 +1,5 @@
 #include "framework/controls/QZBorderedImageView.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZImageBadgeTextCell.h"
 #include "framework/controls/QZSimpleImageView.h"
 #include "framework/controls/QZOutlineViewColumn.h"
@@ -20,13 +21,9 @@
 
 using namespace platform;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 Image icon(QColor colour)
 {

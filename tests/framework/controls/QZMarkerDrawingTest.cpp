@@ -31,7 +31,7 @@ protected:
     }
 };
 
-QRgb opaque(const Color& colour)
+QRgb opaqueRgb(const Color& colour)
 {
     return colour.toQColor().rgba();
 }
@@ -88,7 +88,7 @@ TEST_F(QZMarkerDrawingTest, ShadowsFallAroundOpaqueShapesOnly)
     const QPointF beside(30, 41.5); // 1.5 points above the circle
     const Image plain = sphere();
     EXPECT_GT(pixelAt(plain, beside).alpha(), 0);
-    EXPECT_EQ(pixelAt(plain, QPointF(30, 30)).rgba(), opaque(Color::calibratedWhite(0.95)));
+    EXPECT_EQ(pixelAt(plain, QPointF(30, 30)).rgba(), opaqueRgb(Color::calibratedWhite(0.95)));
 
     marker->setType(QZMarkerTypeBackground); // no shadow colour
     EXPECT_EQ(pixelAt(sphere(), beside).alpha(), 0);
@@ -103,23 +103,23 @@ TEST_F(QZMarkerDrawingTest, ShadowsFallAroundOpaqueShapesOnly)
 TEST_F(QZMarkerDrawingTest, UnstrokedShapesLoseTheirOutlineButArrowsKeepTheirBorder)
 {
     const QPointF onOutline(30, 39.7); // inside the circle, under its 1-point outline
-    const QRgb border = opaque(Color::calibratedWhite(0.35));
+    const QRgb border = opaqueRgb(Color::calibratedWhite(0.35));
     EXPECT_EQ(pixelAt(sphere(4.0), onOutline).rgba(), border);
     marker->setWantsPathStroked(false);
-    EXPECT_EQ(pixelAt(sphere(4.0), onOutline).rgba(), opaque(Color::calibratedWhite(0.95)));
+    EXPECT_EQ(pixelAt(sphere(4.0), onOutline).rgba(), opaqueRgb(Color::calibratedWhite(0.95)));
 
     // An arrow from (10, 20) to (50, 20): its shaft's upper edge lies at y = 28.
     const Color red = Color::calibratedRGB(1, 0, 0), blue = Color::calibratedRGB(0, 0, 1);
     const Image arrow = draw([&](QPainter& p) { marker->drawArrowWithStartPoint(p, QPointF(10, 20), QPointF(50, 20), red, Color(), blue, false); });
-    EXPECT_EQ(pixelAt(arrow, QPointF(20, 27.9)).rgba(), opaque(blue));
-    EXPECT_EQ(pixelAt(arrow, QPointF(20, 24)).rgba(), opaque(red));
-    EXPECT_EQ(pixelAt(arrow, QPointF(35, 30)).rgba(), opaque(red)); // the head is wider than the shaft
+    EXPECT_EQ(pixelAt(arrow, QPointF(20, 27.9)).rgba(), opaqueRgb(blue));
+    EXPECT_EQ(pixelAt(arrow, QPointF(20, 24)).rgba(), opaqueRgb(red));
+    EXPECT_EQ(pixelAt(arrow, QPointF(35, 30)).rgba(), opaqueRgb(red)); // the head is wider than the shaft
     EXPECT_EQ(pixelAt(arrow, QPointF(20, 31)).alpha(), 0);
 }
 
 TEST_F(QZMarkerDrawingTest, TheTipPointsAwayFromTheBubble)
 {
-    const QRgb fill = opaque(Color::calibratedWhite(0.95));
+    const QRgb fill = opaqueRgb(Color::calibratedWhite(0.95));
     for (int location : {0, 1, 2}) {
         SCOPED_TRACE(location);
         marker->setAnchorLocation(location);
@@ -132,19 +132,19 @@ TEST_F(QZMarkerDrawingTest, TheTipPointsAwayFromTheBubble)
 
 TEST_F(QZMarkerDrawingTest, DirectionMarksAndTheLens)
 {
-    const QRgb content = opaque(Color::calibratedWhite(0.22));
+    const QRgb content = opaqueRgb(Color::calibratedWhite(0.22));
     // The arrow points away from the reference point, here to the right.
     const Image arrow = draw([&](QPainter& p) {
         marker->drawDirectionArrowCenteredAt(p, QPointF(30, 30), QPointF(0, 30), 30, 20, false, true, false);
     });
     EXPECT_EQ(pixelAt(arrow, QPointF(37, 30)).rgba(), content);
-    EXPECT_EQ(pixelAt(arrow, QPointF(30, 42)).rgba(), opaque(Color::calibratedWhite(0.95))); // background disc
+    EXPECT_EQ(pixelAt(arrow, QPointF(30, 42)).rgba(), opaqueRgb(Color::calibratedWhite(0.95))); // background disc
 
     // The dot fills when asked to, else it is a ring: the stroke flag is not consulted.
     const Image filled = draw([&](QPainter& p) { marker->drawDirectionDotCenteredAt(p, QPointF(30, 30), 20, true, true, false); });
     const Image ring = draw([&](QPainter& p) { marker->drawDirectionDotCenteredAt(p, QPointF(30, 30), 20, true, false, true); });
     EXPECT_EQ(pixelAt(filled, QPointF(30, 30)).rgba(), content);
-    EXPECT_EQ(pixelAt(ring, QPointF(30, 30)).rgba(), opaque(Color::calibratedWhite(0.95)));
+    EXPECT_EQ(pixelAt(ring, QPointF(30, 30)).rgba(), opaqueRgb(Color::calibratedWhite(0.95)));
 
     const Image lens = draw([&](QPainter& p) { marker->drawMagnifyingLensInRect(p, QRectF(10, 10, 40, 40), Color()); });
     EXPECT_NEAR(pixelAt(lens, QPointF(30, 30)).alphaF(), 0.5, 0.01);

@@ -12,7 +12,7 @@ using tarvik::test::MarkerTestPreferences;
 
 namespace {
 
-class Bubble : public QZBubbleTextPointMarker {
+class PlacedBubble : public QZBubbleTextPointMarker {
 public:
     using QZBubbleTextPointMarker::QZBubbleTextPointMarker;
     QString valueText() const override { return QStringLiteral("Average 142 bpm"); }
@@ -23,7 +23,7 @@ protected:
     // A bubble framed (not committed) with its anchor at x and the given offset.
     std::shared_ptr<QZBubbleTextPointMarker> bubbleAt(double x, double offset = 0, double y = 50)
     {
-        auto bubble = std::make_shared<Bubble>(MarkerTestPreferences::make(), parent.get(), 0.0);
+        auto bubble = std::make_shared<PlacedBubble>(MarkerTestPreferences::make(), parent.get(), 0.0);
         bubble->setAnchorOrigin(QPointF(x, y));
         bubble->setAnchorDimensions(QSizeF(0, 10));
         bubble->moveIntoPlaceNotCommittingLocation();

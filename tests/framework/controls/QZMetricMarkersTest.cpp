@@ -26,7 +26,7 @@ QZMarkerMetric textRow(const QString& text, const QString& symbol = {})
     return row;
 }
 
-TextAttributes attributes(const Color& colour, double size = 11.0)
+TextAttributes markerAttributes(const Color& colour, double size = 11.0)
 {
     TextAttributes a;
     a.font = Font::systemFont(size);
@@ -136,7 +136,7 @@ TEST_F(MetricMarkersTest, GroupsOfFourOrMoreShowTwoSeparatorsAndTheLastMemberWit
 
 TEST_F(MetricMarkersTest, RowsWithoutTextOrSeparatorTakeNoSpace)
 {
-    QZMarkerMetricsDrawer drawer(attributes(Color::black()), attributes(Color::white()), -1.0);
+    QZMarkerMetricsDrawer drawer(markerAttributes(Color::black()), markerAttributes(Color::white()), -1.0);
     drawer.setMetrics({textRow("5:12 /km", QString(QChar(0x2665)))});
     const QSizeF one = drawer.sizeOfContent();
     QZMarkerMetric symbolOnly{{kQZMarkerMetricSymbolInfoKey, QString(QChar(0x2665))}};
@@ -154,7 +154,7 @@ TEST_F(MetricMarkersTest, RowsWithoutTextOrSeparatorTakeNoSpace)
 
 TEST_F(MetricMarkersTest, AnOverflowingRowAndTheTextRowsAfterItAreLeftOutButSeparatorsAreDrawn)
 {
-    QZMarkerMetricsDrawer drawer(attributes(Color::black()), std::nullopt, 0.0);
+    QZMarkerMetricsDrawer drawer(markerAttributes(Color::black()), std::nullopt, 0.0);
     const double th = textBoundingRect("MMM", QSizeF(), 0, drawer.textAttributes()).height();
     drawer.setMetrics({textRow("MMM"), textRow("NNN"), QZMarkerMetricSeparator(), textRow("OOO")});
     // Room for the first row and 5 points more: the second overflows by more than 2 points.
@@ -179,7 +179,7 @@ TEST_F(MetricMarkersTest, AnOverflowingRowAndTheTextRowsAfterItAreLeftOutButSepa
 
 TEST_F(MetricMarkersTest, NarrowSymbolsAreCentredInTheirSlotWithTheTextFourPointsAfter)
 {
-    QZMarkerMetricsDrawer drawer(attributes(Color::black()), std::nullopt, 0.0);
+    QZMarkerMetricsDrawer drawer(markerAttributes(Color::black()), std::nullopt, 0.0);
     const TextAttributes& text = drawer.textAttributes();
     const QRectF t = textBoundingRect("10", QSizeF(), 0, text);
     const QString narrow = QStringLiteral("\u00B7");
@@ -214,7 +214,7 @@ TEST_F(MetricMarkersTest, NarrowSymbolsAreCentredInTheirSlotWithTheTextFourPoint
 
 TEST_F(MetricMarkersTest, OneColumnTryFitShowsSymbolsWhenTheFirstRowFits)
 {
-    QZMarkerMetricsDrawer drawer(attributes(Color::black()), std::nullopt, 0.0);
+    QZMarkerMetricsDrawer drawer(markerAttributes(Color::black()), std::nullopt, 0.0);
     const QString heart = QString(QChar(0x2665));
     drawer.setMetrics({textRow("1", heart), textRow("a much longer row than the box", heart)});
     const auto draw = [&](bool tryFit, double width) {
@@ -234,8 +234,8 @@ TEST_F(MetricMarkersTest, OneColumnTryFitShowsSymbolsWhenTheFirstRowFits)
 
 TEST_F(MetricMarkersTest, DarkBackgroundsTradeTextAndReliefOnEveryCall)
 {
-    const TextAttributes text = attributes(Color::black(), 11.0);
-    const TextAttributes relief = attributes(Color::white(), 11.5);
+    const TextAttributes text = markerAttributes(Color::black(), 11.0);
+    const TextAttributes relief = markerAttributes(Color::white(), 11.5);
     QZMarkerMetricsDrawer drawer(text, relief, -1.0);
     const TextAttributes symbol = drawer.symbolTextAttributes();
 
@@ -253,7 +253,7 @@ TEST_F(MetricMarkersTest, DarkBackgroundsTradeTextAndReliefOnEveryCall)
 
 TEST_F(MetricMarkersTest, MultiColumnDrawingStartsANewColumnAfterTheRowsThatFit)
 {
-    QZMarkerMetricsDrawer drawer(attributes(Color::black()), std::nullopt, 0.0);
+    QZMarkerMetricsDrawer drawer(markerAttributes(Color::black()), std::nullopt, 0.0);
     const double th = textBoundingRect("8", QSizeF(), 0, drawer.textAttributes()).height();
     drawer.setMetrics({textRow("8"), textRow("8"), textRow("8"), textRow("8")});
     // Two rows fit a column: the third and fourth go to a second column, at the top again.

@@ -15,7 +15,7 @@ namespace {
 using Area = QZMultiSplitLayoutArea;
 
 // A panel that notes when it is about to appear in an area.
-class Panel : public View, public QZSplitAreaAppearing {
+class SplitPanel : public View, public QZSplitAreaAppearing {
 public:
     void viewWillAppearInSplitArea(QZMultiSplitLayoutArea* area) override { appearances.push_back(area); }
     std::vector<Area*> appearances;
@@ -43,7 +43,7 @@ public:
 
 Area::Ref leaf(const QString& name, double space, double minimum = 0, double maximum = 0, double preferred = 0, View* view = nullptr)
 {
-    return Area::areaWithName(name, space, minimum, maximum, preferred, false, {}, {view ? view : new Panel});
+    return Area::areaWithName(name, space, minimum, maximum, preferred, false, {}, {view ? view : new SplitPanel});
 }
 
 std::vector<QZMultiSplitDividerView*> shownDividers(const QZMultiSplitView& split)
@@ -77,13 +77,13 @@ protected:
     // [list, chart] side by side, 150 points each.
     void addListAndChart()
     {
-        split->addAreas({leaf("list", 1), leaf("chart", 1, 0, 0, 0, chart = new Panel)}, false);
+        split->addAreas({leaf("list", 1), leaf("chart", 1, 0, 0, 0, chart = new SplitPanel)}, false);
     }
 
     ScopedManualClock clock{Date(1000.0)};
     std::unique_ptr<Window> window;
     QZMultiSplitView* split = nullptr;
-    Panel* chart = nullptr;
+    SplitPanel* chart = nullptr;
     RecordingDelegate delegate;
 };
 
@@ -144,7 +144,7 @@ TEST_F(QZMultiSplitViewTest, ADividerBesideAnAreaThatCannotResizeIsDrawnButInert
 
 TEST_F(QZMultiSplitViewTest, AHiddenAreaLeavesOneDividerThatIgnoresTheMouse)
 {
-    auto hidden = Area::areaWithName(QStringLiteral("h"), 1, 0, 0, 0, false, {}, {new Panel}, true);
+    auto hidden = Area::areaWithName(QStringLiteral("h"), 1, 0, 0, 0, false, {}, {new SplitPanel}, true);
     split->addAreas({leaf("a", 1), hidden, leaf("c", 1)}, false);
     ASSERT_EQ(shownDividers(*split).size(), 1u);
     EXPECT_EQ(shownDividers(*split)[0]->frame(), QRectF(150, 0, 1, 200));
@@ -249,9 +249,9 @@ TEST_F(QZMultiSplitViewTest, RevealingGrowsFromNothingToWhatTheTreeGivesTheAreaN
 
 TEST_F(QZMultiSplitViewTest, ViewsSlideInFromTheSideOfTheirPlaceInTheList)
 {
-    auto* first = new Panel;
-    auto* second = new Panel;
-    auto* third = new Panel;
+    auto* first = new SplitPanel;
+    auto* second = new SplitPanel;
+    auto* third = new SplitPanel;
     split->addAreas({Area::areaWithName(QStringLiteral("panels"), 1, 0, 0, 0, false, {}, {first, second, third})}, false);
     Area* area = split->areaWithName("panels");
     split->orderInView(second, area, false);

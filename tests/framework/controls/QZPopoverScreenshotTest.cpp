@@ -1,4 +1,5 @@
 #include "framework/controls/QZAutoSwitchTextField.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZHyperLinkTextField.h"
 #include "framework/controls/QZLabelTextField.h"
 #include "framework/controls/QZShapeWindowController.h"
@@ -14,13 +15,9 @@
 
 using namespace platform;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 TextField* label(const QString& text, const QRectF& frame, double size = 12, bool bold = false)
 {

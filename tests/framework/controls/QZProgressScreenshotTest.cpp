@@ -1,4 +1,5 @@
 #include "framework/controls/QZAboutWindowController.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZStatusViewController.h"
 #include "framework/controls/QZUIProgressView.h"
 #include "platform/core/Clock.h"
@@ -15,13 +16,9 @@
 
 using namespace platform;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 // A plain panel with a caption under each of its progress views.
 class Gallery : public View {

@@ -18,7 +18,7 @@ public:
     void drawLayer(Layer& layer, QPainter& context) override { bar->drawInRect(context, layer.bounds()); }
 };
 
-TextAttributes attributes(double scale)
+TextAttributes scaledAttributes(double scale)
 {
     TextAttributes text;
     text.font = Font::boldSystemFont(Font::smallSystemFontSize() * scale);
@@ -32,7 +32,7 @@ void renderBar(const QString& name, double width, bool multiline)
     host->setAnchorPoint(QPointF(0, 0));
     StripDrawer drawer;
     host->setDelegate(&drawer);
-    QZScopeBar bar(host, attributes(1.0), attributes(0.9));
+    QZScopeBar bar(host, scaledAttributes(1.0), scaledAttributes(0.9));
     drawer.bar = &bar;
     bar.setMultiline(multiline);
     bar.addLabel(QStringLiteral("Show:"));

@@ -26,7 +26,7 @@ double titleWidth(const QString& title)
     return textBoundingRect(title, QSizeF(0, 0), UsesLineFragmentOrigin, buttonAttributes()).width();
 }
 
-class Recorder : public QZScopeBarDelegate {
+class ScopeBarRecorder : public QZScopeBarDelegate {
 public:
     void QZScopeBarDidSelectButton(QZScopeBar&, QZScopeBarButton& button) override
     {
@@ -80,7 +80,7 @@ protected:
 
     LayerRef host = Layer::make();
     QZScopeBar bar{host, buttonAttributes(), buttonAttributes()};
-    Recorder recorder;
+    ScopeBarRecorder recorder;
 };
 
 std::shared_ptr<Menu> menuWithTwoItems()
@@ -513,7 +513,7 @@ TEST_F(QZScopeBarTest, KeyboardFocusStopsAtTheEndsAndSelectsSplitItems)
 
 TEST_F(QZScopeBarTest, ItemsRemovedByTheDelegateAreLeftAlone)
 {
-    struct Clearing : Recorder {
+    struct Clearing : ScopeBarRecorder {
         void QZScopeBarDidSelectButton(QZScopeBar& bar, QZScopeBarButton&) override { bar.clear(); }
     } clearing;
     bar.setDelegate(&clearing);

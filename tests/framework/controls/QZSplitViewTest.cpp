@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-class Recorder : public QZSplitViewDelegate {
+class SplitViewRecorder : public QZSplitViewDelegate {
 public:
     void splitViewAnimationCompletedWithPosition(QZSplitView&) override { log << QStringLiteral("completed"); }
     void splitViewDidHideCollapsibleView(QZSplitView&) override { log << QStringLiteral("hide"); }
@@ -51,7 +51,7 @@ protected:
     QZSplitView* split = nullptr;
     View* permanent = nullptr;
     View* collapsible = nullptr;
-    Recorder recorder;
+    SplitViewRecorder recorder;
 };
 
 TEST_F(QZSplitViewTest, ATwoWayDividerJumpsToTheNearerOfItsPositions)

@@ -26,7 +26,7 @@ public:
     QString text;
     QString valueText() const override { return text; }
 };
-using Bubble = WithText<QZBubbleTextPointMarker>;
+using TextBubble = WithText<QZBubbleTextPointMarker>;
 using Badge = WithText<QZBadgeMarker>;
 using CirclePost = WithText<QZCirclePostTextPointMarker>;
 
@@ -38,9 +38,9 @@ public:
     void drawGlossyEffectInRect(QPainter&, const QRectF&, const BezierPath& clipPath) override { outline = clipPath; }
 };
 
-class CircularBubble : public Bubble {
+class CircularBubble : public TextBubble {
 public:
-    using Bubble::Bubble;
+    using TextBubble::TextBubble;
     bool usesCircularAnchor() const override { return true; }
 };
 
@@ -54,7 +54,7 @@ protected:
     // The frame a bubble takes at an anchor.
     QRectF bubbleFrame(QPointF origin, QSizeF dimensions, QRectF limits = {})
     {
-        auto bubble = make<Bubble>();
+        auto bubble = make<TextBubble>();
         bubble->setAnchorOrigin(origin);
         bubble->setAnchorDimensions(dimensions);
         bubble->setAnchorLimits(limits);
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(QZTextPointMarkersTest, ABubbleWithoutTextMeasures44By45AndSitsOnItsAnchor)
 {
-    auto bubble = make<Bubble>();
+    auto bubble = make<TextBubble>();
     EXPECT_EQ(bubble->sizeOfContent(), QSizeF(44, 45));
     EXPECT_EQ(QZBubbleTextPointMarker::bubbleMinimumWidth(), 20.0);
 
@@ -119,7 +119,7 @@ TEST_F(QZTextPointMarkersTest, ACircularAnchorPlacesTheTipInsideThePieSlice)
 
 TEST_F(QZTextPointMarkersTest, TheOutlineKeepsItsTipOnTheAnchorWhenTheBodyMoves)
 {
-    auto bubble = make<Bubble>();
+    auto bubble = make<TextBubble>();
     bubble->text = QStringLiteral("A rather long value");
     bubble->setAnchorOrigin(QPointF(100, 50));
     bubble->setAnchorDimensions(QSizeF(0, 10));
@@ -151,7 +151,7 @@ TEST_F(QZTextPointMarkersTest, TheOutlineKeepsItsTipOnTheAnchorWhenTheBodyMoves)
 
 TEST_F(QZTextPointMarkersTest, ABubbleIsMarkedForUpdateOnlyWhenItsTextChanged)
 {
-    auto bubble = make<Bubble>();
+    auto bubble = make<TextBubble>();
     bubble->text = QStringLiteral("12.5 km");
     bubble->moveIntoPlaceWithAnimation(false);
     bubble->layer()->displayIfNeeded();
@@ -170,7 +170,7 @@ TEST_F(QZTextPointMarkersTest, ARenderedBubbleIsFilledInsideAndClearOutside)
         LayerRef root = Layer::make();
         root->setBounds(QRectF(0, 0, 120, 100));
         root->setContentsScale(scale);
-        auto bubble = make<Bubble>(root.get());
+        auto bubble = make<TextBubble>(root.get());
         bubble->text = QStringLiteral("88");
         bubble->setAnchorOrigin(QPointF(60, 20));
         bubble->setAnchorDimensions(QSizeF(0, 0));

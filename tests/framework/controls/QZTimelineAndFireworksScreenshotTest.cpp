@@ -1,4 +1,5 @@
 #include "framework/common/DateAdditions.h"
+#include "support/Screenshots.h"
 #include "framework/controls/QZAngleSliderView.h"
 #include "framework/controls/QZFireworksView.h"
 #include "framework/controls/QZTimelineObjectsBackgroundDrawer.h"
@@ -21,15 +22,11 @@
 using namespace platform;
 using tarvik::test::UiTest;
 
+using tarvik::test::screenshotPath;
+
 namespace {
 
 using tarvik::test::Dated;
-
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 // Draws a training history behind the timeline: activities in green, log entries in light red.
 class History : public QZTimelineViewControllerDelegate {

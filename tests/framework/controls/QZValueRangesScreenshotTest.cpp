@@ -1,4 +1,5 @@
 #include "ValueRangeTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "platform/graphics/Font.h"
 
@@ -9,12 +10,6 @@ using namespace platform;
 using namespace tarvik::test;
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 // Stacks captioned images.
 QImage stacked(const std::vector<std::pair<QString, QImage>>& images)

@@ -41,9 +41,9 @@ public:
 };
 
 // A panel controller whose content is set in code before the wrapping.
-class Panel : public QZVisualEffectViewController {
+class EffectPanel : public QZVisualEffectViewController {
 public:
-    explicit Panel(bool wantsEffect = true) : m_wantsEffect(wantsEffect) {}
+    explicit EffectPanel(bool wantsEffect = true) : m_wantsEffect(wantsEffect) {}
     bool wantsVisualEffectsBackground() const override { return m_wantsEffect; }
     Appearing* content = nullptr;
 
@@ -141,10 +141,10 @@ TEST_F(QZViewControllerTest, TheViewOfAMultiSplitAreaIsItsOnlyAndActiveView)
 
 TEST_F(QZViewControllerTest, TheContentIsWrappedInTheEffectViewAndLearnsWhenItsAreaAppears)
 {
-    Panel plain(false);
+    EffectPanel plain(false);
     EXPECT_EQ(plain.view(), plain.content);
 
-    Panel panel;
+    EffectPanel panel;
     panel.setUsesAppearanceBackgroundColor(true);
     auto* effect = dynamic_cast<QZVisualEffectView*>(panel.view());
     ASSERT_NE(effect, nullptr);

@@ -1,4 +1,5 @@
 #include "framework/drawing/ImageUtilities.h"
+#include "platform/graphics/DrawingTestSupport.h"
 
 #include "platform/core/Log.h"
 
@@ -8,17 +9,13 @@
 using platform::Color;
 using platform::Image;
 
+using tarvik::test::pixelYUp;
+
 namespace {
 
 Image filled(QSizeF size, const QColor& color)
 {
     return Image::drawn(size, 1.0, [&](QPainter& p) { p.fillRect(QRectF(QPointF(0, 0), size), color); });
-}
-
-// Colour at (x, y) points from the bottom-left of a scale-1 image.
-QColor at(const Image& image, int x, int y)
-{
-    return image.bitmap().pixelColor(x, image.bitmap().height() - 1 - y);
 }
 
 } // namespace
@@ -34,7 +31,7 @@ TEST(ImageUtilitiesTest, ShrinkingFitsTheMaximumSizeOrReturnsTheReceiver)
     const Image same = shrinkedImageWithMaximumSize(image, QSizeF(100, 50));
     EXPECT_EQ(same.bitmap().cacheKey(), image.bitmap().cacheKey()); // the receiver itself
     EXPECT_EQ(shrinkedImageWithMaximumSize(image, QSizeF(1, 0.01)).bitmap().cacheKey(), image.bitmap().cacheKey()); // would vanish
-    EXPECT_EQ(at(shrinkedImageWithMaximumSize(image, QSizeF(40, 40)), 20, 10), QColor(Qt::red));
+    EXPECT_EQ(pixelYUp(shrinkedImageWithMaximumSize(image, QSizeF(40, 40)), 20, 10), QColor(Qt::red));
 }
 
 TEST(ImageUtilitiesTest, SlicesAndBorders)
@@ -46,20 +43,20 @@ TEST(ImageUtilitiesTest, SlicesAndBorders)
     });
     const Image right = sliceWithRect(image, QRectF(20, 0, 20, 20));
     EXPECT_EQ(right.size(), QSizeF(20, 20));
-    EXPECT_EQ(at(right, 5, 5), QColor(Qt::blue));
+    EXPECT_EQ(pixelYUp(right, 5, 5), QColor(Qt::blue));
     EXPECT_FALSE(sliceWithRect(image, QRectF(0, 0, 60, 10)).isNull()); // wider but not taller
     EXPECT_TRUE(sliceWithRect(image, QRectF(0, 0, 60, 30)).isNull());
     EXPECT_TRUE(sliceWithRect(Image(), QRectF(0, 0, 1, 1)).isNull());
     const Image centre = centerSliceWithSize(image, QSizeF(10, 10));
-    EXPECT_EQ(at(centre, 2, 5), QColor(Qt::red));
-    EXPECT_EQ(at(centre, 7, 5), QColor(Qt::blue));
+    EXPECT_EQ(pixelYUp(centre, 2, 5), QColor(Qt::red));
+    EXPECT_EQ(pixelYUp(centre, 7, 5), QColor(Qt::blue));
 
     const Image bordered = borderedImageWithColor(image, Color::calibratedRGB(0, 1, 0), 2, 4, 3);
     EXPECT_EQ(bordered.size(), image.size());
-    EXPECT_EQ(at(bordered, 0, 10).alpha(), 0);                 // outside the inset
-    EXPECT_EQ(at(bordered, 3, 10), QColor(Qt::green));         // on the stroke
-    EXPECT_EQ(at(bordered, 10, 10), QColor(Qt::red));
-    EXPECT_LT(at(bordered, 2, 2).green(), 200);                // the rounded corner is not square
+    EXPECT_EQ(pixelYUp(bordered, 0, 10).alpha(), 0);                 // outside the inset
+    EXPECT_EQ(pixelYUp(bordered, 3, 10), QColor(Qt::green));         // on the stroke
+    EXPECT_EQ(pixelYUp(bordered, 10, 10), QColor(Qt::red));
+    EXPECT_LT(pixelYUp(bordered, 2, 2).green(), 200);                // the rounded corner is not square
 }
 
 TEST(ImageUtilitiesTest, GrayscaleAndTinting)
@@ -76,11 +73,11 @@ TEST(ImageUtilitiesTest, GrayscaleAndTinting)
     });
     const Image tinted = tintedImageFromTemplate(templateImage, Color::calibratedRGB(1, 0, 0), QSizeF(40, 40));
     EXPECT_EQ(tinted.size(), QSizeF(40, 40));
-    EXPECT_EQ(at(tinted, 20, 20), QColor(Qt::red));
-    EXPECT_EQ(at(tinted, 1, 1).alpha(), 0); // outside the disc stays clear
+    EXPECT_EQ(pixelYUp(tinted, 20, 20), QColor(Qt::red));
+    EXPECT_EQ(pixelYUp(tinted, 1, 1).alpha(), 0); // outside the disc stays clear
     const Image untinted = tintedImageFromTemplate(templateImage, Color(), QSizeF(0, 0));
     EXPECT_EQ(untinted.size(), QSizeF(20, 20));
-    EXPECT_EQ(at(untinted, 10, 10), QColor(Qt::black));
+    EXPECT_EQ(pixelYUp(untinted, 10, 10), QColor(Qt::black));
 }
 
 TEST(ImageUtilitiesTest, ImageStackCentresRowsAndCells)
@@ -93,14 +90,14 @@ TEST(ImageUtilitiesTest, ImageStackCentresRowsAndCells)
     const Image stack = imageStackWithImages(images);
     ASSERT_EQ(stack.size(), QSizeF(240, 240));
     // Two rows lowered by 40: the first at y 120…200, the second at 40…120 starting at x 40.
-    EXPECT_EQ(at(stack, 40, 160), QColor(Qt::red));
-    EXPECT_EQ(at(stack, 120, 160), QColor(Qt::green));
-    EXPECT_EQ(at(stack, 200, 160), QColor(Qt::blue));
-    EXPECT_EQ(at(stack, 80, 80), QColor(Qt::yellow));
-    EXPECT_EQ(at(stack, 160, 80), QColor(Qt::cyan));
-    EXPECT_EQ(at(stack, 20, 80), QColor(Qt::white));
-    EXPECT_EQ(at(stack, 120, 220), QColor(Qt::white));
-    EXPECT_EQ(at(stack, 120, 20), QColor(Qt::white));
+    EXPECT_EQ(pixelYUp(stack, 40, 160), QColor(Qt::red));
+    EXPECT_EQ(pixelYUp(stack, 120, 160), QColor(Qt::green));
+    EXPECT_EQ(pixelYUp(stack, 200, 160), QColor(Qt::blue));
+    EXPECT_EQ(pixelYUp(stack, 80, 80), QColor(Qt::yellow));
+    EXPECT_EQ(pixelYUp(stack, 160, 80), QColor(Qt::cyan));
+    EXPECT_EQ(pixelYUp(stack, 20, 80), QColor(Qt::white));
+    EXPECT_EQ(pixelYUp(stack, 120, 220), QColor(Qt::white));
+    EXPECT_EQ(pixelYUp(stack, 120, 20), QColor(Qt::white));
     EXPECT_TRUE(imageStackWithImages({}).isNull());
     EXPECT_DOUBLE_EQ(QZImageStackCellSize({filled(QSizeF(10, 30), Qt::red)}), 64);
 }

@@ -1,4 +1,5 @@
 #include "framework/drawing/QZColors.h"
+#include "platform/graphics/DrawingTestSupport.h"
 #include "framework/drawing/QZDrawingUtilities.h"
 
 #include "platform/graphics/Image.h"
@@ -10,12 +11,9 @@
 using platform::Color;
 using platform::Image;
 
-namespace {
+using tarvik::test::pixelYUp;
 
-QColor at(const Image& image, int x, int y)
-{
-    return image.bitmap().pixelColor(x, image.bitmap().height() - 1 - y);
-}
+namespace {
 
 void save(const Image& image, const QString& name)
 {
@@ -34,10 +32,10 @@ TEST(QZDrawingUtilitiesTest, PieSlicesRunClockwiseFromTheTop)
     });
     save(image, QStringLiteral("pie"));
     EXPECT_DOUBLE_EQ(end, -270);
-    EXPECT_EQ(at(image, 75, 75), QColor(Qt::red));  // the first quarter: top right
-    EXPECT_EQ(at(image, 75, 25), QColor(Qt::blue));
-    EXPECT_EQ(at(image, 25, 75), QColor(Qt::blue));
-    EXPECT_EQ(at(image, 2, 2).alpha(), 0);          // outside the circle
+    EXPECT_EQ(pixelYUp(image, 75, 75), QColor(Qt::red));  // the first quarter: top right
+    EXPECT_EQ(pixelYUp(image, 75, 25), QColor(Qt::blue));
+    EXPECT_EQ(pixelYUp(image, 25, 75), QColor(Qt::blue));
+    EXPECT_EQ(pixelYUp(image, 2, 2).alpha(), 0);          // outside the circle
 
     QImage untouched(10, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&untouched);
@@ -50,14 +48,14 @@ TEST(QZDrawingUtilitiesTest, ScrollbarTrackAndThumb)
     const Image image = Image::drawn(QSizeF(100, 10), 1.0, [](QPainter& p) {
         QZDrawChartScrollbar(p, 0, QRectF(0, 0, 100, 10), QRectF(20, 0, 30, 10));
     });
-    const int track = at(image, 80, 5).alpha(), thumb = at(image, 35, 5).alpha();
+    const int track = pixelYUp(image, 80, 5).alpha(), thumb = pixelYUp(image, 35, 5).alpha();
     EXPECT_NEAR(track, 38, 2);                // black at 0.15
     EXPECT_GT(thumb, track);                  // the thumb lies over the track
-    EXPECT_EQ(at(image, 0, 0).alpha(), 0);    // rounded ends
+    EXPECT_EQ(pixelYUp(image, 0, 0).alpha(), 0);    // rounded ends
     const Image noThumb = Image::drawn(QSizeF(100, 10), 1.0, [](QPainter& p) {
         QZDrawChartScrollbar(p, 1, QRectF(0, 0, 100, 10), QRectF());
     });
-    EXPECT_EQ(at(noThumb, 35, 5).alpha(), at(noThumb, 80, 5).alpha());
+    EXPECT_EQ(pixelYUp(noThumb, 35, 5).alpha(), pixelYUp(noThumb, 80, 5).alpha());
 }
 
 TEST(QZDrawingUtilitiesTest, TextOnArcFollowsTheLowerCircle)
@@ -78,9 +76,9 @@ TEST(QZDrawingUtilitiesTest, TextOnArcFollowsTheLowerCircle)
         }
     EXPECT_EQ(above, 0);
     EXPECT_GT(below, 200);
-    EXPECT_NE(at(image, 120, 26), QColor(Qt::white)); // (60, 13) in points: the band below the baseline circle
+    EXPECT_NE(pixelYUp(image, 120, 26), QColor(Qt::white)); // (60, 13) in points: the band below the baseline circle
     const Image nothing = Image::drawn(QSizeF(20, 20), 1.0, [](QPainter& p) {
         drawTextOnArcWithRect(p, QStringLiteral("x"), std::nullopt, Color::black(), Color(), QRectF(0, 0, 20, 20));
     });
-    EXPECT_EQ(at(nothing, 10, 2).alpha(), 0);
+    EXPECT_EQ(pixelYUp(nothing, 10, 2).alpha(), 0);
 }

@@ -14,14 +14,14 @@ using archive_test::FixturePoint;
 
 namespace {
 
-QByteArray fixture(const char* name)
+QByteArray archiveFixture(const char* name)
 {
     QFile file(tarvik::test::fixturePath(QStringLiteral("archive/") + QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }
 
-const QStringList kEverything{ArchiveClass::Dictionary, ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number,
+const QStringList kFixtureClasses{ArchiveClass::Dictionary, ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number,
                               ArchiveClass::Data, ArchiveClass::Date, ArchiveClass::Null, ArchiveClass::Uuid,
                               ArchiveClass::Url, ArchiveClass::Color, ArchiveClass::AttributedString};
 
@@ -29,8 +29,8 @@ const QStringList kEverything{ArchiveClass::Dictionary, ArchiveClass::Array, Arc
 
 TEST(KeyedArchiveFixtures, ReadsStandardValues)
 {
-    KeyedUnarchiver coder(fixture("values.archive"));
-    const CodedValue root = coder.decodeObjectOfClasses(kEverything, QStringLiteral("root"));
+    KeyedUnarchiver coder(archiveFixture("values.archive"));
+    const CodedValue root = coder.decodeObjectOfClasses(kFixtureClasses, QStringLiteral("root"));
     ASSERT_EQ(root.className(), ArchiveClass::MutableDictionary);
     auto at = [&](const char* key) { return root.valueForKey(QLatin1String(key)); };
 
@@ -68,7 +68,7 @@ TEST(KeyedArchiveFixtures, ReadsStandardValues)
 
 TEST(KeyedArchiveFixtures, ReadsTopLevelScalarsAndNullReference)
 {
-    KeyedUnarchiver coder(fixture("values.archive"));
+    KeyedUnarchiver coder(archiveFixture("values.archive"));
     EXPECT_EQ(coder.decodeInteger(QStringLiteral("count")), 3);
     EXPECT_EQ(coder.decodeDouble(QStringLiteral("ratio")), 0.5);
     EXPECT_FALSE(coder.decodeBool(QStringLiteral("enabled")));
@@ -81,7 +81,7 @@ TEST(KeyedArchiveFixtures, ReadsTopLevelScalarsAndNullReference)
 TEST(KeyedArchiveFixtures, ReadsCustomClassesWithSharedReferences)
 {
     FixturePoint::registerClasses();
-    KeyedUnarchiver coder(fixture("custom.archive"));
+    KeyedUnarchiver coder(archiveFixture("custom.archive"));
     const CodedValue root = coder.decodeObjectOfClasses({ArchiveClass::Array, QStringLiteral("FixtureBase")},
                                                         QStringLiteral("root"));
     ASSERT_EQ(root.items().size(), 2);
@@ -109,9 +109,9 @@ TEST(KeyedArchiveFixtures, ReadsCustomClassesWithSharedReferences)
 TEST(KeyedArchiveFixtures, SubstitutedClassNamesAreUsed)
 {
     FixturePoint::registerClasses();
-    KeyedUnarchiver coder(fixture("values.archive"));
+    KeyedUnarchiver coder(archiveFixture("values.archive"));
     coder.setClass(QStringLiteral("NSString"), QStringLiteral("NSMutableString"));
-    const CodedValue root = coder.decodeObjectOfClasses(kEverything, QStringLiteral("root"));
+    const CodedValue root = coder.decodeObjectOfClasses(kFixtureClasses, QStringLiteral("root"));
     EXPECT_EQ(root.valueForKey(QStringLiteral("mutableString")).className(), ArchiveClass::String);
     EXPECT_EQ(coder.classForClassName(QStringLiteral("NSMutableString")), ArchiveClass::String);
 }
@@ -121,7 +121,7 @@ TEST(KeyedArchiveFixtures, DamagedArchivesRaiseDecodingErrors)
     for (const char* name : {"damaged-cycle.archive", "damaged-reference.archive", "damaged-type.archive",
                              "damaged-members.archive", "damaged-class.archive", "damaged-classref.archive"}) {
         Error error;
-        const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::Array}, fixture(name),
+        const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::Array}, archiveFixture(name),
                                                                              QStringLiteral("root"), &error);
         EXPECT_TRUE(value.isNil()) << name;
         EXPECT_EQ(error.code(), 4864) << name;
@@ -132,7 +132,7 @@ TEST(KeyedArchiveFixtures, DamagedArchivesRaiseDecodingErrors)
 TEST(KeyedArchiveFixtures, ReadsTheXmlForm)
 {
     const CodedValue root = KeyedUnarchiver::unarchivedObjectOfClasses(
-        {ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number, ArchiveClass::Date}, fixture("xml.archive"));
+        {ArchiveClass::Array, ArchiveClass::String, ArchiveClass::Number, ArchiveClass::Date}, archiveFixture("xml.archive"));
     ASSERT_EQ(root.items().size(), 3);
     EXPECT_EQ(root.items()[0].toString(), QStringLiteral("xml"));
     EXPECT_EQ(root.items()[1].scalar(), QVariant(qint64(7)));
@@ -141,7 +141,7 @@ TEST(KeyedArchiveFixtures, ReadsTheXmlForm)
 
 TEST(KeyedArchiveFixtures, ObjectsReadBeforeASubstitutionStayValid)
 {
-    KeyedUnarchiver coder(fixture("collections.archive"));
+    KeyedUnarchiver coder(archiveFixture("collections.archive"));
     const QStringList strings{ArchiveClass::Array, ArchiveClass::String};
     EXPECT_EQ(coder.decodeObjectOfClasses(strings, QStringLiteral("array")).items().size(), 2);
     coder.setClass(ArchiveClass::MutableArray, ArchiveClass::Array);
@@ -158,7 +158,7 @@ TEST(KeyedArchiveFixtures, ArchivesOfAnotherShapeAreRefusedAsDamaged)
                              "missing-archiver.archive", "foreign-archiver.archive"}) {
         SCOPED_TRACE(name);
         Error error;
-        const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::String}, fixture(name),
+        const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::String}, archiveFixture(name),
                                                                              QStringLiteral("root"), &error);
         EXPECT_TRUE(value.isNil());
         EXPECT_EQ(error.code(), 4864);
@@ -167,10 +167,10 @@ TEST(KeyedArchiveFixtures, ArchivesOfAnotherShapeAreRefusedAsDamaged)
                              "foreign-archiver.archive"}) {
         SCOPED_TRACE(name);
         Error error;
-        EXPECT_EQ(KeyedUnarchiver::create(fixture(name), &error), nullptr);
+        EXPECT_EQ(KeyedUnarchiver::create(archiveFixture(name), &error), nullptr);
         EXPECT_EQ(error.code(), 4864);
     }
-    auto coder = KeyedUnarchiver::create(fixture("missing-root.archive"));
+    auto coder = KeyedUnarchiver::create(archiveFixture("missing-root.archive"));
     ASSERT_TRUE(coder);
     EXPECT_FALSE(coder->containsValueForKey(QStringLiteral("root")));
     try {
@@ -187,7 +187,7 @@ TEST(KeyedArchiveFixtures, AnArchivedNilRootIsNilWithoutError)
 {
     Error error;
     const CodedValue value = KeyedUnarchiver::unarchivedObjectOfClasses({ArchiveClass::String},
-                                                                         fixture("null-root.archive"),
+                                                                         archiveFixture("null-root.archive"),
                                                                          QStringLiteral("root"), &error);
     EXPECT_TRUE(value.isNil());
     EXPECT_EQ(error.code(), 0);

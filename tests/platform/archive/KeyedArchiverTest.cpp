@@ -44,7 +44,7 @@ CodedValue sampleValues()
     return CodedValue::dictionary(keys, values);
 }
 
-const QStringList kEverything{ArchiveClass::Dictionary, ArchiveClass::Array, ArchiveClass::Set, ArchiveClass::OrderedSet,
+const QStringList kEveryClass{ArchiveClass::Dictionary, ArchiveClass::Array, ArchiveClass::Set, ArchiveClass::OrderedSet,
                               ArchiveClass::String, ArchiveClass::Number, ArchiveClass::Data, ArchiveClass::Date,
                               ArchiveClass::Null, ArchiveClass::Uuid, ArchiveClass::Url, ArchiveClass::Color,
                               ArchiveClass::AttributedString};
@@ -75,7 +75,7 @@ TEST(KeyedArchiver, WritesThePlatformLayout)
 TEST(KeyedArchiver, StandardValuesRoundTrip)
 {
     const CodedValue values = sampleValues();
-    const CodedValue back = KeyedUnarchiver::unarchivedObjectOfClasses(kEverything, archive(values));
+    const CodedValue back = KeyedUnarchiver::unarchivedObjectOfClasses(kEveryClass, archive(values));
     ASSERT_EQ(back.items().size(), values.items().size());
     for (qsizetype i = 0; i < values.items().size(); ++i) {
         const QString key = values.items()[i].toString();

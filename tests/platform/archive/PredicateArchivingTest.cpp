@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-QByteArray fixture(const QString& name)
+QByteArray predicateFixture(const QString& name)
 {
     QFile file(tarvik::test::fixturePath(QStringLiteral("predicate/") + name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -68,7 +68,7 @@ QStringList classNames(const QByteArray& archive)
 TEST(PredicateArchiving, ReadsAStoredGroupFilter)
 {
     Error error;
-    const PredicateRef filter = readPredicate(fixture("group-filter.archive"), &error);
+    const PredicateRef filter = readPredicate(predicateFixture("group-filter.archive"), &error);
     ASSERT_TRUE(filter) << error.localizedDescription().toStdString();
     EXPECT_EQ(filter->predicateFormat(),
               R"(distance > 5000 AND notes CONTAINS[c] "hill" AND rating == nil AND weatherData.temperature >= 10.5)"
@@ -80,7 +80,7 @@ TEST(PredicateArchiving, ReadsAStoredGroupFilter)
 
 TEST(PredicateArchiving, WrittenPredicatesReadBackAndEvaluateTheSame)
 {
-    const PredicateRef stored = readPredicate(fixture("group-filter.archive"));
+    const PredicateRef stored = readPredicate(predicateFixture("group-filter.archive"));
     ASSERT_TRUE(stored);
     Error error;
     const QByteArray data = KeyedArchiver::archivedData(codedPredicate(stored), QStringLiteral("root"), &error);
@@ -119,7 +119,7 @@ TEST(PredicateArchiving, RefusesFormsThatWouldRunCode)
     for (const char* name : {"refused-function.archive", "refused-keypath-selector.archive", "refused-variable.archive",
                              "refused-custom-selector.archive", "refused-block.archive"}) {
         SCOPED_TRACE(name);
-        const QByteArray data = fixture(name);
+        const QByteArray data = predicateFixture(name);
         ASSERT_FALSE(data.isEmpty());
         Error error;
         EXPECT_EQ(readPredicate(data, &error), nullptr);

@@ -1,5 +1,7 @@
 #include "platform/core/FileWrapper.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,28 +10,11 @@
 #include <sys/stat.h>
 
 using namespace platform;
+using tarvik::test::inodeOf;
+using tarvik::test::readFile;
+using tarvik::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
 
 // Relative path → inode of every regular file below the folder.
 QMap<QString, ino_t> inodes(const QString& folder)

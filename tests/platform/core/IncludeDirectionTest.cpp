@@ -1,11 +1,15 @@
 // Every library links only downwards; this reads the sources and fails on an include that
 // reaches a layer above the including file's own.
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using tarvik::test::writeFile;
 
 namespace {
 
@@ -67,14 +71,6 @@ QStringList upwardIncludes(const QString& root)
     }
     found.sort();
     return found;
-}
-
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/Image.h"
 #include "platform/graphics/Layer.h"
 
 #include <QColor>
@@ -8,6 +9,9 @@
 #include <QString>
 
 namespace tarvik::test {
+
+inline const platform::Color kRed = platform::Color::calibratedRGB(1, 0, 0);
+inline const platform::Color kBlue = platform::Color::calibratedRGB(0, 0, 1);
 
 // Where rendered pictures go for a person to look at.
 inline QString renderedPicturePath(const QString& name)
@@ -26,6 +30,11 @@ inline void saveRendered(const QImage& image, const QString& name)
 inline QColor pixelYUp(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, image.height() - 1 - y);
+}
+
+inline QColor pixelYUp(const platform::Image& image, int x, int y)
+{
+    return pixelYUp(image.bitmap(), x, y);
 }
 
 // Number of pixels in a row (top-down index) with alpha above half.

@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using tarvik::test::kBlue;
+using tarvik::test::kRed;
 using tarvik::test::pixelYUp;
 
 namespace {
-
-const Color kRed = Color::calibratedRGB(1, 0, 0);
-const Color kBlue = Color::calibratedRGB(0, 0, 1);
 
 QImage drawn(const std::function<void(QPainter&)>& drawing, QSizeF size = QSizeF(40, 40))
 {

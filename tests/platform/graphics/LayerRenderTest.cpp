@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using tarvik::test::kBlue;
+using tarvik::test::kRed;
 using tarvik::test::pixelYUp;
 using tarvik::test::solid;
 
@@ -31,9 +33,6 @@ QRect opaqueArea(const QImage& image)
                 area |= QRect(x, y, 1, 1);
     return area;
 }
-
-const Color kRed = Color::calibratedRGB(1, 0, 0);
-const Color kBlue = Color::calibratedRGB(0, 0, 1);
 
 class Filler : public LayerDelegate {
 public:

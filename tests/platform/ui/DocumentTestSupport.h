@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UiTestSupport.h"
+#include "support/TestFiles.h"
 
 #include "platform/archive/PropertyList.h"
 #include "platform/core/Clock.h"
@@ -206,26 +207,6 @@ inline bool waitUntil(const std::function<bool()>& done)
         QThread::msleep(1);
     }
     return true;
-}
-
-inline quint64 inodeOf(const QString& path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<quint64>(info.st_ino) : 0;
-}
-
-inline void writeFile(const QString& path, const QByteArray& contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A controller of test documents, the fake prompts, and a fixture package "Log.tpkg" with the

@@ -1,4 +1,5 @@
 #include "platform/graphics/BezierPath.h"
+#include "support/Screenshots.h"
 #include "platform/graphics/FocusRing.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/LayerHostWidget.h"
@@ -18,13 +19,9 @@
 
 using namespace platform;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 void caption(QPainter& painter, const QString& text, QPointF point)
 {

@@ -1,4 +1,5 @@
 #include "platform/core/NotificationCenter.h"
+#include "support/Screenshots.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/OutlineView.h"
@@ -20,9 +21,11 @@
 using namespace platform;
 using tarvik::test::Person;
 
+using tarvik::test::screenshotPath;
+
 namespace {
 
-SortDescriptorRef by(const QString& key)
+SortDescriptorRef ascendingBy(const QString& key)
 {
     return std::make_shared<SortDescriptor>(key, true, SortDescriptor::Comparison::LocalizedCompare);
 }
@@ -32,7 +35,7 @@ std::unique_ptr<TableColumn> boundColumn(const ObjectRef& controller, const QStr
     auto column = std::make_unique<TableColumn>(key);
     column->setTitle(title);
     column->setWidth(width);
-    column->setSortDescriptorPrototype(by(key));
+    column->setSortDescriptorPrototype(ascendingBy(key));
     column->bind(BindingName::Value, controller, QStringLiteral("arrangedObjects.") + key);
     return column;
 }
@@ -477,7 +480,7 @@ TEST_F(TableTest, AnOutlineBoundToATreeControllerFollowsItsSelection)
     EXPECT_EQ(visibleItems(*outline), QStringList({"", "-", "-", ""})); // items are nodes; values come from the column
     EXPECT_EQ(outline->objectValueAt(outline->tableColumns()[0], 1), QVariant("Birch"));
 
-    controller->setSortDescriptors({by("name")});
+    controller->setSortDescriptors({ascendingBy("name")});
     EXPECT_EQ(outline->objectValueAt(outline->tableColumns()[0], 0), QVariant("East"));
     EXPECT_EQ(outline->objectValueAt(outline->tableColumns()[0], 2), QVariant("Alder"));
     controller->setSelectionIndexPaths({{1, 1}});
@@ -487,12 +490,6 @@ TEST_F(TableTest, AnOutlineBoundToATreeControllerFollowsItsSelection)
 }
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
 
 } // namespace
 

@@ -47,7 +47,7 @@ UserNotification reminder(const QString& title)
 }
 
 // Records clicks; hides notifications whose title says so.
-class RecordingDelegate : public UserNotificationCenterDelegate {
+class NotificationRecorder : public UserNotificationCenterDelegate {
 public:
     bool shouldPresentNotification(UserNotificationCenter&, const UserNotification& notification) override
     {
@@ -70,7 +70,7 @@ TEST(UserNotificationCenter, TheDelegateDecidesWhatShowsAndTheDeliveredListFollo
 {
     ScopedManualClock clock(Date(1000.0));
     UserNotificationCenter center;
-    RecordingDelegate delegate;
+    NotificationRecorder delegate;
     center.setDelegate(&delegate);
     const auto sink = std::make_shared<RemovingSink>();
     center.setSink(sink);
@@ -199,7 +199,7 @@ TEST(DesktopNotificationSink, NotifiesTheServiceOnTheBusAndReportsClicks)
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
     UserNotificationCenter center;
-    RecordingDelegate delegate;
+    NotificationRecorder delegate;
     center.setDelegate(&delegate);
     QList<UserNotification>& clicked = delegate.clicked;
     DesktopNotificationSink sink(center, bus.connect(QStringLiteral("tarvik-test-sink")));

@@ -1,4 +1,5 @@
 #include "platform/core/MainQueue.h"
+#include "support/Screenshots.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/Alert.h"
@@ -17,13 +18,9 @@
 
 using namespace platform;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 // The offscreen platform draws no window decorations: each window is drawn where it stands on
 // the screen under a plain title bar with its title, as a desktop would frame it.

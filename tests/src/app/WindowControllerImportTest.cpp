@@ -28,8 +28,8 @@ using namespace tarvik::test;
 
 namespace {
 
-const QString kFenixRun = QStringLiteral("fit/garmin-fenix-5-run.fit");
-const QString kFenixBike = QStringLiteral("fit/garmin-fenix-5-bike.fit");
+const QString kRunSample = QStringLiteral("fit/garmin-fenix-5-run.fit");
+const QString kRideSample = QStringLiteral("fit/garmin-fenix-5-bike.fit");
 
 // Records the documents the window asks to open.
 class RecordingDocumentController : public platform::DocumentController {
@@ -101,7 +101,7 @@ TEST_F(WindowImportTest, AwakeCreatesTheManagerSilentForAnEmptyDocumentAndGivesI
     // A run into the empty document shows the empty document's progress.
     TARVIK_REQUIRE_SAMPLES();
     EXPECT_FALSE(controller->emptyDocumentProgressShown());
-    controller->fileURLsDropped({sample(kFenixRun)});
+    controller->fileURLsDropped({sample(kRunSample)});
     EXPECT_TRUE(controller->emptyDocumentProgressShown());
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(data->activities().size(), 1);
@@ -123,7 +123,7 @@ TEST_F(WindowImportTest, EntryPointsBeepWhileImportingOrEditingTrackDataAndCallT
         {"syncAll", [&] { controller->syncAll(); }, true, true},
         {"syncUsingManager", [&] { controller->syncUsingManager(); }, true, false},
         {"makeAndImportDemoActivities", [&] { controller->makeAndImportDemoActivities(); }, false, true},
-        {"dropped data files", [&] { controller->fileURLsDropped({sample(kFenixRun)}); }, true, true},
+        {"dropped data files", [&] { controller->fileURLsDropped({sample(kRunSample)}); }, true, true},
     };
     for (const State state : {State::Idle, State::Importing, State::EditingTrack}) {
         for (const Entry& entry : entries) {
@@ -131,7 +131,7 @@ TEST_F(WindowImportTest, EntryPointsBeepWhileImportingOrEditingTrackDataAndCallT
             sync().setSuppressUI(true);
             if (state == State::Importing) {
                 // The import's merge waits for this thread, so the run stays busy meanwhile.
-                sync().importFromURLs({sample(kFenixBike)}, std::nullopt);
+                sync().importFromURLs({sample(kRideSample)}, std::nullopt);
                 ASSERT_TRUE(sync().isCurrentlyImporting());
             }
             data->preferencesRef()->setEditingTrackData(state == State::EditingTrack);
@@ -157,12 +157,12 @@ TEST_F(WindowImportTest, DroppedFilesImportAndDroppedDocumentsOpenWhateverTheTra
     openWindow();
     RecordingDocumentController documents;
     const QUrl document = QUrl::fromLocalFile(places.filePath(QStringLiteral("X.TARVIK5")));
-    const QList<QUrl> dropped = {sample(kFenixRun), document, sample(kFenixBike)};
+    const QList<QUrl> dropped = {sample(kRunSample), document, sample(kRideSample)};
 
     std::optional<QList<QUrl>> files;
     std::optional<QList<QUrl>> documentURLs;
     TarvikWindowController::splitFileURLs(dropped, files, documentURLs);
-    EXPECT_EQ(files, (QList<QUrl>{sample(kFenixRun), sample(kFenixBike)}));
+    EXPECT_EQ(files, (QList<QUrl>{sample(kRunSample), sample(kRideSample)}));
     EXPECT_EQ(documentURLs, QList<QUrl>{document});
     std::optional<QList<QUrl>> none;
     TarvikWindowController::splitFileURLs({document}, none, documentURLs);
@@ -203,11 +203,11 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
     EXPECT_EQ(TarvikWindowController::importSheetFormatList(),
               QStringLiteral("CSV, FIT, FITLOG, GPX, HRM, JSON, LOG, LOGBOOK, LOGBOOK3, NMEA, PWX, SDF, SML, TCX, XML"));
 
-    controller->doImportFileURLs({sample(kFenixRun)}, TarvikWindowController::importableFileExtensions(), false);
+    controller->doImportFileURLs({sample(kRunSample)}, TarvikWindowController::importableFileExtensions(), false);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(data->activities().size(), 1);
-    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kFenixRun)).absolutePath());
-    EXPECT_EQ(controller->importSheetStartFolder(), QUrl::fromLocalFile(QFileInfo(samplePath(kFenixRun)).absolutePath()));
+    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kRunSample)).absolutePath());
+    EXPECT_EQ(controller->importSheetStartFolder(), QUrl::fromLocalFile(QFileInfo(samplePath(kRunSample)).absolutePath()));
 
     // The sheet itself: its folder, types and selection, and Cancel does nothing.
     controller->importDataFromFile();
@@ -230,7 +230,7 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
                                  {QStringLiteral("tarvik5")}, true);
     EXPECT_EQ(platform::beepCount() - beeps, 1);
     EXPECT_EQ(count(kTarvikSyncManagerStartedDataImportNotificationName), starts);
-    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kFenixRun)).absolutePath());
+    EXPECT_EQ(preferences.lastImportDirectory(), QFileInfo(samplePath(kRunSample)).absolutePath());
     controller->setDocument(nullptr);
 
     controller->integrateDataFromDocument();
@@ -245,21 +245,21 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
 TEST_F(WindowImportTest, TheNewestActivityIsSelectedOnlyAfterARunThatBroughtNewOnes)
 {
     TARVIK_REQUIRE_SAMPLES();
-    importBeforeTheWindow(kFenixRun);
+    importBeforeTheWindow(kRunSample);
     openWindow();
     AppPreferences::sharedPreferences().setSelectMostRecentActivityAfterImport(true);
     const auto selected = [&] { return controller->currentActivitySelection(); };
     const auto initial = selected();
 
     // Nothing new: the selection never moves.
-    sync().importFromURLs({sample(kFenixRun)}, std::nullopt);
+    sync().importFromURLs({sample(kRunSample)}, std::nullopt);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(finishedCount(), 0);
     clock.advance(2.0);
     platform::MainQueue::drain();
     EXPECT_EQ(selected(), initial);
 
-    sync().importFromURLs({sample(kFenixBike)}, std::nullopt);
+    sync().importFromURLs({sample(kRideSample)}, std::nullopt);
     ASSERT_TRUE(waitForRunEnd());
     ASSERT_EQ(data->activities().size(), 2);
     TarvikData::ActivityRef newest = data->activities().front();
@@ -311,7 +311,7 @@ TEST_F(WindowImportTest, ZonesEditedWithoutChangeScheduleNothingAndTheStatusLine
 TEST_F(WindowImportTest, ZonesChangedDuringAnEditQueueOneUpdateForTheActivitiesUsingThem)
 {
     TARVIK_REQUIRE_SAMPLES();
-    importBeforeTheWindow(kFenixRun);
+    importBeforeTheWindow(kRunSample);
     openWindow();
     TarvikBackgroundProcessor& processor = data->backgroundProcessor();
     ASSERT_FALSE(processor.isBusy());
@@ -392,7 +392,7 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
 TEST_F(WindowImportTest, ChangesWithSideEffectsQueueTheZonesUpdateWhichTheStatusLineShowsUntilItEnds)
 {
     TARVIK_REQUIRE_SAMPLES();
-    importBeforeTheWindow(kFenixRun);
+    importBeforeTheWindow(kRunSample);
     openWindow();
     TarvikBackgroundProcessor& processor = data->backgroundProcessor();
     QZUIProgressView* progress = controller->statusViewController()->progressView();

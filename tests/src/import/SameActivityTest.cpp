@@ -6,15 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+using tarvik::test::readSample;
 
-QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // One recorded activity exported by its services as FIT, GPX and TCX: every form gives the
 // FIT file's track, point by point.

@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr double kStart = 700000000;
-
-QByteArray trackText(double start, int points, const char* tail = "END")
-{
-    QByteArray text = "TESTTRACK\n";
-    for (int index = 0; index < points; ++index)
-        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) +
-                ",8," + QByteArray::number(100 + index) + "\n";
-    return text + tail + "\n";
-}
-
 QUrl writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
 {
     QFile file(dir.filePath(name));
@@ -33,11 +22,11 @@ QUrl writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& 
     return QUrl::fromLocalFile(file.fileName());
 }
 
-// Opens an activity of `points` points, 10 s apart, from kStart.
+// Opens an activity of `points` points, 10 s apart, from kTestTrackStart.
 void openTrack(TarvikDataImport& data, int points)
 {
     for (int index = 0; index < points; ++index)
-        data.importTrackPointWithTimestamp(platform::Date(kStart + index * 10), 0, 50 + index * 0.001, 8, 0, {}, {},
+        data.importTrackPointWithTimestamp(platform::Date(kTestTrackStart + index * 10), 0, 50 + index * 0.001, 8, 0, {}, {},
                                            {}, TrackPointNumber(qint64(90)), {}, {}, false, false);
 }
 
@@ -46,9 +35,9 @@ void openTrack(TarvikDataImport& data, int points)
 TEST(TarvikDataImport, FileDispatchCountsKnownDigestsOpenErrorsAndUnknownFormats)
 {
     QTemporaryDir dir;
-    const QByteArray known = trackText(kStart, 3);
+    const QByteArray known = testTrackText(kTestTrackStart, 3, true);
     const QUrl knownUrl = writeFile(dir, QStringLiteral("known.txt"), known);
-    const QUrl other = writeFile(dir, QStringLiteral("other.txt"), trackText(kStart + 5000, 3));
+    const QUrl other = writeFile(dir, QStringLiteral("other.txt"), testTrackText(kTestTrackStart + 5000, 3, true));
     const QUrl binary = writeFile(dir, QStringLiteral("bin.dat"), QByteArray("\xff\xfe\x80 not text", 13));
 
     TarvikDataImport data(testReaders());
@@ -96,8 +85,8 @@ TEST(TarvikDataImport, LargeFilesAreKnownByTheirDigestBeforeAnythingIsRead)
 {
     QTemporaryDir dir;
     int knownPoints = 0, newPoints = 0;
-    const QByteArray known = largeGPX(kStart, knownPoints);
-    const QByteArray fresh = largeGPX(kStart + 1e6, newPoints);
+    const QByteArray known = largeGPX(kTestTrackStart, knownPoints);
+    const QByteArray fresh = largeGPX(kTestTrackStart + 1e6, newPoints);
     const QUrl knownUrl = writeFile(dir, QStringLiteral("known.gpx"), known);
     const QUrl freshUrl = writeFile(dir, QStringLiteral("fresh.gpx"), fresh);
     const QUrl textUrl = writeFile(dir, QStringLiteral("text.gpx"), QByteArray(1200 * 1024, 'x'));
@@ -174,7 +163,7 @@ TEST(TarvikDataImport, AFileCutShorterWhileReadIsAnOpenErrorNotACrash)
 TEST(TarvikDataImport, TheSameFileTwiceIsReadTwiceAndTheSecondActivityDropped)
 {
     QTemporaryDir dir;
-    const QUrl url = writeFile(dir, QStringLiteral("a.txt"), trackText(kStart, 4));
+    const QUrl url = writeFile(dir, QStringLiteral("a.txt"), testTrackText(kTestTrackStart, 4, true));
     TarvikDataImport data(testReaders());
     EXPECT_TRUE(data.importFromURL(url));
     data.importFromURL(url);
@@ -188,8 +177,8 @@ TEST(TarvikDataImport, AReaderThatFailsHalfWayLeavesNothingBehind)
 {
     TarvikDataImport data(testReaders());
     // One finished activity, then an open one, then the failure.
-    QByteArray text = trackText(kStart, 3, "END");
-    text += QByteArray::number(kStart + 900, 'f', 0) + ",50,8\nFAIL\n";
+    QByteArray text = testTrackText(kTestTrackStart, 3, true, "END");
+    text += QByteArray::number(kTestTrackStart + 900, 'f', 0) + ",50,8\nFAIL\n";
     data.stored().TCXDistanceMeters = 42;
     EXPECT_FALSE(data.importFromData(text));
     EXPECT_EQ(data.data().countOfActivities(), 0);
@@ -200,7 +189,7 @@ TEST(TarvikDataImport, AReaderThatFailsHalfWayLeavesNothingBehind)
     EXPECT_TRUE(data.importResult().dataInUnknownFormat);
 
     // The next input starts clean.
-    EXPECT_TRUE(data.importFromData(trackText(kStart + 5000, 2)));
+    EXPECT_TRUE(data.importFromData(testTrackText(kTestTrackStart + 5000, 2, true)));
     ASSERT_EQ(data.data().countOfActivities(), 1);
     EXPECT_EQ(data.data().activities().first()->numberOfTrackPoints(), 2);
 }
@@ -220,7 +209,7 @@ TEST(TarvikDataImport, LineDecoding)
 TEST(TarvikDataImport, WithoutReadersEverythingIsUnknown)
 {
     TarvikDataImport data;
-    EXPECT_FALSE(data.importFromData(trackText(kStart, 3)));
+    EXPECT_FALSE(data.importFromData(testTrackText(kTestTrackStart, 3, true)));
     EXPECT_TRUE(data.importResult().dataInUnknownFormat);
     EXPECT_FALSE(data.importFromObject(QVariantMap{{QStringLiteral("a"), 1}}));
     EXPECT_FALSE(data.importFromObject(QVariant(42)));
@@ -290,7 +279,7 @@ TEST(TarvikDataImport, SplitMarkersWithinTheTrackOnly)
 {
     TarvikDataImport data;
     openTrack(data, 4); // points at 0, 10, 20, 30 s
-    data.setTrackMarkers({-5.0, 15.0, QVariant::fromValue(platform::Date(kStart + 20)), 31.0}, true, false);
+    data.setTrackMarkers({-5.0, 15.0, QVariant::fromValue(platform::Date(kTestTrackStart + 20)), 31.0}, true, false);
     data.setTrackMarkers({30.0}, false, true);
     const TrackRef track = data.currentImportActivity()->track();
     ASSERT_EQ(track->size(), 4u);
@@ -307,7 +296,7 @@ TEST(TarvikDataImport, SplitMarkersWithinTheTrackOnly)
     const TrackRef other = second.currentImportActivity()->track();
     EXPECT_TRUE((*other)[2].isSplitPoint());
     EXPECT_EQ((*other)[2].timeStampOffset(), -5);
-    EXPECT_EQ(second.trackPointIndexForSplit(platform::Date(kStart + 21)), -1);
+    EXPECT_EQ(second.trackPointIndexForSplit(platform::Date(kTestTrackStart + 21)), -1);
 }
 
 TEST(TarvikDataImport, HeartrateListFillsUpToItsEnd)
@@ -357,18 +346,18 @@ TEST(TarvikDataImport, FinishingAppliesTotalsLapsAndInfo)
 TEST(TarvikDataImport, TracklessActivityNeedsADurationUnlessIgnored)
 {
     TarvikDataImport data;
-    EXPECT_FALSE(data.addTrackDataLessActivityForDate(platform::Date(kStart), {}, false));
+    EXPECT_FALSE(data.addTrackDataLessActivityForDate(platform::Date(kTestTrackStart), {}, false));
     EXPECT_FALSE(data.addTrackDataLessActivityForDate(std::nullopt, {}, true));
     data.stored().TCXDistanceMeters = -4;
     data.stored().TCXCalories = 50;
-    const auto built = data.addTrackDataLessActivityForDate(platform::Date(kStart), {}, true);
+    const auto built = data.addTrackDataLessActivityForDate(platform::Date(kTestTrackStart), {}, true);
     ASSERT_TRUE(built);
     EXPECT_EQ(built->distance(), 0);
     EXPECT_EQ(built->calories(), 50);
     EXPECT_EQ(data.data().countOfActivities(), 1);
 
     data.stored().TCXTotalTimeSeconds = 60;
-    const auto withLaps = data.addTrackDataLessActivityForDate(platform::Date(kStart + 9000), {}, false,
+    const auto withLaps = data.addTrackDataLessActivityForDate(platform::Date(kTestTrackStart + 9000), {}, false,
                                                                QVariantList{QVariantMap{}, QVariantMap{}});
     ASSERT_TRUE(withLaps);
     EXPECT_EQ(withLaps->originalLapData().size(), 2);
@@ -377,11 +366,11 @@ TEST(TarvikDataImport, TracklessActivityNeedsADurationUnlessIgnored)
 
 TEST(TarvikDataImport, SplitsByTimeWindow)
 {
-    const platform::Date start(kStart);
-    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 11), start, {10.0}));
-    EXPECT_FALSE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 11.5), start, {10.0}));
-    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kStart + 29), start,
-                                                          {QVariant::fromValue(platform::Date(kStart + 30))}));
+    const platform::Date start(kTestTrackStart);
+    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kTestTrackStart + 11), start, {10.0}));
+    EXPECT_FALSE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kTestTrackStart + 11.5), start, {10.0}));
+    EXPECT_TRUE(TarvikDataImport::trackPointTimeIsOnSplit(platform::Date(kTestTrackStart + 29), start,
+                                                          {QVariant::fromValue(platform::Date(kTestTrackStart + 30))}));
     TarvikDataImport data;
     openTrack(data, 3);
     data.setSplits__old({10.0});

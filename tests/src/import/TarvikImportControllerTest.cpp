@@ -25,16 +25,6 @@
 
 namespace {
 
-constexpr double kStart = 700000000;
-
-QByteArray trackText(double start, int points)
-{
-    QByteArray text = "TESTTRACK\n";
-    for (int index = 0; index < points; ++index)
-        text += QByteArray::number(start + index * 10, 'f', 0) + "," + QByteArray::number(10 + (start - kStart) / 1e5 + index * 0.001, 'f', 6) + ",8\n";
-    return text + "END\n";
-}
-
 // Merges on the main thread while the import thread waits, as the sync manager does.
 class MergingDelegate : public TarvikImportControllerDelegate {
 public:
@@ -140,10 +130,10 @@ TEST_F(ImportControllerTest, AnEmptyListStillCallsTheDelegateOnce)
 
 TEST_F(ImportControllerTest, FolderWalkFiltersHiddenAndNotAllowedEntriesButReadsNamedFiles)
 {
-    write(QStringLiteral("in/a.csv"), trackText(kStart, 3));
-    write(QStringLiteral("in/sub/b.csv"), trackText(kStart + 1000, 3));
-    write(QStringLiteral("in/.hidden.csv"), trackText(kStart + 2000, 3));
-    const QString other = write(QStringLiteral("in/c.txt"), trackText(kStart + 3000, 3));
+    write(QStringLiteral("in/a.csv"), testTrackText(kTestTrackStart, 3, false));
+    write(QStringLiteral("in/sub/b.csv"), testTrackText(kTestTrackStart + 1000, 3, false));
+    write(QStringLiteral("in/.hidden.csv"), testTrackText(kTestTrackStart + 2000, 3, false));
+    const QString other = write(QStringLiteral("in/c.txt"), testTrackText(kTestTrackStart + 3000, 3, false));
     write(QStringLiteral("in/d.csv"), "nothing to read");
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("in")))});
     EXPECT_EQ(data->countOfActivities(), 2);
@@ -170,10 +160,10 @@ TEST_F(ImportControllerTest, FolderEntriesAreReadInQDirNameOrderFollowingLinks)
                                QStringLiteral("Z-1.csv"),      QStringLiteral("sub/c.csv"),
                                QStringLiteral("../elsewhere/linked.csv")};
     for (qsizetype index = 0; index < names.size(); ++index) {
-        const QString path = write(QStringLiteral("order/") + names.at(index), trackText(kStart + double(index) * 1000, 3));
-        dateOfFile.insert(QFileInfo(path).canonicalFilePath(), kStart + double(index) * 1000);
+        const QString path = write(QStringLiteral("order/") + names.at(index), testTrackText(kTestTrackStart + double(index) * 1000, 3, false));
+        dateOfFile.insert(QFileInfo(path).canonicalFilePath(), kTestTrackStart + double(index) * 1000);
     }
-    write(QStringLiteral("order/.hidden.csv"), trackText(kStart + 60000, 3));
+    write(QStringLiteral("order/.hidden.csv"), testTrackText(kTestTrackStart + 60000, 3, false));
     const QString folder = dir.filePath(QStringLiteral("order"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere/linked.csv")), folder + QStringLiteral("/k.csv")));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder + QStringLiteral("/m")));
@@ -203,8 +193,8 @@ TEST_F(ImportControllerTest, FolderEntriesAreReadInQDirNameOrderFollowingLinks)
 
 TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
 {
-    write(QStringLiteral("doc.tarvik5/x.csv"), trackText(kStart, 3));
-    const QString legacy = write(QStringLiteral("old.tarvik"), trackText(kStart + 500, 3));
+    write(QStringLiteral("doc.tarvik5/x.csv"), testTrackText(kTestTrackStart, 3, false));
+    const QString legacy = write(QStringLiteral("old.tarvik"), testTrackText(kTestTrackStart + 500, 3, false));
     // With the default set the package is a folder and the legacy file goes to the readers.
     auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("doc.tarvik5"))), QUrl::fromLocalFile(legacy)});
     EXPECT_FALSE(controller->importingFromTarvikDocument());
@@ -218,7 +208,7 @@ TEST_F(ImportControllerTest, DocumentsAreIntegratedOnlyWhenAllowed)
 TEST_F(ImportControllerTest, AStopReadsNothingAndAddsNothingToTheRunResult)
 {
     for (int index = 0; index < 20; ++index)
-        write(QStringLiteral("many/%1.csv").arg(index, 3, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+        write(QStringLiteral("many/%1.csv").arg(index, 3, 10, QLatin1Char('0')), testTrackText(kTestTrackStart + index * 1000, 2, false));
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("many")))}, std::nullopt, 0, true);
     EXPECT_TRUE(runResult->isEmpty());
     EXPECT_EQ(data->countOfActivities(), 0);
@@ -226,10 +216,10 @@ TEST_F(ImportControllerTest, AStopReadsNothingAndAddsNothingToTheRunResult)
 
 TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
 {
-    write(QStringLiteral("loop/a.csv"), trackText(kStart, 3));
+    write(QStringLiteral("loop/a.csv"), testTrackText(kTestTrackStart, 3, false));
     QFile::link(dir.filePath(QStringLiteral("loop")), dir.filePath(QStringLiteral("loop/again")));
     QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("loop/broken.csv")));
-    const QString locked = write(QStringLiteral("loop/locked.csv"), trackText(kStart + 100, 3));
+    const QString locked = write(QStringLiteral("loop/locked.csv"), testTrackText(kTestTrackStart + 100, 3, false));
     QFile::setPermissions(locked, QFileDevice::Permissions());
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("loop"))),
          QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.csv")))});
@@ -244,9 +234,9 @@ TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
     // Duplicates across files and files no reader takes, mixed in, and a document to integrate
     // between them, whose turn comes while files after it are read.
     for (int index = 0; index < 300; ++index) {
-        const double start = kStart + (index % 7 == 3 ? 0 : index * 1000);
+        const double start = kTestTrackStart + (index % 7 == 3 ? 0 : index * 1000);
         write(QStringLiteral("bulk/%1.csv").arg(index, 4, 10, QLatin1Char('0')),
-              index % 11 == 5 ? QByteArray("garbage") : trackText(start, 2 + index % 5));
+              index % 11 == 5 ? QByteArray("garbage") : testTrackText(start, 2 + index % 5, false));
     }
     ASSERT_TRUE(QFile::copy(tarvik::test::fixturePath(QStringLiteral("import/legacy.tarvik")),
                             dir.filePath(QStringLiteral("bulk/0150.tarvik"))));
@@ -303,7 +293,7 @@ TEST_F(ImportControllerTest, CalculationsOnAllCoresUseTheDocumentsTypesAndGiveTh
     // of all of them read after every threshold update.
     for (int index = 0; index < 40; ++index) {
         QByteArray text = "TESTTRACK\n";
-        const double start = kStart + index * 86400;
+        const double start = kTestTrackStart + index * 86400;
         for (int point = 0; point < 400; ++point)
             text += QByteArray::number(start + point * 10, 'f', 0) + "," +
                     QByteArray::number(48.1 + index * 0.01 + point * 0.0002, 'f', 6) + ",11.5," +
@@ -320,7 +310,7 @@ TEST_F(ImportControllerTest, CalculationsOnAllCoresUseTheDocumentsTypesAndGiveTh
             ActivityCategory::Misc, platform::Color(), TarvikIntensityAssignmentTrimp, false, false);
         data->activityTypeStore()->addActivityType(type);
         data->activityTypeStore()->setDefaultActivityType(type);
-        data->athleteRef()->addItemToHistoryForDate(platform::Date(kStart - 86400 * 30), 70, 50, 190, {}, false);
+        data->athleteRef()->addItemToHistoryForDate(platform::Date(kTestTrackStart - 86400 * 30), 70, 50, 190, {}, false);
     };
     const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("hours")));
     prepareDocument();
@@ -366,7 +356,7 @@ namespace {
 void addTrack(TarvikDataImport& importData, double start, int points, bool fromFit)
 {
     for (int index = 0; index < points; ++index)
-        importData.importTrackPointWithTimestamp(platform::Date(start + index * 10), 0, 10 + (start - kStart) / 1e5, 8, 0,
+        importData.importTrackPointWithTimestamp(platform::Date(start + index * 10), 0, 10 + (start - kTestTrackStart) / 1e5, 8, 0,
                                                  {}, {}, {}, {}, {}, {}, false, false);
     importData.addImportedActivityWithSplits({}, {}, fromFit ? QVariantMap{{QStringLiteral("garminFitSport"), 1}} : QVariantMap{});
 }
@@ -376,11 +366,11 @@ void addTrack(TarvikDataImport& importData, double start, int points, bool fromF
 TEST_F(ImportControllerTest, PrefilterDropsTheTwinThatFollowsAFitActivity)
 {
     TarvikImportController fitFirst(testReaders());
-    addTrack(fitFirst.importData(), kStart, 3, true);
+    addTrack(fitFirst.importData(), kTestTrackStart, 3, true);
     // A second reading of the same workout, from another format.
     auto twin = std::make_shared<Activity>();
     for (int index = 0; index < 3; ++index)
-        twin->addTrackPointWithTimestamp(platform::Date(kStart + index * 10), 0, 20, 9, 0, {}, {}, {}, {}, {}, {}, false, false);
+        twin->addTrackPointWithTimestamp(platform::Date(kTestTrackStart + index * 10), 0, 20, 9, 0, {}, {}, {}, {}, {}, {}, false, false);
     fitFirst.importData().data().addActivity(twin);
     fitFirst.prefilterImportedActivities();
     ASSERT_EQ(fitFirst.importData().data().countOfActivities(), 1);
@@ -388,7 +378,7 @@ TEST_F(ImportControllerTest, PrefilterDropsTheTwinThatFollowsAFitActivity)
 
     TarvikImportController otherFirst(testReaders());
     otherFirst.importData().data().addActivity(twin);
-    addTrack(otherFirst.importData(), kStart, 3, true);
+    addTrack(otherFirst.importData(), kTestTrackStart, 3, true);
     otherFirst.prefilterImportedActivities();
     EXPECT_EQ(otherFirst.importData().data().countOfActivities(), 2);
 }
@@ -396,16 +386,16 @@ TEST_F(ImportControllerTest, PrefilterDropsTheTwinThatFollowsAFitActivity)
 TEST_F(ImportControllerTest, FilterAgainstTheDocumentCountsExistingCompletesThemAndDropsDeleted)
 {
     auto inDocument = std::make_shared<Activity>();
-    inDocument->setDate(platform::Date(kStart));
+    inDocument->setDate(platform::Date(kTestTrackStart));
     act([&] { data->addActivity(inDocument); });
 
     TarvikImportController controller(testReaders());
     MergingDelegate delegate(*data, undo);
     controller.prepareImportWithDelegate(&delegate);
     controller.importData().stored().TCXTotalTimeSeconds = 60;
-    controller.importData().addTrackDataLessActivityForDate(platform::Date(kStart),
+    controller.importData().addTrackDataLessActivityForDate(platform::Date(kTestTrackStart),
                                                            {{QStringLiteral("RRData"), QByteArray("\x01\x02", 2)}}, false);
-    addTrack(controller.importData(), kStart + 5000, 3, false);
+    addTrack(controller.importData(), kTestTrackStart + 5000, 3, false);
     controller.importData().updateImportHashes();
     const QString deletedHash = *controller.importData().data().activities().last()->importHash();
     controller.importData().data().setDeletedActivityImportHashes(TarvikData::IdSet{deletedHash});
@@ -419,7 +409,7 @@ TEST_F(ImportControllerTest, FilterAgainstTheDocumentCountsExistingCompletesThem
 
 TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDefaulted)
 {
-    write(QStringLiteral("one.csv"), trackText(kStart, 3));
+    write(QStringLiteral("one.csv"), testTrackText(kTestTrackStart, 3, false));
     {
         TarvikDataImport probe(testReaders());
         probe.importFromURL(QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.csv"))));
@@ -435,10 +425,10 @@ TEST_F(ImportControllerTest, AFileImportBringsBackDeletedActivitiesAndTypesAreDe
 
 TEST_F(ImportControllerTest, DeviceSyncReadsOnlyTopLevelAllowedFilesOfTheDevice)
 {
-    write(QStringLiteral("vol/Garmin/GPX/a.gpx"), trackText(kStart, 3));
-    write(QStringLiteral("vol/Garmin/GPX/garmin waypoints.gpx"), trackText(kStart + 1000, 3));
-    write(QStringLiteral("vol/Garmin/GPX/sub/b.gpx"), trackText(kStart + 2000, 3));
-    write(QStringLiteral("support/Suunto/Moveslink2/c.sml"), trackText(kStart + 3000, 3));
+    write(QStringLiteral("vol/Garmin/GPX/a.gpx"), testTrackText(kTestTrackStart, 3, false));
+    write(QStringLiteral("vol/Garmin/GPX/garmin waypoints.gpx"), testTrackText(kTestTrackStart + 1000, 3, false));
+    write(QStringLiteral("vol/Garmin/GPX/sub/b.gpx"), testTrackText(kTestTrackStart + 2000, 3, false));
+    write(QStringLiteral("support/Suunto/Moveslink2/c.sml"), testTrackText(kTestTrackStart + 3000, 3, false));
     platform::UserPlaces::overrideMountedLocalVolumePaths(QStringList{dir.filePath(QStringLiteral("vol"))});
     platform::UserPlaces::overrideApplicationSupportPath(dir.filePath(QStringLiteral("support")));
     TarvikImportController controller(testReaders());
@@ -481,7 +471,7 @@ TEST_F(ImportControllerTest, APackageDocumentIsIntegratedWithItsActivitiesAndNoW
     for (int index = 0; index < 2; ++index) {
         Track track;
         for (int point = 0; point < 5; ++point)
-            track.emplace_back(platform::Date(kStart + index * 5000 + point), double(point), 47.0 + index + point * 0.0001,
+            track.emplace_back(platform::Date(kTestTrackStart + index * 5000 + point), double(point), 47.0 + index + point * 0.0001,
                                8.0, 400.0, TrackPointNumber(point * 3.0), TrackPointNumber(3.0), TrackPointNumber(),
                                TrackPointNumber(qint64(120)), TrackPointNumber(), TrackPointNumber());
         auto made = Activity::activityWithTrack(std::move(track));
@@ -524,7 +514,7 @@ TEST_F(ImportControllerTest, PreparationCopiesTheDocumentPreferencesWhole)
 TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
 {
     for (int index = 0; index < 10; ++index)
-        write(QStringLiteral("walk/%1.csv").arg(index, 2, 10, QLatin1Char('0')), trackText(kStart + index * 1000, 2));
+        write(QStringLiteral("walk/%1.csv").arg(index, 2, 10, QLatin1Char('0')), testTrackText(kTestTrackStart + index * 1000, 2, false));
     std::atomic<int> reads = 0;
     TarvikImportController* running = nullptr;
     ImportReaders readers = testReaders();
@@ -548,8 +538,8 @@ TEST_F(ImportControllerTest, AStopDuringTheRunLeavesTheRestUnread)
 
 TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
 {
-    const platform::Date day(kStart + 43200);
-    const platform::Date removedDay(kStart + 86400 + 43200);
+    const platform::Date day(kTestTrackStart + 43200);
+    const platform::Date removedDay(kTestTrackStart + 86400 + 43200);
     act([&] { data->athleteRef()->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(day)); });
     act([&] { data->athleteRef()->addItemToHistoryForDate(removedDay, 71, {}, {}, {}, false); });
     act([&] { data->athleteRef()->removeWeightHistoryItem(data->athleteRef()->findWeightByDate(removedDay)); });
@@ -562,23 +552,22 @@ TEST_F(ImportControllerTest, OnlyLogItemsOnNewDaysAreKept)
     // On a day the log has, on a day the user removed from it, and on a new day.
     athlete->setWeightHistory({std::make_shared<TarvikAthleteWeightHistoryItem>(day),
                                std::make_shared<TarvikAthleteWeightHistoryItem>(removedDay),
-                               std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(kStart + 3 * 86400 + 43200))});
+                               std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(kTestTrackStart + 3 * 86400 + 43200))});
     controller.filterImportedAthleteLogs(*data);
     ASSERT_EQ(athlete->weightHistory().size(), 1);
-    EXPECT_EQ(athlete->weightHistory().first()->date(), platform::Date(kStart + 3 * 86400 + 43200));
+    EXPECT_EQ(athlete->weightHistory().first()->date(), platform::Date(kTestTrackStart + 3 * 86400 + 43200));
     EXPECT_EQ(controller.importData().importResult().numberOfImportedAthleteLogEntries(), 1);
 }
-
 
 TEST_F(ImportControllerTest, WeatherIsLookedUpForImportedFilesButNotAfterADocumentIntegration)
 {
     auto lookup = std::make_shared<CountingWeatherLookup>();
     data->setWeatherLookup(lookup);
-    write(QStringLiteral("w/a.csv"), trackText(kStart, 3));
+    write(QStringLiteral("w/a.csv"), testTrackText(kTestTrackStart, 3, false));
     run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("w")))});
     EXPECT_EQ(lookup->dataSets, QList<qsizetype>{1});
 
-    write(QStringLiteral("Doc.tarvik5/x.csv"), trackText(kStart + 9000, 3));
+    write(QStringLiteral("Doc.tarvik5/x.csv"), testTrackText(kTestTrackStart + 9000, 3, false));
     QSet<QString> allowed = TarvikImportController::defaultFileExtensions();
     allowed.insert(QStringLiteral("tarvik5"));
     // Not a readable package: nothing integrated, so the weather is looked up again.
@@ -610,7 +599,7 @@ TEST_F(ImportControllerTest, ALegacyDocumentIsIntegratedWithItsTypesEquipmentAnd
 TEST_F(ImportControllerTest, AFileThatVanishesAfterTheWalkIsSkipped)
 {
     for (int index = 0; index < 4; ++index)
-        write(QStringLiteral("gone/%1.csv").arg(index), trackText(kStart + index * 1000, 3));
+        write(QStringLiteral("gone/%1.csv").arg(index), testTrackText(kTestTrackStart + index * 1000, 3, false));
     ImportReaders readers = testReaders();
     readers.csv = [this](TarvikDataImport& importData, const QStringList& lines, const std::optional<QUrl>& url) {
         QFile::remove(dir.filePath(QStringLiteral("gone/2.csv")));
@@ -663,7 +652,7 @@ TEST_F(ImportControllerTest, TheDocumentIsReadOnTheMainThreadWhileTheImportThrea
     // without an import hash: only a comparison of the loaded tracks can tell.
     Track points;
     for (int index = 0; index < 3; ++index)
-        points.emplace_back(platform::Date(kStart + index * 10), double(index * 10), 10 + index * 0.001, 8.0, 0.0,
+        points.emplace_back(platform::Date(kTestTrackStart + index * 10), double(index * 10), 10 + index * 0.001, 8.0, 0.0,
                             TrackPointNumber(), TrackPointNumber(), TrackPointNumber(), TrackPointNumber(),
                             TrackPointNumber(), TrackPointNumber());
     auto stored = Activity::activityWithTrack(points);
@@ -677,8 +666,8 @@ TEST_F(ImportControllerTest, TheDocumentIsReadOnTheMainThreadWhileTheImportThrea
     auto lookup = std::make_shared<OrderRecordingWeatherLookup>(*recorder);
     data->setWeatherLookup(lookup);
 
-    write(QStringLiteral("same/a.csv"), trackText(kStart, 3));
-    write(QStringLiteral("same/b.csv"), trackText(kStart + 5000, 3));
+    write(QStringLiteral("same/a.csv"), testTrackText(kTestTrackStart, 3, false));
+    write(QStringLiteral("same/b.csv"), testTrackText(kTestTrackStart + 5000, 3, false));
     auto controller = run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("same")))});
     EXPECT_EQ(runResult->numberOfExistingActivities(), 1);
     EXPECT_EQ(runResult->numberOfImportedActivities(), 1);

@@ -2,6 +2,24 @@
 
 #include "src/import/TarvikDataImport.h"
 
+// First point time (seconds since 2001) of the test tracks that tests write.
+constexpr double kTestTrackStart = 700000000;
+
+// A test track of `points` points 10 s apart from `start`: the latitude tells the track (by its
+// start) and the point; with heart rates each point carries 100 + its index.
+inline QByteArray testTrackText(double start, int points, bool withHeartRates, const char* tail = "END")
+{
+    QByteArray text = "TESTTRACK\n";
+    for (int index = 0; index < points; ++index) {
+        text += QByteArray::number(start + index * 10, 'f', 0) + "," +
+                QByteArray::number(10 + (start - kTestTrackStart) / 1e5 + index * 0.001, 'f', 6) + ",8";
+        if (withHeartRates)
+            text += "," + QByteArray::number(100 + index);
+        text += "\n";
+    }
+    return text + tail + "\n";
+}
+
 // A trivial text format the tests plug into the dispatch:
 //   "TESTTRACK" on the first line, then per activity any number of "<seconds since 2001>,<lat>,<lon>[,<hr>]"
 //   lines and an "END" line that finishes it; "FAIL" makes the reader answer no where it stands.

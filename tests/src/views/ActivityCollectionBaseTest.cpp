@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using tarvik::test::ofType;
 using tarvik::test::ViewsTestDocument;
 
 namespace {
@@ -71,12 +72,6 @@ public:
 private:
     KeyValueObservation m_watch;
 };
-
-PredicateRef ofType(const char* type)
-{
-    return ComparisonPredicate::withKeyPath(QStringLiteral("activityTypeId"), PredicateOperatorType::EqualTo,
-                                            QString::fromUtf8(type));
-}
 
 QList<ObjectRef> selectionIn(const QVariant& report)
 {

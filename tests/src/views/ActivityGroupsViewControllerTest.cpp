@@ -152,7 +152,7 @@ TEST(ActivityGroupsCompoundPredicate, FiltersExactlyAsAskingEveryComparisonOnIts
 }
 
 // Receives the sidebar's delayed reports.
-class Window : public ActionTarget {
+class SelectionReceiver : public ActionTarget {
 public:
     bool respondsToAction(const QString& action) const override { return action == "activityGroupSelectionChanged:"; }
     bool performAction(const QString&, const ActionArgument& argument) override
@@ -209,7 +209,7 @@ protected:
     ScopedManualClock clock{Date(2000.0)};
     UndoManager undo;
     std::shared_ptr<TarvikData> data;
-    Window window;
+    SelectionReceiver window;
     std::unique_ptr<ActivityGroupsViewController> sidebar;
 };
 

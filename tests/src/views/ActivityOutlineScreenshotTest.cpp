@@ -1,4 +1,5 @@
 #include "ViewsTestDocument.h"
+#include "support/Screenshots.h"
 
 #include "src/views/ActivityListMainWindow.h"
 #include "src/views/ActivityOutlineViewController.h"
@@ -15,13 +16,9 @@
 using namespace platform;
 using tarvik::test::ViewsTestDocument;
 
-namespace {
+using tarvik::test::screenshotPath;
 
-QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
-    return QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
-}
+namespace {
 
 class SilentMainWindow : public ActivityListMainWindow {
 public:

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using tarvik::test::ofType;
 using tarvik::test::ViewsTestDocument;
 
 namespace {
@@ -49,12 +50,6 @@ const ActionTable& RecordingMainWindow::staticActionTable()
         return made;
     }();
     return table;
-}
-
-PredicateRef ofType(const char* type)
-{
-    return ComparisonPredicate::withKeyPath(QStringLiteral("activityTypeId"), PredicateOperatorType::EqualTo,
-                                            QString::fromUtf8(type));
 }
 
 QVariant item(const ObjectRef& object)

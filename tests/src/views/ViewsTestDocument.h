@@ -15,6 +15,7 @@
 #include "src/core/model/WeatherData.h"
 
 #include "platform/core/Date.h"
+#include "platform/core/Predicate.h"
 
 namespace tarvik::test {
 
@@ -114,5 +115,12 @@ struct ViewsTestDocument {
     platform::Ref<Equipment> shoes;
     platform::Ref<Equipment> oldBike;
 };
+
+// Activities of one type, as the sidebar's type groups select them.
+inline platform::PredicateRef ofType(const char* type)
+{
+    return platform::ComparisonPredicate::withKeyPath(QStringLiteral("activityTypeId"), platform::PredicateOperatorType::EqualTo,
+                                                      QString::fromUtf8(type));
+}
 
 } // namespace tarvik::test

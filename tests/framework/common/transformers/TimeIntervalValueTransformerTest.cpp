@@ -10,15 +10,15 @@ namespace {
 
 class TimeIntervalTest : public TransformerTest {};
 
-struct Case {
+struct IntervalCase {
     qint64 units;
     double seconds;
     const char* expected;
 };
 
-void expectTexts(const TimeIntervalValueTransformer& transformer, std::initializer_list<Case> cases)
+void expectTexts(const TimeIntervalValueTransformer& transformer, std::initializer_list<IntervalCase> cases)
 {
-    for (const Case& c : cases) {
+    for (const IntervalCase& c : cases) {
         AppPreferences::sharedPreferences().setUnitOptions(c.units);
         EXPECT_EQ(transformer.transformedValue(c.seconds).toString(), QString::fromUtf8(c.expected))
             << c.seconds << " s with unit options " << c.units;

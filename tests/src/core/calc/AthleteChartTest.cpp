@@ -22,7 +22,7 @@ platform::Date marchAtNoon(int day)
     return platform::Calendar::current().dateFromComponents(components);
 }
 
-Item::Ref entry(std::optional<platform::Date> date, AthleteLogNumber weight, AthleteLogNumber boneMass = {})
+Item::Ref logEntry(std::optional<platform::Date> date, AthleteLogNumber weight, AthleteLogNumber boneMass = {})
 {
     auto item = std::make_shared<Item>(date);
     item->setWeight(weight);
@@ -56,8 +56,8 @@ protected:
 TEST_F(AthleteChartTest, EntriesReachToTheNextAndLongGapsGetADailyNaNPoint)
 {
     // Consecutive days, then five days without an entry.
-    const Item::List log{entry(marchAtNoon(1), 70.0, 3.0), entry(marchAtNoon(2), 71.0),
-                         entry(marchAtNoon(7), 72.0, 3.2)};
+    const Item::List log{logEntry(marchAtNoon(1), 70.0, 3.0), logEntry(marchAtNoon(2), 71.0),
+                         logEntry(marchAtNoon(7), 72.0, 3.2)};
     std::optional<platform::Date> first;
     const auto points = TarvikDataCruncher::cruncherForSortedHistory(log)->calendarChartForAthleteHistoryWithChartType(
         PVChartTypeAthleteWeight, {QStringLiteral("weight"), QStringLiteral("boneMass")}, 0.0, nullptr, first);
@@ -149,14 +149,14 @@ TEST_F(AthleteChartTest, ConversionsByChartTypeAndUnits)
 TEST_F(AthleteChartTest, PoundsForWeightThroughTheChart)
 {
     ScopedUnitOptions pounds(kMetricUnits & ~qint64(32));
-    const Item::List log{entry(marchAtNoon(1), 70.0)};
+    const Item::List log{logEntry(marchAtNoon(1), 70.0)};
     EXPECT_NEAR(valuesOf(*chart(log, PVChartTypeAthleteWeight, {QStringLiteral("weight")}))[0], 154.3235834, 1e-9);
     EXPECT_NEAR(valuesOf(*chart(log, PVChartTypeAthleteBMI, {QStringLiteral("weight")}, 2.0))[0], 17.5, 1e-12);
 }
 
 TEST_F(AthleteChartTest, EntriesWithoutDateOrOutOfOrderGiveNoCrash)
 {
-    const Item::List log{entry(marchAtNoon(5), 72.0), entry(std::nullopt, 71.0), entry(marchAtNoon(1), 70.0)};
+    const Item::List log{logEntry(marchAtNoon(5), 72.0), logEntry(std::nullopt, 71.0), logEntry(marchAtNoon(1), 70.0)};
     const auto points = chart(log, PVChartTypeAthleteWeight, {QStringLiteral("weight")});
     ASSERT_TRUE(points);
     EXPECT_EQ(valuesOf(*points), (std::vector<double>{72.0, 70.0}));

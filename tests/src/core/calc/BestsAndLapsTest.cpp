@@ -19,14 +19,6 @@ platform::Ref<TarvikActivitySegment> segment(qint32 type, double units, double v
     return TarvikActivitySegment::activitySegmentWithOfType(type, units, value, 10, 20, std::move(name));
 }
 
-std::vector<QString> textsOf(const QZChartPoints& points)
-{
-    std::vector<QString> texts;
-    for (const auto& point : points)
-        texts.push_back(point->displayName());
-    return texts;
-}
-
 platform::Ref<LapMetrics> swimLap(Activity& activity, double metres, double seconds, double strokes, bool active,
                                   std::optional<QString> stroke = QStringLiteral("Freestyle"))
 {

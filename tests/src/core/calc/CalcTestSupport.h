@@ -101,6 +101,14 @@ inline bool sameBits(double a, double b)
     return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b) || (std::isnan(a) && std::isnan(b));
 }
 
+inline std::vector<QString> textsOf(const QZChartPoints& points)
+{
+    std::vector<QString> texts;
+    for (const auto& point : points)
+        texts.push_back(point->displayName());
+    return texts;
+}
+
 inline std::vector<double> valuesOf(const QZChartPoints& points)
 {
     std::vector<double> values;

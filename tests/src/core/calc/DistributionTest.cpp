@@ -38,14 +38,6 @@ double altitudeAt(double seconds)
     return altitude;
 }
 
-std::vector<QString> textsOf(const QZChartPoints& points)
-{
-    std::vector<QString> texts;
-    for (const auto& point : points)
-        texts.push_back(point->displayName());
-    return texts;
-}
-
 double sumOf(const QZChartPoints& points)
 {
     const std::vector<double> values = valuesOf(points);

@@ -14,10 +14,10 @@ using tarvik::test::SyntheticTrack;
 
 namespace {
 
-struct Posted {
+struct PostedTask {
     QString segmentId;
     QStringList activityIds;
-    bool operator==(const Posted&) const = default;
+    bool operator==(const PostedTask&) const = default;
 };
 
 platform::Ref<Activity> activityOf(const SyntheticTrack& builder)
@@ -72,7 +72,7 @@ protected:
     TarvikSegments::Ref store = std::make_shared<TarvikSegments>();
     tarvik::test::FakeProcessorData data;
     TarvikBackgroundProcessor processor{data};
-    QList<Posted> posted;
+    QList<PostedTask> posted;
     platform::NotificationObservation observation;
 };
 
@@ -87,7 +87,7 @@ TEST_F(SegmentBackgroundTasks, FindingPostsOneNotificationPerSegmentInTheOrderRe
     hold({southbound, northbound});
 
     run(store->makeBackgroundTaskForActivities({ride}, false));
-    EXPECT_EQ(posted, (QList<Posted>{{northbound->uniqueId(), {ride->uniqueId()}},
+    EXPECT_EQ(posted, (QList<PostedTask>{{northbound->uniqueId(), {ride->uniqueId()}},
                                      {southbound->uniqueId(), {ride->uniqueId()}}}));
     ASSERT_EQ(northbound->matches().size(), 2);
     EXPECT_EQ(northbound->matches()[1]->startIndex(), 750);

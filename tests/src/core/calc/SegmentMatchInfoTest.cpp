@@ -23,7 +23,7 @@ QByteArray archived(const TarvikSegmentMatchInfo::Ref& info)
     return platform::KeyedArchiver::archivedData(platform::CodedValue(info));
 }
 
-TarvikSegmentMatchInfo::Ref unarchived(const QByteArray& data)
+TarvikSegmentMatchInfo::Ref unarchivedMatchInfo(const QByteArray& data)
 {
     return platform::KeyedUnarchiver::unarchivedObjectOfClasses({QStringLiteral("TarvikSegmentMatchInfo")}, data)
         .objectAs<TarvikSegmentMatchInfo>();
@@ -85,7 +85,7 @@ TEST(SegmentMatchInfo, ArchivesOnlyTheAveragesThatAreSet)
     const QByteArray data = archived(info);
     EXPECT_FALSE(data.contains("averageHeartrate"));
     EXPECT_TRUE(data.contains("averageCadence"));
-    const auto decoded = unarchived(data);
+    const auto decoded = unarchivedMatchInfo(data);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->segmentId(), QStringLiteral("S"));
     EXPECT_EQ(decoded->activityId(), QStringLiteral("A"));

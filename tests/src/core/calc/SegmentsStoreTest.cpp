@@ -12,11 +12,11 @@
 
 namespace {
 
-struct Posted {
+struct PostedChange {
     QString name;
     QString segmentId;
     QStringList activityIds;
-    bool operator==(const Posted&) const = default;
+    bool operator==(const PostedChange&) const = default;
 };
 
 TarvikSegment::Ref plainSegment(const QString& name, double distance = 1000.0)
@@ -97,7 +97,7 @@ protected:
 
     platform::UndoManager undo;
     TarvikSegments::Ref store = std::make_shared<TarvikSegments>();
-    QList<Posted> posted;
+    QList<PostedChange> posted;
     std::vector<platform::NotificationObservation> observations;
 };
 
@@ -115,7 +115,7 @@ TEST_F(SegmentsStore, AddingASegmentIsUndoneAndRedoneWithNotifications)
     undo.redo();
     EXPECT_EQ(store->items(), TarvikSegments::ItemList{segment});
     const QString id = segment->uniqueId();
-    EXPECT_EQ(posted, (QList<Posted>{{kTarvikSegmentAddedNotificationName, id, {}},
+    EXPECT_EQ(posted, (QList<PostedChange>{{kTarvikSegmentAddedNotificationName, id, {}},
                                      {kTarvikSegmentRemovedNotificationName, id, {}},
                                      {kTarvikSegmentAddedNotificationName, id, {}}}));
     // Observed again after the redo: a rename is recorded.
@@ -136,14 +136,14 @@ TEST_F(SegmentsStore, RemovingASegmentDropsItsMatchesFromTheIndexUntilUndone)
     posted.clear();
 
     step([&] { store->removeSegmentWithId(segment->uniqueId()); });
-    EXPECT_EQ(posted, (QList<Posted>{{kTarvikSegmentRemovedNotificationName, segment->uniqueId(), {"A", "B"}}}));
+    EXPECT_EQ(posted, (QList<PostedChange>{{kTarvikSegmentRemovedNotificationName, segment->uniqueId(), {"A", "B"}}}));
     EXPECT_EQ(store->matchInfosForActivityId("A").size(), 1);
     EXPECT_TRUE(store->matchInfosForActivityId("B").isEmpty());
     EXPECT_EQ(segment->matches().size(), 2);
 
     posted.clear();
     undo.undo();
-    EXPECT_EQ(posted, (QList<Posted>{{kTarvikSegmentAddedNotificationName, segment->uniqueId(), {"A", "B"}}}));
+    EXPECT_EQ(posted, (QList<PostedChange>{{kTarvikSegmentAddedNotificationName, segment->uniqueId(), {"A", "B"}}}));
     EXPECT_EQ(store->matchInfosForActivityId("A").size(), 2);
     EXPECT_EQ(store->matchInfosForActivityId("B").size(), 1);
 }

@@ -20,7 +20,7 @@ struct Figures {
     std::optional<platform::Date> date = {};
 };
 
-platform::Ref<Activity> activityWith(const Figures& figures)
+platform::Ref<Activity> activityWithFigures(const Figures& figures)
 {
     auto activity = std::make_shared<Activity>();
     activity->setDistance(figures.distance);
@@ -34,19 +34,19 @@ platform::Ref<Activity> activityWith(const Figures& figures)
     return activity;
 }
 
-QVariantMap entry(const StatusProperties& properties, const QString& key)
+QVariantMap statusEntry(const StatusProperties& properties, const QString& key)
 {
     return properties.value(key).toMap();
 }
 
 QString text(const StatusProperties& properties, const QString& key)
 {
-    return entry(properties, key).value(kTarvikDataStatusFormattedValueKey).toString();
+    return statusEntry(properties, key).value(kTarvikDataStatusFormattedValueKey).toString();
 }
 
 double value(const StatusProperties& properties, const QString& key)
 {
-    return entry(properties, key).value(kTarvikDataStatusValueKey).toDouble();
+    return statusEntry(properties, key).value(kTarvikDataStatusValueKey).toDouble();
 }
 
 // Metric units and American English.
@@ -69,7 +69,7 @@ TEST_F(StatusFiguresTest, AnEmptyCollectionHasOnlyTheCount)
 {
     const StatusProperties properties = figuresOf({});
     EXPECT_EQ(properties.keys(), QStringList{kTarvikDataStatusNumberOfActivitiesKey});
-    const QVariantMap count = entry(properties, kTarvikDataStatusNumberOfActivitiesKey);
+    const QVariantMap count = statusEntry(properties, kTarvikDataStatusNumberOfActivitiesKey);
     EXPECT_EQ(count.value(kTarvikDataStatusValueKey).toLongLong(), 0);
     EXPECT_EQ(count.value(kTarvikDataStatusNameKey).toString(), "Activities");
     EXPECT_EQ(count.value(kTarvikDataStatusFormattedValueKey).toString(), "0");
@@ -81,12 +81,12 @@ TEST_F(StatusFiguresTest, AnEmptyCollectionHasOnlyTheCount)
 TEST_F(StatusFiguresTest, TotalsMaximaAveragesAndTheOldestDate)
 {
     const StatusProperties properties = figuresOf({
-        activityWith({.distance = 10000, .duration = 3000, .ascent = 100, .descent = -200, .speed = 3.0, .power = 200,
+        activityWithFigures({.distance = 10000, .duration = 3000, .ascent = 100, .descent = -200, .speed = 3.0, .power = 200,
                       .calories = 500.7, .date = day}),
-        activityWith({.distance = 30000, .duration = 6000, .ascent = -50, .descent = 150, .speed = 5.0, .power = 100,
+        activityWithFigures({.distance = 30000, .duration = 6000, .ascent = -50, .descent = 150, .speed = 5.0, .power = 100,
                       .calories = 300, .date = day.addingTimeInterval(86400)}),
         // Absent and NaN figures count as 0.
-        activityWith({.distance = kNaN, .duration = std::nullopt, .speed = kNaN, .power = kNaN, .calories = kNaN}),
+        activityWithFigures({.distance = kNaN, .duration = std::nullopt, .speed = kNaN, .power = kNaN, .calories = kNaN}),
     });
     EXPECT_EQ(value(properties, kTarvikDataStatusNumberOfActivitiesKey), 3);
     EXPECT_EQ(value(properties, kTarvikDataStatusTotalDistanceKey), 40000);
@@ -107,18 +107,18 @@ TEST_F(StatusFiguresTest, TotalsMaximaAveragesAndTheOldestDate)
     EXPECT_EQ(value(properties, kTarvikDataStatusTotalDescentKey), -350);
     EXPECT_EQ(text(properties, kTarvikDataStatusTotalDescentKey), hair("-350_m"));
     EXPECT_EQ(text(properties, kTarvikDataStatusTotalAscentKey), hair("150_m"));
-    EXPECT_EQ(entry(properties, kTarvikDataStatusTotalCaloriesKey).value(kTarvikDataStatusValueKey).toLongLong(), 800);
+    EXPECT_EQ(statusEntry(properties, kTarvikDataStatusTotalCaloriesKey).value(kTarvikDataStatusValueKey).toLongLong(), 800);
     EXPECT_EQ(text(properties, kTarvikDataStatusTotalCaloriesKey), hair("800_kcal"));
 
     // The oldest date has no text, so its entry stops at the value.
-    const QVariantMap oldest = entry(properties, kTarvikDataStatusOldestActivityDateKey);
+    const QVariantMap oldest = statusEntry(properties, kTarvikDataStatusOldestActivityDateKey);
     EXPECT_EQ(oldest.keys(), (QStringList{kTarvikDataStatusKeyKey, kTarvikDataStatusNameKey, kTarvikDataStatusValueKey}));
     EXPECT_EQ(oldest.value(kTarvikDataStatusValueKey).value<platform::Date>(), day);
 }
 
 TEST_F(StatusFiguresTest, SpeedEntriesNeedADuration)
 {
-    StatusProperties properties = figuresOf({activityWith({.duration = 1800})});
+    StatusProperties properties = figuresOf({activityWithFigures({.duration = 1800})});
     EXPECT_EQ(value(properties, kTarvikDataStatusAverageSpeedKey), 0.0);
     EXPECT_EQ(text(properties, kTarvikDataStatusAverageSpeedKey), hair("0.0_km/h"));
     EXPECT_TRUE(properties.contains(kTarvikDataStatusAveragePaceKey));
@@ -128,7 +128,7 @@ TEST_F(StatusFiguresTest, SpeedEntriesNeedADuration)
     EXPECT_FALSE(properties.contains(kTarvikDataStatusMinimumPaceKey));
     EXPECT_FALSE(properties.contains(kTarvikDataStatusAveragePowerKey));
 
-    properties = figuresOf({activityWith({.distance = 5000})});
+    properties = figuresOf({activityWithFigures({.distance = 5000})});
     for (const QString& key : {kTarvikDataStatusAverageSpeedKey, kTarvikDataStatusMaximumSpeedKey,
                                kTarvikDataStatusAveragePaceKey, kTarvikDataStatusTotalDurationKey})
         EXPECT_FALSE(properties.contains(key)) << key.toStdString();
@@ -137,8 +137,8 @@ TEST_F(StatusFiguresTest, SpeedEntriesNeedADuration)
 TEST_F(StatusFiguresTest, ActivityLevelFollowsTheHoursPerWeek)
 {
     // 3 hours on one day: one week.
-    const StatusProperties oneDay = figuresOf({activityWith({.duration = 5400, .date = day}),
-                                               activityWith({.duration = 5400, .date = day.addingTimeInterval(3600)})});
+    const StatusProperties oneDay = figuresOf({activityWithFigures({.duration = 5400, .date = day}),
+                                               activityWithFigures({.duration = 5400, .date = day.addingTimeInterval(3600)})});
     EXPECT_EQ(value(oneDay, kTarvikDataStatusAthleteActivityLevelKey), 7.0);
     EXPECT_EQ(text(oneDay, kTarvikDataStatusAthleteActivityLevelKey), "7.0");
 
@@ -153,30 +153,30 @@ TEST_F(StatusFiguresTest, ActivityLevelFollowsTheHoursPerWeek)
         EXPECT_EQ(TarvikDataStatus::activityLevel(row.hours * 3600, day, day.addingTimeInterval(row.days * 86400)),
                   row.level)
             << row.hours << " hours over " << row.days << " days";
-    EXPECT_FALSE(figuresOf({activityWith({.duration = 600})}).contains(kTarvikDataStatusAthleteActivityLevelKey));
+    EXPECT_FALSE(figuresOf({activityWithFigures({.duration = 600})}).contains(kTarvikDataStatusAthleteActivityLevelKey));
 }
 
 TEST_F(StatusFiguresTest, ComparisonGivesBothTextsAndTheRelativeChange)
 {
-    const StatusProperties earlier = figuresOf({activityWith({.distance = 10000, .duration = 3600, .date = day})});
-    const StatusProperties later = figuresOf({activityWith({.distance = 12000, .duration = 3600, .date = day})}, &earlier);
-    const QVariantMap distance = entry(later, kTarvikDataStatusTotalDistanceKey);
+    const StatusProperties earlier = figuresOf({activityWithFigures({.distance = 10000, .duration = 3600, .date = day})});
+    const StatusProperties later = figuresOf({activityWithFigures({.distance = 12000, .duration = 3600, .date = day})}, &earlier);
+    const QVariantMap distance = statusEntry(later, kTarvikDataStatusTotalDistanceKey);
     EXPECT_NEAR(distance.value(kTarvikDataStatusRelativeChangeValueKey).toDouble(), 0.2, 1e-12);
     EXPECT_EQ(distance.value(kTarvikDataStatusFormattedWithComparisonValueKey).toString(), hair("10.00_km -> 12.00_km"));
     EXPECT_EQ(value(later, kTarvikDataStatusTotalDurationKey), 3600);
-    EXPECT_EQ(entry(later, kTarvikDataStatusTotalDurationKey).value(kTarvikDataStatusRelativeChangeValueKey).toDouble(), 0.0);
-    EXPECT_FALSE(entry(later, kTarvikDataStatusOldestActivityDateKey).contains(kTarvikDataStatusRelativeChangeValueKey));
+    EXPECT_EQ(statusEntry(later, kTarvikDataStatusTotalDurationKey).value(kTarvikDataStatusRelativeChangeValueKey).toDouble(), 0.0);
+    EXPECT_FALSE(statusEntry(later, kTarvikDataStatusOldestActivityDateKey).contains(kTarvikDataStatusRelativeChangeValueKey));
 
     // An earlier 0, or no earlier entry at all: NaN, and the new text alone.
     StatusProperties zero;
     TarvikDataStatus::addStatusToDictionary(zero, kTarvikDataStatusTotalDistanceKey, QStringLiteral("Total"), 0.0,
                                             hair("0.00_km"), nullptr);
-    const QVariantMap againstZero = entry(figuresOf({activityWith({.distance = 12000})}, &zero),
+    const QVariantMap againstZero = statusEntry(figuresOf({activityWithFigures({.distance = 12000})}, &zero),
                                           kTarvikDataStatusTotalDistanceKey);
     EXPECT_TRUE(std::isnan(againstZero.value(kTarvikDataStatusRelativeChangeValueKey).toDouble()));
     const StatusProperties none;
-    const StatusProperties againstNothing = figuresOf({activityWith({.distance = 12000})}, &none);
-    const QVariantMap unmatched = entry(againstNothing, kTarvikDataStatusTotalDistanceKey);
+    const StatusProperties againstNothing = figuresOf({activityWithFigures({.distance = 12000})}, &none);
+    const QVariantMap unmatched = statusEntry(againstNothing, kTarvikDataStatusTotalDistanceKey);
     EXPECT_TRUE(std::isnan(unmatched.value(kTarvikDataStatusRelativeChangeValueKey).toDouble()));
     EXPECT_EQ(text(againstNothing, kTarvikDataStatusTotalDistanceKey),
               unmatched.value(kTarvikDataStatusFormattedWithComparisonValueKey).toString());
@@ -193,7 +193,7 @@ TEST_F(StatusFiguresTest, EquipmentHasNoSpeedPowerOrCalories)
     auto bike = std::make_shared<Equipment>();
     bike->setDistance(200000.0);
     const StatusProperties properties = status.equipmentStatusPropertiesWithEquipment({shoe, bike}, false, nullptr);
-    EXPECT_EQ(entry(properties, kTarvikDataStatusNumberOfActivitiesKey).value(kTarvikDataStatusNameKey).toString(), "items");
+    EXPECT_EQ(statusEntry(properties, kTarvikDataStatusNumberOfActivitiesKey).value(kTarvikDataStatusNameKey).toString(), "items");
     EXPECT_EQ(value(properties, kTarvikDataStatusTotalDistanceKey), 1000000.0);
     EXPECT_EQ(value(properties, kTarvikDataStatusAverageDurationKey), 300000.0);
     EXPECT_EQ(value(properties, kTarvikDataStatusTotalDescentKey), -4900.0);
@@ -230,7 +230,7 @@ TEST_F(StatusFiguresTest, AthletePerformanceReadsTheLatestThresholdsOnOrBeforeTh
     EXPECT_EQ(late.size(), 3);
     EXPECT_EQ(text(late, kTarvikDataStatusAthleteLactateThresholdTrimpKey), "95");
     EXPECT_EQ(value(late, kTarvikDataStatusAthleteLactateThresholdPowerKey), 260);
-    EXPECT_NEAR(entry(late, kTarvikDataStatusAthleteLactateThresholdPowerKey)
+    EXPECT_NEAR(statusEntry(late, kTarvikDataStatusAthleteLactateThresholdPowerKey)
                     .value(kTarvikDataStatusRelativeChangeValueKey)
                     .toDouble(),
                 0.04, 1e-12);
@@ -238,7 +238,7 @@ TEST_F(StatusFiguresTest, AthletePerformanceReadsTheLatestThresholdsOnOrBeforeTh
               text(early, kTarvikDataStatusAthleteLactateThresholdPaceKey));
 
     const StatusProperties both = status.activityStatusPropertiesWithActivities(
-        {activityWith({.distance = 5000, .duration = 1500, .date = day})}, day.addingTimeInterval(86400), nullptr);
+        {activityWithFigures({.distance = 5000, .duration = 1500, .date = day})}, day.addingTimeInterval(86400), nullptr);
     EXPECT_TRUE(both.contains(kTarvikDataStatusTotalDistanceKey));
     EXPECT_TRUE(both.contains(kTarvikDataStatusAthleteLactateThresholdPaceKey));
     EXPECT_TRUE(TarvikDataStatus(nullptr).athletePerformanceEndingAtDate(day, nullptr).isEmpty());
@@ -247,8 +247,8 @@ TEST_F(StatusFiguresTest, AthletePerformanceReadsTheLatestThresholdsOnOrBeforeTh
 TEST_F(StatusFiguresTest, StatusTextsByVerbosity)
 {
     const TarvikDataStatus::Activities activities{
-        activityWith({.distance = 10000, .duration = 3600, .ascent = 100, .descent = -90, .calories = 700}),
-        activityWith({.distance = 5000, .duration = 1800})};
+        activityWithFigures({.distance = 10000, .duration = 3600, .ascent = 100, .descent = -90, .calories = 700}),
+        activityWithFigures({.distance = 5000, .duration = 1800})};
     const StatusProperties properties = figuresOf(activities);
     const QString distance = text(properties, kTarvikDataStatusTotalDistanceKey);
     const QString duration = text(properties, kTarvikDataStatusTotalDurationKey);
@@ -262,7 +262,7 @@ TEST_F(StatusFiguresTest, StatusTextsByVerbosity)
     EXPECT_EQ(status.activityStatusMessageWithActivities(activities, false, 0),
               QStringList({"2 activities", distance, duration}).join(", "));
     // Missing entries are skipped.
-    EXPECT_EQ(status.activityStatusTextBlocksWithActivities({activityWith({.distance = 3000})}, 2),
+    EXPECT_EQ(status.activityStatusTextBlocksWithActivities({activityWithFigures({.distance = 3000})}, 2),
               (QStringList{"1 activity", hair("3.00_km")}));
     // Long intervals only change the duration texts.
     const StatusProperties longForm = status.activityStatusPropertiesWithActivities(activities, true, nullptr);

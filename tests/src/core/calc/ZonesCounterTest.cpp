@@ -21,7 +21,7 @@ QByteArray archiveFixture(const QString& name)
 }
 
 // Null with the error when the archive is unreadable.
-TarvikDocumentZonesCounter::Ref unarchived(const QByteArray& data)
+TarvikDocumentZonesCounter::Ref unarchivedCounter(const QByteArray& data)
 {
     TarvikDocumentZonesCounter::registerCoding();
     try {
@@ -104,14 +104,14 @@ TEST(ZonesCounterTest, ArchivedCounterReadsBackEqual)
     counter.counterForZoneIndex(4, false, false)->reset();
     const QByteArray data = platform::KeyedArchiver::archivedData(
         platform::CodedValue(std::make_shared<TarvikDocumentZonesCounter>(counter)), QStringLiteral("root"));
-    const auto read = unarchived(data);
+    const auto read = unarchivedCounter(data);
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, counter);
 }
 
 TEST(ZonesCounterTest, ReadsTheIndependentlyWrittenArchive)
 {
-    const auto read = unarchived(archiveFixture(QStringLiteral("zones-counter.archive")));
+    const auto read = unarchivedCounter(archiveFixture(QStringLiteral("zones-counter.archive")));
     ASSERT_TRUE(read);
     TarvikDocumentZonesCounter expected(kDistanceBasis, kGradient);
     expected.addUnits(1500.5, 0, false);
@@ -129,6 +129,6 @@ TEST(ZonesCounterTest, RefusesCountersThatAreNotKeyedZoneCounters)
                              "zones-counter-foreign-member.archive"}) {
         const QByteArray data = archiveFixture(QString::fromLatin1(name));
         ASSERT_FALSE(data.isEmpty()) << name;
-        EXPECT_EQ(unarchived(data), nullptr) << name;
+        EXPECT_EQ(unarchivedCounter(data), nullptr) << name;
     }
 }

@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr const char* kFixture = "preferences-athlete-publishing.archive";
+constexpr const char* kAthletePreferencesFixture = "preferences-athlete-publishing.archive";
 
 TarvikDocumentAthletePreferences::Ref athleteCase(const char* key)
 {
-    return fixtureCase<TarvikDocumentAthletePreferences>(kFixture, key, QStringLiteral("TarvikDocumentAthletePreferences"));
+    return fixtureCase<TarvikDocumentAthletePreferences>(kAthletePreferencesFixture, key, QStringLiteral("TarvikDocumentAthletePreferences"));
 }
 
 TarvikDocumentPublishingPreferences::Ref publishingCase(const char* key)
 {
-    return fixtureCase<TarvikDocumentPublishingPreferences>(kFixture, key,
+    return fixtureCase<TarvikDocumentPublishingPreferences>(kAthletePreferencesFixture, key,
                                                             QStringLiteral("TarvikDocumentPublishingPreferences"));
 }
 

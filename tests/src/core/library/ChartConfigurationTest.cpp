@@ -10,13 +10,13 @@
 
 namespace {
 
-using Item = TarvikDocumentChartConfigurationItem;
-using Configuration = TarvikDocumentChartConfiguration;
+using ChartItem = TarvikDocumentChartConfigurationItem;
+using ChartConfiguration = TarvikDocumentChartConfiguration;
 
 const QString kItemClass = QStringLiteral("TarvikDocumentChartConfigurationItem");
 const QString kConfigurationClass = QStringLiteral("TarvikDocumentChartConfiguration");
 
-QList<int> chartTypesOf(const Configuration::ItemList& items)
+QList<int> chartTypesOf(const ChartConfiguration::ItemList& items)
 {
     QList<int> types;
     for (const auto& item : items)
@@ -29,7 +29,7 @@ TEST(ChartConfigurationItemTest, DefaultValueTypesAndSmoothingWidths)
     const std::pair<int, int> valueTypes[] = {{21, 0}, {22, 4}, {36, 4}, {37, 4}, {56, 4}, {57, 0}, {64, 4}, {70, 4},
                                               {71, 0}, {-1, 0}};
     for (const auto& [type, valueType] : valueTypes)
-        EXPECT_EQ(Item::defaultChartValueTypeForChartType(type), valueType) << "chart type " << type;
+        EXPECT_EQ(ChartItem::defaultChartValueTypeForChartType(type), valueType) << "chart type " << type;
 
     struct Width {
         int chartType;
@@ -40,7 +40,7 @@ TEST(ChartConfigurationItemTest, DefaultValueTypesAndSmoothingWidths)
     const Width widths[] = {{22, 0.5, 0, 604800}, {22, 0.5, 1, 604800}, {40, 1.0, 2, 2592000},
                             {0, 0.25, 0, 50},      {0, 0.25, 1, 30},     {0, 0.25, 2, 0}};
     for (const Width& w : widths)
-        EXPECT_EQ(Item::itemWithChartType(w.chartType, 0, 0, 1, w.level)->smoothingWidthForBasis(w.basis), w.width)
+        EXPECT_EQ(ChartItem::itemWithChartType(w.chartType, 0, 0, 1, w.level)->smoothingWidthForBasis(w.basis), w.width)
             << "chart type " << w.chartType << " basis " << w.basis;
 }
 
@@ -62,7 +62,7 @@ TEST(ChartConfigurationItemTest, DisplayTypeChangesAdjustTheValueType)
         {6, 1, 2, 0, 2},  // back to bars changes nothing
     };
     for (const Case& c : cases) {
-        const auto item = Item::itemWithChartType(c.chartType, 0, c.valueType, c.fromDisplay);
+        const auto item = ChartItem::itemWithChartType(c.chartType, 0, c.valueType, c.fromDisplay);
         ObservedValues displayTypes(*item, QStringLiteral("displayType"));
         ObservedValues valueTypes(*item, QStringLiteral("valueType"));
         item->setDisplayType(c.toDisplay);
@@ -72,7 +72,7 @@ TEST(ChartConfigurationItemTest, DisplayTypeChangesAdjustTheValueType)
         EXPECT_EQ(valueTypes.values.size(), c.expected == c.valueType ? 0 : 1) << "observers see the value type change";
     }
 
-    const auto bars = Item::itemWithChartType(6, 0, 0, 0);
+    const auto bars = ChartItem::itemWithChartType(6, 0, 0, 0);
     ObservedValues displayTypes(*bars, QStringLiteral("displayType"));
     bars->setDisplayType(0);
     EXPECT_TRUE(displayTypes.values.isEmpty()) << "the same display type is no change";
@@ -80,22 +80,22 @@ TEST(ChartConfigurationItemTest, DisplayTypeChangesAdjustTheValueType)
 
 TEST(ChartConfigurationItemTest, DefaultsDerivedValuesAndTheirObservers)
 {
-    const auto item = Item::itemWithChartType(PVChartTypeHeartRate, 0, 0, 0);
+    const auto item = ChartItem::itemWithChartType(PVChartTypeHeartRate, 0, 0, 0);
     EXPECT_EQ(item->barSplitIndex(), 3);
     EXPECT_TRUE(item->zones());
     EXPECT_TRUE(item->syncWithSelection());
     EXPECT_TRUE(item->showInactiveLengths());
     EXPECT_FALSE(item->showAverage() || item->showAnnotations() || item->groupByActivityType() || item->stackedGroups());
     EXPECT_EQ(item->legendKind(), 0);
-    EXPECT_EQ(Item::itemWithChartType(PVChartTypeGears, 1, 0, 0)->legendKind(), 1);
-    EXPECT_FALSE(Item::itemWithChartType(6, 0, 0, 1, false)->zones());
+    EXPECT_EQ(ChartItem::itemWithChartType(PVChartTypeGears, 1, 0, 0)->legendKind(), 1);
+    EXPECT_FALSE(ChartItem::itemWithChartType(6, 0, 0, 1, false)->zones());
 
     EXPECT_EQ(item->chartTypeName(), platform::localized(QStringLiteral("CT:Heart Rate")));
-    EXPECT_EQ(Item::itemWithChartType(71, 0, 0, 0)->chartTypeName(), platform::localized(QStringLiteral("CT:Speed")))
+    EXPECT_EQ(ChartItem::itemWithChartType(71, 0, 0, 0)->chartTypeName(), platform::localized(QStringLiteral("CT:Speed")))
         << "a number outside the chart types takes the fallback name";
     EXPECT_EQ(item->chartTypeColor(), colorsForChartType(PVChartTypeHeartRate).first());
     EXPECT_FALSE(item->supportsAnnotations());
-    EXPECT_TRUE(Item::itemWithChartType(23, 0, 4, 1)->isStressChartItem());
+    EXPECT_TRUE(ChartItem::itemWithChartType(23, 0, 4, 1)->isStressChartItem());
 
     ObservedValues annotations(*item, QStringLiteral("supportsAnnotations"));
     ObservedValues names(*item, QStringLiteral("displayTypeName"));
@@ -110,7 +110,7 @@ TEST(ChartConfigurationItemTest, DefaultsDerivedValuesAndTheirObservers)
 
 TEST(ChartConfigurationTest, DefaultItemsAndTheActivityForm)
 {
-    const Configuration::ItemList items = Configuration::defaultConfigurationItemsForActivities();
+    const ChartConfiguration::ItemList items = ChartConfiguration::defaultConfigurationItemsForActivities();
     EXPECT_EQ(chartTypesOf(items), (QList<int>{0, 1, 4, 6, 7, 8, 25, 27}));
     const QList<double> smoothing{0.25, 0.25, 0.25, 0, 0, 0, 0, 0};
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -120,7 +120,7 @@ TEST(ChartConfigurationTest, DefaultItemsAndTheActivityForm)
         EXPECT_EQ(items[i]->valueType(), 0);
         EXPECT_EQ(items[i]->forecastDays(), 0);
     }
-    EXPECT_NE(Configuration::defaultConfigurationItemsForActivities().first(), items.first()) << "new items every call";
+    EXPECT_NE(ChartConfiguration::defaultConfigurationItemsForActivities().first(), items.first()) << "new items every call";
 
     registerLibraryClasses();
     FakeLibraryDocument document;
@@ -129,19 +129,19 @@ TEST(ChartConfigurationTest, DefaultItemsAndTheActivityForm)
         document.types->toggleUsesPaceForActivityType(QStringLiteral("Running"));
     const auto running = std::make_shared<Activity>();
     running->setActivityTypeId(QStringLiteral("Running"));
-    EXPECT_EQ(chartTypesOf(Configuration::initForActivity(running.get(), document.types.get())->items()),
+    EXPECT_EQ(chartTypesOf(ChartConfiguration::initForActivity(running.get(), document.types.get())->items()),
               (QList<int>{1, 4, 6, 7, 8, 25, 27}));
     const auto biking = std::make_shared<Activity>();
     biking->setActivityTypeId(QStringLiteral("Biking"));
-    EXPECT_EQ(chartTypesOf(Configuration::initForActivity(biking.get(), document.types.get())->items()),
+    EXPECT_EQ(chartTypesOf(ChartConfiguration::initForActivity(biking.get(), document.types.get())->items()),
               (QList<int>{0, 4, 6, 7, 8, 25, 27}));
-    EXPECT_TRUE(Configuration::initForActivity(biking.get(), document.types.get())->layoutIndex().isEmpty());
-    EXPECT_EQ(Configuration::initForActivity(nullptr, nullptr)->items().first()->chartType(), 0);
+    EXPECT_TRUE(ChartConfiguration::initForActivity(biking.get(), document.types.get())->layoutIndex().isEmpty());
+    EXPECT_EQ(ChartConfiguration::initForActivity(nullptr, nullptr)->items().first()->chartType(), 0);
 }
 
 TEST(ChartConfigurationTest, ItemsChangeThroughTheObservableList)
 {
-    const auto configuration = Configuration::initDefaultForActivities();
+    const auto configuration = ChartConfiguration::initDefaultForActivities();
     ObservedValues items(*configuration, QStringLiteral("items"));
     const auto added = configuration->addChartConfigurationItemForType(37, 4, 1);
     EXPECT_EQ(added->valueType(), 4);
@@ -151,14 +151,14 @@ TEST(ChartConfigurationTest, ItemsChangeThroughTheObservableList)
     EXPECT_FALSE(configuration->configurationItemOfType(60));
 
     configuration->removeChartConfigurationItem(configuration->items().first());
-    configuration->removeChartConfigurationItem(Item::itemWithChartType(0, 0, 0, 1)); // not held: nothing
+    configuration->removeChartConfigurationItem(ChartItem::itemWithChartType(0, 0, 0, 1)); // not held: nothing
     EXPECT_EQ(items.kinds, (QList<platform::ChangeKind>{platform::ChangeKind::Insertion, platform::ChangeKind::Removal}));
     EXPECT_EQ(configuration->items().size(), 8);
 }
 
 TEST(ChartConfigurationTest, ACopyHasNewItemsAndANewLayoutIndexSharingTheLayouts)
 {
-    const auto configuration = Configuration::initDefaultForActivities();
+    const auto configuration = ChartConfiguration::initDefaultForActivities();
     const platform::CodedValue layout = platform::CodedValue::dictionary({QStringLiteral("height")}, {120.0});
     configuration->layoutIndex().insert(QStringLiteral("CT:Speed"), layout);
     configuration->items().first()->setMaxYAxisValue(40.0);
@@ -176,7 +176,7 @@ TEST(ChartConfigurationTest, ACopyHasNewItemsAndANewLayoutIndexSharingTheLayouts
 
 TEST(ChartConfigurationArchiveTest, ItemKeysAndRoundTrip)
 {
-    const auto plain = Item::itemWithChartType(6, 1, 2, 0, 0.5);
+    const auto plain = ChartItem::itemWithChartType(6, 1, 2, 0, 0.5);
     const QVariantMap objects = [&] {
         const QVariantList table =
             platform::PropertyList::read(plainArchive(plain)).toMap().value(QStringLiteral("$objects")).toList();
@@ -195,7 +195,7 @@ TEST(ChartConfigurationArchiveTest, ItemKeysAndRoundTrip)
     EXPECT_FALSE(read->minYAxisValue());
     EXPECT_EQ(read->forecastDays(), 0);
 
-    const auto full = Item::itemWithChartType(22, 0, 4, 1, 0.75, 14);
+    const auto full = ChartItem::itemWithChartType(22, 0, 4, 1, 0.75, 14);
     full->setMinYAxisValue(-20.0);
     full->setMaxYAxisValue(90);
     full->setZones(false);
@@ -211,7 +211,7 @@ TEST(ChartConfigurationArchiveTest, ItemKeysAndRoundTrip)
     EXPECT_EQ(fullRead->distributionBasis(), 1);
     EXPECT_EQ(fullRead->smoothingLevel(), 0.75);
 
-    const auto configuration = Configuration::initDefaultForActivities();
+    const auto configuration = ChartConfiguration::initDefaultForActivities();
     configuration->items()[2]->setBarSplitIndex(13);
     configuration->layoutIndex().insert(QStringLiteral("layout"), platform::CodedValue(QStringLiteral("opaque")));
     const auto readConfiguration = roundTrip(configuration);
@@ -223,7 +223,7 @@ TEST(ChartConfigurationArchiveTest, ItemKeysAndRoundTrip)
 
 TEST(ChartConfigurationArchiveTest, OlderFormsOfAnotherWriter)
 {
-    const auto configuration = fixtureCase<Configuration>("preferences-chart-legacy.archive", "configuration",
+    const auto configuration = fixtureCase<ChartConfiguration>("preferences-chart-legacy.archive", "configuration",
                                                           kConfigurationClass);
     ASSERT_TRUE(configuration);
     ASSERT_EQ(configuration->items().size(), 6);
@@ -242,7 +242,7 @@ TEST(ChartConfigurationArchiveTest, OlderFormsOfAnotherWriter)
 TEST(ChartConfigurationArchiveTest, DamagedValuesReadAsMissingKeys)
 {
     tarvik::test::LogCapture log;
-    const auto item = fixtureCase<Item>("preferences-damaged.archive", "itemWithStrings", kItemClass);
+    const auto item = fixtureCase<ChartItem>("preferences-damaged.archive", "itemWithStrings", kItemClass);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->chartType(), 0) << "a text where the chart type belongs";
     EXPECT_TRUE(item->zones()) << "a text where hideZones belongs reads as absent";
@@ -250,7 +250,7 @@ TEST(ChartConfigurationArchiveTest, DamagedValuesReadAsMissingKeys)
     EXPECT_TRUE(item->syncWithSelection()) << "the sound keys of the item are read";
 
     const auto configuration =
-        fixtureCase<Configuration>("preferences-damaged.archive", "configurationWithForeignItems", kConfigurationClass);
+        fixtureCase<ChartConfiguration>("preferences-damaged.archive", "configurationWithForeignItems", kConfigurationClass);
     ASSERT_TRUE(configuration);
     EXPECT_EQ(configuration->items().size(), 1) << "the zone among the items is dropped";
     EXPECT_TRUE(configuration->layoutIndex().isEmpty());

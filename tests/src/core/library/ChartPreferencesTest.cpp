@@ -6,20 +6,20 @@
 
 namespace {
 
-using Preferences = TarvikDocumentChartPreferences;
-const QString kClass = QStringLiteral("TarvikDocumentChartPreferences");
+using ChartPreferences = TarvikDocumentChartPreferences;
+const QString kChartClass = QStringLiteral("TarvikDocumentChartPreferences");
 
-QList<int> typesOf(const std::optional<Preferences::ChartTypeList>& list)
+QList<int> chartTypesOf(const std::optional<ChartPreferences::ChartTypeList>& list)
 {
     QList<int> types;
-    for (const auto& entry : list.value_or(Preferences::ChartTypeList()))
+    for (const auto& entry : list.value_or(ChartPreferences::ChartTypeList()))
         types << entry->type();
     return types;
 }
 
 TEST(ChartPreferencesTest, SplitValuesByBasisAndIndex)
 {
-    const Preferences preferences;
+    const ChartPreferences preferences;
     struct Case {
         int basis;
         qint64 index;
@@ -37,12 +37,12 @@ TEST(ChartPreferencesTest, SplitValuesByBasisAndIndex)
 
 TEST(ChartPreferencesTest, OfferedListsAndDisplayTypes)
 {
-    const Preferences preferences;
-    EXPECT_EQ(typesOf(preferences.primaryChartTypes()),
+    const ChartPreferences preferences;
+    EXPECT_EQ(chartTypesOf(preferences.primaryChartTypes()),
               (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 33, 34, 35, 63}));
     EXPECT_EQ(preferences.distributionChartTypesConstants(), (QList<int>{0, 1, 4, 6, 7, 8, 10, 67}));
-    EXPECT_EQ(typesOf(preferences.bestsChartTypes()), (QList<int>{19, 20, 21, 31}));
-    EXPECT_EQ(typesOf(preferences.swimChartTypes()), (QList<int>{25, 26, 27, 28, 32}));
+    EXPECT_EQ(chartTypesOf(preferences.bestsChartTypes()), (QList<int>{19, 20, 21, 31}));
+    EXPECT_EQ(chartTypesOf(preferences.swimChartTypes()), (QList<int>{25, 26, 27, 28, 32}));
     EXPECT_FALSE(preferences.additionalPrimaryChartTypes());
     EXPECT_FALSE(preferences.athleteChartTypes());
     ASSERT_EQ(preferences.chartValueTypesForLines()->size(), 2);
@@ -76,7 +76,7 @@ TEST(ChartPreferencesTest, DistributionFallsBackToThePrimaryList)
 
 TEST(ChartPreferencesTest, SubdivisionSimpleFollowsTheSubdivision)
 {
-    Preferences preferences;
+    ChartPreferences preferences;
     ObservedValues simple(preferences, QStringLiteral("subdivisionSimple"));
     preferences.setSubdivision(2);
     EXPECT_FALSE(preferences.subdivisionSimple());
@@ -89,7 +89,7 @@ TEST(ChartPreferencesTest, SubdivisionSimpleFollowsTheSubdivision)
 
 TEST(ChartPreferencesTest, ArchiveRoundTripAndOlderForms)
 {
-    auto preferences = std::make_shared<Preferences>();
+    auto preferences = std::make_shared<ChartPreferences>();
     EXPECT_TRUE(preferences->showGridLines());
     preferences->setShowGridLines(false);
     preferences->setSelectionMetricsHidden(true);
@@ -103,7 +103,7 @@ TEST(ChartPreferencesTest, ArchiveRoundTripAndOlderForms)
     EXPECT_EQ(read->chartBasis(), 1);
     EXPECT_EQ(read->distributionChartTypesConstants().size(), 8) << "the lists come from the class";
 
-    const auto before = fixtureCase<Preferences>("preferences-chart-legacy.archive", "beforeSubdivision", kClass);
+    const auto before = fixtureCase<ChartPreferences>("preferences-chart-legacy.archive", "beforeSubdivision", kChartClass);
     ASSERT_TRUE(before);
     EXPECT_EQ(before->subdivision(), 1);
     EXPECT_FALSE(before->showGridLines()) << "an archive without grid lines reads NO";
@@ -111,7 +111,7 @@ TEST(ChartPreferencesTest, ArchiveRoundTripAndOlderForms)
     EXPECT_EQ(before->chartBasis(), 1);
     EXPECT_EQ(before->maximumBarSplitIndex(), 15);
 
-    const auto hidden = fixtureCase<Preferences>("preferences-chart-legacy.archive", "sectionsHidden", kClass);
+    const auto hidden = fixtureCase<ChartPreferences>("preferences-chart-legacy.archive", "sectionsHidden", kChartClass);
     ASSERT_TRUE(hidden);
     EXPECT_EQ(hidden->subdivision(), 0);
     EXPECT_TRUE(hidden->showGridLines());

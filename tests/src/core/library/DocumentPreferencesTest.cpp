@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr const char* kFixture = "preferences-root-legacy.archive";
+constexpr const char* kDocumentPreferencesFixture = "preferences-root-legacy.archive";
 
 TarvikDocumentPreferences::Ref rootCase(const char* key)
 {
-    return fixtureCase<TarvikDocumentPreferences>(kFixture, key, QStringLiteral("TarvikDocumentPreferences"));
+    return fixtureCase<TarvikDocumentPreferences>(kDocumentPreferencesFixture, key, QStringLiteral("TarvikDocumentPreferences"));
 }
 
 class DocumentPreferences : public ::testing::Test {

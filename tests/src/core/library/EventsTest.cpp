@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kFixture = "events-legacy.archive";
+constexpr const char* kEventsFixture = "events-legacy.archive";
 
 platform::Date dateAt(int day, int hour, int minute, int second = 0)
 {
@@ -121,7 +121,7 @@ TEST(EventsArchive, LegacyStyledNotesReadAsPlainTextAndAreSavedPlain)
     TarvikEvents::registerCoding();
     platform::Error error;
     const auto events = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
-                            {QStringLiteral("TarvikEvents")}, libraryFixture(kFixture), QStringLiteral("legacyNotes"), &error)
+                            {QStringLiteral("TarvikEvents")}, libraryFixture(kEventsFixture), QStringLiteral("legacyNotes"), &error)
                             .objectAs<TarvikEvents>();
     ASSERT_TRUE(events) << error.localizedDescription().toStdString();
     ASSERT_EQ(events->items().size(), 2);
@@ -147,7 +147,7 @@ TEST(EventsArchive, DamagedPartsAreDecodingErrors)
     for (const char* key : {"damaged", "wrongName"}) {
         platform::Error error;
         const auto events = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
-            {QStringLiteral("TarvikEvents")}, libraryFixture(kFixture), QString::fromLatin1(key), &error);
+            {QStringLiteral("TarvikEvents")}, libraryFixture(kEventsFixture), QString::fromLatin1(key), &error);
         EXPECT_TRUE(events.isNil()) << key;
         EXPECT_NE(error.code(), 0) << key;
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kFixture = "preferences-history-legacy.archive";
+constexpr const char* kHistoryPreferencesFixture = "preferences-history-legacy.archive";
 
 QStringList keysOf(const TarvikDocumentVariableConfiguration& configuration)
 {
@@ -30,7 +30,7 @@ TarvikDocumentChartConfiguration::Ref chartsOf(const TarvikDocumentHistoryPrefer
 template <class T>
 std::shared_ptr<T> historyCase(const char* key, const char* className)
 {
-    return fixtureCase<T>(kFixture, key, QString::fromLatin1(className));
+    return fixtureCase<T>(kHistoryPreferencesFixture, key, QString::fromLatin1(className));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr const char* kFixture = "preferences-sync.archive";
+constexpr const char* kSyncPreferencesFixture = "preferences-sync.archive";
 
 QList<int> kindsOf(const TarvikDocumentSyncPreferences& preferences)
 {
@@ -32,7 +32,7 @@ TEST(SyncPreferences, NewListHasTenSourcesWithOnlyTheLocalDeviceActive)
 
 TEST(SyncPreferences, UpgradeAddsSuuntoAppAndPolarAfterStravaOnce)
 {
-    auto preferences = fixtureCase<TarvikDocumentSyncPreferences>(kFixture, "nineSources",
+    auto preferences = fixtureCase<TarvikDocumentSyncPreferences>(kSyncPreferencesFixture, "nineSources",
                                                                   QStringLiteral("TarvikDocumentSyncPreferences"));
     ASSERT_TRUE(preferences);
     ObservedValues observed(*preferences, QStringLiteral("items"));
@@ -91,7 +91,7 @@ TEST(SyncPreferences, KindsHaveTheirTextsAndUnknownKindsNone)
     EXPECT_TRUE(TarvikSyncItem::itemWithType(TarvikSyncItemTypeFitbit, false, std::nullopt)->usesBrowserAuthentication());
     EXPECT_FALSE(TarvikSyncItem::itemWithType(TarvikSyncItemTypeUserFolder, false, std::nullopt)->logo().isNull());
 
-    const auto unknown = fixtureCase<TarvikSyncItem>(kFixture, "unknownKind", QStringLiteral("TarvikSyncItem"));
+    const auto unknown = fixtureCase<TarvikSyncItem>(kSyncPreferencesFixture, "unknownKind", QStringLiteral("TarvikSyncItem"));
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->type(), 11);
     EXPECT_FALSE(unknown->name());
@@ -103,10 +103,10 @@ TEST(SyncPreferences, KindsHaveTheirTextsAndUnknownKindsNone)
 
 TEST(SyncPreferences, DamagedListsKeepTheirSourcesOrReadTheDefaults)
 {
-    const auto foreign = fixtureCase<TarvikDocumentSyncPreferences>(kFixture, "foreignMember",
+    const auto foreign = fixtureCase<TarvikDocumentSyncPreferences>(kSyncPreferencesFixture, "foreignMember",
                                                                     QStringLiteral("TarvikDocumentSyncPreferences"));
     EXPECT_EQ(kindsOf(*foreign), (QList<int>{0, 3}));
-    const auto without = fixtureCase<TarvikDocumentSyncPreferences>(kFixture, "withoutItems",
+    const auto without = fixtureCase<TarvikDocumentSyncPreferences>(kSyncPreferencesFixture, "withoutItems",
                                                                     QStringLiteral("TarvikDocumentSyncPreferences"));
     EXPECT_EQ(without->items().size(), 10);
 }

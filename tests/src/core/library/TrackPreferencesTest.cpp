@@ -9,17 +9,17 @@
 
 namespace {
 
-using Preferences = TarvikDocumentTrackPreferences;
-const QString kClass = QStringLiteral("TarvikDocumentTrackPreferences");
+using TrackPreferences = TarvikDocumentTrackPreferences;
+const QString kTrackClass = QStringLiteral("TarvikDocumentTrackPreferences");
 
-Preferences::Ref legacy(const char* key)
+TrackPreferences::Ref legacy(const char* key)
 {
-    return fixtureCase<Preferences>("preferences-track-legacy.archive", key, kClass);
+    return fixtureCase<TrackPreferences>("preferences-track-legacy.archive", key, kTrackClass);
 }
 
 TEST(TrackPreferencesTest, ThicknessIsWholePointsFromTwoToTen)
 {
-    Preferences preferences;
+    TrackPreferences preferences;
     EXPECT_EQ(preferences.trackThickness(), 6.0);
     const std::pair<double, double> cases[] = {{1.4, 2}, {6.5, 7}, {12, 10}, {-3, 2}, {NAN, 10}, {2.5, 3}};
     for (const auto& [thickness, expected] : cases) {
@@ -35,7 +35,7 @@ TEST(TrackPreferencesTest, ThicknessIsWholePointsFromTwoToTen)
 
 TEST(TrackPreferencesTest, DecorationDrivesTheThreeDerivedKeys)
 {
-    Preferences preferences;
+    TrackPreferences preferences;
     ObservedValues primary(preferences, QStringLiteral("displaysPrimaryZones"));
     ObservedValues secondary(preferences, QStringLiteral("displaysSecondaryZones"));
     ObservedValues orientation(preferences, QStringLiteral("hasZonesOrientation"));
@@ -48,14 +48,14 @@ TEST(TrackPreferencesTest, DecorationDrivesTheThreeDerivedKeys)
 
 TEST(TrackPreferencesTest, DefaultsAndCopy)
 {
-    auto preferences = std::make_shared<Preferences>();
+    auto preferences = std::make_shared<TrackPreferences>();
     EXPECT_TRUE(preferences->showDirection() && preferences->showMyMarkers() && preferences->showSplitMarkers());
     EXPECT_TRUE(preferences->showStopDuration() && preferences->showPeaks() && preferences->showSegments());
     EXPECT_FALSE(preferences->showStops() || preferences->absoluteSplitMetrics());
     EXPECT_EQ(preferences->numberOfPeaks(), 3);
     EXPECT_EQ(preferences->decoration(), 1);
     EXPECT_EQ(preferences->primaryZonesIndex(), 3);
-    EXPECT_EQ(preferences->mapOverlayProviderIndex(), Preferences::kNoOverlay);
+    EXPECT_EQ(preferences->mapOverlayProviderIndex(), TrackPreferences::kNoOverlay);
     EXPECT_EQ(preferences->trackDrawingStyle(), 1u);
     EXPECT_EQ(preferences->trackOpacity(), 1.0);
     ASSERT_EQ(preferences->decorationStyles().size(), 4);
@@ -65,7 +65,7 @@ TEST(TrackPreferencesTest, DefaultsAndCopy)
     preferences->setTrackThickness(9);
     preferences->setMapProviderIndex(4);
     const auto copy = preferences->copy();
-    EXPECT_EQ(copy->mapOverlayProviderIndex(), Preferences::kNoOverlay);
+    EXPECT_EQ(copy->mapOverlayProviderIndex(), TrackPreferences::kNoOverlay);
     EXPECT_EQ(copy->numberOfPeaks(), 5);
     EXPECT_EQ(copy->trackThickness(), 9.0);
     EXPECT_EQ(copy->mapProviderIndex(), 4);
@@ -75,7 +75,7 @@ TEST(TrackPreferencesTest, DefaultsAndCopy)
 
 TEST(TrackPreferencesTest, ArchiveRoundTrip)
 {
-    auto preferences = std::make_shared<Preferences>();
+    auto preferences = std::make_shared<TrackPreferences>();
     preferences->setShowStops(true);
     preferences->setShowSegments(false);
     preferences->setDecoration(2);
@@ -92,9 +92,9 @@ TEST(TrackPreferencesTest, ArchiveRoundTrip)
     EXPECT_EQ(read->decoration(), 2);
     EXPECT_EQ(read->trackOpacity(), 0.6);
 
-    const auto overlayless = roundTrip(std::make_shared<Preferences>());
+    const auto overlayless = roundTrip(std::make_shared<TrackPreferences>());
     ASSERT_TRUE(overlayless);
-    EXPECT_EQ(overlayless->mapOverlayProviderIndex(), Preferences::kNoOverlay);
+    EXPECT_EQ(overlayless->mapOverlayProviderIndex(), TrackPreferences::kNoOverlay);
 }
 
 TEST(TrackPreferencesTest, OlderFormsOfAnotherWriter)
@@ -137,7 +137,7 @@ TEST(TrackPreferencesTest, OlderFormsOfAnotherWriter)
 TEST(TrackPreferencesTest, DamagedValuesReadAsMissingKeys)
 {
     tarvik::test::LogCapture log;
-    const auto read = fixtureCase<Preferences>("preferences-damaged.archive", "trackWithStrings", kClass);
+    const auto read = fixtureCase<TrackPreferences>("preferences-damaged.archive", "trackWithStrings", kTrackClass);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->numberOfPeaks(), 0);
     EXPECT_EQ(read->trackOpacity(), 1.0);

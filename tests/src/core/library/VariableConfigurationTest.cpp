@@ -9,8 +9,8 @@
 
 namespace {
 
-using Configuration = TarvikDocumentVariableConfiguration;
-using Item = TarvikDocumentVariableConfigurationItem;
+using VariableConfiguration = TarvikDocumentVariableConfiguration;
+using VariableItem = TarvikDocumentVariableConfigurationItem;
 
 const QStringList kSwitchNotifications{kTarvikDocumentVariableConfigurationWillSwitchConfigurationNotificationName,
                                        kTarvikDocumentVariableConfigurationDidSwitchConfigurationNotificationName,
@@ -48,7 +48,7 @@ protected:
     }
 
     FakeLibraryDocument document;
-    Configuration::Ref configuration = std::make_shared<Configuration>();
+    VariableConfiguration::Ref configuration = std::make_shared<VariableConfiguration>();
 };
 
 TEST_F(VariableConfigurationTest, ANewConfigurationHoldsTheDefaultItem)
@@ -63,10 +63,10 @@ TEST_F(VariableConfigurationTest, ANewConfigurationHoldsTheDefaultItem)
     EXPECT_TRUE(item->trackConfiguration());
     EXPECT_FALSE(item->customConfiguration());
 
-    EXPECT_EQ(Configuration::initEmpty()->numberOfConfigurationItems(), 0);
+    EXPECT_EQ(VariableConfiguration::initEmpty()->numberOfConfigurationItems(), 0);
     const auto track = std::make_shared<TarvikDocumentTrackPreferences>();
-    EXPECT_EQ(Configuration::initWithLegacyTrackPreferences(track)->defaultConfiguration()->trackConfiguration(), track);
-    const auto named = Configuration::initWithDefaultVariableConfigurationItem(item, QStringLiteral("Standard"));
+    EXPECT_EQ(VariableConfiguration::initWithLegacyTrackPreferences(track)->defaultConfiguration()->trackConfiguration(), track);
+    const auto named = VariableConfiguration::initWithDefaultVariableConfigurationItem(item, QStringLiteral("Standard"));
     EXPECT_EQ(named->defaultConfiguration(), item);
     EXPECT_EQ(named->nameOfConfigurationWithKey(QString()), QStringLiteral("Standard"));
 }
@@ -83,7 +83,7 @@ TEST_F(VariableConfigurationTest, ActiveConfigurationFollowsItsKey)
     configuration->setActiveConfigurationKey(QStringLiteral("Hills"));
     EXPECT_EQ(configuration->activeConfiguration(), named);
     ASSERT_EQ(active.values.size(), 1);
-    EXPECT_EQ(platform::kvc::fromVariant<Item::Ref>(active.values.first()), named);
+    EXPECT_EQ(platform::kvc::fromVariant<VariableItem::Ref>(active.values.first()), named);
 
     configuration->removeConfigurationForKey(QStringLiteral("Hills"));
     EXPECT_EQ(configuration->activeConfiguration(), configuration->defaultConfiguration());
@@ -112,7 +112,7 @@ TEST_F(VariableConfigurationTest, NamesMoveWithTheirItems)
     const QList<QVariantMap> info = configuration->configurationInfo();
     ASSERT_EQ(info.size(), 1) << "only named items";
     EXPECT_EQ(info.first().value(kTarvikDocumentVariableConfigurationInfoNameKey).toString(), QStringLiteral("Alpha"));
-    EXPECT_EQ(platform::kvc::fromVariant<Item::Ref>(info.first().value(kTarvikDocumentVariableConfigurationInfoItemKey)),
+    EXPECT_EQ(platform::kvc::fromVariant<VariableItem::Ref>(info.first().value(kTarvikDocumentVariableConfigurationInfoItemKey)),
               configuration->configurationWithKey(QStringLiteral("c")));
 }
 
@@ -192,7 +192,7 @@ TEST_F(VariableConfigurationTest, ATypeWithoutCategoryCannotUseOne)
 
 TEST_F(VariableConfigurationTest, ChartConfigurationsWithInfoAndLayoutResets)
 {
-    const auto empty = Configuration::initEmpty();
+    const auto empty = VariableConfiguration::initEmpty();
     const auto chart = TarvikDocumentChartConfiguration::initDefaultForActivities();
     const auto item = empty->addChartConfigurationWithInfo(
         {{kTarvikDocumentVariableConfigurationChartConfigurationsInitConfigurationInfoKey, platform::kvc::toVariant(chart)},
@@ -257,7 +257,7 @@ TEST_F(VariableConfigurationTest, ArchiveRoundTrip)
     EXPECT_EQ(readNamed->zonesConfiguration()->zones()[3]->numberOfZones(), 5);
     EXPECT_FALSE(read->configurationWithKey(QStringLiteral("Road"))->customConfiguration())
         << "an item without custom settings reads none";
-    EXPECT_FALSE(roundTrip(std::make_shared<Configuration>())->activeConfigurationKey());
+    EXPECT_FALSE(roundTrip(std::make_shared<VariableConfiguration>())->activeConfigurationKey());
     EXPECT_EQ(plainArchive(read), plainArchive(configuration));
 }
 
@@ -265,14 +265,14 @@ TEST_F(VariableConfigurationTest, OlderAndDamagedArchivesOfAnotherWriter)
 {
     tarvik::test::LogCapture log;
     const QString className = QStringLiteral("TarvikDocumentVariableConfiguration");
-    const auto withoutStore = fixtureCase<Configuration>("preferences-variable.archive", "withoutStore", className);
+    const auto withoutStore = fixtureCase<VariableConfiguration>("preferences-variable.archive", "withoutStore", className);
     ASSERT_TRUE(withoutStore);
     EXPECT_EQ(withoutStore->numberOfConfigurationItems(), 1);
     EXPECT_EQ(withoutStore->defaultConfiguration()->chartConfiguration()->items().size(), 8);
     EXPECT_TRUE(withoutStore->configurationNames().isEmpty());
     EXPECT_FALSE(withoutStore->activeConfigurationKey());
 
-    const auto damaged = fixtureCase<Configuration>("preferences-variable.archive", "damagedStore", className);
+    const auto damaged = fixtureCase<VariableConfiguration>("preferences-variable.archive", "damagedStore", className);
     ASSERT_TRUE(damaged);
     EXPECT_EQ(damaged->store().keys(), QStringList{QStringLiteral("Road")}) << "the text among the items is dropped";
     const auto road = damaged->configurationWithKey(QStringLiteral("Road"));
@@ -298,12 +298,12 @@ TEST_F(VariableConfigurationTest, BackgroundCopiesThroughArchiveData)
     const QByteArray withoutStore = libraryFixture(QStringLiteral("preferences-variable.archive"));
 
     std::atomic<bool> done = false;
-    Configuration::Ref decoded;
-    Configuration::Ref defaults;
+    VariableConfiguration::Ref decoded;
+    VariableConfiguration::Ref defaults;
     std::thread worker([&] {
         for (int round = 0; round < 20; ++round) {
-            decoded = Configuration::decodeFromArchive(data);
-            defaults = Configuration::decodeFromArchive(withoutStore);
+            decoded = VariableConfiguration::decodeFromArchive(data);
+            defaults = VariableConfiguration::decodeFromArchive(withoutStore);
         }
         done = true;
     });
@@ -331,9 +331,9 @@ TEST_F(VariableConfigurationTest, DamagedArchiveDataGivesNone)
 {
     tarvik::test::LogCapture log;
     const QByteArray data = configuration->encodeInArchive();
-    EXPECT_FALSE(Configuration::decodeFromArchive(data.left(data.size() / 2)));
-    EXPECT_FALSE(Configuration::decodeFromArchive(QByteArray()));
-    EXPECT_FALSE(Configuration::decodeFromArchive(plainArchive(std::make_shared<TarvikDocumentTrackPreferences>())))
+    EXPECT_FALSE(VariableConfiguration::decodeFromArchive(data.left(data.size() / 2)));
+    EXPECT_FALSE(VariableConfiguration::decodeFromArchive(QByteArray()));
+    EXPECT_FALSE(VariableConfiguration::decodeFromArchive(plainArchive(std::make_shared<TarvikDocumentTrackPreferences>())))
         << "no unkeyed object";
     EXPECT_EQ(log.lines.size(), 3) << log.lines.join('\n').toStdString();
 }

@@ -20,7 +20,7 @@ Zones::Ref zonesCase(const char* file, const char* key)
     return fixtureCase<Zones>(file, key, kZonesClass);
 }
 
-QList<int> typesOf(const Holder& holder)
+QList<int> zoneTypesOf(const Holder& holder)
 {
     QList<int> types;
     for (const auto& zones : holder.zones())
@@ -39,7 +39,7 @@ TEST(ZonesArchiveTest, RoundTripOfHolderSetsAndZones)
 
     const auto read = roundTrip(holder);
     ASSERT_TRUE(read);
-    EXPECT_EQ(typesOf(*read), typesOf(*holder));
+    EXPECT_EQ(zoneTypesOf(*read), zoneTypesOf(*holder));
     const auto readHeartRate = read->zonesForChartType(PVChartTypeHeartRate);
     EXPECT_EQ(readHeartRate->topZoneIndex(), 4);
     EXPECT_EQ(readHeartRate->zonesOptions(), TarvikZonesOptionPercentOfReserve);
@@ -68,7 +68,7 @@ TEST(ZonesArchiveTest, OlderFormsOfAnotherWriter)
 
     const auto holder = fixtureCase<Holder>(file, "holderWithoutVersion3", kHolderClass);
     ASSERT_TRUE(holder);
-    EXPECT_EQ(typesOf(*holder), (QList<int>{0, 1, 4, 6, 7, 8, 10}));
+    EXPECT_EQ(zoneTypesOf(*holder), (QList<int>{0, 1, 4, 6, 7, 8, 10}));
     EXPECT_EQ(holder->zones()[5]->items().size(), 10);
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 const QString kRootKey = QStringLiteral("root");
 
-QByteArray archive(const platform::Ref<Activity>& activity, bool forPhone = false)
+QByteArray archivedActivity(const platform::Ref<Activity>& activity, bool forPhone = false)
 {
     Activity::registerCoding();
     KeyedArchiver archiver;
@@ -103,7 +103,7 @@ platform::Ref<Activity> richActivity()
 TEST(ActivityArchive, PackageFormRoundTripsTheSummaryWithoutTheTrack)
 {
     const auto original = richActivity();
-    const QByteArray data = archive(original);
+    const QByteArray data = archivedActivity(original);
     const QStringList keys = rootObjectKeys(data);
     EXPECT_TRUE(keys.contains("usesTrackWrappers"));
     EXPECT_FALSE(keys.contains("trackCompressed"));
@@ -146,7 +146,7 @@ TEST(ActivityArchive, PackageFormRoundTripsTheSummaryWithoutTheTrack)
 
 TEST(ActivityArchive, WriterKeepsItsKeyOrder)
 {
-    const QStringList written = rootObjectKeys(archive(richActivity()));
+    const QStringList written = rootObjectKeys(archivedActivity(richActivity()));
     const QStringList expected = {
         "usesTrackWrappers", "numberOfTrackPoints", "trackFlags", "trackPeakIndexes", "laps", "markers", "extents",
         "startLocation", "endLocation", "date", "timeZoneName", "location", "route", "activityTypeId", "mood",
@@ -163,7 +163,7 @@ TEST(ActivityArchive, WriterKeepsItsKeyOrder)
 TEST(ActivityArchive, PhoneFormEmbedsTheCompressedTrack)
 {
     const auto original = richActivity();
-    const QByteArray data = archive(original, true);
+    const QByteArray data = archivedActivity(original, true);
     const QStringList keys = rootObjectKeys(data);
     EXPECT_TRUE(keys.contains("trackCompressed"));
     EXPECT_TRUE(keys.contains("compressedTrackData"));
@@ -343,7 +343,7 @@ TEST(ActivityArchive, EveryLapRecordValueKindIsReadBackAsWritten)
     activity->setOriginalLapData({record, QVariantMap{{"lap", 2}}});
 
     tarvik::test::LogCapture log;
-    const auto copy = unarchive(archive(activity));
+    const auto copy = unarchive(archivedActivity(activity));
     ASSERT_TRUE(copy);
     EXPECT_EQ(log.lines.size(), 4); // the empty value in the map and the three on the record
     ASSERT_EQ(copy->originalLapData().size(), 2);
@@ -388,7 +388,7 @@ TEST(ActivityArchive, PhoneFormOfATrackThatCannotLoadClaimsNoPoints)
 {
     const auto stored = packageRoundTrip(richActivity()); // no document: the track cannot load
     tarvik::test::LogCapture log;
-    const auto received = unarchive(archive(stored, true));
+    const auto received = unarchive(archivedActivity(stored, true));
     ASSERT_TRUE(received);
     EXPECT_EQ(log.lines.size(), 1);
     EXPECT_EQ(received->numberOfTrackPoints(), 0);

@@ -21,7 +21,7 @@ using platform::KeyedUnarchiver;
 
 namespace {
 
-QByteArray archive(const CodedValue& root)
+QByteArray archivedRoot(const CodedValue& root)
 {
     return KeyedArchiver::archivedData(root);
 }
@@ -37,7 +37,7 @@ QVariantMap rootKeys(const QByteArray& data)
     return keys;
 }
 
-TrackPoint fullPoint()
+TrackPoint fullArchivePoint()
 {
     TrackPoint point(platform::Date(600000000.5), 0.5, 47.3769, 8.5417, 408.25, 410.5, 1234.567, 3.456, 18.25, 150,
                      88.5, 245);
@@ -53,7 +53,7 @@ TrackPoint fullPoint()
 
 TrackPoint roundTrip(const TrackPoint& point)
 {
-    auto coder = KeyedUnarchiver::create(archive(codedValue(point)));
+    auto coder = KeyedUnarchiver::create(archivedRoot(codedValue(point)));
     return decodeTrackPointForKey(*coder, QStringLiteral("root")).value();
 }
 
@@ -71,41 +71,41 @@ struct BareMarker : platform::Coding {
 
 TEST(GeoCoordinateArchive, WritesOnlyNonZeroNumbers)
 {
-    EXPECT_EQ(rootKeys(archive(codedValue(GeoCoordinate()))).keys(), QStringList{QStringLiteral("GD")});
+    EXPECT_EQ(rootKeys(archivedRoot(codedValue(GeoCoordinate()))).keys(), QStringList{QStringLiteral("GD")});
     GeoCoordinate nanLatitude(std::nan(""), 0, 0, 0);
-    EXPECT_EQ(rootKeys(archive(codedValue(nanLatitude))).keys(),
+    EXPECT_EQ(rootKeys(archivedRoot(codedValue(nanLatitude))).keys(),
               (QStringList{QStringLiteral("GD"), QStringLiteral("latitude")}));
 
     GeoCoordinate coordinate(47.5, -8.25, 400.0, 0.0);
     coordinate.setIsIgnored(true);
-    auto coder = KeyedUnarchiver::create(archive(codedValue(coordinate)));
+    auto coder = KeyedUnarchiver::create(archivedRoot(codedValue(coordinate)));
     EXPECT_EQ(decodeGeoCoordinateForKey(*coder, QStringLiteral("root")), coordinate);
     // Read as keys of an object (not as a stored archive), a missing key is no coordinate.
-    KeyedUnarchiver keys(archive(codedValue(coordinate)));
+    KeyedUnarchiver keys(archivedRoot(codedValue(coordinate)));
     EXPECT_FALSE(decodeGeoCoordinateForKey(keys, QStringLiteral("missing")).has_value());
 }
 
 TEST(GeoMapExtentsArchive, RoundTripAndMissingCorner)
 {
     const GeoMapExtents extents(GeoCoordinate(47.0, 8.0, 0, 300), GeoCoordinate(48.0, 9.0, 0, 900));
-    auto coder = KeyedUnarchiver::create(archive(codedValue(extents)));
+    auto coder = KeyedUnarchiver::create(archivedRoot(codedValue(extents)));
     EXPECT_EQ(decodeGeoMapExtentsForKey(*coder, QStringLiteral("root")), extents);
 
     // A list of boxes, as activity groups keep them.
     const CodedValue list = CodedValue::array({codedValue(extents), codedValue(GeoMapExtents())});
-    auto listCoder = KeyedUnarchiver::create(archive(list));
+    auto listCoder = KeyedUnarchiver::create(archivedRoot(list));
     const auto boxes = decodeArrayOfGeoMapExtentsForKey(*listCoder, QStringLiteral("root"));
     ASSERT_TRUE(boxes.has_value());
     EXPECT_EQ(boxes->size(), 2);
     EXPECT_FALSE(boxes->at(1).isValid());
     // A coordinate is not a box.
-    auto wrong = KeyedUnarchiver::create(archive(codedValue(GeoCoordinate(1, 2, 0, 0))));
+    auto wrong = KeyedUnarchiver::create(archivedRoot(codedValue(GeoCoordinate(1, 2, 0, 0))));
     EXPECT_THROW(decodeGeoMapExtentsForKey(*wrong, QStringLiteral("root")), platform::Exception);
 }
 
 TEST(TrackPointArchive, FullPointRoundTrips)
 {
-    const TrackPoint point = fullPoint();
+    const TrackPoint point = fullArchivePoint();
     const TrackPoint back = roundTrip(point);
     EXPECT_EQ(back.compare(point), platform::OrderedSame);
     EXPECT_EQ(back.timeStamp(), point.timeStamp());
@@ -126,7 +126,7 @@ TEST(TrackPointArchive, WritesPresentValuesOnlyAndKeepsIntegersApart)
     TrackPoint sparse;
     sparse.setHeartrate(150);
     sparse.setSpeed(3.0);
-    const QVariantMap keys = rootKeys(archive(codedValue(sparse)));
+    const QVariantMap keys = rootKeys(archivedRoot(codedValue(sparse)));
     EXPECT_EQ(keys.keys(), (QStringList{QStringLiteral("coordinate"), QStringLiteral("nheartrate"),
                                          QStringLiteral("pointFlags"), QStringLiteral("speed"),
                                          QStringLiteral("timeStamp")}));
@@ -179,9 +179,9 @@ TEST(TrackPointArchive, ReadsOlderForms)
 
 TEST(TrackPointArchive, TrackOfPointsRoundTrips)
 {
-    std::vector<TrackPoint> track{fullPoint(), TrackPoint(), fullPoint()};
+    std::vector<TrackPoint> track{fullArchivePoint(), TrackPoint(), fullArchivePoint()};
     track[1].setDistance(5.0);
-    auto coder = KeyedUnarchiver::create(archive(codedTrack(track)));
+    auto coder = KeyedUnarchiver::create(archivedRoot(codedTrack(track)));
     const auto back = decodeTrackForKey(*coder, QStringLiteral("root"));
     ASSERT_TRUE(back.has_value());
     ASSERT_EQ(back->size(), 3u);
@@ -191,7 +191,7 @@ TEST(TrackPointArchive, TrackOfPointsRoundTrips)
 
 TEST(TrackPointArchive, TrackWrittenInPlaceEqualsTheCodedOne)
 {
-    std::vector<TrackPoint> track{fullPoint(), TrackPoint(), fullPoint(), TrackPoint::pointAtCurrentTime()};
+    std::vector<TrackPoint> track{fullArchivePoint(), TrackPoint(), fullArchivePoint(), TrackPoint::pointAtCurrentTime()};
     track[1].setDistance(5.0);
     track[1].setHeartrate(120);
     KeyedArchiver coded;
@@ -225,7 +225,7 @@ TEST(TrackPointMarkerArchive, KeepsEverySwitchAndReadsMissingOnesAsNo)
     marker->setTitle(QStringLiteral("Summit"));
     marker->setShowSpeed(true);
     marker->setShowDuration(false);
-    auto coder = KeyedUnarchiver::create(archive(CodedValue(marker)));
+    auto coder = KeyedUnarchiver::create(archivedRoot(CodedValue(marker)));
     const auto back = coder->decodeObjectOfClass(QStringLiteral("TrackPointMarker"), QStringLiteral("root"))
                           .objectAs<TrackPointMarker>();
     ASSERT_TRUE(back);
@@ -237,7 +237,7 @@ TEST(TrackPointMarkerArchive, KeepsEverySwitchAndReadsMissingOnesAsNo)
     EXPECT_TRUE(back->showDistance());
 
     // An archive without the switches: all NO, even those a new marker has on.
-    auto bare = KeyedUnarchiver::create(archive(std::make_shared<BareMarker>()));
+    auto bare = KeyedUnarchiver::create(archivedRoot(std::make_shared<BareMarker>()));
     const auto defaults = bare->decodeObjectOfClass(QStringLiteral("TrackPointMarker"), QStringLiteral("root"))
                               .objectAs<TrackPointMarker>();
     ASSERT_TRUE(defaults);
@@ -254,7 +254,7 @@ TEST(WeatherArchive, EveryKeyWrittenAndForcingSwitchLost)
     auto record = TarvikWeatherData::weatherDataWithDate(platform::Date(1000.0), 12.5, QStringLiteral("rain"),
                                                          QStringLiteral("SW"), 36.0, std::nullopt, std::nullopt, 80);
     record->setForceHasWeatherInformation(true);
-    const QByteArray data = archive(CodedValue(record));
+    const QByteArray data = archivedRoot(CodedValue(record));
     EXPECT_EQ(rootKeys(data).size(), 8);
     auto coder = KeyedUnarchiver::create(data);
     const auto back =
@@ -273,7 +273,7 @@ TEST(ActivitySegmentArchive, AllFieldsSurvive)
     TarvikActivitySegment::registerCoding();
     for (const auto& name : {std::optional<QString>(QStringLiteral("5 km")), std::optional<QString>()}) {
         auto segment = TarvikActivitySegment::activitySegmentWithOfType(-3, 5000.0, 0.0, -1, 1234567890123, name);
-        auto coder = KeyedUnarchiver::create(archive(CodedValue(segment)));
+        auto coder = KeyedUnarchiver::create(archivedRoot(CodedValue(segment)));
         const auto back = coder->decodeObjectOfClass(QStringLiteral("TarvikActivitySegment"), QStringLiteral("root"))
                               .objectAs<TarvikActivitySegment>();
         ASSERT_TRUE(back);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using tarvik::test::readSample;
+
 namespace {
 
 QByteArray tcx(const QByteArray& activities)
@@ -25,12 +27,6 @@ QByteArray withData(int second, const QByteArray& extra = "<DistanceMeters>5</Di
     return "<Trackpoint><Time>2020-05-01T10:00:" + QByteArray::number(10 + second) +
            "Z</Time><Position><LatitudeDegrees>46.1</LatitudeDegrees><LongitudeDegrees>14.5</LongitudeDegrees>"
            "</Position>" + extra + "</Trackpoint>";
-}
-
-QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

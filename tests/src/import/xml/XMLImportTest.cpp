@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using tarvik::test::readSample;
+
 namespace {
 
 QByteArray gpx(const QByteArray& body, const QByteArray& root = "gpx")
@@ -16,7 +18,7 @@ QByteArray gpx(const QByteArray& body, const QByteArray& root = "gpx")
            ">\n";
 }
 
-QByteArray tcx(const QByteArray& activities)
+QByteArray bareTcx(const QByteArray& activities)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TrainingCenterDatabase><Activities>" + activities +
            "</Activities></TrainingCenterDatabase>";
@@ -26,12 +28,6 @@ QByteArray point(int second, const QByteArray& extra = {}, const QByteArray& tag
 {
     return "<" + tag + " lat=\"46." + QByteArray::number(second) + "\" lon=\"14.5\">" + extra +
            "<time>2020-05-01T10:00:" + QByteArray::number(10 + second) + "Z</time></" + tag + ">";
-}
-
-QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Activity& activityAt(TarvikDataImport& data, qsizetype index)
@@ -75,8 +71,8 @@ TEST(XMLImport, BadInputIsRefusedWithoutACrash)
         "<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><gpx><trk><name>&c;&c;&c;</name></trk></gpx>",
         gpx(QByteArray("<trk>").repeated(200000) + QByteArray("</trk>").repeated(200000)),
-        tcx(QByteArray("<Activity>").repeated(200000) + QByteArray("</Activity>").repeated(200000)),
-        tcx("<Activity Sport=\"Running\"><Lap StartTime=\"x\"><TotalTimeSeconds>ten</TotalTimeSeconds></Lap></Activity>"),
+        bareTcx(QByteArray("<Activity>").repeated(200000) + QByteArray("</Activity>").repeated(200000)),
+        bareTcx("<Activity Sport=\"Running\"><Lap StartTime=\"x\"><TotalTimeSeconds>ten</TotalTimeSeconds></Lap></Activity>"),
     };
     for (const QByteArray& input : inputs) {
         TarvikDataImport data;

@@ -8,11 +8,7 @@
 // The real FIT files among the samples: the fit/, fit-large/ and same-activity/ folders.
 namespace fit::test {
 
-inline QByteArray readSample(const QString& relative)
-{
-    QFile file(tarvik::test::samplePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using tarvik::test::readSample;
 
 inline QStringList fitSamples()
 {
