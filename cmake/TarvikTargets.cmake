@@ -65,6 +65,16 @@ function(tarvik_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvik_test_support)
   tarvik_thread_sanitize(${name})
   tarvik_precompile_headers(${name} "${sources}" <gtest/gtest.h>)
+  if(TARVIK_UNITY_TESTS)
+    # Test files compile in batches that share one translation unit: GoogleTest's and Qt's
+    # templates are then compiled and optimised once per batch instead of once per file.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC warns about a fixture from an unnamed namespace outside the main file, which in a
+      # batch is every file but one; the batch is still one translation unit.
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
