@@ -58,7 +58,7 @@ bool isSpecialInText(char c)
 
 // The next '<' from `at`, none when there is none; `special` when a character of
 // isSpecialInText lies before it.
-const char* nextTag(const char* at, const char* end, bool& special)
+[[gnu::always_inline]] inline const char* nextTag(const char* at, const char* end, bool& special)
 {
 #ifdef __SSE2__
     const __m128i open = _mm_set1_epi8('<'), ampersand = _mm_set1_epi8('&'), carriageReturn = _mm_set1_epi8('\r'),
@@ -110,7 +110,8 @@ const char* find(const char* from, const char* end, std::string_view what)
 // character data sections, control characters in attribute values) is refused.
 class Scanner {
 public:
-    Scanner(const char* at, const char* end) : m_at(at), m_end(end) {}
+    // A scanner of bytes already read once is `trusted`: it does not check attribute values again.
+    Scanner(const char* at, const char* end, bool trusted) : m_at(at), m_end(end), m_trusted(trusted) {}
 
     const char* at() const { return m_at; }
     // Where the end tag that the last content ended with starts.
@@ -172,9 +173,10 @@ public:
             if (!close)
                 return false;
             // The tree turns white space into blanks and resolves references.
-            for (const char* c = value; c != close; ++c)
-                if (static_cast<unsigned char>(*c) < 0x20 || *c == '&' || *c == '<')
-                    return false;
+            if (!m_trusted && std::any_of(value, close, [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<';
+                }))
+                return false;
             onAttribute(attribute, std::string_view(value, size_t(close - value)));
             m_at = close + 1;
         }
@@ -259,6 +261,7 @@ private:
 
     const char* m_at;
     const char* const m_end;
+    const bool m_trusted;
     const char* m_endTagStart = nullptr;
 };
 
@@ -286,14 +289,15 @@ bool splitName(std::string_view name, std::string_view& prefix, std::string_view
 class PointReader {
 public:
     PointReader(Scanner& scanner, const GPXSegmentNames& names, const std::vector<QByteArray>& prefixes)
-        : m_scanner(scanner), m_names(names), m_prefixes(prefixes)
+        : m_scanner(scanner), m_segment(viewOf(names.segment)), m_point(viewOf(names.point)), m_time(viewOf(names.time)),
+          m_elevation(viewOf(names.ele)), m_extensions(viewOf(names.extensions)), m_prefixes(prefixes)
     {
     }
 
     bool segment(const std::function<void(const GPXPointTexts&)>& onPoint)
     {
-        return m_scanner.content(viewOf(m_names.segment), nullptr, [&](std::string_view child) {
-            if (child != viewOf(m_names.point))
+        return m_scanner.content(m_segment, nullptr, [&](std::string_view child) {
+            if (child != m_point)
                 return m_scanner.skip(child, 1);
             GPXPointTexts texts;
             if (!point(texts))
@@ -316,16 +320,16 @@ private:
         if (!read || empty)
             return read;
         bool timeSeen = false, elevationSeen = false;
-        return m_scanner.content(viewOf(m_names.point), nullptr, [&](std::string_view child) {
-            if (!timeSeen && child == viewOf(m_names.time)) {
+        return m_scanner.content(m_point, nullptr, [&](std::string_view child) {
+            if (!timeSeen && child == m_time) {
                 timeSeen = true;
                 return m_scanner.textElement(child, 2, &texts.time);
             }
-            if (!elevationSeen && child == viewOf(m_names.ele)) {
+            if (!elevationSeen && child == m_elevation) {
                 elevationSeen = true;
                 return m_scanner.textElement(child, 2, &texts.elevation);
             }
-            if (!texts.hasExtensions && child == viewOf(m_names.extensions)) {
+            if (!texts.hasExtensions && child == m_extensions) {
                 texts.hasExtensions = true;
                 return extensions(child, texts);
             }
@@ -422,7 +426,7 @@ private:
     }
 
     Scanner& m_scanner;
-    const GPXSegmentNames& m_names;
+    const std::string_view m_segment, m_point, m_time, m_elevation, m_extensions;
     const std::vector<QByteArray>& m_prefixes;
 };
 
@@ -481,7 +485,7 @@ bool makeGPXSkeleton(const QByteArray& data, std::optional<qsizetype> prolog, QB
             at = found + close.size();
             continue;
         }
-        Scanner tag(at, end);
+        Scanner tag(at, end, false);
         std::string_view name;
         if (*at == '/' || !tag.name(name))
             continue;
@@ -506,7 +510,7 @@ bool makeGPXSkeleton(const QByteArray& data, std::optional<qsizetype> prolog, QB
         ++at;
         if (name != segmentName || at[-2] == '/')
             continue;
-        Scanner body(at, end);
+        Scanner body(at, end, false);
         qsizetype children = 0;
         if (!body.content(name, nullptr, [&](std::string_view child) {
                 ++children;
@@ -530,7 +534,7 @@ bool scanGPXSegment(const QByteArray& data, qsizetype begin, const GPXSegmentNam
                     const std::vector<QByteArray>& extensionPrefixes,
                     const std::function<void(const GPXPointTexts&)>& onPoint)
 {
-    Scanner scanner(data.constData() + begin, data.constData() + data.size());
+    Scanner scanner(data.constData() + begin, data.constData() + data.size(), true);
     return PointReader(scanner, names, extensionPrefixes).segment(onPoint);
 }
 
