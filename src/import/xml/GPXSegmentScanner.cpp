@@ -489,6 +489,9 @@ bool makeGPXSkeleton(const QByteArray& data, std::optional<qsizetype> prolog, QB
         std::string_view name;
         if (*at == '/' || !tag.name(name))
             continue;
+        // A name that goes on with characters the scanner does not read is not the one read.
+        if (tag.at() != end && !isSpace(*tag.at()) && *tag.at() != '>' && *tag.at() != '/')
+            name = {};
         if (segmentName.empty()) {
             if (name != "gpx" && name != "gpx:gpx")
                 return false;
