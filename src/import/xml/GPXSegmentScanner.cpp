@@ -110,7 +110,8 @@ const char* find(const char* from, const char* end, std::string_view what)
 // character data sections, control characters in attribute values) is refused.
 class Scanner {
 public:
-    // A scanner of bytes already read once is `trusted`: it does not check attribute values again.
+    // A scanner of bytes already read once is `trusted`: it does not check attribute values and
+    // end tags again.
     Scanner(const char* at, const char* end, bool trusted) : m_at(at), m_end(end), m_trusted(trusted) {}
 
     const char* at() const { return m_at; }
@@ -198,6 +199,11 @@ public:
                 return false;
             if (*m_at == '/') {
                 m_endTagStart = open;
+                if (m_trusted) {
+                    const auto* close = static_cast<const char*>(std::memchr(m_at, '>', size_t(m_end - m_at)));
+                    m_at = close ? close + 1 : m_end;
+                    return close != nullptr;
+                }
                 ++m_at;
                 if (size_t(m_end - m_at) < element.size())
                     return false;
