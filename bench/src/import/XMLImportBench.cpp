@@ -130,9 +130,10 @@ void pugixmlReference(benchmark::State& state, const Input& file)
 
 // Where the end-to-end time goes: each phase alone over the same bytes. The file is mapped, not
 // read (its pages are touched by the digest and the parse); the parse is the XML entry's own,
-// re-rooting copy included; the XML entry parses, reads and assembles, so the reader and the
-// assembly take its time less the parse's.
-enum Phase { ReadFile, Digest, FITAttempt, Parse, XMLEntry };
+// re-rooting copy included (for GPX: finding and checking the track segments, and the tree of
+// the rest); the XML entry parses, reads and assembles, so the reader and the assembly take its
+// time less the parse's. The last phase is the XML entry with the whole file in the tree.
+enum Phase { ReadFile, Digest, FITAttempt, Parse, XMLEntry, XMLEntryWholeTree };
 
 void phase(benchmark::State& state, const Input& file)
 {
@@ -156,9 +157,12 @@ void phase(benchmark::State& state, const Input& file)
         case Parse:
             benchmark::DoNotOptimize(XMLImport::parseXMLData(file.bytes).get());
             break;
-        case XMLEntry: {
+        case XMLEntry:
+        case XMLEntryWholeTree: {
             TarvikDataImport data;
-            if (!XMLImport::importXMLData(data, file.bytes))
+            const auto parsing = Phase(state.range(0)) == XMLEntry ? XMLImport::XMLParsing::ScanningGPXSegments
+                                                                   : XMLImport::XMLParsing::WholeTree;
+            if (!XMLImport::importParsedXMLData(data, file.bytes, XMLImport::parseXMLDataWith(file.bytes, parsing)))
                 state.SkipWithError("not imported");
             break;
         }
@@ -219,7 +223,7 @@ BENCHMARK(BM_GPX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GPX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GPX50MBPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBPhase)->DenseRange(ReadFile, XMLEntryWholeTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCX50MBPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Export100000Points)
     ->Arg(TarvikExport::FormatGPX)

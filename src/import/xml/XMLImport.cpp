@@ -4,6 +4,7 @@
 #include "framework/common/QZXMLDocument.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
+#include "src/import/xml/GPXSegmentScanner.h"
 #include "src/import/xml/XMLValues.h"
 
 #include <QHash>
@@ -95,75 +96,105 @@ const char* elementText(const pugi::xml_node& element)
     return element ? element.child_value() : nullptr;
 }
 
-TrackPointNumber integerNumber(const char* text)
+TrackPointNumber integerNumber(std::string_view text)
 {
-    return text ? TrackPointNumber(wholeNumberOrZero(text)) : TrackPointNumber();
+    return text.data() ? TrackPointNumber(wholeNumberOrZero(text)) : TrackPointNumber();
 }
 
-TrackPointNumber doubleNumber(const char* text)
+TrackPointNumber doubleNumber(std::string_view text)
 {
-    return text ? TrackPointNumber(numberOrZero(text)) : TrackPointNumber();
+    return text.data() ? TrackPointNumber(numberOrZero(text)) : TrackPointNumber();
+}
+
+// A text of the tree as a view: without data when null.
+std::string_view textView(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
 }
 
 struct GPXNames {
-    QByteArray point, segment, name, desc, time, ele, extensions;
+    GPXSegmentNames segment;
+    QByteArray name, desc;
 };
 
 GPXNames gpxNames(bool namespaced, bool route)
 {
     const QByteArray prefix = namespaced ? QByteArray("gpx:") : QByteArray();
-    return {prefix + (route ? "rtept" : "trkpt"), prefix + (route ? "rte" : "trkseg"), prefix + "name",
-            prefix + "desc", prefix + "time", prefix + "ele", prefix + "extensions"};
+    return {{prefix + (route ? "rte" : "trkseg"), prefix + (route ? "rtept" : "trkpt"), prefix + "time", prefix + "ele",
+             prefix + "extensions"},
+            prefix + "name",
+            prefix + "desc"};
 }
 
-void importGPXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point,
-                         const std::optional<QVariantMap>& heartrates, const GPXNames& names,
-                         const std::vector<QByteArray>& tpxPrefixes, bool pointIsStop)
+// The texts the reader reads of a point in the tree.
+GPXPointTexts pointTexts(const pugi::xml_node& point, const GPXSegmentNames& names,
+                         const std::vector<QByteArray>& tpxPrefixes)
 {
+    GPXPointTexts texts;
     const char* const childNames[] = {names.time.constData(), names.ele.constData(), names.extensions.constData()};
     pugi::xml_node children[3];
     firstChildElements(point, childNames, children);
-    const char* time = contentOf(children[0]);
-    const char* elevation = contentOf(children[1]);
-    const pugi::xml_attribute latitude = point.attribute("lat");
-    const pugi::xml_attribute longitude = point.attribute("lon");
+    texts.time = textView(contentOf(children[0]));
+    texts.elevation = textView(contentOf(children[1]));
+    if (const pugi::xml_attribute latitude = point.attribute("lat"))
+        texts.latitude = latitude.value();
+    if (const pugi::xml_attribute longitude = point.attribute("lon"))
+        texts.longitude = longitude.value();
+    const pugi::xml_node extensions = children[2];
+    if (!extensions)
+        return texts;
+    texts.hasExtensions = true;
+    texts.gpxdataHeartrate = textView(childContent(extensions, "gpxdata:hr"));
+    texts.gpxdataCadence = textView(childContent(extensions, "gpxdata:cadence"));
+    texts.gpxdataDistance = textView(childContent(extensions, "gpxdata:distance"));
+    static constexpr const char* extensionNames[] = {"TrackPointExtension", "distance"};
+    pugi::xml_node inExtensions[2];
+    firstPrefixedChildren(extensions, tpxPrefixes, extensionNames, inExtensions);
+    texts.distance = textView(elementText(inExtensions[1]));
+    if (const pugi::xml_node tpx = inExtensions[0]) {
+        texts.hasTrackPointExtension = true;
+        static constexpr const char* valueNames[] = {"hr", "cad", "power", "atemp"};
+        pugi::xml_node values[4];
+        firstPrefixedChildren(tpx, tpxPrefixes, valueNames, values);
+        texts.heartrate = textView(elementText(values[0]));
+        texts.cadence = textView(elementText(values[1]));
+        texts.power = textView(elementText(values[2]));
+        texts.temperature = textView(elementText(values[3]));
+    }
+    return texts;
+}
+
+void importGPXTrackPoint(TarvikDataImport& data, const GPXPointTexts& texts,
+                         const std::optional<QVariantMap>& heartrates, bool pointIsStop)
+{
     TrackPointNumber heartrate, cadence, distance, power, temperature;
     if (heartrates) {
-        const QString key = time ? QString::fromUtf8(time) : QString();
+        const QString key = texts.time.data() ? QString::fromUtf8(texts.time.data(), qsizetype(texts.time.size()))
+                                              : QString();
         if (heartrates->contains(key)) {
             const QByteArray bpm = heartrates->value(key).toString().toUtf8();
-            heartrate = integerNumber(bpm.constData());
+            heartrate = integerNumber(std::string_view(bpm.constData()));
         }
-    } else if (const pugi::xml_node extensions = children[2]) {
-        const char* hr = childContent(extensions, "gpxdata:hr");
-        const char* cad = childContent(extensions, "gpxdata:cadence");
-        heartrate = integerNumber(hr);
-        cadence = integerNumber(cad);
-        distance = doubleNumber(childContent(extensions, "gpxdata:distance"));
-        if (!hr && !cad) {
-            static constexpr const char* extensionNames[] = {"TrackPointExtension", "distance"};
-            pugi::xml_node inExtensions[2];
-            firstPrefixedChildren(extensions, tpxPrefixes, extensionNames, inExtensions);
-            if (const pugi::xml_node tpx = inExtensions[0]) {
-                static constexpr const char* valueNames[] = {"hr", "cad", "power", "atemp"};
-                pugi::xml_node values[4];
-                firstPrefixedChildren(tpx, tpxPrefixes, valueNames, values);
-                heartrate = integerNumber(elementText(values[0]));
-                cadence = integerNumber(elementText(values[1]));
-                power = integerNumber(elementText(values[2]));
-                temperature = doubleNumber(elementText(values[3]));
-                if (const char* tpxDistance = elementText(inExtensions[1]))
-                    distance = doubleNumber(tpxDistance);
-            }
+    } else if (texts.hasExtensions) {
+        heartrate = integerNumber(texts.gpxdataHeartrate);
+        cadence = integerNumber(texts.gpxdataCadence);
+        distance = doubleNumber(texts.gpxdataDistance);
+        if (!texts.gpxdataHeartrate.data() && !texts.gpxdataCadence.data() && texts.hasTrackPointExtension) {
+            heartrate = integerNumber(texts.heartrate);
+            cadence = integerNumber(texts.cadence);
+            power = integerNumber(texts.power);
+            temperature = doubleNumber(texts.temperature);
+            if (texts.distance.data())
+                distance = doubleNumber(texts.distance);
         }
     }
-    if (!latitude || !longitude)
+    if (!texts.latitude.data() || !texts.longitude.data())
         return;
     double altitude = 0.0;
-    if (elevation)
-        altitude = numberOrZero(elevation);
-    data.importTrackPointWithTimestamp(time ? dateFromGPSText(time) : std::nullopt, 0.0,
-                                       numberOrZero(latitude.value()), numberOrZero(longitude.value()), altitude,
+    if (texts.elevation.data())
+        altitude = numberOrZero(texts.elevation);
+    data.importTrackPointWithTimestamp(texts.time.data() ? dateFromGPSText(texts.time) : std::nullopt, 0.0,
+                                       numberOrZero(texts.latitude), numberOrZero(texts.longitude), altitude,
                                        distance, {}, temperature, heartrate, cadence, power, false, pointIsStop);
 }
 
@@ -244,16 +275,31 @@ QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot)
 namespace {
 
 // The data parsed into its thread's kept buffer (or a buffer of its own while that one is in use
-// by an outer parse), re-rooted when it has a prolog.
+// by an outer parse), re-rooted when it has a prolog. A GPX file's track segments are left out
+// of the tree where the scanner reads them exactly: only the rest of the file (the skeleton) is
+// parsed.
 struct ParsedXML {
-    explicit ParsedXML(const QByteArray& bytes)
+    ParsedXML(const QByteArray& bytes, XMLParsing parsing)
     {
         thread_local ParseBuffer kept;
         buffer = kept.inUse ? &own : &kept;
         buffer->inUse = true;
-        buffer->bytes.resize(0);
         const std::optional<qsizetype> prolog = rangeOfXMLHeaderInData(bytes);
         usingFixRoot = prolog.has_value();
+        if (parsing == XMLParsing::ScanningGPXSegments &&
+            makeGPXSkeleton(bytes, prolog, buffer->bytes, skeleton.bodies)) {
+            result = document.load_buffer_inplace(buffer->bytes.data(), size_t(buffer->bytes.size()), kParseOptions,
+                                                  pugi::encoding_auto);
+            // The scanner reads UTF-8; an error is reported as the whole file gives it.
+            if (result && result.encoding == pugi::encoding_utf8) {
+                skeleton.data = bytes;
+                skeleton.parsed = buffer->bytes.constData();
+                return;
+            }
+            document.reset();
+            skeleton.bodies.clear();
+        }
+        buffer->bytes.resize(0);
         if (prolog)
             appendRerooted(bytes, *prolog, buffer->bytes);
         else
@@ -271,25 +317,43 @@ struct ParsedXML {
     ParsedXML(const ParsedXML&) = delete;
     ParsedXML& operator=(const ParsedXML&) = delete;
 
+    const GPXSkeleton* gpxSkeleton() const { return skeleton.parsed ? &skeleton : nullptr; }
+
     ParseBuffer own;
     ParseBuffer* buffer = nullptr;
     bool usingFixRoot = false;
     pugi::xml_document document;
     pugi::xml_parse_result result;
+    GPXSkeleton skeleton;
 };
 
 } // namespace
 
 std::shared_ptr<void> parseXMLData(const QByteArray& bytes)
 {
-    return std::make_shared<ParsedXML>(bytes);
+    return parseXMLDataWith(bytes, XMLParsing::ScanningGPXSegments);
+}
+
+std::shared_ptr<void> parseXMLDataWith(const QByteArray& bytes, XMLParsing parsing)
+{
+    return std::make_shared<ParsedXML>(bytes, parsing);
+}
+
+bool scansGPXSegments(const std::shared_ptr<void>& parsed)
+{
+    return parsed && static_cast<const ParsedXML*>(parsed.get())->gpxSkeleton();
 }
 
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
-    std::shared_ptr<ParsedXML> parsed = std::static_pointer_cast<ParsedXML>(data.takePreparedData(bytes));
+    return importParsedXMLData(data, bytes, data.takePreparedData(bytes));
+}
+
+bool importParsedXMLData(TarvikDataImport& data, const QByteArray& bytes, std::shared_ptr<void> prepared)
+{
+    std::shared_ptr<ParsedXML> parsed = std::static_pointer_cast<ParsedXML>(std::move(prepared));
     if (!parsed)
-        parsed = std::make_shared<ParsedXML>(bytes);
+        parsed = std::make_shared<ParsedXML>(bytes, XMLParsing::ScanningGPXSegments);
     const pugi::xml_node root = parsed->result ? parsed->document.document_element() : pugi::xml_node();
     if (!root) {
         platform::logLine(QStringLiteral("Error in XML document: %1 at offset %2")
@@ -297,7 +361,8 @@ bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
                               .arg(parsed->result.offset));
         return false;
     }
-    return importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), parsed->usingFixRoot));
+    return importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), parsed->usingFixRoot),
+                         parsed->gpxSkeleton());
 }
 
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot)
@@ -305,7 +370,7 @@ bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bo
     return importXMLRoot(data, rootElementInDocument(document, usingFixRoot));
 }
 
-bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root)
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root, const GPXSkeleton* skeleton)
 {
     if (root.isNull())
         return false;
@@ -339,11 +404,11 @@ bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root)
         }
         const QZXMLElement track = namespaced ? findPath(root, {"gpx:gpx", "gpx:trk"}) : findPath(root, {"gpx", "trk"});
         if (track) {
-            importGPXTracks(data, track, heartrates, splits, info, namespaced, false);
+            importGPXTracks(data, track, heartrates, splits, info, namespaced, false, skeleton);
             return true;
         }
         if (findPath(root, {"gpx", "rte"})) {
-            importGPXTracks(data, root, heartrates, splits, info, namespaced, true);
+            importGPXTracks(data, root, heartrates, splits, info, namespaced, true, skeleton);
             return true;
         }
         platform::logLine(QStringLiteral("GPX data without a track or a route: nothing to import"));
@@ -415,27 +480,36 @@ void importAscentData(const QZXMLElement& root, std::optional<QVariantList>& spl
 }
 
 void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const std::optional<QVariantMap>& heartrates,
-                     std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced, bool route)
+                     std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced, bool route,
+                     const GPXSkeleton* skeleton)
 {
     const GPXNames names = gpxNames(namespaced, route);
     const std::vector<QByteArray> tpxPrefixes = utf8Prefixes(trackPointExtensionPrefixes(first));
     for (QZXMLElement element = first; element; element = element.nextSibling()) {
         bool firstSegment = true;
         for (QZXMLElement child = element.firstChild(); child; child = child.nextSibling()) {
-            if (child.isElementNodeWithName(QUtf8StringView(names.segment))) {
+            if (child.isElementNodeWithName(QUtf8StringView(names.segment.segment))) {
                 bool firstPoint = true;
                 const pugi::xml_node segment(child.parsedElement());
-                qsizetype remaining = countChildElements(segment);
+                const GPXSegmentBody* const body = skeleton ? skeleton->bodyOf(segment.name()) : nullptr;
+                qsizetype remaining = body ? body->childElements : countChildElements(segment);
                 bool reserved = false;
-                for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
-                    if (point.type() != pugi::node_element || std::strcmp(point.name(), names.point.constData()) != 0)
-                        continue;
-                    importGPXTrackPoint(data, point, heartrates, names, tpxPrefixes, firstPoint && !firstSegment);
+                const auto importPoint = [&](const GPXPointTexts& texts) {
+                    importGPXTrackPoint(data, texts, heartrates, firstPoint && !firstSegment);
                     firstPoint = false;
                     --remaining;
                     if (!reserved && data.currentImportActivity()) {
                         reserveTrackPoints(data, remaining);
                         reserved = true;
+                    }
+                };
+                if (body) {
+                    scanGPXSegment(skeleton->data, body->begin, names.segment, tpxPrefixes, importPoint);
+                } else {
+                    for (pugi::xml_node point = segment.first_child(); point; point = point.next_sibling()) {
+                        if (point.type() == pugi::node_element &&
+                            std::strcmp(point.name(), names.segment.point.constData()) == 0)
+                            importPoint(pointTexts(point, names.segment, tpxPrefixes));
                     }
                 }
                 firstSegment = false;

@@ -16,6 +16,8 @@ class QZXMLElement;
 // reader of its format, chosen by the root element.
 namespace XMLImport {
 
+struct GPXSkeleton;
+
 inline const QString kFixRootName = QStringLiteral("fixroot");
 
 // Length of the prolog before the root element; none when the data is shorter than 81 bytes or
@@ -27,12 +29,23 @@ QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixR
 // The element that decides the format: the document's root, or its first child under the fix root.
 QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot);
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot);
-// The dispatch by the name of the deciding element.
-bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root);
+// The dispatch by the name of the deciding element; the GPX reader reads the segments that
+// `skeleton` left out of the tree from the file's bytes.
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root, const GPXSkeleton* skeleton = nullptr);
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes);
+
+enum class XMLParsing {
+    ScanningGPXSegments, // GPX track segments read by the scanner where it reads them exactly
+    WholeTree,
+};
 // The parse importXMLData does first, which changes nothing else: the dispatch of a large file
 // runs it while the file's digest is computed.
 std::shared_ptr<void> parseXMLData(const QByteArray& bytes);
+std::shared_ptr<void> parseXMLDataWith(const QByteArray& bytes, XMLParsing parsing);
+// Whether a parse left track segments to the scanner.
+bool scansGPXSegments(const std::shared_ptr<void>& parsed);
+// importXMLData with the result of parseXMLData of the same bytes (or none: it parses them).
+bool importParsedXMLData(TarvikDataImport& data, const QByteArray& bytes, std::shared_ptr<void> parsed);
 
 // ---- TCX ----
 // One activity per Activity element from `first` on.
@@ -48,7 +61,7 @@ void importGPXSportTracksData(const QZXMLElement& root, std::optional<QVariantMa
 void importAscentData(const QZXMLElement& root, std::optional<QVariantList>& splits);
 void importGPXTracks(TarvikDataImport& data, const QZXMLElement& first, const std::optional<QVariantMap>& heartrates,
                      std::optional<QVariantList> splits, std::optional<QVariantMap> info, bool namespaced,
-                     bool route);
+                     bool route, const GPXSkeleton* skeleton = nullptr);
 // Splits "notes ---- type"; both parts trimmed so an exported type is found again.
 void decodeiPhoneGPXName(const QString& name, QString& notes, QString& type);
 // The weather text of a SportTracks condition name, or null.
