@@ -13,24 +13,24 @@ namespace {
 
 const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-QByteArray gpx(const QByteArray& tracks, const QByteArray& root = "gpx", const QByteArray& rootAttributes = {})
+QByteArray gpxDocument(const QByteArray& tracks, const QByteArray& root = "gpx", const QByteArray& rootAttributes = {})
 {
     return kDeclaration + "<" + root + " version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\"" +
            rootAttributes + ">\n" + tracks + "\n</" + root + ">\n";
 }
 
-QByteArray track(const QByteArray& segments, const QByteArray& prefix = {})
+QByteArray gpxTrack(const QByteArray& segments, const QByteArray& prefix = {})
 {
     return "<" + prefix + "trk><" + prefix + "name>Ride ---- Biking</" + prefix + "name>" + segments + "</" + prefix +
            "trk>";
 }
 
-QByteArray segment(const QByteArray& points, const QByteArray& prefix = {})
+QByteArray gpxSegment(const QByteArray& points, const QByteArray& prefix = {})
 {
     return "<" + prefix + "trkseg>\n" + points + "\n</" + prefix + "trkseg>";
 }
 
-QByteArray point(int second, const QByteArray& inside = {}, const QByteArray& prefix = {})
+QByteArray gpxPoint(int second, const QByteArray& inside = {}, const QByteArray& prefix = {})
 {
     return "  <" + prefix + "trkpt lat=\"46." + QByteArray::number(100 + second) + "5\" lon=\"14.5" +
            QByteArray::number(second) + "\">\n    <" + prefix + "ele>30" + QByteArray::number(second) + ".25</" +
@@ -46,8 +46,8 @@ QByteArray tpx(const QByteArray& prefix, const QByteArray& values)
 // A plain track of two segments with Garmin's extension under its own prefix.
 QByteArray plainTrack(const QByteArray& firstPointInside = {})
 {
-    return gpx(track(segment(point(0, firstPointInside) + point(1, tpx("ns3", "<ns3:hr>120</ns3:hr>"))) +
-                     segment(point(2, tpx("ns3", "<ns3:hr>121</ns3:hr><ns3:atemp>21.5</ns3:atemp>")) + point(3))),
+    return gpxDocument(gpxTrack(gpxSegment(gpxPoint(0, firstPointInside) + gpxPoint(1, tpx("ns3", "<ns3:hr>120</ns3:hr>"))) +
+                     gpxSegment(gpxPoint(2, tpx("ns3", "<ns3:hr>121</ns3:hr><ns3:atemp>21.5</ns3:atemp>")) + gpxPoint(3))),
                "gpx", " xmlns:ns3=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v1\"");
 }
 
@@ -93,13 +93,13 @@ TEST(GPXSegmentScanner, ReadsThePlainFormsAsTheTreeDoes)
     const QByteArray heartrates =
         "<extensions><st:activity><st:heartRateTrack><st:heartRate time=\" 2020-05-01T10:00:11Z\" bpm=\"131\"/>"
         "<st:heartRate time=\"2020-05-01T10:00:12Z\" bpm=\"132\"/></st:heartRateTrack></st:activity></extensions>";
-    const QByteArray points = point(0) + point(1) + point(2);
+    const QByteArray points = gpxPoint(0) + gpxPoint(1) + gpxPoint(2);
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
         {"plain, two segments", plainTrack()},
-        {"the gpx: prefix", gpx(track(segment(point(0, {}, "gpx:") + point(1, {}, "gpx:"), "gpx:"), "gpx:"), "gpx:gpx",
+        {"the gpx: prefix", gpxDocument(gpxTrack(gpxSegment(gpxPoint(0, {}, "gpx:") + gpxPoint(1, {}, "gpx:"), "gpx:"), "gpx:"), "gpx:gpx",
                                 " xmlns:gpx=\"http://www.topografix.com/GPX/1/1\"")},
         {"gpxdata extensions",
          plainTrack("<extensions><gpxdata:hr>140</gpxdata:hr><gpxdata:cadence></gpxdata:cadence>"
@@ -119,26 +119,26 @@ TEST(GPXSegmentScanner, ReadsThePlainFormsAsTheTreeDoes)
                     "<gpxtpx:cad>88</gpxtpx:cad></gpxtpx:TrackPointExtension><ns3:TrackPointExtension>"
                     "<ns3:hr>152</ns3:hr></ns3:TrackPointExtension></extensions>")},
         {"missing, empty and padded values",
-         gpx(track(segment("<trkpt lat=\"46.1\"/><trkpt lat=\"46.2\" lon=\"\"><ele/><time></time></trkpt>"
+         gpxDocument(gpxTrack(gpxSegment("<trkpt lat=\"46.1\"/><trkpt lat=\"46.2\" lon=\"\"><ele/><time></time></trkpt>"
                            "<trkpt lon = '14.3' lat='46.3' lat=\"1\" ><ele>\n  305.5 \n</ele><time> "
                            "2020-05-01T10:00:15+02:00</time><time>2020-05-01T10:00:16Z</time></trkpt>"
                            "<trkpt lat=\"x\" lon=\"14.4\"><ele><unknown a=\"1\">9</unknown>306<b/>307</ele>"
                            "<time>2020-05-01T10:00:16.250Z</time></trkpt>")))},
         {"other elements and texts in segments and points",
-         gpx(track("<trkseg id=\"a\">stray text<extensions><trkpt lat=\"1\" lon=\"2\"/></extensions>" + points +
+         gpxDocument(gpxTrack("<trkseg id=\"a\">stray text<extensions><trkpt lat=\"1\" lon=\"2\"/></extensions>" + points +
                    "<trkpt lat=\"46.9\" lon=\"14.9\">text<link href=\"x\"><text>t</text></link></trkpt></trkseg>"
                    "<trkseg/><trkseg></trkseg>" +
-                   segment(point(5))) +
-             track(segment(point(6))))},
+                   gpxSegment(gpxPoint(5))) +
+             gpxTrack(gpxSegment(gpxPoint(6))))},
         {"line ends of CR LF", QByteArray(plainTrack()).replace("\n", "\r\n")},
-        {"SportTracks heart rates by time text", gpx(heartrates + track(segment(points)))},
+        {"SportTracks heart rates by time text", gpxDocument(heartrates + gpxTrack(gpxSegment(points)))},
         {"comments and instructions outside segments",
-         gpx("<!-- <trkseg> --><?note <trkseg>?><metadata><desc><![CDATA[<trkseg>]]></desc>"
+         gpxDocument("<!-- <trkseg> --><?note <trkseg>?><metadata><desc><![CDATA[<trkseg>]]></desc>"
              "<link href=\"a&amp;b\" text='<trkseg>'/></metadata>" +
-             track(segment(points)))},
-        {"a segment where the reader does not read", gpx("<extensions><trkseg>" + points + "</trkseg></extensions>" +
-                                                         track(segment(point(4))))},
-        {"no prolog", "<gpx>" + track(segment(points)) + "</gpx>"},
+             gpxTrack(gpxSegment(points)))},
+        {"a segment where the reader does not read", gpxDocument("<extensions><trkseg>" + points + "</trkseg></extensions>" +
+                                                         gpxTrack(gpxSegment(gpxPoint(4))))},
+        {"no prolog", "<gpx>" + gpxTrack(gpxSegment(points)) + "</gpx>"},
         {"a comment before the root", QByteArray(plainTrack()).replace("?>\n<gpx", "?><!-- c -->\n<gpx")},
     };
     for (const auto& each : cases) {
@@ -170,7 +170,7 @@ TEST(GPXSegmentScanner, AnythingElseIsReadByTheTree)
         {"an unclosed segment", withReplaced(plain, "</trkseg>", "")},
         {"a latin-1 file", withReplaced(plain, "UTF-8", "ISO-8859-1")},
         {"deep nesting", withReplaced(plain, ele, ele + QByteArray("<a>").repeated(40) + QByteArray("</a>").repeated(40))},
-        {"no segment", gpx("<rte><rtept lat=\"1\" lon=\"2\"/></rte>")},
+        {"no segment", gpxDocument("<rte><rtept lat=\"1\" lon=\"2\"/></rte>")},
         {"TCX", kDeclaration + "<TrainingCenterDatabase><Activities/></TrainingCenterDatabase>" +
                     QByteArray(60, ' ')},
     };
