@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimeZone>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -630,14 +631,18 @@ void TarvikImportController::filterImportedActivities(TarvikData& document)
 
 void TarvikImportController::setImportParameters()
 {
-    for (const TarvikData::ActivityRef& activity : m_importData->data().activities()) {
-        if (m_defaultActivityTypeId && (!activity->activityTypeId() || activity->activityTypeId()->isEmpty()))
-            activity->setActivityTypeId(m_defaultActivityTypeId);
-        activity->setUsesStopDetection(m_options.stopDetectionEnabled);
-        activity->setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
-        activity->setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
-        activity->setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
-    }
+    for (const TarvikData::ActivityRef& activity : m_importData->data().activities())
+        setImportParametersForActivity(*activity);
+}
+
+void TarvikImportController::setImportParametersForActivity(Activity& activity) const
+{
+    if (m_defaultActivityTypeId && (!activity.activityTypeId() || activity.activityTypeId()->isEmpty()))
+        activity.setActivityTypeId(m_defaultActivityTypeId);
+    activity.setUsesStopDetection(m_options.stopDetectionEnabled);
+    activity.setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
+    activity.setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
+    activity.setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
 }
 
 void TarvikImportController::filterImportedAthleteLogs(TarvikData& document)
@@ -675,23 +680,31 @@ void TarvikImportController::postProcessImportData()
     if (document)
         filterImportedActivities(*document);
     m_importData->importResult().increaseNumberOfImportedActivitiesBy(data.countOfActivities());
-    data.updateAllTrackFlags();
-    setImportParameters();
+    // Track flags, import parameters, properties, effort and region are each the activity's own
+    // affair and share its passes; only the threshold updates between properties and effort
+    // follow the run's order. Region information goes by the start place, never by figures
+    // that the other steps set, and the athlete log stays whole until every effort is known.
+    std::optional<TarvikData::RegionInfoIndex> regionIndex;
+    if (m_options.setRegionInfo && document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
+        platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
+    const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const TarvikActivityTypes* types = m_importData->activityTypes().get();
+    TarvikData::ActivityPassSteps steps;
+    steps.beforeProperties = [this](Activity& activity) { setImportParametersForActivity(activity); };
+    if (m_options.setRegionInfo)
+        steps.afterEffort = [&](Activity& activity, const Track* track) {
+            TarvikData::updateRegionInformationForActivity(activity, track, false, regionIndex, true, types,
+                                                           systemZone);
+        };
     // The calculations read the data set's own copies (athlete data taken in preparation), never
     // the document from this thread.
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(&data);
-    data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);
+    data.calculatePropertiesForActivities(data.activities(), m_options.updateTrainingThresholds, steps);
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(nullptr);
     if (document)
         filterImportedAthleteLogs(*document);
-    if (m_options.setRegionInfo) {
-        std::optional<TarvikData::RegionInfoIndex> regionIndex;
-        if (document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
-            platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
-        data.updateRegionInformation(false, regionIndex, true, m_importData->activityTypes().get());
-    }
     if (m_options.findLocations && document)
         platform::MainQueue::sync([&] { data.automaticallyFindLocationAndRoutesUsingTarvikData(*document); });
     if (m_options.obtainWeatherInformation && !m_importingFromTarvikDocument)
