@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <dirent.h>
@@ -91,16 +92,22 @@ public:
     {
     }
 
-    // The walk found the next item; a document needs no reading and waits only for its turn.
-    void append(const WalkItem& item)
+    // The walk found the next items; a document needs no reading and waits only for its turn.
+    void append(const std::vector<WalkItem>& items)
     {
+        if (items.empty())
+            return;
         {
             std::unique_lock lock(m_mutex);
-            m_slots.push_back({item, nullptr, 0, item.kind != WalkItem::File});
-            if (m_slots.back().ready)
+            for (const WalkItem& item : items)
+                m_slots.push_back({item, nullptr, 0, item.kind != WalkItem::File});
+            if (m_slots[size_t(m_taken)].ready)
                 mergeReady(lock);
         }
-        m_room.notify_one();
+        if (items.size() == 1)
+            m_room.notify_one();
+        else
+            m_room.notify_all();
     }
 
     void finishWalk()
@@ -147,10 +154,8 @@ public:
         struct stat status {};
         const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
         const qint64 bytes = present ? qint64(status.st_size) : 0;
-        {
-            std::lock_guard lock(m_mutex);
-            m_heldBytes += bytes;
-        }
+        // Only merges lower it, under the lock that waiting helpers hold: they see every drop.
+        m_heldBytes.fetch_add(bytes, std::memory_order_relaxed);
         // A merged state serves the next file; building one costs more than reading a small file.
         if (state)
             state->resetReadingState();
@@ -204,7 +209,7 @@ private:
         while (!m_cancelled && m_taken < qsizetype(m_slots.size()) && m_slots[size_t(m_taken)].ready) {
             Slot& slot = m_slots[size_t(m_taken)];
             std::unique_ptr<TarvikDataImport> state = std::move(slot.state);
-            m_heldBytes -= slot.bytes;
+            m_heldBytes.fetch_sub(slot.bytes, std::memory_order_relaxed);
             lock.unlock();
             const bool more = m_merge(slot.item, state.get());
             lock.lock();
@@ -236,7 +241,7 @@ private:
     qsizetype m_taken = 0;
     bool m_merging = false;
     qsizetype m_window;
-    qint64 m_heldBytes = 0;
+    std::atomic<qint64> m_heldBytes = 0;
     bool m_cancelled = false;
     Merge m_merge;
 };
@@ -333,11 +338,22 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     // Security-scoped access has no counterpart here.
     std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
+    // The walk hands its items on a few at a time: one lock and wake-up for each would keep the
+    // helpers waiting on the walk's lock; the first goes at once, so that reading starts.
+    std::vector<WalkItem> found;
+    bool first = true;
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) { reading->append(item); });
+        collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) {
+            found.push_back(item);
+            if (std::exchange(first, false) || found.size() >= 8) {
+                reading->append(found);
+                found.clear();
+            }
+        });
         if (m_importStopped)
             break;
     }
+    reading->append(found);
     reading->finishWalk();
     if (!m_importStopped)
         reading->finish();
