@@ -3,6 +3,7 @@
 #include "framework/common/AppPreferences.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/IndexSet.h"
 #include "platform/core/Log.h"
@@ -460,11 +461,10 @@ TarvikImportController::startReading(const QSet<QString>& allowed)
     const int workers = workerCount();
     auto reading =
         std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers, std::move(merge));
-    for (int helper = 1; helper < workers; ++helper)
-        platform::sharedOperationQueue().addOperationWithBlock([reading] {
-            while (reading->readNext(true)) {
-            }
-        });
+    platform::startHelpers(workers - 1, [reading] {
+        while (reading->readNext(true)) {
+        }
+    });
     return reading;
 }
 
