@@ -354,7 +354,9 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
         if (m_importStopped)
             break;
     }
-    reading->append(found);
+    // After a stop nothing more is taken: what the walk still held need not be read.
+    if (!m_importStopped)
+        reading->append(found);
     reading->finishWalk();
     if (!m_importStopped)
         reading->finish();
