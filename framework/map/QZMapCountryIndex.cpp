@@ -48,10 +48,37 @@ QZMapCountryIndex* QZMapCountryIndex::sharedIndex()
     return shared.get();
 }
 
+quint64 QZMapCountryIndex::nextCacheGeneration()
+{
+    static std::atomic<quint64> generations{0};
+    return generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 Ref<QZMapCountry> QZMapCountryIndex::countryWithCode(const QString& code)
 {
     if (code.isEmpty())
         return nullptr;
+    struct ThreadCountries {
+        quint64 generation = 0;
+        QHash<QString, Ref<QZMapCountry>> countries;
+    };
+    thread_local ThreadCountries local;
+    const quint64 generation = m_cacheGeneration.load(std::memory_order_acquire);
+    if (local.generation != generation) {
+        local.countries.clear();
+        local.generation = generation;
+    } else if (auto cached = local.countries.constFind(code); cached != local.countries.constEnd()) {
+        return cached.value();
+    }
+    Ref<QZMapCountry> country = loadCountryWithCode(code);
+    // A generation changed meanwhile may have dropped this country: the next call asks again.
+    if (country)
+        local.countries.insert(code, country);
+    return country;
+}
+
+Ref<QZMapCountry> QZMapCountryIndex::loadCountryWithCode(const QString& code)
+{
     {
         std::lock_guard lock(m_cacheMutex);
         if (auto cached = m_loadedCountries.value(code))
@@ -268,6 +295,7 @@ void QZMapCountryIndex::purgeCountryCache()
 {
     std::lock_guard lock(m_cacheMutex);
     m_loadedCountries.clear();
+    m_cacheGeneration.store(nextCacheGeneration(), std::memory_order_release);
 }
 
 QString QZMapCountryIndex::countryFilesURL() const
@@ -358,6 +386,7 @@ void QZMapCountryIndex::insertLoadedCountry(Ref<QZMapCountry> country)
 {
     std::lock_guard lock(m_cacheMutex);
     m_loadedCountries.insert(country->countryCode(), std::move(country));
+    m_cacheGeneration.store(nextCacheGeneration(), std::memory_order_release);
 }
 
 bool QZMapCountryIndex::saveCountryWithCode(const QString& code)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -143,7 +144,13 @@ private:
     QStringList m_timezones;
     QHash<QString, qint64> m_timezonePositions;
 
+    // The loaded countries as read on the loading path; each thread also keeps the countries it
+    // asked for, valid while the index's cache generation stays the one it took them under
+    // (generations are unique across indexes), so that lookups on many threads share no lock.
+    static quint64 nextCacheGeneration();
+    Ref<QZMapCountry> loadCountryWithCode(const QString& code);
     mutable std::mutex m_cacheMutex;
     QHash<QString, Ref<QZMapCountry>> m_loadedCountries;
+    std::atomic<quint64> m_cacheGeneration{nextCacheGeneration()};
     QString m_countryFilesURL;
 };

@@ -44,7 +44,24 @@ struct Loop {
     }
 };
 
+void startHelperTree(int count, const std::shared_ptr<const std::function<void()>>& work)
+{
+    if (count <= 0)
+        return;
+    sharedOperationQueue().addOperationWithBlock([count, work] {
+        const int rest = count - 1;
+        startHelperTree(rest - rest / 2, work);
+        startHelperTree(rest / 2, work);
+        (*work)();
+    });
+}
+
 } // namespace
+
+void startHelpers(int count, std::function<void()> work)
+{
+    startHelperTree(count, std::make_shared<const std::function<void()>>(std::move(work)));
+}
 
 void concurrentPerform(qsizetype count, int width, const std::function<ConcurrentBody()>& makeWorker)
 {
@@ -54,8 +71,7 @@ void concurrentPerform(qsizetype count, int width, const std::function<Concurren
     loop->count = count;
     loop->makeWorker = &makeWorker;
     const qsizetype helpers = std::min<qsizetype>(std::max(width, 1), count) - 1;
-    for (qsizetype helper = 0; helper < helpers; ++helper)
-        sharedOperationQueue().addOperationWithBlock([loop] { loop->help(); });
+    startHelpers(int(helpers), [loop] { loop->help(); });
     ConcurrentBody body;
     {
         std::lock_guard lock(loop->mutex);

@@ -14,4 +14,9 @@ namespace platform {
 using ConcurrentBody = std::function<void(qsizetype index)>;
 void concurrentPerform(qsizetype count, int width, const std::function<ConcurrentBody()>& makeWorker);
 
+// Runs `work` as `count` operations on the shared queue. The caller adds only the first; each
+// adds up to two more before it works, so that waking the queue's workers one by one (tens of
+// microseconds each on a busy machine) is spread over them instead of delaying the caller.
+void startHelpers(int count, std::function<void()> work);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "framework/common/AppPreferences.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/FileWrapper.h"
 #include "platform/core/IndexSet.h"
 #include "platform/core/Log.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimeZone>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <dirent.h>
@@ -90,16 +93,22 @@ public:
     {
     }
 
-    // The walk found the next item; a document needs no reading and waits only for its turn.
-    void append(const WalkItem& item)
+    // The walk found the next items; a document needs no reading and waits only for its turn.
+    void append(const std::vector<WalkItem>& items)
     {
+        if (items.empty())
+            return;
         {
             std::unique_lock lock(m_mutex);
-            m_slots.push_back({item, nullptr, 0, item.kind != WalkItem::File});
-            if (m_slots.back().ready)
+            for (const WalkItem& item : items)
+                m_slots.push_back({item, nullptr, 0, item.kind != WalkItem::File});
+            if (m_slots[size_t(m_taken)].ready)
                 mergeReady(lock);
         }
-        m_room.notify_one();
+        if (items.size() == 1)
+            m_room.notify_one();
+        else
+            m_room.notify_all();
     }
 
     void finishWalk()
@@ -146,10 +155,8 @@ public:
         struct stat status {};
         const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
         const qint64 bytes = present ? qint64(status.st_size) : 0;
-        {
-            std::lock_guard lock(m_mutex);
-            m_heldBytes += bytes;
-        }
+        // Only merges lower it, under the lock that waiting helpers hold: they see every drop.
+        m_heldBytes.fetch_add(bytes, std::memory_order_relaxed);
         // A merged state serves the next file; building one costs more than reading a small file.
         if (state)
             state->resetReadingState();
@@ -203,7 +210,7 @@ private:
         while (!m_cancelled && m_taken < qsizetype(m_slots.size()) && m_slots[size_t(m_taken)].ready) {
             Slot& slot = m_slots[size_t(m_taken)];
             std::unique_ptr<TarvikDataImport> state = std::move(slot.state);
-            m_heldBytes -= slot.bytes;
+            m_heldBytes.fetch_sub(slot.bytes, std::memory_order_relaxed);
             lock.unlock();
             const bool more = m_merge(slot.item, state.get());
             lock.lock();
@@ -235,7 +242,7 @@ private:
     qsizetype m_taken = 0;
     bool m_merging = false;
     qsizetype m_window;
-    qint64 m_heldBytes = 0;
+    std::atomic<qint64> m_heldBytes = 0;
     bool m_cancelled = false;
     Merge m_merge;
 };
@@ -332,11 +339,24 @@ void TarvikImportController::executeImportFiles(const QList<QUrl>& urls, bool is
     // Security-scoped access has no counterpart here.
     std::shared_ptr<ParallelReading> reading = startReading(allowed);
     QSet<QPair<quint64, quint64>> visitedFolders;
+    // The walk hands its items on a few at a time: one lock and wake-up for each would keep the
+    // helpers waiting on the walk's lock; the first goes at once, so that reading starts.
+    std::vector<WalkItem> found;
+    bool first = true;
     for (const QUrl& url : urls) {
-        collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) { reading->append(item); });
+        collectURL(url, allowed, visitedFolders, [&](const WalkItem& item) {
+            found.push_back(item);
+            if (std::exchange(first, false) || found.size() >= 8) {
+                reading->append(found);
+                found.clear();
+            }
+        });
         if (m_importStopped)
             break;
     }
+    // After a stop nothing more is taken: what the walk still held need not be read.
+    if (!m_importStopped)
+        reading->append(found);
     reading->finishWalk();
     if (!m_importStopped)
         reading->finish();
@@ -443,11 +463,10 @@ TarvikImportController::startReading(const QSet<QString>& allowed)
     const int workers = workerCount();
     auto reading =
         std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers, std::move(merge));
-    for (int helper = 1; helper < workers; ++helper)
-        platform::sharedOperationQueue().addOperationWithBlock([reading] {
-            while (reading->readNext(true)) {
-            }
-        });
+    platform::startHelpers(workers - 1, [reading] {
+        while (reading->readNext(true)) {
+        }
+    });
     return reading;
 }
 
@@ -630,14 +649,18 @@ void TarvikImportController::filterImportedActivities(TarvikData& document)
 
 void TarvikImportController::setImportParameters()
 {
-    for (const TarvikData::ActivityRef& activity : m_importData->data().activities()) {
-        if (m_defaultActivityTypeId && (!activity->activityTypeId() || activity->activityTypeId()->isEmpty()))
-            activity->setActivityTypeId(m_defaultActivityTypeId);
-        activity->setUsesStopDetection(m_options.stopDetectionEnabled);
-        activity->setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
-        activity->setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
-        activity->setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
-    }
+    for (const TarvikData::ActivityRef& activity : m_importData->data().activities())
+        setImportParametersForActivity(*activity);
+}
+
+void TarvikImportController::setImportParametersForActivity(Activity& activity) const
+{
+    if (m_defaultActivityTypeId && (!activity.activityTypeId() || activity.activityTypeId()->isEmpty()))
+        activity.setActivityTypeId(m_defaultActivityTypeId);
+    activity.setUsesStopDetection(m_options.stopDetectionEnabled);
+    activity.setUsesElevationCorrection(m_options.elevationCorrectionEnabled);
+    activity.setUsesOriginalLapData(m_options.useOriginalLapDataForNewActivities);
+    activity.setUsesSpeedSensorDataIfAvailable(m_options.useSpeedSensorDataForNewActivities);
 }
 
 void TarvikImportController::filterImportedAthleteLogs(TarvikData& document)
@@ -675,23 +698,31 @@ void TarvikImportController::postProcessImportData()
     if (document)
         filterImportedActivities(*document);
     m_importData->importResult().increaseNumberOfImportedActivitiesBy(data.countOfActivities());
-    data.updateAllTrackFlags();
-    setImportParameters();
+    // Track flags, import parameters, properties, effort and region are each the activity's own
+    // affair and share its passes; only the threshold updates between properties and effort
+    // follow the run's order. Region information goes by the start place, never by figures
+    // that the other steps set, and the athlete log stays whole until every effort is known.
+    std::optional<TarvikData::RegionInfoIndex> regionIndex;
+    if (m_options.setRegionInfo && document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
+        platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
+    const QString systemZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const TarvikActivityTypes* types = m_importData->activityTypes().get();
+    TarvikData::ActivityPassSteps steps;
+    steps.beforeProperties = [this](Activity& activity) { setImportParametersForActivity(activity); };
+    if (m_options.setRegionInfo)
+        steps.afterEffort = [&](Activity& activity, const Track* track) {
+            TarvikData::updateRegionInformationForActivity(activity, track, false, regionIndex, true, types,
+                                                           systemZone);
+        };
     // The calculations read the data set's own copies (athlete data taken in preparation), never
     // the document from this thread.
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(&data);
-    data.postProcessAndUpdateTrainingThresholds(m_options.updateTrainingThresholds);
+    data.calculatePropertiesForActivities(data.activities(), m_options.updateTrainingThresholds, steps);
     for (const TarvikData::ActivityRef& activity : data.activities())
         activity->setTarvikData(nullptr);
     if (document)
         filterImportedAthleteLogs(*document);
-    if (m_options.setRegionInfo) {
-        std::optional<TarvikData::RegionInfoIndex> regionIndex;
-        if (document && m_options.setRegionInfoForGPSLessActivitiesDuringImport)
-            platform::MainQueue::sync([&] { regionIndex = document->regionActivityTypeIndex(); });
-        data.updateRegionInformation(false, regionIndex, true, m_importData->activityTypes().get());
-    }
     if (m_options.findLocations && document)
         platform::MainQueue::sync([&] { data.automaticallyFindLocationAndRoutesUsingTarvikData(*document); });
     if (m_options.obtainWeatherInformation && !m_importingFromTarvikDocument)

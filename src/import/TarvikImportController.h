@@ -90,6 +90,7 @@ public:
     void prefilterImportedActivities();
     void filterImportedActivities(TarvikData& document);
     void setImportParameters();
+    void setImportParametersForActivity(Activity& activity) const;
     void filterImportedAthleteLogs(TarvikData& document);
     void cleanupImportData();
 

@@ -376,10 +376,23 @@ public:
     {
         updateRegionInformation(overwrite, std::nullopt, updateTimezone, nullptr);
     }
+    // One activity's part of the region update (what `updateRegionInformation` does for each).
+    static void updateRegionInformationForActivity(Activity& activity, const Track* track, bool overwrite,
+                                                   const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                                   bool updateTimezone, const TarvikActivityTypes* activityTypes,
+                                                   const QString& systemZone);
     void updateAllTrackFlags();
     void updateAthleteThresholdsForActivity(const Activity& activity);
     void updateEffortForActivity(Activity& activity);
     void calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds);
+    // Work on each activity before its properties and after its effort, done in the same passes
+    // over the activities as the calculation (on the thread that calculates it, with its track).
+    struct ActivityPassSteps {
+        std::function<void(Activity&)> beforeProperties;
+        std::function<void(Activity&, const Track*)> afterEffort;
+    };
+    void calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds,
+                                          const ActivityPassSteps& steps);
     void calculatePropertiesForAllActivitiesUpdatingTrainingThresholds(bool updatingTrainingThresholds)
     {
         calculatePropertiesForActivities(m_activities, updatingTrainingThresholds);

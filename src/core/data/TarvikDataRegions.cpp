@@ -36,6 +36,25 @@ std::optional<Data::RegionInfoIndex> Data::regionActivityTypeIndex() const
     return index;
 }
 
+void Data::updateRegionInformationForActivity(Activity& activity, const Track* track, bool overwrite,
+                                              const std::optional<RegionInfoIndex>& regionInfoIndex,
+                                              bool updateTimezone, const TarvikActivityTypes* activityTypes,
+                                              const QString& systemZone)
+{
+    const std::optional<QString> typeId = activity.activityTypeId();
+    const auto type = activityTypes && typeId ? activityTypes->activityTypeForId(*typeId) : nullptr;
+    const bool zoneFromRegion = updateTimezone && !(type && type->alwaysUsesLocalTimezone());
+    activity.updateRegionInformation(overwrite, track, zoneFromRegion);
+    // Also when the region gave none: an activity without a zone shows wrong times of day.
+    if (activity.timeZoneName().isEmpty())
+        activity.setTimeZoneName(systemZone);
+    if (regionInfoIndex && typeId && !activity.hasRegionInformation() && !activity.startLocation()) {
+        const auto info = regionInfoIndex->constFind(*typeId);
+        if (info != regionInfoIndex->constEnd())
+            activity.copyRegionInformationFromInfoDictionary(*info);
+    }
+}
+
 void Data::updateRegionInformation(bool overwrite, const std::optional<RegionInfoIndex>& regionInfoIndex,
                                    bool updateTimezone, const TarvikActivityTypes* activityTypes)
 {
@@ -43,20 +62,10 @@ void Data::updateRegionInformation(bool overwrite, const std::optional<RegionInf
     // The country index answers on several threads at once; each activity is looked up on its own.
     platform::concurrentPerform(m_activities.size(), m_concurrentCalculationWidth, [&]() -> platform::ConcurrentBody {
         return [&](qsizetype index) {
-        const ActivityRef& activity = m_activities.at(index);
-        const std::optional<QString> typeId = activity->activityTypeId();
-        const auto type = activityTypes && typeId ? activityTypes->activityTypeForId(*typeId) : nullptr;
-        const bool zoneFromRegion = updateTimezone && !(type && type->alwaysUsesLocalTimezone());
-        const TrackRef track = activity->track();
-        activity->updateRegionInformation(overwrite, track.get(), zoneFromRegion);
-        // Also when the region gave none: an activity without a zone shows wrong times of day.
-        if (activity->timeZoneName().isEmpty())
-            activity->setTimeZoneName(systemZone);
-        if (regionInfoIndex && typeId && !activity->hasRegionInformation() && !activity->startLocation()) {
-            const auto info = regionInfoIndex->constFind(*typeId);
-            if (info != regionInfoIndex->constEnd())
-                activity->copyRegionInformationFromInfoDictionary(*info);
-        }
+            Activity& activity = *m_activities.at(index);
+            const TrackRef track = activity.track();
+            updateRegionInformationForActivity(activity, track.get(), overwrite, regionInfoIndex, updateTimezone,
+                                               activityTypes, systemZone);
         };
     });
 }
@@ -152,25 +161,42 @@ void Data::forEachActivityConcurrently(const ActivityList& activities,
 
 // Each pass loads a track for its turn only, so that thousands of activities never sit in
 // memory together; effort still comes after every threshold update of the list, which runs
-// in order on the calling thread. The other passes treat each activity on its own and may
-// run on several threads.
+// in order on the calling thread. The other work treats each activity on its own and may run
+// on several threads: without threshold updates it is all one pass, so that no thread waits
+// at the end of one pass for the last activity of another.
 void Data::calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds)
+{
+    calculatePropertiesForActivities(activities, updatingTrainingThresholds, {});
+}
+
+void Data::calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds,
+                                            const ActivityPassSteps& steps)
 {
     const auto canReload = [this](const Activity& activity) { return canReloadTrackForActivity(activity); };
     const ActivityList list = activities;
+    const auto effort = [&](Activity& activity, TarvikAthlete* athlete, const Track* track) {
+        calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity));
+        if (steps.afterEffort)
+            steps.afterEffort(activity, track);
+    };
     forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
         ActivityTrackUse use(activity, canReload);
+        if (steps.beforeProperties)
+            steps.beforeProperties(activity);
         activity.updateTrackFlags();
         calculatePropertiesForAthlete(activity, athlete, m_preferences.get(), false);
+        if (!updatingTrainingThresholds)
+            effort(activity, athlete, use.track().get());
     });
-    if (updatingTrainingThresholds)
-        for (const ActivityRef& activity : list) {
-            ActivityTrackUse use(*activity, canReload);
-            updateAthleteThresholdsForActivity(*activity);
-        }
+    if (!updatingTrainingThresholds)
+        return;
+    for (const ActivityRef& activity : list) {
+        ActivityTrackUse use(*activity, canReload);
+        updateAthleteThresholdsForActivity(*activity);
+    }
     forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
         ActivityTrackUse use(activity, canReload);
-        calculateEffortWithAthlete(activity, athlete, intensityAssignmentForActivity(activity));
+        effort(activity, athlete, use.track().get());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,30 @@ TEST_F(PlaceIndex, ConcurrentLookupsAgree)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, 0);
+}
+
+// Each thread keeps the countries it looked up: a purge or a replaced country must reach it,
+// and another index on the same thread never answers with this one's countries.
+TEST_F(PlaceIndex, LookupsFollowPurgesAndReplacements)
+{
+    // No border files: only the countries put in count.
+    const QTemporaryDir noFiles;
+    index.setCountryFilesURL(noFiles.path());
+    const auto first = index.countryWithCode("DEU");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(index.countryWithCode("DEU"), first);
+
+    QZMapCountryIndex other;
+    other.setCountryFilesURL(noFiles.path());
+    EXPECT_FALSE(other.countryWithCode("DEU"));
+    EXPECT_EQ(index.countryWithCode("DEU"), first);
+
+    index.purgeCountryCache();
+    EXPECT_FALSE(index.countryWithCode("DEU"));
+    auto replacement = QZMapCountry::countryWithCountryCode("DEU", {});
+    index.insertLoadedCountry(replacement);
+    EXPECT_EQ(index.countryWithCode("DEU"), replacement);
+    std::thread([&] { EXPECT_EQ(index.countryWithCode("DEU"), replacement); }).join();
 }
 
 TEST(QZMapCountryDivision, PackedRings)

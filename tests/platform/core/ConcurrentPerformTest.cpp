@@ -65,3 +65,20 @@ TEST(ConcurrentPerformTest, NothingToDoCallsNothing)
     });
     EXPECT_FALSE(called);
 }
+
+TEST(ConcurrentPerformTest, StartedHelpersRunExactlyTheirCountOnTheQueue)
+{
+    OperationQueue& queue = sharedOperationQueue();
+    for (const int count : {0, 1, 2, 3, 7, 20}) {
+        std::atomic<int> runs = 0;
+        std::atomic<int> offQueue = 0;
+        startHelpers(count, [&] {
+            if (OperationQueue::currentQueue() != &queue)
+                ++offQueue;
+            ++runs;
+        });
+        queue.waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(runs.load(), count) << count;
+        EXPECT_EQ(offQueue.load(), 0) << count;
+    }
+}

@@ -86,6 +86,8 @@ protected:
         auto controller = std::make_unique<TarvikImportController>(readers ? *readers : testReaders());
         controller->setImportResult(runResult);
         controller->setMaximumParallelReads(parallelReads);
+        if (adjustOptions)
+            adjustOptions(controller->options());
         MergingDelegate delegate(*data, undo);
         controller->prepareImportWithDelegate(&delegate);
         if (stopAtOnce)
@@ -114,6 +116,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Applied to each run's options after the preferences.
+    std::function<void(TarvikImportController::Options&)> adjustOptions;
     std::shared_ptr<TarvikImportResult> runResult = std::make_shared<TarvikImportResult>();
     std::mutex logMutex;
     QStringList logLines;
@@ -313,19 +317,28 @@ TEST_F(ImportControllerTest, CalculationsOnAllCoresUseTheDocumentsTypesAndGiveTh
         data->athleteRef()->addItemToHistoryForDate(platform::Date(kTestTrackStart - 86400 * 30), 70, 50, 190, {}, false);
     };
     const QUrl folder = QUrl::fromLocalFile(dir.filePath(QStringLiteral("hours")));
-    prepareDocument();
-    auto one = run({folder}, std::nullopt, 1);
-    prepareDocument();
-    auto all = run({folder}, std::nullopt, 8);
-    const QStringList figures = describeFigures(one->importData());
-    EXPECT_EQ(figures, describeFigures(all->importData()));
-    ASSERT_EQ(one->importData().data().countOfActivities(), 40);
-    for (const auto& activity : all->importData().data().activities()) {
-        EXPECT_EQ(activity->activityTypeId(), typeId);
-        EXPECT_GT(activity->trimp().value_or(0), 0);
-        EXPECT_GT(activity->trainingStressLevel().value_or(0), 0);
+    // Without threshold updates every calculation of an activity shares one pass.
+    for (const bool thresholds : {true, false}) {
+        SCOPED_TRACE(thresholds ? "with threshold updates" : "without threshold updates");
+        adjustOptions = [thresholds](TarvikImportController::Options& options) {
+            options.updateTrainingThresholds = thresholds;
+        };
+        prepareDocument();
+        auto one = run({folder}, std::nullopt, 1);
+        prepareDocument();
+        auto all = run({folder}, std::nullopt, 8);
+        const QStringList figures = describeFigures(one->importData());
+        EXPECT_EQ(figures, describeFigures(all->importData()));
+        ASSERT_EQ(one->importData().data().countOfActivities(), 40);
+        for (const auto& activity : all->importData().data().activities()) {
+            EXPECT_EQ(activity->activityTypeId(), typeId);
+            EXPECT_GT(activity->trimp().value_or(0), 0);
+            // The stress level weighs the trimp against a threshold, which only the updates set here.
+            EXPECT_EQ(activity->trainingStressLevel().value_or(0) > 0, thresholds);
+            EXPECT_FALSE(activity->timeZoneName().isEmpty());
+        }
+        EXPECT_EQ(figures.filter(QStringLiteral("log ")).size() > 1, thresholds);
     }
-    EXPECT_GT(figures.filter(QStringLiteral("log ")).size(), 1);
 }
 
 TEST_F(ImportControllerTest, FitFilesReadInParallelGiveTheSameDataSetAsOneWorker)
