@@ -100,12 +100,14 @@ TEST_F(SyncManagerTest, ThreeItemsMergeInItemOrderOnTheMainThreadWhileTheImportT
         const bool handOverOnMain = platform::MainQueue::isMainThread();
         ++waitingImports;
         platform::MainQueue::sync([&] {
-            // The import thread is inside this hand-over until the merge has returned.
+            // The import thread is inside this hand-over until the merge has returned. It is counted
+            // out here: the merge starts the next item, whose thread may reach the hand-over before
+            // this one wakes from the wait.
             EXPECT_EQ(waitingImports, 1);
             merges.append({manager->nextSyncItemIndex() - 1, handOverOnMain, platform::MainQueue::isMainThread()});
             merge();
+            --waitingImports;
         });
-        --waitingImports;
     });
     manager->resetSyncItems();
     for (const QString& file : {kFenixRun, kFenixBike, kFenixWalk})
