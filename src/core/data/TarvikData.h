@@ -431,9 +431,14 @@ public:
     // activity's own compressed data.
     bool canReloadTrackForActivity(const Activity& activity) const;
     // The work for each activity, on up to the concurrent calculation width of threads, each
-    // with its own copy of the athlete (the data set's own athlete when on one thread).
-    void forEachActivityConcurrently(const ActivityList& activities,
-                                     const std::function<void(Activity&, TarvikAthlete*)>& work);
+    // with its own copy of the athlete (the data set's own athlete when on one thread). Given
+    // `between`, it runs for each activity in list order after its work, one at a time, and may
+    // change the data set's athlete; every `second` work comes after the last of them and copies
+    // the athlete they left.
+    using ActivityWork = std::function<void(Activity&, TarvikAthlete*)>;
+    void forEachActivityConcurrently(const ActivityList& activities, const ActivityWork& work,
+                                     const std::function<void(Activity&)>& between = {},
+                                     const ActivityWork& second = {});
     void updateHealthKitDownloadStateWithNewWorkoutIds(const QStringList& workoutIds,
                                                        const std::optional<QByteArray>& anchorData);
     void removeWorkoutIdFromHealthKitDownloadState(const QString& workoutId);

@@ -12,6 +12,10 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 using Data = TarvikData;
 
@@ -125,45 +129,121 @@ private:
     platform::Ref<TarvikAthlete> m_athlete;
 };
 
+// Runs a step for each index in index order as the indexes are marked done (in any order, on
+// any threads): the thread that completes the next one runs it and those ready after it, one
+// thread at a time and outside the lock, so that no thread waits for its turn.
+class StepsInOrder {
+public:
+    StepsInOrder(qsizetype count, std::function<void(qsizetype)> step)
+        : m_done(size_t(count), false), m_step(std::move(step))
+    {
+    }
+
+    void markDone(qsizetype index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_done[size_t(index)] = true;
+        if (m_running)
+            return;
+        m_running = true;
+        while (m_next < qsizetype(m_done.size()) && m_done[size_t(m_next)]) {
+            lock.unlock();
+            m_step(m_next);
+            lock.lock();
+            ++m_next;
+        }
+        m_running = false;
+        if (m_next == qsizetype(m_done.size()))
+            m_finished.notify_all();
+    }
+
+    void waitForAll()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_next == qsizetype(m_done.size()); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    std::vector<bool> m_done;
+    qsizetype m_next = 0;
+    bool m_running = false;
+    std::function<void(qsizetype)> m_step;
+};
+
+platform::Ref<TarvikAthlete> athleteCopy(const TarvikAthlete& athlete)
+{
+    auto copy = TarvikAthlete::initForImport();
+    copy->copyDataForImportFrom(athlete);
+    return copy;
+}
+
 } // namespace
 
-void Data::forEachActivityConcurrently(const ActivityList& activities,
-                                       const std::function<void(Activity&, TarvikAthlete*)>& work)
+void Data::forEachActivityConcurrently(const ActivityList& activities, const ActivityWork& work,
+                                       const std::function<void(Activity&)>& between, const ActivityWork& second)
 {
-    const int width = activities.size() > 1 ? m_concurrentCalculationWidth : 1;
+    const qsizetype count = activities.size();
+    const int width = count > 1 ? m_concurrentCalculationWidth : 1;
     if (width <= 1 || !m_athlete) {
         for (const ActivityRef& activity : activities)
             work(*activity, m_athlete.get());
+        if (between)
+            for (const ActivityRef& activity : activities)
+                between(*activity);
+        if (second)
+            for (const ActivityRef& activity : activities)
+                second(*activity, m_athlete.get());
         return;
     }
-    // Each thread copies the athlete (its whole log) when it takes its first activity, beside the
-    // others: nothing changes the data set's athlete during a pass, and the copies are the
-    // thread's own, so they are not made one after the other under the loop's lock.
-    platform::concurrentPerform(activities.size(), width, [&]() -> platform::ConcurrentBody {
-        auto document = std::make_shared<std::shared_ptr<ThreadDocument>>();
-        return [this, &activities, &work, document](qsizetype index) {
-            if (!*document) {
-                auto athlete = TarvikAthlete::initForImport();
-                athlete->copyDataForImportFrom(*m_athlete);
-                *document = std::make_shared<ThreadDocument>(*this, athlete);
+    // The steps between change the athlete while first works still run: those copy a snapshot.
+    const platform::Ref<TarvikAthlete> firstAthlete = between ? athleteCopy(*m_athlete) : m_athlete;
+    std::optional<StepsInOrder> steps;
+    if (between)
+        steps.emplace(count, [&](qsizetype index) { between(*activities.at(index)); });
+    // Each thread copies the athlete (its whole log) when it takes its first activity of a pass,
+    // beside the others, so the copies are not made one after the other under the loop's lock.
+    // The second pass takes the indexes after the first on the same threads, which go on
+    // without a second start once the last step between is done.
+    struct ThreadDocuments {
+        std::unique_ptr<ThreadDocument> first;
+        std::unique_ptr<ThreadDocument> second;
+    };
+    const auto workOn = [this](std::unique_ptr<ThreadDocument>& own, const TarvikAthlete& source, Activity& activity,
+                               const ActivityWork& each) {
+        if (!own)
+            own = std::make_unique<ThreadDocument>(*this, athleteCopy(source));
+        // Only activities that see this data set see the copy, and only for their turn.
+        ActivityDocument* seen = activity.tarvikData();
+        if (seen == this)
+            activity.setTarvikData(own.get());
+        each(activity, own->athlete());
+        activity.setTarvikData(seen);
+    };
+    platform::concurrentPerform(second ? 2 * count : count, width, [&]() -> platform::ConcurrentBody {
+        auto documents = std::make_shared<ThreadDocuments>();
+        return [&, documents](qsizetype index) {
+            if (index < count) {
+                workOn(documents->first, *firstAthlete, *activities.at(index), work);
+                if (steps)
+                    steps->markDone(index);
+                return;
             }
-            ThreadDocument* const own = document->get();
-            Activity& activity = *activities.at(index);
-            // Only activities that see this data set see the copy, and only for their turn.
-            ActivityDocument* seen = activity.tarvikData();
-            if (seen == this)
-                activity.setTarvikData(own);
-            work(activity, own->athlete());
-            activity.setTarvikData(seen);
+            // Every first index is taken by a working thread before any second one: this ends.
+            if (steps)
+                steps->waitForAll();
+            documents->first.reset();
+            workOn(documents->second, *m_athlete, *activities.at(index - count), second);
         };
     });
 }
 
 // Each pass loads a track for its turn only, so that thousands of activities never sit in
-// memory together; effort still comes after every threshold update of the list, which runs
-// in order on the calling thread. The other work treats each activity on its own and may run
-// on several threads: without threshold updates it is all one pass, so that no thread waits
-// at the end of one pass for the last activity of another.
+// memory together; effort still comes after every threshold update of the list, which follow
+// the list's order as the properties they need become known. The other work treats each
+// activity on its own and may run on several threads: without threshold updates it is all one
+// pass, so that no thread waits at the end of one pass for the last activity of another.
 void Data::calculatePropertiesForActivities(const ActivityList& activities, bool updatingTrainingThresholds)
 {
     calculatePropertiesForActivities(activities, updatingTrainingThresholds, {});
@@ -179,7 +259,7 @@ void Data::calculatePropertiesForActivities(const ActivityList& activities, bool
         if (steps.afterEffort)
             steps.afterEffort(activity, track);
     };
-    forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
+    const ActivityWork properties = [&](Activity& activity, TarvikAthlete* athlete) {
         ActivityTrackUse use(activity, canReload);
         if (steps.beforeProperties)
             steps.beforeProperties(activity);
@@ -187,17 +267,21 @@ void Data::calculatePropertiesForActivities(const ActivityList& activities, bool
         calculatePropertiesForAthlete(activity, athlete, m_preferences.get(), false);
         if (!updatingTrainingThresholds)
             effort(activity, athlete, use.track().get());
-    });
-    if (!updatingTrainingThresholds)
+    };
+    if (!updatingTrainingThresholds) {
+        forEachActivityConcurrently(list, properties);
         return;
-    for (const ActivityRef& activity : list) {
-        ActivityTrackUse use(*activity, canReload);
-        updateAthleteThresholdsForActivity(*activity);
     }
-    forEachActivityConcurrently(list, [&](Activity& activity, TarvikAthlete* athlete) {
-        ActivityTrackUse use(activity, canReload);
-        effort(activity, athlete, use.track().get());
-    });
+    forEachActivityConcurrently(
+        list, properties,
+        [&](Activity& activity) {
+            ActivityTrackUse use(activity, canReload);
+            updateAthleteThresholdsForActivity(activity);
+        },
+        [&](Activity& activity, TarvikAthlete* athlete) {
+            ActivityTrackUse use(activity, canReload);
+            effort(activity, athlete, use.track().get());
+        });
 }
 
 void Data::DEBUGCalculateSegmentsThresholdsAndEffortPropertiesForActivity(Activity& activity)
