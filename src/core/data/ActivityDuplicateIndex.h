@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+#include <utility>
+
 // The activities of a list keyed by import hash, by point count and, for trackless ones,
 // by date, so that one search run finds the same activity of each imported one without
 // walking and comparing the whole list for it. Answers exactly what the walk in list
@@ -13,7 +16,9 @@
 // imported one's is ruled out without comparing; an untimed or unloaded first point stays
 // a candidate. An unloaded track with a stored fingerprint of its points is decided by the
 // fingerprints where they can tell, without loading it. Grows by `append` while a run adds
-// to the list.
+// to the list. Tracked activities are also keyed by their first point's time as loaded when
+// they join, so a search meets only those with its own first time and the untimed or
+// unloaded ones: their points must not change while they are in the index.
 class ActivityDuplicateIndex {
 public:
     using ActivityRef = platform::Ref<Activity>;
@@ -30,6 +35,14 @@ public:
 private:
     QList<ActivityRef> m_activities;
     QHash<QString, QList<qsizetype>> m_byHash;
+    // Candidates among `positions` for a track of `count` points whose first point has the
+    // time `firstTime` (none: every activity of that count), in list order.
+    template <class Visit>
+    void forEachCandidate(qint64 count, std::optional<double> firstTime, Visit visit) const;
+
     QHash<qint64, QList<qsizetype>> m_byPointCount;
+    // By count, those without a known first time; by count and first time, the others.
+    QHash<qint64, QList<qsizetype>> m_untimedByPointCount;
+    QHash<std::pair<qint64, double>, QList<qsizetype>> m_byFirstPoint;
     QHash<double, QList<qsizetype>> m_tracklessByDate;
 };

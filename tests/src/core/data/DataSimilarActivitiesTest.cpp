@@ -338,8 +338,10 @@ TEST_F(DuplicateSearchTest, IndexAnswersWhatTheWalkAnswers)
     const auto corrected = stored(points(12000));
     (*corrected->track())[0].setBackup(std::make_unique<TrackPoint>((*corrected->track())[0]));
     (*corrected->track())[0].setTimeStamp(at(11000));
+    // Loaded, with the unloaded one's points: found only after it, as the walk finds it.
+    const auto loadedTwin = stored(points(9000));
     data->addActivitiesNotUndoable(
-        {hashed, otherPoints, same, sameAgain, shifted, trackless, tracklessAgain, unloaded, corrected});
+        {hashed, otherPoints, same, sameAgain, shifted, trackless, tracklessAgain, unloaded, corrected, loadedTwin});
 
     struct Case {
         const char* name;
