@@ -15,7 +15,10 @@ constexpr qsizetype kMostPeaks = 10;
 // The profile, and the first entry of the greatest positive altitude (-1 when none is positive).
 QList<PeakProfileEntry> profileOf(const Track& track, const TrackStepDistances* steps, qsizetype& highest)
 {
+    // Sized once: growing it would reallocate under the allocator's lock, which the threads of
+    // an import's calculations contend for.
     QList<PeakProfileEntry> profile;
+    profile.reserve(qsizetype(track.size()));
     highest = -1;
     qsizetype previous = -1;
     for (size_t i = 0; i < track.size(); ++i) {

@@ -148,6 +148,8 @@ void calculateSegmentsWithAthlete(Activity& activity, const TarvikAthlete* athle
 {
     const SharedStepDistances run = stepDistancesFor(activity, steps);
     TarvikActivitySegments segments;
+    // Room for one segment of every width, allocated once rather than grown.
+    segments.reserve(48);
     // One sequence of points lives at a time: a long track's sequences are megabytes each.
     {
         const CrunchedValues byDistance = pointsOfType(activity, TarvikActivitySegementTypeFastestMetric, athlete, run);

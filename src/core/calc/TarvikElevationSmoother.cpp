@@ -24,6 +24,7 @@ struct AltitudeRun {
 std::vector<AltitudeRun> runsOf(const std::vector<TarvikElevationSmoother::Point>& points)
 {
     std::vector<AltitudeRun> runs;
+    runs.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const auto& point = points[i];
         if (runs.empty() || point.distanceToLast != 0.0)
@@ -112,6 +113,7 @@ void TarvikElevationSmoother::smoothenTrack(Track& track, const TrackStepDistanc
         return;
     const double fill = firstNonZeroAltitudeRawInTrack(track);
     std::vector<Point> points;
+    points.reserve(track.size());
     double lastAltitude = fill;
     qsizetype previous = -1;
     for (size_t i = 0; i < track.size(); ++i) {
