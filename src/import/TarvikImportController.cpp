@@ -120,64 +120,45 @@ public:
         m_room.notify_all();
     }
 
-    // Reads one unclaimed file; false when none is left (or the run is over). Helpers keep within
-    // the byte cap and some files per worker ahead of the merge (enough to ride out a slow file
-    // at the head; the merge keeps pace otherwise), which bounds the reading states built and
-    // freed; the run's thread reads whatever the limits.
-    bool readNext(bool respectLimits)
+    // Reads unclaimed files until none is left (or the run is over). Helpers keep within the
+    // byte cap and some files per worker ahead of the merge (enough to ride out a slow file at
+    // the head; the merge keeps pace otherwise), which bounds the reading states built and
+    // freed; the run's thread reads whatever the limits. Handing in a read file and claiming
+    // the next share one turn of the lock, which every reader takes once per file.
+    void readFiles(bool respectLimits)
     {
-        qsizetype index = -1;
-        QUrl url;
-        std::unique_ptr<TarvikDataImport> state;
-        {
-            std::unique_lock lock(m_mutex);
-            for (;;) {
-                while (m_next < qsizetype(m_slots.size()) && m_slots[size_t(m_next)].item.kind != WalkItem::File)
-                    ++m_next;
-                if (m_cancelled)
-                    return false;
-                if (m_next >= qsizetype(m_slots.size())) {
-                    if (m_walkDone || !respectLimits)
-                        return false;
-                } else if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window)) {
-                    break;
-                }
-                m_room.wait(lock);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!waitForFile(lock, respectLimits)) {
+                // No file is left to claim: a thread with nothing more to read frees the spare
+                // states now, beside the last reads, rather than an extra thread beside the
+                // calculations that follow.
+                std::vector<std::unique_ptr<TarvikDataImport>> spare = std::exchange(m_free, {});
+                lock.unlock();
+                return;
             }
-            index = m_next++;
-            url = m_slots[size_t(index)].item.url;
+            const qsizetype index = m_next++;
+            const QUrl url = m_slots[size_t(index)].item.url;
+            std::unique_ptr<TarvikDataImport> state;
             if (!m_free.empty()) {
                 state = std::move(m_free.back());
                 m_free.pop_back();
             }
+            lock.unlock();
+            const qint64 bytes = read(url, state);
+            lock.lock();
+            Slot& slot = m_slots[size_t(index)];
+            slot.state = std::move(state);
+            slot.bytes = bytes;
+            slot.ready = true;
+            mergeReady(lock);
         }
-        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
-        struct stat status {};
-        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
-        const qint64 bytes = present ? qint64(status.st_size) : 0;
-        // Only merges lower it, under the lock that waiting helpers hold: they see every drop.
-        m_heldBytes.fetch_add(bytes, std::memory_order_relaxed);
-        // A merged state serves the next file; building one costs more than reading a small file.
-        if (state)
-            state->resetReadingState();
-        else
-            state = m_prototype->makeReadingState();
-        if (present)
-            state->importFromURL(url);
-        std::unique_lock lock(m_mutex);
-        Slot& slot = m_slots[size_t(index)];
-        slot.state = std::move(state);
-        slot.bytes = bytes;
-        slot.ready = true;
-        mergeReady(lock);
-        return true;
     }
 
     // On the run's thread after the walk: reads what is left, then waits for the last merge.
     void finish()
     {
-        while (readNext(false)) {
-        }
+        readFiles(false);
         std::unique_lock lock(m_mutex);
         m_merged.wait(lock, [&] { return m_cancelled || (!m_merging && m_taken == qsizetype(m_slots.size())); });
     }
@@ -201,6 +182,43 @@ private:
         bool ready = false;
     };
 
+    // Whether a file is there to claim, waiting for one (or for room) as the limits ask.
+    bool waitForFile(std::unique_lock<std::mutex>& lock, bool respectLimits)
+    {
+        for (;;) {
+            while (m_next < qsizetype(m_slots.size()) && m_slots[size_t(m_next)].item.kind != WalkItem::File)
+                ++m_next;
+            if (m_cancelled)
+                return false;
+            if (m_next >= qsizetype(m_slots.size())) {
+                if (m_walkDone || !respectLimits)
+                    return false;
+            } else if (!respectLimits || (m_heldBytes < kMaximumHeldBytes && m_next < m_taken + m_window)) {
+                return true;
+            }
+            m_room.wait(lock);
+        }
+    }
+
+    // Reads one file into a state (a spare one when given); returns the bytes it holds.
+    qint64 read(const QUrl& url, std::unique_ptr<TarvikDataImport>& state)
+    {
+        // A file gone since the walk listed it is skipped without a word, as the walk skips it.
+        struct stat status {};
+        const bool present = ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
+        const qint64 bytes = present ? qint64(status.st_size) : 0;
+        // Only merges lower it, under the lock that waiting helpers hold: they see every drop.
+        m_heldBytes.fetch_add(bytes, std::memory_order_relaxed);
+        // A merged state serves the next file; building one costs more than reading a small file.
+        if (state)
+            state->resetReadingState();
+        else
+            state = m_prototype->makeReadingState();
+        if (present)
+            state->importFromURL(url);
+        return bytes;
+    }
+
     // Merges the ready items at the head unless another thread does already (it then finds them).
     void mergeReady(std::unique_lock<std::mutex>& lock)
     {
@@ -211,8 +229,12 @@ private:
             Slot& slot = m_slots[size_t(m_taken)];
             std::unique_ptr<TarvikDataImport> state = std::move(slot.state);
             m_heldBytes.fetch_sub(slot.bytes, std::memory_order_relaxed);
+            // Once every file is claimed no reader needs the state again: it goes right away.
+            const bool spare = !m_cancelled && !(m_walkDone && m_next >= qsizetype(m_slots.size()));
             lock.unlock();
             const bool more = m_merge(slot.item, state.get());
+            if (!spare)
+                state.reset();
             lock.lock();
             if (state)
                 m_free.push_back(std::move(state));
@@ -464,8 +486,7 @@ TarvikImportController::startReading(const QSet<QString>& allowed)
     auto reading =
         std::make_shared<ParallelReading>(m_importData->makeReadingState(readerTypes), workers, std::move(merge));
     platform::startHelpers(workers - 1, [reading] {
-        while (reading->readNext(true)) {
-        }
+        reading->readFiles(true);
     });
     return reading;
 }
