@@ -7,14 +7,26 @@
 #include <QHash>
 #include <QReadWriteLock>
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
 const QString kLanguageFolder = QStringLiteral("strings/en");
 
-// Read far more often than loaded, from every thread: lookups share the lock.
+// Read far more often than loaded, from every thread.
 struct TableCache {
     QReadWriteLock lock;
+    QHash<QString, StringTable> tables;
+    // Counts the changes of `tables`, so that threads see when their copy is outdated.
+    std::atomic<quint64> generation = 1;
+};
+
+// A thread's copy of the loaded tables (sharing their data), taken again after any change:
+// the calculations of several threads look up texts for every activity, and a lock or counter
+// that all of them touch on every lookup would keep them waiting on one another.
+struct ThreadTables {
+    quint64 generation = 0;
     QHash<QString, StringTable> tables;
 };
 
@@ -40,7 +52,9 @@ const StringTable& tableNamed(TableCache& c, const QString& name)
         if (!error.isEmpty())
             logLine(QStringLiteral("Damaged string table %1").arg(error));
     }
-    return *c.tables.insert(name, table);
+    const auto inserted = c.tables.insert(name, table);
+    c.generation.fetch_add(1, std::memory_order_release);
+    return *inserted;
 }
 
 } // namespace
@@ -50,12 +64,14 @@ QString localizedString(const QString& key, const QString& defaultValue, const Q
     TableCache& c = cache();
     const QString& name = table.isEmpty() ? MainStringTable : table;
     const QString& fallback = defaultValue.isEmpty() ? key : defaultValue;
-    {
+    thread_local ThreadTables own;
+    if (own.generation != c.generation.load(std::memory_order_acquire)) {
         QReadLocker lock(&c.lock);
-        const auto it = c.tables.constFind(name);
-        if (it != c.tables.constEnd())
-            return it->value(key, fallback);
+        own.tables = c.tables;
+        own.generation = c.generation.load(std::memory_order_relaxed);
     }
+    if (const auto it = own.tables.constFind(name); it != own.tables.constEnd())
+        return it->value(key, fallback);
     QWriteLocker lock(&c.lock);
     return tableNamed(c, name).value(key, fallback);
 }
@@ -76,6 +92,7 @@ void reloadTables()
     TableCache& c = cache();
     QWriteLocker lock(&c.lock);
     c.tables.clear();
+    c.generation.fetch_add(1, std::memory_order_release);
 }
 } // namespace Localization
 

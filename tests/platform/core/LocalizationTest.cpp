@@ -5,6 +5,9 @@
 #include "support/TestData.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -51,6 +54,27 @@ TEST_F(LocalizationTest, MissingKeysShowThemselvesAndTablesAreSeparate)
     EXPECT_EQ(localizedTable(QStringLiteral("X"), QStringLiteral("NoSuchTable")), QStringLiteral("X"));
     EXPECT_EQ(localized(QStringLiteral("QUOTE:\"x\"")), QStringLiteral("say \"x\"\n"));
     EXPECT_EQ(localized(QStringLiteral("Bare")), QStringLiteral("Bare"));
+}
+
+TEST_F(LocalizationTest, EveryThreadReadsTablesLoadedAgain)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkpath(QStringLiteral("strings/en")));
+    QFile table(other.filePath(QStringLiteral("strings/en/Localizable.strings")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("\"UI:OSX:Cancel\" = \"Abort\";\n");
+    table.close();
+    const QString key = QStringLiteral("UI:OSX:Cancel");
+    QString onAnotherThread;
+    std::thread([&] { onAnotherThread = localized(key); }).join();
+    EXPECT_EQ(onAnotherThread, QStringLiteral("Cancel"));
+    EXPECT_EQ(localized(key), QStringLiteral("Cancel"));
+
+    Bundle::setResourcesPath(other.path());
+    Localization::reloadTables();
+    EXPECT_EQ(localized(key), QStringLiteral("Abort"));
+    std::thread([&] { onAnotherThread = localized(key); }).join();
+    EXPECT_EQ(onAnotherThread, QStringLiteral("Abort"));
 }
 
 TEST(StringTable, EscapesBareTokensAndEncodings)
