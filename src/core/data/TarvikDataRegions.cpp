@@ -12,9 +12,11 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 using Data = TarvikData;
@@ -197,11 +199,33 @@ void Data::forEachActivityConcurrently(const ActivityList& activities, const Act
                 second(*activity, m_athlete.get());
         return;
     }
-    // The steps between change the athlete while first works still run: those copy a snapshot.
-    const platform::Ref<TarvikAthlete> firstAthlete = between ? athleteCopy(*m_athlete) : m_athlete;
+    // The first works see the athlete as it was before any step between, which changes it while
+    // they still run. Threads copy the data set's own until the first step: that one waits for
+    // copies under way and, unless every thread has its copy, keeps a snapshot for the threads
+    // still to come. A long log takes a millisecond to copy; this way no copy holds up the start.
+    const int threads = int(std::min<qsizetype>(width, count));
+    std::shared_mutex firstCopyLock;
+    platform::Ref<TarvikAthlete> snapshot;
+    std::atomic<int> firstCopies = 0;
+    bool snapshotTaken = false;
+    const auto firstCopy = [&]() {
+        std::shared_lock lock(firstCopyLock);
+        platform::Ref<TarvikAthlete> copy = athleteCopy(snapshot ? *snapshot : *m_athlete);
+        ++firstCopies;
+        return copy;
+    };
     std::optional<StepsInOrder> steps;
     if (between)
-        steps.emplace(count, [&](qsizetype index) { between(*activities.at(index)); });
+        steps.emplace(count, [&](qsizetype index) {
+            // Steps run one at a time, so the flag needs no lock of its own.
+            if (!snapshotTaken) {
+                std::unique_lock lock(firstCopyLock);
+                if (firstCopies < threads)
+                    snapshot = athleteCopy(*m_athlete);
+                snapshotTaken = true;
+            }
+            between(*activities.at(index));
+        });
     // Each thread copies the athlete (its whole log) when it takes its first activity of a pass,
     // beside the others, so the copies are not made one after the other under the loop's lock.
     // The second pass takes the indexes after the first on the same threads, which go on
@@ -210,10 +234,10 @@ void Data::forEachActivityConcurrently(const ActivityList& activities, const Act
         std::unique_ptr<ThreadDocument> first;
         std::unique_ptr<ThreadDocument> second;
     };
-    const auto workOn = [this](std::unique_ptr<ThreadDocument>& own, const TarvikAthlete& source, Activity& activity,
+    const auto workOn = [this](std::unique_ptr<ThreadDocument>& own, const auto& copyAthlete, Activity& activity,
                                const ActivityWork& each) {
         if (!own)
-            own = std::make_unique<ThreadDocument>(*this, athleteCopy(source));
+            own = std::make_unique<ThreadDocument>(*this, copyAthlete());
         // Only activities that see this data set see the copy, and only for their turn.
         ActivityDocument* seen = activity.tarvikData();
         if (seen == this)
@@ -225,7 +249,7 @@ void Data::forEachActivityConcurrently(const ActivityList& activities, const Act
         auto documents = std::make_shared<ThreadDocuments>();
         return [&, documents](qsizetype index) {
             if (index < count) {
-                workOn(documents->first, *firstAthlete, *activities.at(index), work);
+                workOn(documents->first, firstCopy, *activities.at(index), work);
                 if (steps)
                     steps->markDone(index);
                 return;
@@ -234,7 +258,8 @@ void Data::forEachActivityConcurrently(const ActivityList& activities, const Act
             if (steps)
                 steps->waitForAll();
             documents->first.reset();
-            workOn(documents->second, *m_athlete, *activities.at(index - count), second);
+            workOn(documents->second, [this] { return athleteCopy(*m_athlete); }, *activities.at(index - count),
+                   second);
         };
     });
 }
