@@ -23,8 +23,8 @@ struct TableCache {
 };
 
 // A thread's copy of the loaded tables (sharing their data), taken again after any change:
-// the calculations of several threads look up texts for every activity, and a lock or counter
-// that all of them touch on every lookup would keep them waiting on one another.
+// the calculations of several threads look up texts for every activity, and a lock that all of
+// them took on every lookup would keep them waiting on one another.
 struct ThreadTables {
     quint64 generation = 0;
     QHash<QString, StringTable> tables;

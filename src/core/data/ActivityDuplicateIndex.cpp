@@ -5,9 +5,8 @@
 
 namespace {
 
-// Whether both first points have times and they differ: then no comparison calls the
-// tracks the same (the stored twin of a corrected point counts, as in the comparison).
-// The time a stored activity's first point is compared by, when it is loaded and known.
+// The time a stored activity's first point is compared by (the stored twin of a corrected
+// point counts, as in the comparison), when it is loaded and known.
 std::optional<double> storedFirstTime(const Activity& candidate)
 {
     const TrackRef own = candidate.track();
@@ -24,6 +23,8 @@ std::optional<double> importedFirstTime(const Track& imported)
     return time ? std::optional(time->timeIntervalSinceReferenceDate()) : std::nullopt;
 }
 
+// Whether both first points have times and they differ: then no comparison calls the
+// tracks the same.
 bool firstTimesDiffer(const Activity& candidate, const Track& imported)
 {
     const auto mine = storedFirstTime(candidate);
