@@ -1,6 +1,7 @@
 #include "src/core/model/ActivityServices.h"
 
-#include <atomic>
+#include "platform/core/ThreadCopied.h"
+
 #include <mutex>
 
 namespace {
@@ -21,9 +22,9 @@ public:
 
 struct Registry {
     std::mutex mutex;
-    std::shared_ptr<ActivityCalculations> calculations = std::make_shared<NoCalculations>();
-    // Counts installations of calculations, so that threads see when theirs is outdated.
-    std::atomic<quint64> calculationsGeneration = 1;
+    // Asked for many times per activity by every thread of an import's calculations: each
+    // thread keeps the installed ones until others are installed.
+    platform::ThreadCopied<std::shared_ptr<ActivityCalculations>> calculations{std::make_shared<NoCalculations>()};
     std::shared_ptr<ActivityThumbnailRenderer> renderer;
 };
 
@@ -37,24 +38,14 @@ Registry& registry()
 
 std::shared_ptr<ActivityCalculations> ActivityServices::calculations()
 {
-    // Asked for many times per activity by every thread of an import's calculations: each thread
-    // keeps the installed ones until others are installed, rather than queueing on the lock.
-    thread_local quint64 seenGeneration = 0;
-    thread_local std::shared_ptr<ActivityCalculations> seen;
-    Registry& services = registry();
-    if (services.calculationsGeneration.load(std::memory_order_acquire) != seenGeneration) {
-        std::lock_guard lock(services.mutex);
-        seen = services.calculations;
-        seenGeneration = services.calculationsGeneration.load(std::memory_order_relaxed);
-    }
-    return seen;
+    return registry().calculations.read();
 }
 
 void ActivityServices::installCalculations(std::shared_ptr<ActivityCalculations> calculations)
 {
-    std::lock_guard lock(registry().mutex);
-    registry().calculations = calculations ? std::move(calculations) : std::make_shared<NoCalculations>();
-    registry().calculationsGeneration.fetch_add(1, std::memory_order_release);
+    registry().calculations.change([&](std::shared_ptr<ActivityCalculations>& installed) {
+        installed = calculations ? std::move(calculations) : std::make_shared<NoCalculations>();
+    });
 }
 
 std::shared_ptr<ActivityThumbnailRenderer> ActivityServices::thumbnailRenderer()
