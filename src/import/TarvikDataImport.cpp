@@ -13,6 +13,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <future>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 namespace {
@@ -181,10 +182,15 @@ bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& ur
 
 QByteArray TarvikDataImport::fileDigest(const QByteArray& data)
 {
-    // libcrypto's SHA-512 runs about four times as fast as Qt's; the digest is the same.
+    // libcrypto's SHA-512 runs about four times as fast as Qt's; the digest is the same. Its
+    // one-shot call looks the digest up on every call under a lock of libcrypto's, which the
+    // readers of a parallel run would queue for: the digest is looked up once.
+    static EVP_MD* const sha512 = EVP_MD_fetch(nullptr, "SHA512", nullptr);
     QByteArray digest(SHA512_DIGEST_LENGTH, Qt::Uninitialized);
-    SHA512(reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()),
-           reinterpret_cast<unsigned char*>(digest.data()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    auto* out = reinterpret_cast<unsigned char*>(digest.data());
+    if (!sha512 || EVP_Digest(bytes, size_t(data.size()), out, nullptr, sha512, nullptr) != 1)
+        SHA512(bytes, size_t(data.size()), out);
     return digest;
 }
 
