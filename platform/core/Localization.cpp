@@ -68,6 +68,11 @@ void reloadTables()
 {
     loadedTables().change([](Tables& tables) { tables.clear(); });
 }
+
+quint64 tablesGeneration()
+{
+    return loadedTables().generation();
+}
 } // namespace Localization
 
 } // namespace platform

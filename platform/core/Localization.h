@@ -27,6 +27,9 @@ QString localizedFormat(const QString& key, const Args&... arguments)
 namespace Localization {
 // Forgets loaded tables so the next lookup reads them again (tests that move the resources).
 void reloadTables();
+// Changes whenever a table is loaded or the tables are forgotten: what keeps translated texts
+// compares it to know whether they may have changed.
+quint64 tablesGeneration();
 } // namespace Localization
 
 } // namespace platform

@@ -33,6 +33,9 @@ public:
         return own.value;
     }
 
+    // Moves on with every change; unique among all values of the type.
+    quint64 generation() const { return m_generation.load(std::memory_order_acquire); }
+
     // Calls `change` with the value under the lock and returns what it returns; every thread
     // copies the value again at its next read.
     template <class Change>

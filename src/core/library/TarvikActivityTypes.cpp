@@ -9,6 +9,7 @@
 #include "platform/core/SortDescriptor.h"
 
 #include <algorithm>
+#include <mutex>
 
 using platform::Color;
 using Types = TarvikActivityTypes;
@@ -67,10 +68,50 @@ platform::Ref<Types> Types::selfRef() const
 
 void Types::setupDefaults()
 {
-    for (const TypeRef& type : defaultActivityTypes(this, QZColorList::sharedColorList()))
-        internalAddActivityType(type);
+    const platform::Ref<const Types> builtIn = builtInTypes();
+    adoptCopiesOf(*builtIn);
+    m_idsOfTypesUsingPace = builtIn->m_idsOfTypesUsingPace;
+}
+
+// The built-in set as a new store holds it, made once and copied: an import run makes a store
+// for its data set, and making a hundred types with their translated indexes costs several
+// times what copying them does. It is made again after the string tables change, since the
+// indexes hold translations.
+platform::Ref<const Types> Types::builtInTypes()
+{
+    static std::mutex mutex;
+    static platform::Ref<const Types> made;
+    static quint64 madeWithTables = 0;
+    std::lock_guard lock(mutex);
+    const quint64 tables = platform::Localization::tablesGeneration();
+    if (made && madeWithTables == tables)
+        return made;
+    // The generation from before making it: a table loaded for it only costs one more making.
+    const platform::Ref<Types> types = initForCopying();
+    for (const TypeRef& type : defaultActivityTypes(types.get(), QZColorList::sharedColorList()))
+        types->internalAddActivityType(type);
     for (const QString& typeId : defaultIdsOfTypesUsingPace())
-        m_idsOfTypesUsingPace.insert(typeId);
+        types->m_idsOfTypesUsingPace.insert(typeId);
+    made = types;
+    madeWithTables = tables;
+    return made;
+}
+
+// Into a store that holds no type yet, which nothing observes: the name and category indexes
+// hold no types and are shared as they stand.
+void Types::adoptCopiesOf(const Types& other)
+{
+    m_items.reserve(other.m_items.size());
+    m_idIndex.reserve(other.m_idIndex.size());
+    for (const TypeRef& type : other.m_items) {
+        const TypeRef duplicate = type->copy();
+        duplicate->setOwner(this);
+        m_items.append(duplicate);
+        m_idIndex.insert(duplicate->uniqueId(), duplicate);
+    }
+    m_nameIndex = other.m_nameIndex;
+    m_localizedNames = other.m_localizedNames;
+    m_localizedCategories = other.m_localizedCategories;
 }
 
 void Types::setupNullPlaceholder()

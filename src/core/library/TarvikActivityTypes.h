@@ -177,6 +177,8 @@ private:
     platform::Ref<TarvikActivityTypes> selfRef() const;
     TypeRef existingActivityTypeForIdOrName(const QString& text) const;
     void setupDefaults();
+    static platform::Ref<const TarvikActivityTypes> builtInTypes();
+    void adoptCopiesOf(const TarvikActivityTypes& other);
     void setupNullPlaceholder();
     void setupAvailableIntensityAssignments();
     TypeRef makeMiscType(const QString& name);

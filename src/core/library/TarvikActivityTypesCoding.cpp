@@ -137,11 +137,7 @@ platform::Ref<Types> Types::decode(platform::KeyedUnarchiver& coder)
 platform::Ref<Types> Types::copy() const
 {
     const platform::Ref<Types> copied = initForCopying();
-    for (const TypeRef& type : m_items) {
-        const TypeRef duplicate = type->copy();
-        duplicate->setOwner(copied.get());
-        copied->internalAddActivityType(duplicate);
-    }
+    copied->adoptCopiesOf(*this);
     const QString defaultId = m_defaultActivityType ? m_defaultActivityType->uniqueId() : QString();
     const TypeRef defaultType = defaultId.isEmpty() ? copied->m_nullPlaceHolder : copied->activityTypeForId(defaultId);
     copied->m_defaultActivityType = defaultType;

@@ -250,6 +250,29 @@ TEST(ActivityTypesStoreTest, TakingOverAndCopyingTypesOfAnotherStore)
     EXPECT_TRUE(copy->idsOfTypesUsingPace().isEmpty());
     const auto plainCopy = theirs->copy();
     EXPECT_EQ(plainCopy->defaultActivityType(), plainCopy->nullPlaceHolder());
+    // The copy resolves names as its original does, and renaming in one leaves the other alone.
+    EXPECT_EQ(copy->activityTypeForIdOrName(extra->name().toUpper(), false), copy->items().last());
+    copy->items().last()->setLocalizedName(QStringLiteral("Renamed"));
+    EXPECT_EQ(copy->activityTypeForIdOrName(QStringLiteral("renamed"), false), copy->items().last());
+    EXPECT_FALSE(ours->activityTypeForIdOrName(QStringLiteral("renamed"), false));
+}
+
+TEST(ActivityTypesStoreTest, NewStoresHoldTheirOwnTypesTranslatedByTheCurrentTables)
+{
+    const auto before = std::make_shared<TarvikActivityTypes>();
+    const auto other = std::make_shared<TarvikActivityTypes>();
+    EXPECT_NE(before->activityTypeForId(QStringLiteral("Biking")), other->activityTypeForId(QStringLiteral("Biking")));
+    before->activityTypeForId(QStringLiteral("Golfing"))->setLocalizedName(QStringLiteral("Minigolf"));
+    EXPECT_EQ(other->activityTypeForId(QStringLiteral("Golfing"))->name(), QStringLiteral("Golfing"));
+    EXPECT_FALSE(other->activityTypeForIdOrName(QStringLiteral("minigolf"), false));
+    EXPECT_TRUE(other->usesPaceForActivityType(QStringLiteral("Running")));
+
+    const TranslatedResources translated;
+    const auto after = std::make_shared<TarvikActivityTypes>();
+    EXPECT_EQ(after->activityTypeForIdOrName(QStringLiteral("radfahren"), false),
+              after->activityTypeForId(QStringLiteral("Biking")));
+    EXPECT_TRUE(after->localizedCategories().contains(QStringLiteral("Radsport")));
+    EXPECT_FALSE(before->activityTypeForIdOrName(QStringLiteral("radfahren"), false));
 }
 
 } // namespace
