@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -133,7 +132,10 @@ private:
 
 // Runs a step for each index in index order as the indexes are marked done (in any order, on
 // any threads): the thread that completes the next one runs it and those ready after it, one
-// thread at a time and outside the lock, so that no thread waits for its turn.
+// thread at a time and outside the lock, so that no thread waits for its turn. Threads waiting
+// for the last step wake together on a flag: woken through a condition variable, each would
+// take the lock in turn, and on a virtual machine every such turn may cost a wake-up of tens of
+// microseconds.
 class StepsInOrder {
 public:
     StepsInOrder(qsizetype count, std::function<void(qsizetype)> step)
@@ -155,19 +157,21 @@ public:
             ++m_next;
         }
         m_running = false;
-        if (m_next == qsizetype(m_done.size()))
+        if (m_next == qsizetype(m_done.size())) {
+            m_finished.store(true, std::memory_order_release);
             m_finished.notify_all();
+        }
     }
 
     void waitForAll()
     {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_next == qsizetype(m_done.size()); });
+        while (!m_finished.load(std::memory_order_acquire))
+            m_finished.wait(false, std::memory_order_acquire);
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_finished;
+    std::atomic<bool> m_finished = false;
     std::vector<bool> m_done;
     qsizetype m_next = 0;
     bool m_running = false;
