@@ -26,9 +26,25 @@ int floorDivide(int value, int divisor)
 } // namespace
 
 Calendar::Calendar()
-    : m_timeZone(QTimeZone::systemTimeZone())
-    , m_firstWeekday(platformWeekday(QLocale::system().firstDayOfWeek()))
+    : m_firstWeekday(platformWeekday(QLocale::system().firstDayOfWeek()))
 {
+    setTimeZone(QTimeZone::systemTimeZone());
+}
+
+void Calendar::setTimeZone(const QTimeZone& zone)
+{
+    m_timeZone = zone;
+    // A zone without any change of offset since the earliest date Qt handles keeps one offset.
+    const QDateTime earliest(QDate(-9999, 1, 1), QTime(0, 0), Qt::UTC);
+    const bool fixed = zone.isValid() && !zone.nextTransition(earliest).atUtc.isValid();
+    m_fixedOffset = fixed ? std::optional(zone.offsetFromUtc(earliest)) : std::nullopt;
+}
+
+QDateTime Calendar::localTime(qint64 milliseconds) const
+{
+    if (m_fixedOffset)
+        return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, *m_fixedOffset);
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, m_timeZone);
 }
 
 void Calendar::setFirstWeekday(int weekday)
@@ -58,14 +74,14 @@ int Calendar::component(CalendarUnit unit, Date date) const
     case CalendarUnitWeekday:
         return *parts.weekday;
     case CalendarUnitWeekOfYear:
-        return QDateTime::fromMSecsSinceEpoch(millisecondsOf(date), m_timeZone).date().weekNumber();
+        return localTime(millisecondsOf(date)).date().weekNumber();
     }
     return 0;
 }
 
 DateComponents Calendar::components(Date date) const
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millisecondsOf(date), m_timeZone);
+    const QDateTime local = localTime(millisecondsOf(date));
     const QDate day = local.date();
     const QTime time = local.time();
     DateComponents parts;
@@ -82,6 +98,8 @@ DateComponents Calendar::components(Date date) const
 
 QDateTime Calendar::wallClockTime(const QDate& day, const QTime& time) const
 {
+    if (m_fixedOffset)
+        return QDateTime(day, time, Qt::OffsetFromUTC, *m_fixedOffset);
     const QDateTime local(day, time, m_timeZone);
     if (local.isValid())
         return local;
@@ -112,7 +130,7 @@ Date Calendar::dateFromComponents(const DateComponents& parts) const
 Date Calendar::dateByAddingUnit(CalendarUnit unit, qint64 value, Date date) const
 {
     const qint64 before = millisecondsOf(date);
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(before, m_timeZone);
+    const QDateTime local = localTime(before);
     QDate day = local.date();
     qint64 seconds = 0;
     switch (unit) {
@@ -150,9 +168,9 @@ Date Calendar::dateByAddingUnit(CalendarUnit unit, qint64 value, Date date) cons
 
 qint64 Calendar::daysFromDate(Date from, Date to) const
 {
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(millisecondsOf(from), m_timeZone);
+    const QDateTime start = localTime(millisecondsOf(from));
     const qint64 end = millisecondsOf(to);
-    qint64 days = start.date().daysTo(QDateTime::fromMSecsSinceEpoch(end, m_timeZone).date());
+    qint64 days = start.date().daysTo(localTime(end).date());
     const qint64 reached = wallClockTime(start.date().addDays(days), start.time()).toMSecsSinceEpoch();
     if (days > 0 && reached > end)
         --days;
@@ -163,9 +181,9 @@ qint64 Calendar::daysFromDate(Date from, Date to) const
 
 qint64 Calendar::monthsFromDate(Date from, Date to) const
 {
-    const QDateTime start = QDateTime::fromMSecsSinceEpoch(millisecondsOf(from), m_timeZone);
+    const QDateTime start = localTime(millisecondsOf(from));
     const qint64 end = millisecondsOf(to);
-    const QDate last = QDateTime::fromMSecsSinceEpoch(end, m_timeZone).date();
+    const QDate last = localTime(end).date();
     qint64 months = qint64(last.year() - start.date().year()) * 12 + (last.month() - start.date().month());
     const auto reached = [&](qint64 count) {
         return wallClockTime(start.date().addMonths(int(count)), start.time()).toMSecsSinceEpoch();

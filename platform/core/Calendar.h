@@ -42,7 +42,7 @@ public:
     static Calendar current() { return Calendar(); }
 
     const QTimeZone& timeZone() const { return m_timeZone; }
-    void setTimeZone(const QTimeZone& zone) { m_timeZone = zone; }
+    void setTimeZone(const QTimeZone& zone);
     int firstWeekday() const { return m_firstWeekday; }
     void setFirstWeekday(int weekday);
 
@@ -65,9 +65,15 @@ public:
     qint64 yearsFromDate(Date from, Date to) const { return monthsFromDate(from, to) / 12; }
 
 private:
+    // The local date and time of a moment, and the moment of a local date and time.
+    QDateTime localTime(qint64 milliseconds) const;
     QDateTime wallClockTime(const QDate& day, const QTime& time) const;
 
     QTimeZone m_timeZone;
+    // The zone's offset in seconds when it never changes (UTC and the like): Qt converts a time in
+    // a zone under one lock for the whole process, which the calculations of several threads
+    // would queue for, while a fixed offset is plain arithmetic.
+    std::optional<int> m_fixedOffset;
     int m_firstWeekday = 1;
 };
 

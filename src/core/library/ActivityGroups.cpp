@@ -4,6 +4,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/CoderAdditions.h"
+#include "framework/common/DateAdditions.h"
 #include "framework/map/QZMapCountryIndex.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
@@ -38,6 +39,9 @@ const platform::KeyTable& Groups::staticKeyTable()
 Groups::ActivityGroups(bool metricUnitsForDistance, qint32 hiddenRootNodes)
     : m_groups(
           ActivityGroupNode::initWithGroupType(ActivityGroupTypeSpecial, QStringLiteral(""), QStringLiteral(""), 0))
+    // The user's calendar as read once: reading the system zone for every set of groups (each
+    // import reading state has one) costs a look-up under Qt's locks.
+    , m_calendar(currentCalendarWithCustomFirstWeekDay())
     , m_metricUnitsForDistance(metricUnitsForDistance)
     , m_hiddenRootNodes(hiddenRootNodes)
     , m_countryCodes(&QZMapCountryIndex::countryISOIndex())

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using platform::Calendar;
 using platform::Date;
@@ -61,4 +62,42 @@ TEST(CalendarTest, WholeDaysMonthsAndYearsElapsed)
         EXPECT_EQ(calendar.monthsFromDate(from, to), elapsed.months) << elapsed.from << " → " << elapsed.to;
         EXPECT_EQ(calendar.yearsFromDate(from, to), elapsed.years) << elapsed.from << " → " << elapsed.to;
     }
+}
+
+// Zones that never change their offset are read without Qt's zone conversions: the results
+// must be those of the zone all the same, before 1970 too.
+TEST(CalendarTest, ZonesWithOneOffsetReadLocalTimes)
+{
+    Calendar india;
+    india.setTimeZone(QTimeZone(5 * 3600 + 1800));
+    const auto utc = [](const char* text) {
+        return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+    };
+
+    const platform::DateComponents epoch = india.components(Date::fromUnixTime(0));
+    EXPECT_EQ(std::tuple(*epoch.year, *epoch.month, *epoch.day, *epoch.hour, *epoch.minute, *epoch.weekday),
+              std::tuple(1970, 1, 1, 5, 30, 5));
+    const platform::DateComponents before = india.components(Date::fromUnixTime(-19801));
+    EXPECT_EQ(std::tuple(*before.year, *before.month, *before.day, *before.hour, *before.second, *before.weekday),
+              std::tuple(1969, 12, 31, 23, 59, 4));
+
+    platform::DateComponents day;
+    day.year = 2024;
+    day.month = 3;
+    day.day = 31;
+    const Date midnight = india.dateFromComponents(day);
+    EXPECT_EQ(midnight, utc("2024-03-30T18:30:00Z"));
+    EXPECT_EQ(india.dateByAddingUnit(platform::CalendarUnitDay, 1, midnight.addingTimeInterval(0.25)),
+              utc("2024-03-31T18:30:00Z").addingTimeInterval(0.25));
+    EXPECT_EQ(india.dateByAddingUnit(platform::CalendarUnitMonth, -1, midnight), utc("2024-02-28T18:30:00Z"));
+    EXPECT_EQ(india.daysFromDate(midnight, utc("2024-03-31T18:29:59Z")), 0);
+    EXPECT_EQ(india.daysFromDate(midnight, utc("2024-03-31T18:30:00Z")), 1);
+    EXPECT_EQ(india.monthsFromDate(utc("2024-01-30T18:30:00Z"), midnight), 2);
+    EXPECT_EQ(india.component(platform::CalendarUnitWeekOfYear, utc("2024-12-29T18:30:00Z")), 1);
+    EXPECT_EQ(india.component(platform::CalendarUnitWeekOfYear, utc("2024-12-29T18:29:59Z")), 52);
+
+    Calendar west;
+    west.setTimeZone(QTimeZone("Etc/GMT+5")); // five hours behind
+    EXPECT_EQ(west.component(platform::CalendarUnitHour, utc("2024-06-01T03:00:00Z")), 22);
+    EXPECT_EQ(west.component(platform::CalendarUnitDay, utc("2024-06-01T03:00:00Z")), 31);
 }
