@@ -69,6 +69,8 @@ TarvikDataImport::makeReadingState(platform::Ref<TarvikActivityTypes> activityTy
 {
     std::unique_ptr<TarvikDataImport> state(
         new TarvikDataImport(ForReading{}, m_readers, activityTypes ? std::move(activityTypes) : this->activityTypes()));
+    state->m_newActivityTimeZoneName =
+        m_newActivityTimeZoneName ? *m_newActivityTimeZoneName : QString::fromUtf8(QTimeZone::systemTimeZoneId());
     state->m_options = m_options;
     state->m_existingFileHashes = m_existingFileHashes;
     return state;
@@ -298,10 +300,17 @@ void TarvikDataImport::rollBack(const Checkpoint& point)
 
 // ---- assembly ----
 
+TarvikData::ActivityRef TarvikDataImport::makeActivity() const
+{
+    if (m_newActivityTimeZoneName)
+        return std::make_shared<Activity>(std::make_shared<Track>(), *m_newActivityTimeZoneName);
+    return std::make_shared<Activity>();
+}
+
 Activity& TarvikDataImport::createCurrentImportActivity()
 {
     if (!m_currentImportActivity) {
-        m_currentImportActivity = std::make_shared<Activity>();
+        m_currentImportActivity = makeActivity();
         if (m_currentImportFileHash)
             m_currentImportActivity->setImportFileHashes(QSet<QByteArray>{*m_currentImportFileHash});
     }
@@ -399,7 +408,7 @@ TarvikData::ActivityRef TarvikDataImport::addTrackDataLessActivityForDate(std::o
         return nullptr;
     m_stored.TCXDistanceMeters = std::max(0.0, m_stored.TCXDistanceMeters);
     m_stored.TCXCalories = std::max<qint64>(0, m_stored.TCXCalories);
-    auto activity = std::make_shared<Activity>();
+    const TarvikData::ActivityRef activity = makeActivity();
     activity->setDate(date);
     if (m_currentImportFileHash)
         activity->setImportFileHashes(QSet<QByteArray>{*m_currentImportFileHash});

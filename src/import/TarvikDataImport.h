@@ -92,6 +92,8 @@ public:
     // A fresh data set for reading one file apart from this one: same readers, options, types
     // and known digests, nothing read yet. It shares this set's type store (readers only look
     // types up) unless given one.
+    // New activities get the system zone as read when the state was made, once for a run instead
+    // of once for every activity.
     std::unique_ptr<TarvikDataImport> makeReadingState(platform::Ref<TarvikActivityTypes> activityTypes = nullptr) const;
     // Takes a reading state's activities in order (dropping those this set already holds),
     // its result and its last file digest.
@@ -154,6 +156,7 @@ public:
     void setSplits__old(const QVariantList& splits);
 
 private:
+    TarvikData::ActivityRef makeActivity() const;
     struct ForReading {};
     TarvikDataImport(ForReading, const ImportReaders& readers, platform::Ref<TarvikActivityTypes> activityTypes);
 
@@ -192,6 +195,8 @@ private:
     std::shared_ptr<void> m_prepared;
     TarvikData::ActivityRef m_lastImportActivity;
     TarvikData::ActivityRef m_currentImportActivity;
+    // The zone of new activities in a reading state; the system's, read each time, elsewhere.
+    std::optional<QString> m_newActivityTimeZoneName;
     // The track that points go to, held between points (a stale hold is taken anew).
     Activity::TrackHold m_currentTrackHold;
 };

@@ -43,12 +43,14 @@ Activity::Activity(Uninitialized) : m_trackStamp(newTrackStamp()) {}
 
 Activity::Activity() : Activity(std::make_shared<Track>()) {}
 
-Activity::Activity(TrackRef track)
+Activity::Activity(TrackRef track) : Activity(std::move(track), localTimeZoneName()) {}
+
+Activity::Activity(TrackRef track, QString timeZoneName)
     : m_track(std::move(track)),
       m_trackStamp(newTrackStamp()),
       m_numberOfTrackPoints(m_track ? qint64(m_track->size()) : 0),
       m_date(platform::Date::now()),
-      m_timeZoneName(localTimeZoneName()),
+      m_timeZoneName(std::move(timeZoneName)),
       m_uniqueId(newUniqueId())
 {
     adoptWeatherData(std::make_shared<TarvikWeatherData>());

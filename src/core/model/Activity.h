@@ -97,6 +97,9 @@ public:
     Activity();
     // The track is taken as it is (importers build it first).
     explicit Activity(TrackRef track);
+    // With the name of the zone it was recorded in, where the caller knows it already: asking
+    // for the system zone costs a few file look-ups under a lock of Qt's.
+    Activity(TrackRef track, QString timeZoneName);
     static platform::Ref<Activity> activityWithTrack(Track track);
     ~Activity() override;
 

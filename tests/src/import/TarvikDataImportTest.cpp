@@ -173,6 +173,34 @@ TEST(TarvikDataImport, TheSameFileTwiceIsReadTwiceAndTheSecondActivityDropped)
     EXPECT_NE(data.lastImportActivity(), data.data().activities().first());
 }
 
+// A reading state gives its activities the system zone of the moment it was made; a data set
+// read directly asks each time.
+TEST(TarvikDataImport, NewActivitiesTakeTheSystemZone)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    TarvikDataImport data(testReaders());
+    const std::unique_ptr<TarvikDataImport> state = data.makeReadingState();
+    qputenv("TZ", "Asia/Tokyo");
+    const std::unique_ptr<TarvikDataImport> later = state->makeReadingState();
+    EXPECT_TRUE(state->importFromData(testTrackText(kTestTrackStart, 2, true)));
+    EXPECT_TRUE(later->importFromData(testTrackText(kTestTrackStart, 2, true)));
+    EXPECT_TRUE(data.importFromData(testTrackText(kTestTrackStart, 2, true)));
+    ASSERT_TRUE(state->addTrackDataLessActivityForDate(platform::Date(kTestTrackStart + 100000), {}, true));
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    ASSERT_EQ(state->data().countOfActivities(), 2);
+    for (const TarvikData::ActivityRef& activity : state->data().activities())
+        EXPECT_EQ(activity->timeZoneName(), QStringLiteral("Europe/Berlin"));
+    ASSERT_EQ(later->data().countOfActivities(), 1);
+    EXPECT_EQ(later->data().activities().first()->timeZoneName(), QStringLiteral("Europe/Berlin"));
+    ASSERT_EQ(data.data().countOfActivities(), 1);
+    EXPECT_EQ(data.data().activities().first()->timeZoneName(), QStringLiteral("Asia/Tokyo"));
+}
+
 TEST(TarvikDataImport, AReaderThatFailsHalfWayLeavesNothingBehind)
 {
     TarvikDataImport data(testReaders());
