@@ -34,10 +34,21 @@ Calendar::Calendar()
 void Calendar::setTimeZone(const QTimeZone& zone)
 {
     m_timeZone = zone;
-    // A zone without any change of offset since the earliest date Qt handles keeps one offset.
-    const QDateTime earliest(QDate(-9999, 1, 1), QTime(0, 0), Qt::UTC);
-    const bool fixed = zone.isValid() && !zone.nextTransition(earliest).atUtc.isValid();
-    m_fixedOffset = fixed ? std::optional(zone.offsetFromUtc(earliest)) : std::nullopt;
+    // Asking Qt takes its lock twice more, and calendars are made often (one for each activity's
+    // date group): each thread remembers the answer for the zone it last asked about.
+    struct Answer {
+        QByteArray zoneId;
+        std::optional<int> fixedOffset;
+    };
+    thread_local std::optional<Answer> last;
+    const QByteArray zoneId = zone.id();
+    if (!last || last->zoneId != zoneId) {
+        // A zone without any change of offset since the earliest date Qt handles keeps one offset.
+        const QDateTime earliest(QDate(-9999, 1, 1), QTime(0, 0), Qt::UTC);
+        const bool fixed = zone.isValid() && !zone.nextTransition(earliest).atUtc.isValid();
+        last = Answer{zoneId, fixed ? std::optional(zone.offsetFromUtc(earliest)) : std::nullopt};
+    }
+    m_fixedOffset = last->fixedOffset;
 }
 
 QDateTime Calendar::localTime(qint64 milliseconds) const
