@@ -91,9 +91,8 @@ public:
 
     // A fresh data set for reading one file apart from this one: same readers, options, types
     // and known digests, nothing read yet. It shares this set's type store (readers only look
-    // types up) unless given one.
-    // New activities get the system zone as read when the state was made, once for a run instead
-    // of once for every activity.
+    // types up) unless given one. Its new activities get the system zone as read when the first
+    // state of a run was made, instead of asking for it again for every activity.
     std::unique_ptr<TarvikDataImport> makeReadingState(platform::Ref<TarvikActivityTypes> activityTypes = nullptr) const;
     // Takes a reading state's activities in order (dropping those this set already holds),
     // its result and its last file digest.

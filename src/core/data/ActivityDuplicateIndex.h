@@ -33,13 +33,14 @@ public:
                                           bool compareTimestampsOnly);
 
 private:
-    QList<ActivityRef> m_activities;
-    QHash<QString, QList<qsizetype>> m_byHash;
-    // Candidates among `positions` for a track of `count` points whose first point has the
-    // time `firstTime` (none: every activity of that count), in list order.
+    // Calls `visit` with the positions of the candidates for a track of `count` points whose
+    // first point has the time `firstTime` (none: every activity of that count), in list order,
+    // until it answers false.
     template <class Visit>
     void forEachCandidate(qint64 count, std::optional<double> firstTime, Visit visit) const;
 
+    QList<ActivityRef> m_activities;
+    QHash<QString, QList<qsizetype>> m_byHash;
     QHash<qint64, QList<qsizetype>> m_byPointCount;
     // By count, those without a known first time; by count and first time, the others.
     QHash<qint64, QList<qsizetype>> m_untimedByPointCount;
