@@ -35,6 +35,20 @@ bool importFitData(TarvikDataImport& import, const QByteArray& data)
     return reader.importFitData(data);
 }
 
+std::optional<QString> unreadableFitDataReason(const QByteArray& data)
+{
+    if (!GarminFitDecoder::hasFitFileHeader(data))
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const qint64 headerSize = bytes[0];
+    const qint64 dataSize = qint64(bytes[4]) | qint64(bytes[5]) << 8 | qint64(bytes[6]) << 16 | qint64(bytes[7]) << 24;
+    // Header, records and the two bytes of the file's CRC; chained files may follow.
+    const qint64 claimed = headerSize + dataSize + 2;
+    if (claimed <= data.size())
+        return std::nullopt;
+    return QStringLiteral("its FIT header claims %1 bytes, the file holds %2").arg(claimed).arg(data.size());
+}
+
 bool GarminFitImport::importFitData(const QByteArray& data)
 {
     fitActivityAdded = fitAthleteLogAdded = fitRecordsDidHaveLaps = false;
@@ -59,7 +73,14 @@ bool GarminFitImport::importFitData(const QByteArray& data)
             athlete->removeObjectFromWeightHistoryAtIndex(athlete->countOfWeightHistory() - 1);
     };
     // The decoder logs its own refusal line.
-    if (!decoder.decodeData(data)) {
+    bool decoded = false;
+    try {
+        decoded = decoder.decodeData(data);
+    } catch (...) {
+        dropLogItems();
+        throw;
+    }
+    if (!decoded) {
         dropLogItems();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "src/import/fit/GarminFitDecoderDelegate.h"
 
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 class TarvikDataImport;
@@ -13,6 +14,9 @@ class TarvikDataImport;
 // items. YES only for a FIT file that decoded to its end and gave an activity or log data; on
 // NO it logs one line naming the file's problem.
 bool importFitData(TarvikDataImport& import, const QByteArray& data);
+// Why data with a FIT header cannot be a FIT file at all (its header claims more bytes than there
+// are), found from the header alone; nothing for any other data.
+std::optional<QString> unreadableFitDataReason(const QByteArray& data);
 
 // The decoder's delegate for one file.
 class GarminFitImport : public GarminFitDecoderDelegate {

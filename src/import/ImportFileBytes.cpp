@@ -78,12 +78,17 @@ int claimGuardSlot()
 
 } // namespace
 
-ImportFileBytes::ImportFileBytes(const QString& path)
+ImportFileBytes::ImportFileBytes(const QString& path, qint64 maximumSize)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const qint64 size = file.size();
+    m_fileSize = size;
+    if (size > maximumSize) {
+        m_tooLarge = true;
+        return;
+    }
     if (size >= kSmallestMappedFile && (m_slot = claimGuardSlot()) >= 0) {
         void* mapping = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file.handle(), 0);
         if (mapping != MAP_FAILED) {

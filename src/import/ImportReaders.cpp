@@ -6,6 +6,7 @@
 void ImportReaders::installBuiltInReaders()
 {
     fit = [](TarvikDataImport& import, const QByteArray& data) { return importFitData(import, data); };
+    refusal = unreadableFitDataReason;
     xml = XMLImport::importXMLData;
     prepare = XMLImport::parseXMLData;
 }

@@ -20,6 +20,9 @@ struct ImportReaders {
     // Work a reader does before it changes anything (parsing); what it returns the reader finds
     // with TarvikDataImport::preparedData.
     using DataPreparer = std::function<std::shared_ptr<void>(const QByteArray&)>;
+    // Why a file's bytes cannot be read at all (a header that claims more than the file holds),
+    // asked before the digest and every reader; nothing when they may be.
+    using DataRefusal = std::function<std::optional<QString>(const QByteArray&)>;
 
     DataReader fit;
     DataReader xml;
@@ -30,6 +33,8 @@ struct ImportReaders {
     LinesReader hrm;
     // Run on a large file's bytes while its digest is computed on another thread.
     DataPreparer prepare;
+    // Asked first about every file.
+    DataRefusal refusal;
     // Downloaded dictionaries.
     ObjectReader jsonDictionary;
 

@@ -125,26 +125,52 @@ bool TarvikDataImport::importFromObject(const QVariant& object)
 
 bool TarvikDataImport::importFromURL(const QUrl& url)
 {
-    const ImportFileBytes file(url.toLocalFile());
+    const ImportFileBytes file(url.toLocalFile(), kMaximumFileSize);
     if (!file.isReadable()) {
-        m_result.addOpenErrorURL(url);
-        m_result.fileOpenErrors = true;
+        if (file.isTooLarge())
+            platform::logLine(QStringLiteral("The file %1 is too large to import: %2 bytes, at most %3")
+                                  .arg(url.toLocalFile())
+                                  .arg(file.fileSize())
+                                  .arg(kMaximumFileSize));
+        addOpenError(url);
         return false;
+    }
+    if (m_readers.refusal) {
+        if (const std::optional<QString> reason = m_readers.refusal(file.bytes())) {
+            platform::logLine(QStringLiteral("The file %1 cannot be read: %2").arg(url.toLocalFile(), *reason));
+            addOpenError(url);
+            return false;
+        }
     }
     const Checkpoint beforeFile = checkpoint();
     const std::optional<QByteArray> hashBeforeFile = m_currentImportFileHash;
-    const bool taken = importFileData(file.bytes(), url);
-    // A file cut shorter while it was read gave zeros for its lost end: nothing of it is kept,
-    // and its digest is not remembered, so that it is read again next time.
-    if (file.wasTruncated()) {
+    // Nothing of a file that did not read whole is kept, and its digest is not remembered, so
+    // that it is read again next time.
+    const auto dropFile = [&](const QString& why) {
         rollBack(beforeFile);
+        m_prepared.reset();
+        m_preparedFor = nullptr;
         m_currentImportFileHash = hashBeforeFile;
-        platform::logLine(QStringLiteral("The file %1 changed while it was read").arg(url.toLocalFile()));
-        m_result.addOpenErrorURL(url);
-        m_result.fileOpenErrors = true;
+        platform::logLine(QStringLiteral("The file %1 %2").arg(url.toLocalFile(), why));
+        addOpenError(url);
         return false;
+    };
+    bool taken = false;
+    try {
+        taken = importFileData(file.bytes(), url);
+    } catch (const std::exception& error) {
+        return dropFile(QStringLiteral("could not be read: %1").arg(QString::fromUtf8(error.what())));
     }
+    // A file cut shorter while it was read gave zeros for its lost end.
+    if (file.wasTruncated())
+        return dropFile(QStringLiteral("changed while it was read"));
     return taken;
+}
+
+void TarvikDataImport::addOpenError(const QUrl& url)
+{
+    m_result.addOpenErrorURL(url);
+    m_result.fileOpenErrors = true;
 }
 
 bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& url)

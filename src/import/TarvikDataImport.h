@@ -106,7 +106,11 @@ public:
     // ---- entry points ----
     // A map goes to the JSON reader, a path text or file URL to importFromURL.
     bool importFromObject(const QVariant& object);
+    // A file that cannot be read (gone, too large, refused by its header, or a reader that threw)
+    // is an open error; what was read of it is rolled back and the run goes on.
     bool importFromURL(const QUrl& url);
+    // Larger files are refused unread: the readers hold a file's bytes and their tree at once.
+    static constexpr qint64 kMaximumFileSize = qint64(1) << 30;
     bool importFromData(const QByteArray& data);
     bool isUniqueFileData(const QByteArray& data);
     // The SHA-512 digest by which files are known.
@@ -175,6 +179,7 @@ private:
     template <typename Read> bool attempt(Read&& read);
     // A file's bytes through the digest test and the readers.
     bool importFileData(const QByteArray& contents, const QUrl& url);
+    void addOpenError(const QUrl& url);
     // Records the digest as the current file's; false when the document already knows it.
     bool acceptFileDigest(QByteArray digest);
     std::optional<double> markerTime(const QVariant& marker) const;

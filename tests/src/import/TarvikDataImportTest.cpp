@@ -3,6 +3,7 @@
 #include "TestTrackReader.h"
 #include "framework/common/DataCompression.h"
 #include "framework/common/DateParsing.h"
+#include "src/import/GarminFitImport.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/WeatherData.h"
 #include "support/LogCapture.h"
@@ -404,4 +405,46 @@ TEST(TarvikDataImport, SplitsByTimeWindow)
     data.setSplits__old({10.0});
     EXPECT_TRUE((*data.currentImportActivity()->track())[1].isSplitPoint());
     EXPECT_FALSE((*data.currentImportActivity()->track())[0].isSplitPoint());
+}
+
+TEST(TarvikDataImport, FilesThatCannotBeReadAtAllAreRefusedBeforeAnyReader)
+{
+    QTemporaryDir dir;
+    // A FIT header that claims 1,000 bytes of records in a file of 100.
+    QByteArray shortFit(100, '\0');
+    shortFit[0] = 14;
+    shortFit[4] = char(0xe8);
+    shortFit[5] = char(0x03);
+    shortFit.replace(8, 4, ".FIT");
+    const QUrl shortFitUrl = writeFile(dir, QStringLiteral("short.fit"), shortFit);
+    // Sparse: as large as the limit allows plus one, without taking the disk.
+    const QUrl hugeUrl = writeFile(dir, QStringLiteral("huge.gpx"), {});
+    ASSERT_TRUE(QFile(hugeUrl.toLocalFile()).resize(TarvikDataImport::kMaximumFileSize + 1));
+
+    struct Case {
+        QUrl url;
+        QString logged;
+    };
+    for (const Case& refused : {Case{shortFitUrl, QStringLiteral("its FIT header claims 1016 bytes, the file holds 100")},
+                                Case{hugeUrl, QStringLiteral("is too large to import: 1073741825 bytes")}}) {
+        SCOPED_TRACE(refused.url.fileName().toStdString());
+        int readerCalls = 0;
+        ImportReaders readers = ImportReaders::builtIn();
+        readers.fit = readers.xml = [&](TarvikDataImport&, const QByteArray&) { return ++readerCalls, false; };
+        readers.prepare = nullptr;
+        TarvikDataImport data(readers);
+        tarvik::test::LogCapture log;
+        EXPECT_FALSE(data.importFromURL(refused.url));
+        EXPECT_EQ(readerCalls, 0);
+        EXPECT_TRUE(data.importResult().fileOpenErrors);
+        EXPECT_FALSE(data.importResult().dataInUnknownFormat);
+        EXPECT_FALSE(data.currentImportFileHash());
+        EXPECT_EQ(log.lines.filter(refused.logged).size(), 1);
+    }
+
+    // A header that claims no more than the file holds goes on to the readers.
+    shortFit[4] = char(84);
+    shortFit[5] = 0;
+    EXPECT_FALSE(unreadableFitDataReason(shortFit));
+    EXPECT_FALSE(unreadableFitDataReason(QByteArray("<gpx/>")));
 }

@@ -691,3 +691,39 @@ TEST_F(ImportControllerTest, TheDocumentIsReadOnTheMainThreadWhileTheImportThrea
     EXPECT_FALSE(lookup->calledDuringALoad) << "the import thread ran on while the main thread read";
     EXPECT_FALSE(lookup->calledOnMainThread);
 }
+
+TEST_F(ImportControllerTest, AReaderThatThrowsEndsItsFileNotTheRun)
+{
+    ImportReaders readers = testReaders();
+    readers.csv = [](TarvikDataImport& importData, const QStringList& lines, const std::optional<QUrl>& url) {
+        // Half-way through its file, as a reader that runs out of memory would.
+        const bool taken = readTestTrackLines(importData, lines, url);
+        if (lines.size() > 1 && lines.at(1).endsWith(QStringLiteral(",8.3")))
+            throw std::bad_alloc();
+        return taken;
+    };
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        const QString folder = QStringLiteral("throws%1").arg(workers);
+        // The third file's points lie at longitude 8.3, which the reader above throws on.
+        for (int index = 0; index < 6; ++index) {
+            QByteArray text = testTrackText(kTestTrackStart + workers * 10000 + index * 1000, 3, false);
+            if (index == 3)
+                text.replace(",8\n", ",8.3\n");
+            write(QStringLiteral("%1/%2.csv").arg(folder).arg(index), text);
+        }
+        *runResult = TarvikImportResult();
+        {
+            std::lock_guard lock(logMutex);
+            logLines.clear();
+        }
+        const qsizetype before = data->countOfActivities();
+        auto controller = run({QUrl::fromLocalFile(dir.filePath(folder))}, std::nullopt, workers, false, readers);
+        EXPECT_EQ(data->countOfActivities() - before, 5);
+        EXPECT_TRUE(runResult->fileOpenErrors);
+        ASSERT_TRUE(runResult->urlsWithOpenErrors());
+        EXPECT_EQ(runResult->urlsWithOpenErrors()->size(), 1);
+        EXPECT_EQ(runResult->urlsWithOpenErrors()->first().fileName(), u"3.csv");
+        EXPECT_EQ(log().filter(QStringLiteral("3.csv could not be read: std::bad_alloc")).size(), 1);
+    }
+}
