@@ -5,12 +5,15 @@
 #include "platform/core/Date.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/NumberParsing.h"
 #include "platform/archive/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -37,11 +40,32 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.typeId() == b.typeId() && a == b;
 }
 
+// The live instances by file, so that a new one reads what another has not written yet.
+QMutex instancesMutex;
+QMultiHash<QString, UserDefaults*>& instances()
+{
+    static QMultiHash<QString, UserDefaults*> all;
+    return all;
+}
+
 } // namespace
 
-UserDefaults::UserDefaults(const QString& path) : m_path(path)
+UserDefaults::UserDefaults(const QString& path) : m_path(path), m_alive(std::make_shared<UserDefaults*>(this))
 {
+    QMutexLocker lock(&instancesMutex);
+    for (UserDefaults* other : instances().values(path))
+        other->writeIfPending();
+    instances().insert(path, this);
     load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    {
+        QMutexLocker lock(&instancesMutex);
+        instances().remove(m_path, this);
+    }
+    writeIfPending();
 }
 
 QString UserDefaults::standardPath()
@@ -56,7 +80,39 @@ QString UserDefaults::standardPath()
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults instance(standardPath());
+    // Written when the application object goes, while everything it needs is still there.
+    static const bool flushedAtQuit = [] {
+        qAddPostRoutine([] { standard().writeIfPending(); });
+        return true;
+    }();
+    Q_UNUSED(flushedAtQuit);
     return instance;
+}
+
+void UserDefaults::scheduleWriteLocked()
+{
+    if (m_writePending)
+        return;
+    m_writePending = true;
+    if (!QCoreApplication::instance()) {
+        m_writePending = false;
+        writeLocked();
+        return;
+    }
+    std::weak_ptr<UserDefaults*> alive = m_alive;
+    MainQueue::async([alive] {
+        if (const std::shared_ptr<UserDefaults*> self = alive.lock())
+            (*self)->writeIfPending();
+    });
+}
+
+void UserDefaults::writeIfPending()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_writePending)
+        return;
+    m_writePending = false;
+    writeLocked();
 }
 
 void UserDefaults::load()
@@ -224,7 +280,8 @@ bool UserDefaults::setObject(const QVariant& value, const QString& key)
         return true;
     m_persistent.insert(key, stored);
     // The value stays in effect for this run even when the file cannot be written.
-    return writeLocked();
+    scheduleWriteLocked();
+    return true;
 }
 
 void UserDefaults::setBool(bool value, const QString& key) { setObject(QVariant(value), key); }
@@ -237,7 +294,7 @@ void UserDefaults::removeObjectForKey(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
     if (m_persistent.remove(key) > 0)
-        writeLocked();
+        scheduleWriteLocked();
 }
 
 QVariantMap UserDefaults::dictionaryRepresentation() const
@@ -258,6 +315,7 @@ QVariantMap UserDefaults::persistentDomain() const
 bool UserDefaults::synchronize()
 {
     QMutexLocker lock(&m_mutex);
+    m_writePending = false;
     return writeLocked();
 }
 

@@ -7,13 +7,18 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 
 namespace platform {
 
 // The application's settings: a persistent domain stored as a binary property
 // list (types come back as they went in) over a registration domain of defaults
-// that is never written. Every change is written to the file at once, so values
-// survive a restart without a flush. Safe to use from any thread.
+// that is never written. Changes are written together, atomically, once the main
+// thread's event loop turns (at once where there is no application object), and
+// whatever is pending when the application or the object goes away: a change set
+// per map tile costs no write of its own, and only a process killed within the
+// turn of a change loses it. Another instance made for the same file in this
+// process reads what is pending. Safe to use from any thread.
 //
 // Stored values are property-list values: bool, integers (kept as qint64), double,
 // QString, QByteArray, platform::Date, and lists and string-keyed maps of these.
@@ -21,6 +26,7 @@ class UserDefaults {
 public:
     // Defaults stored in the file at `path` (tests give each their own).
     explicit UserDefaults(const QString& path);
+    ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -50,8 +56,8 @@ public:
     QByteArray dataForKey(const QString& key) const;
 
     // Stores a value; an invalid (nil) value removes the key. A value that is not a
-    // property-list value is refused (logged, false). False also when the file cannot be
-    // written; the value then holds for this run only.
+    // property-list value is refused (logged, false). A file that cannot be written is
+    // logged when the write is tried; the value then holds for this run only.
     bool setObject(const QVariant& value, const QString& key);
     void setBool(bool value, const QString& key);
     void setInteger(qint64 value, const QString& key);
@@ -63,17 +69,23 @@ public:
     // The stored values only.
     QVariantMap persistentDomain() const;
 
-    // Writes the stored values again; false when the file cannot be written.
+    // Writes the stored values now; false when the file cannot be written.
     bool synchronize();
 
 private:
     void load();
     bool writeLocked();
+    // Marks the stored values changed and asks for one write at the next turn.
+    void scheduleWriteLocked();
+    void writeIfPending();
 
     const QString m_path;
     mutable QMutex m_mutex;
     QVariantMap m_persistent;
     QVariantMap m_registered;
+    bool m_writePending = false;
+    // Lets a write posted to the main thread find out that this object is gone.
+    std::shared_ptr<UserDefaults*> m_alive;
 };
 
 } // namespace platform

@@ -7,9 +7,10 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
     // The shared user defaults of a test run live in a fresh folder, never in the user's own.
+    // The folder outlives the application, which writes what is still pending as it goes.
     QTemporaryDir defaultsFolder;
+    QApplication app(argc, argv);
     qputenv("TARVIK_USER_DEFAULTS", defaultsFolder.filePath(QStringLiteral("Tarvik.plist")).toLocal8Bit());
     // Secrets likewise, never in the user's keyring.
     qputenv("TARVIK_SECRETS_FOLDER", defaultsFolder.filePath(QStringLiteral("Secrets")).toLocal8Bit());

@@ -1,15 +1,19 @@
 #include "platform/core/Date.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/archive/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QPointF>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -143,9 +147,11 @@ TEST_F(UserDefaultsTest, AFailedWriteIsReportedAndTheValueHoldsForThisRun)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     UserDefaults defaults(path());
-    EXPECT_FALSE(defaults.setObject(QStringLiteral("value"), QStringLiteral("key")));
-    EXPECT_EQ(defaults.stringForKey(QStringLiteral("key")), QStringLiteral("value"));
+    EXPECT_TRUE(defaults.setObject(QStringLiteral("value"), QStringLiteral("key")));
+    MainQueue::drain();
     EXPECT_FALSE(m_log.isEmpty());
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("key")), QStringLiteral("value"));
+    EXPECT_FALSE(defaults.synchronize());
 }
 
 TEST_F(UserDefaultsTest, DamagedFileIsSetAsideAndReplaced)
@@ -191,4 +197,67 @@ TEST(UserDefaultsStandard, TestRunsNeverUseTheUsersOwnFile)
     EXPECT_EQ(standard, qEnvironmentVariable("TARVIK_USER_DEFAULTS"));
     EXPECT_FALSE(standard.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     EXPECT_EQ(UserDefaults::standard().path(), standard);
+}
+
+TEST_F(UserDefaultsTest, ChangesOfOneTurnAreWrittenTogetherWhenTheLoopTurns)
+{
+    UserDefaults defaults(path());
+    for (int tile = 1; tile <= 1000; ++tile)
+        defaults.setInteger(tile, QStringLiteral("mapTileCounter"));
+    defaults.removeObjectForKey(QStringLiteral("absent"));
+    EXPECT_FALSE(QFile::exists(path()));
+    // Another instance of the file in this process reads what is pending.
+    EXPECT_EQ(UserDefaults(path()).integerForKey(QStringLiteral("mapTileCounter")), 1000);
+    defaults.setBool(true, QStringLiteral("flag"));
+    MainQueue::drain();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    QDir(m_folder.path()).rename(QStringLiteral("sub"), QStringLiteral("moved"));
+    // Once written, nothing is pending: the next turn writes nothing.
+    MainQueue::drain();
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_TRUE(UserDefaults(m_folder.filePath(QStringLiteral("moved/Defaults.plist"))).boolForKey(QStringLiteral("flag")));
+    EXPECT_FALSE(written.isEmpty());
+}
+
+namespace {
+constexpr char kDefaultsWriterFile[] = "TARVIK_DEFAULTS_WRITER_FILE";
+constexpr char kDefaultsWriterEnd[] = "TARVIK_DEFAULTS_WRITER_END";
+} // namespace
+
+// Not a test of its own: the program that UserDefaultsProcess starts.
+TEST(UserDefaultsWriterHelper, SetsAcrossTwoTurnsThenEnds)
+{
+    const QString file = qEnvironmentVariable(kDefaultsWriterFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by UserDefaultsProcess only";
+    UserDefaults defaults(file);
+    defaults.setInteger(1, QStringLiteral("earlierTurn"));
+    MainQueue::drain();
+    defaults.setInteger(2, QStringLiteral("lastTurn"));
+    if (qEnvironmentVariable(kDefaultsWriterEnd) == u"kill")
+        ::raise(SIGKILL);
+}
+
+TEST(UserDefaultsProcess, AKillLosesOnlyTheChangesOfItsTurnAndAnOrderlyEndNone)
+{
+    for (const QString& end : {QStringLiteral("kill"), QStringLiteral("end")}) {
+        SCOPED_TRACE(end.toStdString());
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("Defaults.plist"));
+        QProcess writer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kDefaultsWriterFile), file);
+        environment.insert(QString::fromLatin1(kDefaultsWriterEnd), end);
+        writer.setProcessEnvironment(environment);
+        writer.setStandardOutputFile(QProcess::nullDevice());
+        writer.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UserDefaultsWriterHelper.*"});
+        ASSERT_TRUE(writer.waitForFinished(60000));
+        EXPECT_EQ(writer.exitStatus() == QProcess::CrashExit, end == u"kill");
+        const UserDefaults written(file);
+        EXPECT_EQ(written.integerForKey(QStringLiteral("earlierTurn")), 1);
+        EXPECT_EQ(written.objectForKey(QStringLiteral("lastTurn")).isValid(), end == u"end");
+    }
 }
