@@ -2,7 +2,9 @@
 
 #include "platform/core/Beep.h"
 #include "platform/ui/ApplicationWindow.h"
+#include "platform/ui/ContextMenuScope.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
@@ -18,6 +20,38 @@ constexpr int kLongestChain = 4096;
 bool answers(const ActionTarget* target, const QString& action)
 {
     return target && target->respondsToAction(action);
+}
+
+// The view of the running context menu; gone with the view.
+QPointer<View>& contextMenuView()
+{
+    static QPointer<View> view;
+    return view;
+}
+
+// From `start` up to the window, then its delegate, its controller and what that names next.
+ActionTarget* takerFrom(Window* window, Responder* start, const QString& action)
+{
+    int steps = 0;
+    bool reachedWindow = false;
+    for (Responder* responder = start; responder && steps < kLongestChain; responder = responder->nextResponder(), ++steps) {
+        if (answers(responder, action))
+            return responder;
+        if (responder == window) {
+            reachedWindow = true;
+            break;
+        }
+    }
+    if (!reachedWindow && answers(window, action))
+        return window;
+    if (auto* delegate = dynamic_cast<ActionTarget*>(window->delegate()); answers(delegate, action))
+        return delegate;
+    WindowController* controller = window->windowController();
+    if (answers(controller, action))
+        return controller;
+    if (controller && answers(controller->nextActionTarget(), action))
+        return controller->nextActionTarget();
+    return nullptr;
 }
 
 } // namespace
@@ -95,27 +129,22 @@ void Application::setMainWindow(Window* window)
 
 ActionTarget* Application::takerInWindow(Window* window, const QString& action) const
 {
-    int steps = 0;
-    bool reachedWindow = false;
-    for (Responder* responder = window->firstResponder(); responder && steps < kLongestChain;
-         responder = responder->nextResponder(), ++steps) {
-        if (answers(responder, action))
-            return responder;
-        if (responder == window) {
-            reachedWindow = true;
-            break;
-        }
-    }
-    if (!reachedWindow && answers(window, action))
-        return window;
-    if (auto* delegate = dynamic_cast<ActionTarget*>(window->delegate()); answers(delegate, action))
-        return delegate;
-    WindowController* controller = window->windowController();
-    if (answers(controller, action))
-        return controller;
-    if (controller && answers(controller->nextActionTarget(), action))
-        return controller->nextActionTarget();
-    return nullptr;
+    return takerFrom(window, window->firstResponder(), action);
+}
+
+ContextMenuScope::ContextMenuScope(View* view) : m_previous(contextMenuView())
+{
+    contextMenuView() = view;
+}
+
+ContextMenuScope::~ContextMenuScope()
+{
+    contextMenuView() = m_previous;
+}
+
+View* ContextMenuScope::currentView()
+{
+    return contextMenuView();
 }
 
 ActionTarget* Application::targetForAction(const QString& action, ActionTarget* to, const ActionArgument&) const
@@ -124,6 +153,10 @@ ActionTarget* Application::targetForAction(const QString& action, ActionTarget* 
         return nullptr;
     if (to)
         return answers(to, action) ? to : nullptr;
+    if (View* clicked = contextMenuView())
+        if (Window* window = clicked->window())
+            if (ActionTarget* taker = takerFrom(window, clicked, action))
+                return taker;
     Window* key = keyWindow();
     if (key)
         if (ActionTarget* taker = takerInWindow(key, action))

@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ContextMenuScope.h"
 #include "platform/ui/SharedStyle.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -272,6 +273,7 @@ bool Menu::performActionForItemAtIndex(int index)
 bool Menu::run(MenuRunner::Request request)
 {
     const WeakPtr<Menu> self(this); // an action may drop the menu
+    const ContextMenuScope scope(request.contextMenu ? request.view : nullptr);
     updateTree();
     if (m_delegate)
         m_delegate->menuWillOpen(*this);

@@ -235,6 +235,14 @@ platform::WindowController* TarvikDocument::controller() const
     return windowControllers().empty() ? nullptr : windowControllers().front().get();
 }
 
+TarvikSyncManager* TarvikDocument::syncManager() const
+{
+    for (const auto& controller : windowControllers())
+        if (const auto* window = dynamic_cast<const TarvikWindowController*>(controller.get()))
+            return window->syncManager();
+    return nullptr;
+}
+
 namespace {
 
 TarvikDocument::MainWindowControllerFactory& mainWindowControllerFactory()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class TarvikDocumentPreferences;
+class TarvikSyncManager;
 
 // Posted with the document 1.0 s after its main window controller was made; the user info
 // holds the document id under the key below (empty without an id).
@@ -78,8 +79,8 @@ public:
     // upgrade starts from.
     bool documentNeedsUpgrade() const { return m_documentNeedsUpgrade; }
     qint64 currentDocumentDataVersion() const { return m_currentDocumentDataVersion; }
-    // Until the sync manager exists there is none.
-    void* syncManager() const { return nullptr; }
+    // The sync manager of the main window; null while the document has no main window.
+    TarvikSyncManager* syncManager() const;
 
     // Reading ---------------------------------------------------------------------------------
     // Reads and, until older documents can be upgraded, refuses one of an older type.

@@ -225,8 +225,9 @@ void TarvikSyncManager::startSync()
     m_runOpen = true;
     makeSyncManagerWithInitialPage(TarvikSyncManagerPageProgress);
     sheetSyncStarted();
-    startNextSyncItem();
+    // Before the first item: one that cannot start ends the run at once, which posts its end.
     platform::NotificationCenter::defaultCenter().post(kTarvikSyncManagerStartedDataImportNotificationName, this);
+    startNextSyncItem();
 }
 
 bool TarvikSyncManager::nextSyncItemAvailable() const

@@ -301,7 +301,6 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     collection->setViews(displayViews);
     for (platform::View* view : displayViews)
         view->setHidden(true);
-    m_activityOutlineViewController->awakeFromNib();
 
     m_chartPlaceholderView = new PanelPlaceholderView(QColor(246, 246, 246));
     setupViewInMultiSplitArea(m_chartPlaceholderView, chart.get());

@@ -12,6 +12,7 @@
 #include "platform/core/SortDescriptor.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/ActivityGroups.h"
+#include "src/core/library/ActivityGroupsGroupedKeys.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/library/TarvikEquipment.h"
@@ -76,6 +77,7 @@ ActivityGroupsViewController::ActivityGroupsViewController(TarvikData* data, QSt
     // Only this sidebar's data: another document's update must not touch this tree.
     m_finishedUpdatingObservation = NotificationCenter::defaultCenter().addObserver(
         this, kTarvikDataDidFinishUpdatingActivityGroupsNotificationName, m_data, [this](const Notification&) { reloadGroups(); });
+    followActivityChanges();
     reloadGroups();
     selectFirstLeafNode();
 }
@@ -103,6 +105,39 @@ void ActivityGroupsViewController::observePreferences()
         m_observations.push_back(m_data->preferences()->observe(
             QStringLiteral("editingTrackData"), 0,
             [this](const KeyValueChange&) { setTreeViewDisabled(m_data->preferences()->editingTrackData()); }));
+}
+
+void ActivityGroupsViewController::followActivityChanges()
+{
+    if (!m_data)
+        return;
+    // Posted after the data refiled the activity, also for an undo or redo.
+    m_activityPropertyObservation = NotificationCenter::defaultCenter().observe(
+        kTarvikDataDidChangeActivityPropertyNotificationName, m_data, [this](const Notification& notice) {
+            const QString key = notice.userInfo.value(kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey).toString();
+            if (ActivityGroupsIsGroupedActivityKey(key))
+                reloadGroups();
+        });
+    // An undone removal files the activity only after it is back in the list, so the tree is
+    // read once the whole change is done.
+    m_observations.push_back(m_data->observe(QStringLiteral("activities"), 0, [this](const KeyValueChange&) {
+        scheduleReloadGroups();
+    }));
+}
+
+void ActivityGroupsViewController::scheduleReloadGroups()
+{
+    if (m_reloadScheduled)
+        return;
+    m_reloadScheduled = true;
+    std::weak_ptr<bool> alive = m_alive;
+    MainQueue::async([this, alive] {
+        const std::shared_ptr<bool> living = alive.lock();
+        if (!living || !*living)
+            return;
+        m_reloadScheduled = false;
+        reloadGroups();
+    });
 }
 
 void ActivityGroupsViewController::preferenceChanged(const QString& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/controls/QZViewController.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Menu.h"
@@ -178,6 +179,10 @@ private:
     NodeList selectedGroupNodes() const;
     void selectIndexPaths(const QList<platform::IndexPath>& paths);
     void observePreferences();
+    // Rebuilds the shown tree after the document data refiled an activity: at once for an
+    // edited value, on the next turn for activities added or removed.
+    void followActivityChanges();
+    void scheduleReloadGroups();
     void redrawBadges();
     void preferenceChanged(const QString& key);
 
@@ -196,6 +201,8 @@ private:
     int m_badgeGeneration = 0;
     std::vector<platform::KeyValueObservation> m_observations;
     quint64 m_finishedUpdatingObservation = 0;
+    platform::NotificationObservation m_activityPropertyObservation;
+    bool m_reloadScheduled = false;
     QHash<int, platform::Image> m_images;
     // The view hierarchy owns them and may go first.
     QPointer<platform::OutlineView> m_outline;

@@ -231,6 +231,9 @@ QVariant ActivityOutlineViewController::valueForTableColumn(TableColumn* column,
 
 void ActivityOutlineViewController::awakeFromNib()
 {
+    // Loading the view runs this; a second run would observe twice and outlive the first.
+    if (m_observing)
+        return;
     m_contentController = std::make_shared<QZArrayController>();
     m_contentController->addObserver(this, QStringLiteral("arrangedObjects"), ObservingOptionNew,
                                      kActivityOutlineViewControllerActivitiesChangeContext);

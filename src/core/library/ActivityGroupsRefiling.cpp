@@ -2,6 +2,7 @@
 // the node of the old value, into the node of the new one, and sum corrections for
 // changes of distance and duration.
 #include "src/core/library/ActivityGroups.h"
+#include "src/core/library/ActivityGroupsGroupedKeys.h"
 
 #include "src/core/model/Activity.h"
 
@@ -53,6 +54,11 @@ std::optional<double> optionalNumber(const QVariant& value)
 }
 
 } // namespace
+
+bool ActivityGroupsIsGroupedActivityKey(const QString& key)
+{
+    return groupedKeys().contains(key);
+}
 
 void Groups::updateActivity(const Activity& activity, const QString& key, const QVariant& oldValue, const QVariant&)
 {

@@ -338,3 +338,28 @@ TEST_F(MenuTest, TitledWindowsShowTheMainMenuInTheirMenuBar)
     EXPECT_EQ(window.contentRect(), window.frame());
     EXPECT_EQ(window.frame().size(), frame.size());
 }
+
+// A view's context menu acts on that view, not on the keyboard focus elsewhere in the window;
+// afterwards actions go to the focus again.
+TEST_F(MenuTest, AContextMenusCommandsGoToTheClickedViewBeforeTheFocus)
+{
+    auto* other = new Editor(QRectF(100, 0, 100, 100));
+    window.contentView()->addSubview(other);
+    other->inspectable = false;
+    auto menu = Menu::make();
+    menu->addItem(QStringLiteral("Inspect"), QStringLiteral("inspect:"));
+    menu->addItem(QStringLiteral("Sidebar"), QStringLiteral("toggleSidebar:"));
+    other->setMenu(menu);
+    runner->choose = [](const MenuRunner::Request& request) { return request.menu->itemAtIndex(1); };
+    editor->journal.clear();
+
+    EventSimulator(window).mouseDown(QPointF(150, 50), Qt::RightButton);
+    ASSERT_EQ(runner->shown.size(), 1u);
+    EXPECT_FALSE(runner->shown[0].items[0].enabled); // the clicked view's own answer
+    EXPECT_EQ(other->journal.filter(QStringLiteral("toggleSidebar:")).size(), 2); // validated, then sent
+    EXPECT_TRUE(editor->journal.isEmpty());
+    EXPECT_EQ(window.firstResponder(), editor);
+
+    EXPECT_TRUE(Application::shared().sendAction(QStringLiteral("inspect:"), nullptr, nullptr));
+    EXPECT_EQ(editor->journal.last(), QStringLiteral("inspect:"));
+}

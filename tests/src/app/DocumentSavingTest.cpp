@@ -498,6 +498,7 @@ TEST_F(DocumentSaving, TheMainWindowsSyncRunRefusesAutosaveAndMergesOnlyOnceTheH
     ASSERT_TRUE(window->syncManager());
     TarvikSyncManager& sync = *window->syncManager();
     EXPECT_EQ(document->importActivity(), &sync);
+    EXPECT_EQ(document->syncManager(), &sync);
     sync.setSuppressUI(true);
     edit(*document, 1);
 

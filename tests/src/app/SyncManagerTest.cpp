@@ -291,6 +291,10 @@ TEST_F(SyncManagerTest, ItemsThatCannotRunStartNothingOrEndTheRun)
     ASSERT_TRUE(waitForRunEnd());
     expectRunClosed();
     EXPECT_EQ(count(kTarvikSyncManagerCompletedEmptySyncNotificationName), 1);
+    // The run that ends with its skipped only item still starts before it finishes.
+    EXPECT_EQ(noticeNames(), (QStringList{kTarvikSyncManagerStartedDataImportNotificationName,
+                                          kTarvikSyncManagerFinishedDataImportNotificationName,
+                                          kTarvikSyncManagerCompletedEmptySyncNotificationName}));
 }
 
 TEST_F(SyncManagerTest, ANewRunIsRefusedWhileOneIsUnderWay)

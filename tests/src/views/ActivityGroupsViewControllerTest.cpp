@@ -676,6 +676,54 @@ TEST_F(SidebarTest, OnlyThisDocumentsFinishedUpdateRebuildsTheShownTree)
     EXPECT_EQ(read->collapsedActivityGroups(), QStringList{heading(ActivityGroupTypeCustom)->value()});
 }
 
+// An edited activity moves to the nodes of its new values in the shown tree at once, with the
+// counts of both sides, and back with the undo.
+TEST_F(SidebarViewTest, TheShownTreeAndItsCountsFollowEditsAndTheirUndoAtOnce)
+{
+    const auto activity = data->activities().first(); // a run, not rated, in the first of the dates
+    auto shownCount = [&](ActivityGroupType type, const QString& suffix) {
+        const Node::Ref node = find(type, suffix);
+        if (!node || rowOf(node) < 0)
+            return QStringLiteral("not shown");
+        return sidebar->badgesForGroupNode(node.get()).join(' ');
+    };
+    auto shownYear = [&](const QString& year) {
+        for (const Node::Ref& node : heading(ActivityGroupTypeDate)->nodes())
+            if (node->title() == year && rowOf(node) >= 0)
+                return sidebar->badgesForGroupNode(node.get()).join(' ');
+        return QStringLiteral("not shown");
+    };
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "0"), "4");
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "3"), "not shown");
+
+    undo.beginUndoGrouping();
+    activity->setRating(3.0);
+    undo.endUndoGrouping();
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "0"), "3");
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "3"), "1");
+    undo.undo();
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "0"), "4");
+    EXPECT_EQ(shownCount(ActivityGroupTypeRating, "3"), "not shown");
+
+    undo.beginUndoGrouping();
+    activity->setActivityTypeId(QStringLiteral("Hiking"));
+    undo.endUndoGrouping();
+    EXPECT_EQ(shownCount(ActivityGroupTypeAll, "Running"), "1");
+    EXPECT_EQ(shownCount(ActivityGroupTypeAll, "Hiking"), "1");
+
+    const QString year = QString::number(1995);
+    EXPECT_EQ(shownYear(year), "not shown");
+    undo.beginUndoGrouping();
+    activity->setDate(Date(-6 * 365.25 * 86400.0 + 15 * 86400.0)); // mid-January 1995
+    undo.endUndoGrouping();
+    EXPECT_EQ(shownYear(year), "1");
+    undo.undo();
+    EXPECT_EQ(shownYear(year), "not shown");
+    undo.undo();
+    EXPECT_EQ(shownCount(ActivityGroupTypeAll, "Running"), "2");
+    EXPECT_EQ(shownCount(ActivityGroupTypeAll, "Hiking"), "not shown");
+}
+
 TEST_F(SidebarViewTest, ShowsHeadingsBadgesAndCustomGroupsAndIgnoresClicksWhileATrackIsEdited)
 {
     OutlineView& outline = *sidebar->outline();
