@@ -1,5 +1,7 @@
 #include "src/core/data/TarvikData.h"
 
+#include "src/core/data/ActivityTrackUse.h"
+
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
@@ -252,18 +254,32 @@ void Data::addActivitiesNotUndoable(const ActivityList& activities)
         segmentsAndZonesAddActivity(activity);
 }
 
-// Segment matches and zone counters of an activity that joins the document.
+// Segment matches and zone counters of an activity that joins the document. One that comes
+// back through undo or redo (a deletion undone) may never have had its track loaded in this
+// run: the track is loaded for the count only. Added activities bring their points along.
 void Data::segmentsAndZonesAddActivity(const ActivityRef& activity)
 {
-    if (m_segments)
-        m_segments->updateSegmentsForActivity(*activity, activity->track(), m_athlete.get());
-    if (!m_zonesDistributionIndex || !m_preferences || !m_preferences->summaryPreferences() ||
-        !m_preferences->variableConfiguration())
+    const bool countsZones = m_zonesDistributionIndex && m_preferences && m_preferences->summaryPreferences() &&
+                             m_preferences->variableConfiguration();
+    if (!m_segments && !countsZones)
         return;
-    const QVariantList processInfo = TarvikDataZonesDistributionIndex::processInfoForChartTypes(
-        m_preferences->summaryPreferences()->distributionChartTypesConstants());
-    m_zonesDistributionIndex->buildCountersForActivity(*activity, *m_preferences->variableConfiguration(), processInfo,
-                                                       m_athlete.get());
+    const auto canReload = [this](const Activity& each) { return canReloadTrackForActivity(each); };
+    std::optional<ActivityTrackUse> use;
+    if (isUndoingOrRedoing())
+        use.emplace(*activity, canReload);
+    const TrackRef track = activity->track();
+    // An undone removal has its matches back already, through the store's own undo.
+    if (m_segments && m_segments->matchInfosForActivityId(activity->uniqueId()).isEmpty())
+        m_segments->updateSegmentsForActivity(*activity, track, m_athlete.get());
+    if (countsZones) {
+        const QVariantList processInfo = TarvikDataZonesDistributionIndex::processInfoForChartTypes(
+            m_preferences->summaryPreferences()->distributionChartTypesConstants());
+        m_zonesDistributionIndex->buildCountersForActivity(*activity, *m_preferences->variableConfiguration(),
+                                                           processInfo, m_athlete.get());
+    }
+    // Adoption marked the track for writing, but what was just loaded is its file's points.
+    if (use && use->didLoad() && canReload(*activity))
+        activity->setTrack(nullptr);
 }
 
 void Data::segmentsAndZonesRemoveActivity(const Activity& activity)

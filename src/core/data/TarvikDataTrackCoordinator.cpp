@@ -122,7 +122,16 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
 
 void TarvikDataTrackCoordinator::trackLoadSucceeded(const LoadResult& result)
 {
-    result.activity->setTrack(result.track);
+    // A queued result counts only while its request is still the pending one and no track
+    // is set: else it read the file before the track came another way (a load at once, then
+    // perhaps edits), and applying it would put the stored points over the newer ones.
+    bool wanted = result.ticket == 0;
+    if (!wanted) {
+        const auto entry = m_operationIndex.constFind(keyForActivity(*result.activity));
+        wanted = entry != m_operationIndex.cend() && entry->ticket == result.ticket && !result.activity->track();
+    }
+    if (wanted)
+        result.activity->setTrack(result.track);
     forgetLoad(result);
 }
 

@@ -2,6 +2,10 @@
 
 #include "support/LogCapture.h"
 
+#include "src/core/calc/ActivityPropertyCalculation.h"
+
+#include <functional>
+
 namespace tarvik::test {
 namespace {
 
@@ -76,7 +80,7 @@ TEST_F(TrackCoordinatorTest, ALoadRelinquishedBeforeItStartsNeverRuns)
     EXPECT_EQ(coordinator->queue().operationCount(), 0);
 }
 
-TEST_F(TrackCoordinatorTest, ALoadRelinquishedWhileItRunsStillArrivesAndLeavesANewRequestPending)
+TEST_F(TrackCoordinatorTest, ALoadRelinquishedWhileItRunsIsDroppedAndANewRequestBringsTheTrack)
 {
     const auto ride = at(0);
     ride->makeTrackAvailable();
@@ -85,11 +89,62 @@ TEST_F(TrackCoordinatorTest, ALoadRelinquishedWhileItRunsStillArrivesAndLeavesAN
     ride->relinquishTrack(); // too late to stop it
     ride->makeTrackAvailable();
     EXPECT_NE(coordinator->pendingOperationForActivity(*ride), running);
-    ASSERT_TRUE(runLoadsUntil([&] { return ride->track() != nullptr; }));
+    ASSERT_TRUE(runLoadsUntil([&] { return running->isFinished(); }));
+    platform::MainQueue::drain();
     EXPECT_TRUE(coordinator->hasPendingLoadForActivity(*ride)); // the newer request's entry stays
     ASSERT_TRUE(runLoadsUntil([&] { return !coordinator->hasPendingLoadForActivity(*ride); }));
+    ASSERT_TRUE(ride->track());
     EXPECT_EQ(ride->track()->size(), 40u);
 }
+
+QList<double> heartRatesAndAltitudes(const Track& track)
+{
+    QList<double> values;
+    for (const TrackPoint& point : track)
+        values << point.heartrate().doubleValue() << point.coordinate().altitude();
+    return values;
+}
+
+// A background load is under way when the main thread needs the track at once and changes
+// it; the background result, read from the file before the change, must not replace it.
+class StaleTrackLoadTest : public TrackCoordinatorTest,
+                           public ::testing::WithParamInterface<std::function<void(Activity&)>> {
+};
+
+TEST_P(StaleTrackLoadTest, AStaleBackgroundResultLeavesTheNewerTrackAlone)
+{
+    const auto ride = at(1);
+    ride->makeTrackAvailable();
+    const platform::OperationRef running = coordinator->pendingOperationForActivity(*ride);
+    ASSERT_TRUE(spinUntil([&] { return running->isExecuting(); }));
+    GetParam()(*ride);
+    const TrackRef changed = ride->track();
+    ASSERT_TRUE(changed);
+    const QList<double> expected = heartRatesAndAltitudes(*changed);
+    ASSERT_TRUE(runLoadsUntil([&] { return running->isFinished(); }));
+    runLoadsAWhile();
+    EXPECT_EQ(ride->track(), changed);
+    EXPECT_EQ(heartRatesAndAltitudes(*ride->track()), expected);
+    EXPECT_FALSE(coordinator->hasPendingLoadForActivity(*ride));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StaleTrackLoadTest,
+    ::testing::Values(
+        [](Activity& ride) {
+            // A point edit.
+            ASSERT_TRUE(ride.makeTrackAvailableImmediately());
+            ride.modifyTrackPoint(3, QStringLiteral("heartrate"), 199);
+            ASSERT_EQ(ride.track()->at(3).heartrate().integerValue(), 199);
+            ASSERT_TRUE(ride.trackIsDirty());
+        },
+        [](Activity& ride) {
+            // A recalculation loads the track at once and smooths its altitudes.
+            const double stored = 400.0 + 7;
+            calculatePropertiesForAthlete(ride, nullptr, nullptr, false);
+            ASSERT_TRUE(ride.track());
+            ASSERT_NE(ride.track()->at(7).coordinate().altitude(), stored);
+        }));
 
 TEST_F(TrackCoordinatorTest, ALoadOnlyCallCancelsThePendingLoadAndAnswersACopy)
 {
@@ -122,9 +177,9 @@ TEST_F(TrackCoordinatorTest, WithoutPackageTreeOrCompressedTrackNothingLoads)
 
     // The compressed track an activity of an older file keeps serves instead.
     auto legacy = Activity::activityWithTrack(numberedTrack(12, 700000000.0));
+    document->addActivitiesNotUndoable({legacy});
     legacy->compressTrack();
     legacy->setTrack(nullptr);
-    document->addActivitiesNotUndoable({legacy});
     const auto info = own->loadInfoForActivity(*legacy, true);
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->compressedCache);
