@@ -313,6 +313,10 @@ public:
 
 private:
     void noteAllPointsAgain();
+    void accumulatePixelUnits(double width, bool hide);
+    void accumulatePixelUnitsHidingPoints(double width);
+    void reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth, qint64 numberOfPoints);
+    void showRequiredPointsAndFillGaps();
     void appendPoint(const std::shared_ptr<QZChartPoint>& point);
     std::vector<qint64> columnCandidates(qint64 valueIndex, qint64 first, qint64 last) const;
     qint64 reduceCandidates(const std::vector<qint64>& candidates, qint64 valueIndex, double epsilon,

@@ -137,29 +137,54 @@ void QZChartSeries::subReduceVisibleDataPoints(double yPixelsPerUnit, double xWi
     if (n < kMinimumPointsToThin || !(n * kDensityLimitPixelsPerPoint > xWidth)) {
         resetPointVisibility(true);
     } else {
-        calculateAccumulatedPixelUnitsForTotalWidth(xWidth);
-        reduceVisibleDataPointsWithEpsilon(epsilon, yPixelsPerUnit, xWidth, n);
-        makeRequiredPointsVisible();
-        fillVisibleGaps();
+        // The steps run fused into as few sweeps over the points as they allow:
+        // long series are read from memory once per sweep.
+        accumulatePixelUnitsHidingPoints(xWidth);
+        reducePointsAlreadyHidden(epsilon, yPixelsPerUnit, xWidth, n);
+        showRequiredPointsAndFillGaps();
     }
     m_lastReduction = request;
 }
 
 void QZChartSeries::calculateAccumulatedPixelUnitsForTotalWidth(double width)
 {
+    accumulatePixelUnits(width, false);
+}
+
+void QZChartSeries::accumulatePixelUnitsHidingPoints(double width)
+{
+    accumulatePixelUnits(width, true);
+}
+
+void QZChartSeries::accumulatePixelUnits(double width, bool hide)
+{
+    // The total is kept as points are added, in the same order, so one sweep does.
+    double total = m_totalUnitsPrecalculated;
+    if (!(total > 0)) {
+        total = 0.0;
+        for (const std::shared_ptr<QZChartPoint>& point : m_data)
+            total += effectiveUnits(*point);
+    }
+    // Without units every point sits at 0 rather than at NaN.
+    const double scale = total > 0 && std::isfinite(width) ? width / total : 0.0;
     double sum = 0.0;
     for (const std::shared_ptr<QZChartPoint>& point : m_data) {
         sum += effectiveUnits(*point);
-        point->accumulatedUnits = sum;
+        point->accumulatedUnits = sum * scale;
+        if (hide)
+            point->visible = false;
     }
-    // Without units every point sits at 0 rather than at NaN.
-    const double scale = sum > 0 && std::isfinite(width) ? width / sum : 0.0;
-    for (const std::shared_ptr<QZChartPoint>& point : m_data)
-        point->accumulatedUnits *= scale;
 }
 
 void QZChartSeries::reduceVisibleDataPointsWithEpsilon(double epsilon, double yPixelsPerUnit, double xWidth,
                                                        qint64 numberOfPoints)
+{
+    resetPointVisibility(false);
+    reducePointsAlreadyHidden(epsilon, yPixelsPerUnit, xWidth, numberOfPoints);
+}
+
+void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth,
+                                              qint64 numberOfPoints)
 {
     int passes = 1;
     if (epsilon > 0) {
@@ -167,7 +192,6 @@ void QZChartSeries::reduceVisibleDataPointsWithEpsilon(double epsilon, double yP
     } else {
         epsilon = automaticEpsilon(xWidth / double(numberOfPoints), numberOfPoints);
     }
-    resetPointVisibility(false);
     const qint64 n = count();
     const bool columnPrePass = m_usesColumnPrePass && n > kColumnPrePassDensity * xWidth;
     const qint64 valueCount = maximumNumberOfValuesInPoints();
@@ -304,6 +328,31 @@ void QZChartSeries::makeRequiredPointsVisible()
     for (const std::shared_ptr<QZChartPoint>& point : m_data)
         if (point->needsToBeDisplayed())
             point->visible = true;
+}
+
+// makeRequiredPointsVisible and fillVisibleGaps in one sweep: a point counts as visible once
+// it is required, which is what the gap filling would find after the first sweep.
+void QZChartSeries::showRequiredPointsAndFillGaps()
+{
+    const QZChartPoint* anchor = nullptr;
+    const size_t n = m_data.size();
+    for (size_t i = 0; i < n; ++i) {
+        QZChartPoint& point = *m_data[i];
+        if (point.visible || point.needsToBeDisplayed()) {
+            point.visible = true;
+            anchor = &point;
+            continue;
+        }
+        if (!anchor || !(point.accumulatedUnits - anchor->accumulatedUnits > kGapToFillPixels))
+            continue;
+        const QZChartPoint* next = i + 1 < n ? m_data[i + 1].get() : nullptr;
+        const bool closeVisibleNext = next && (next->visible || next->needsToBeDisplayed()) &&
+                                      next->accumulatedUnits - point.accumulatedUnits < kCloseNeighbourPixels;
+        if (!closeVisibleNext) {
+            point.visible = true;
+            anchor = &point;
+        }
+    }
 }
 
 void QZChartSeries::fillVisibleGaps()
