@@ -49,9 +49,14 @@ QZChartPoint::QZChartPoint(const QString& name, const std::vector<std::optional<
     , m_endIndex(endIndex)
     , m_color(color)
 {
-    m_pointValues.reserve(numbers.size());
-    for (const std::optional<double>& number : numbers)
-        m_pointValues.push_back(Value::chartDataPointValueWithNumber(number));
+    if (numbers.size() == 1)
+        m_firstValue = Value(numbers.front());
+    else if (numbers.size() > 1) {
+        m_moreValues.reserve(numbers.size());
+        for (const std::optional<double>& number : numbers)
+            m_moreValues.emplace_back(number);
+    }
+    m_valueCount = numbers.size();
 }
 
 std::shared_ptr<QZChartPoint> QZChartPoint::chartDataPointWithValues(const std::vector<std::optional<double>>& numbers,
@@ -74,7 +79,7 @@ const QZChartDataPointValue& QZChartPoint::valueAt(qint64 index) const
         platform::raise(platform::RangeException,
                         platform::stringWithFormat(QStringLiteral("Value index %ld beyond the %ld values of a chart point"),
                                                    index, numberOfValues()));
-    return *m_pointValues[static_cast<size_t>(index)];
+    return values()[index];
 }
 
 QZChartDataPointValue& QZChartPoint::valueAt(qint64 index)
@@ -84,19 +89,25 @@ QZChartDataPointValue& QZChartPoint::valueAt(qint64 index)
 
 void QZChartPoint::addSecondaryValue(std::optional<double> number)
 {
-    m_pointValues.push_back(Value::chartDataPointValueWithNumber(number));
+    if (m_valueCount == 1)
+        m_moreValues.push_back(m_firstValue);
+    if (m_valueCount == 0)
+        m_firstValue = Value(number);
+    else
+        m_moreValues.emplace_back(number);
+    ++m_valueCount;
     resetRects();
 }
 
 double QZChartPoint::valueAtIndex(qint64 index) const
 {
-    return hasValueAt(index) ? m_pointValues[static_cast<size_t>(index)]->doubleValue() : 0.0;
+    return hasValueAt(index) ? values()[index].doubleValue() : 0.0;
 }
 
 void QZChartPoint::setValue(double value, qint64 index)
 {
     if (hasValueAt(index))
-        m_pointValues[static_cast<size_t>(index)]->setValue(value);
+        values()[index].setValue(value);
 }
 
 double QZChartPoint::stackedValueAtIndex(qint64 n) const
@@ -112,50 +123,50 @@ double QZChartPoint::stackedValueAtIndex(qint64 n) const
 
 double QZChartPoint::minValue() const
 {
-    if (m_pointValues.empty())
+    if (m_valueCount == 0)
         return 0.0;
     double result = std::numeric_limits<double>::max();
-    for (const ValueRef& value : m_pointValues)
-        if (value->value() && !std::isnan(*value->value()))
-            result = std::fmin(result, *value->value());
+    for (auto& value : pointValues())
+        if (value.value() && !std::isnan(*value.value()))
+            result = std::fmin(result, *value.value());
     return result;
 }
 
 double QZChartPoint::maxValue() const
 {
-    if (m_pointValues.empty())
+    if (m_valueCount == 0)
         return 0.0;
     double result = -std::numeric_limits<double>::max();
-    for (const ValueRef& value : m_pointValues)
-        if (value->value() && !std::isnan(*value->value()))
-            result = std::fmax(result, *value->value());
+    for (auto& value : pointValues())
+        if (value.value() && !std::isnan(*value.value()))
+            result = std::fmax(result, *value.value());
     return result;
 }
 
 double QZChartPoint::positivePointValuesSum() const
 {
     double sum = 0.0;
-    for (const ValueRef& value : m_pointValues)
-        if (value->doubleValue() > 0)
-            sum += value->doubleValue();
+    for (auto& value : pointValues())
+        if (value.doubleValue() > 0)
+            sum += value.doubleValue();
     return sum;
 }
 
 double QZChartPoint::negativePointValuesSum() const
 {
     double sum = 0.0;
-    for (const ValueRef& value : m_pointValues)
-        if (value->doubleValue() < 0)
-            sum += value->doubleValue();
+    for (auto& value : pointValues())
+        if (value.doubleValue() < 0)
+            sum += value.doubleValue();
     return sum;
 }
 
 double QZChartPoint::pointValuesSum() const
 {
     double sum = 0.0;
-    for (const ValueRef& value : m_pointValues)
-        if (!std::isnan(value->doubleValue()))
-            sum += value->doubleValue();
+    for (auto& value : pointValues())
+        if (!std::isnan(value.doubleValue()))
+            sum += value.doubleValue();
     return sum;
 }
 
@@ -197,35 +208,35 @@ platform::Rect QZChartPoint::normalizedValueRectAtIndex(qint64 index) const
 
 void QZChartPoint::resetRects()
 {
-    for (const ValueRef& value : m_pointValues) {
-        value->origin = platform::Point();
-        value->dimensions = platform::Size(0, 0);
-        value->radius = 0.0;
+    for (auto& value : pointValues()) {
+        value.origin = platform::Point();
+        value.dimensions = platform::Size(0, 0);
+        value.radius = 0.0;
     }
 }
 
 void QZChartPoint::backupValues()
 {
-    for (const ValueRef& value : m_pointValues)
-        value->backupValue();
+    for (auto& value : pointValues())
+        value.backupValue();
 }
 
 void QZChartPoint::copyTemporaryValues()
 {
-    for (const ValueRef& value : m_pointValues)
-        value->copyTemporaryValue();
+    for (auto& value : pointValues())
+        value.copyTemporaryValue();
 }
 
 void QZChartPoint::restoreValuesFromBackup()
 {
-    for (const ValueRef& value : m_pointValues)
-        value->restoreValueFromBackup();
+    for (auto& value : pointValues())
+        value.restoreValueFromBackup();
 }
 
 bool QZChartPoint::isNanPoint() const
 {
-    for (const ValueRef& value : m_pointValues)
-        if (!std::isnan(value->doubleValue()))
+    for (auto& value : pointValues())
+        if (!std::isnan(value.doubleValue()))
             return false;
     return true;
 }
@@ -241,8 +252,8 @@ void QZChartPoint::setRepresentedObject(const QVariant& object, qint64 index)
 QString QZChartPoint::description() const
 {
     QStringList values;
-    for (const ValueRef& value : m_pointValues)
-        values.append(value->description());
+    for (auto& value : pointValues())
+        values.append(value.description());
     return platform::stringWithFormat(QStringLiteral("{ Indexes: { %ld - %ld } Values: { %@ } }"), m_startIndex, m_endIndex,
                                       values.join(QStringLiteral(", ")));
 }

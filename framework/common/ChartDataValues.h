@@ -61,12 +61,28 @@ private:
     std::optional<double> m_tempValue;
 };
 
+// A point's values seen as a list; `[i]` answers a pointer to the value, which stays valid
+// until a value is added to the point.
+template <class V>
+class QZChartPointValueList {
+public:
+    QZChartPointValueList(V* first, size_t count) : m_first(first), m_count(count) {}
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    V* operator[](size_t index) const { return m_first + index; }
+    V* begin() const { return m_first; }
+    V* end() const { return m_first + m_count; }
+
+private:
+    V* m_first;
+    size_t m_count;
+};
+
 // One x position of a curve: one or more y values (index 0 the main one), its x
 // extent, the track range it covers, its colour, date and annotation.
 class QZChartPoint {
 public:
     using Value = QZChartDataPointValue;
-    using ValueRef = std::shared_ptr<QZChartDataPointValue>;
 
     QZChartPoint(const QString& name, const std::vector<std::optional<double>>& numbers, double units, qint64 startIndex,
                  qint64 endIndex, const platform::Color& color = {});
@@ -81,8 +97,9 @@ public:
     void setPointIndex(qint64 index) { m_pointIndex = index; }
     const QString& displayName() const { return m_displayName; }
     void setDisplayName(const QString& name) { m_displayName = name; }
-    const std::vector<ValueRef>& pointValues() const { return m_pointValues; }
-    qsizetype numberOfValues() const { return static_cast<qsizetype>(m_pointValues.size()); }
+    QZChartPointValueList<const Value> pointValues() const { return {values(), m_valueCount}; }
+    QZChartPointValueList<Value> pointValues() { return {values(), m_valueCount}; }
+    qsizetype numberOfValues() const { return static_cast<qsizetype>(m_valueCount); }
     double units() const { return m_units; }
     qint64 startIndex() const { return m_startIndex; }
     qint64 endIndex() const { return m_endIndex; }
@@ -142,10 +159,17 @@ private:
     const Value& valueAt(qint64 index) const;
     Value& valueAt(qint64 index);
     bool hasValueAt(qint64 index) const { return index >= 0 && index < numberOfValues(); }
+    const Value* values() const { return m_valueCount > 1 ? m_moreValues.data() : &m_firstValue; }
+    Value* values() { return m_valueCount > 1 ? m_moreValues.data() : &m_firstValue; }
 
     qint64 m_pointIndex = 0;
     QString m_displayName;
-    std::vector<ValueRef> m_pointValues;
+    // Values live inside the point: a single value in m_firstValue, two or more all in
+    // m_moreValues. Long series hold hundreds of thousands of points, and a heap object per
+    // value cost more than the rest of the point.
+    Value m_firstValue;
+    std::vector<Value> m_moreValues;
+    size_t m_valueCount = 0;
     double m_units = 0.0;
     qint64 m_startIndex = 0;
     qint64 m_endIndex = 0;
@@ -186,3 +210,7 @@ public:
     QString name;
     QString shortName;
 };
+
+// The lists in which the data cruncher hands points and sections to the charts.
+using QZChartPoints = std::vector<std::shared_ptr<QZChartPoint>>;
+using QZChartSections = std::vector<std::shared_ptr<QZChartSeriesSection>>;

@@ -1,5 +1,6 @@
 #include "src/app/StartUp.h"
 
+#include "framework/chart/QZChartRegistration.h"
 #include "framework/common/SecureUnarchivingSubstitutes.h"
 #include "framework/common/transformers/ValueTransformerRegistration.h"
 #include "framework/drawing/StickyColorValueTransformer.h"
@@ -33,6 +34,7 @@ const std::pair<const char*, StartUpFunction> kLibraryStartUps[] = {
          registerSecureUnarchivingSubstitutes();
      }},
     {"framework_drawing", [] { registerDrawingValueTransformers(); }},
+    {"framework_chart", [] { registerChartValueTransformers(); }},
     {"framework_map", [] { registerGeoCodingClasses(); }},
     {"core_model", [] { registerModelClasses(); }},
     {"core_library", [] { registerLibraryClasses(); }},

@@ -10,8 +10,6 @@
 // calculations that need only value, width and track range (best segments, intensity, power
 // estimation, zone counting). Both come from the same emission, so they hold the same values.
 
-using QZChartPoints = std::vector<std::shared_ptr<QZChartPoint>>;
-
 // One emitted split: the value in the user's units, its width on the x axis (metres or
 // seconds) and the track indexes of its first and last point.
 struct CrunchedValue {

@@ -36,8 +36,6 @@ class Calendar;
 class DateFormatter;
 } // namespace platform
 
-using QZChartSections = std::vector<std::shared_ptr<QZChartSeriesSection>>;
-
 // Turns an activity's track (and, in later additions, the athlete log and activity lists)
 // into chart points. Made for one chart by a factory, configured with its options, asked for
 // one generation and let go. The activity calculations run its track generations too, several

@@ -1,0 +1,119 @@
+#include "framework/chart/QZChartSeriesSelection.h"
+
+#include "framework/chart/QZChartSeries.h"
+
+#include <algorithm>
+
+QZChartSeriesSelection::QZChartSeriesSelection(std::shared_ptr<QZChartSeries> series,
+                                               std::shared_ptr<QZChartPoint> startPoint)
+    : m_series(std::move(series))
+{
+    setStartPoint(startPoint, startPoint);
+}
+
+QZChartSeriesSelection::~QZChartSeriesSelection()
+{
+    for (const std::shared_ptr<QZChartPoint>& end : {m_startPoint, m_endPoint})
+        if (end)
+            end->isSelectionStartOrEnd = false;
+    if (m_series && (m_startPoint || m_endPoint))
+        m_series->invalidatePointReduction();
+}
+
+std::shared_ptr<QZChartSeriesSelection> QZChartSeriesSelection::selectionWithSeries(std::shared_ptr<QZChartSeries> series,
+                                                                                    std::shared_ptr<QZChartPoint> startPoint)
+{
+    return std::make_shared<QZChartSeriesSelection>(std::move(series), std::move(startPoint));
+}
+
+void QZChartSeriesSelection::replaceEnd(std::shared_ptr<QZChartPoint>& end, std::shared_ptr<QZChartPoint> point,
+                                        const std::shared_ptr<QZChartPoint>& otherEnd)
+{
+    if (end == point)
+        return;
+    if (end && end != otherEnd)
+        end->isSelectionStartOrEnd = false;
+    end = std::move(point);
+    if (end)
+        end->isSelectionStartOrEnd = true;
+    // Selection ends are required points of the thinning.
+    if (m_series)
+        m_series->invalidatePointReduction();
+}
+
+void QZChartSeriesSelection::setStartPoint(std::shared_ptr<QZChartPoint> point)
+{
+    replaceEnd(m_startPoint, std::move(point), m_endPoint);
+}
+
+void QZChartSeriesSelection::setEndPoint(std::shared_ptr<QZChartPoint> point)
+{
+    replaceEnd(m_endPoint, std::move(point), m_startPoint);
+}
+
+bool QZChartSeriesSelection::setStartPoint(std::shared_ptr<QZChartPoint> start, std::shared_ptr<QZChartPoint> end)
+{
+    const bool changed = start != m_startPoint || end != m_endPoint;
+    setStartPoint(std::move(start));
+    setEndPoint(std::move(end));
+    return changed;
+}
+
+QVariant QZChartSeriesSelection::identifier() const
+{
+    if (m_identifier.isValid())
+        return m_identifier;
+    return QVariant::fromValue(const_cast<QZChartSeriesSelection*>(this));
+}
+
+void QZChartSeriesSelection::startDragAtPoint(const QZChartPoint* point)
+{
+    m_draggingEnd = point && point == m_endPoint.get();
+}
+
+bool QZChartSeriesSelection::draggedToPoint(std::shared_ptr<QZChartPoint> point)
+{
+    if ((m_draggingEnd ? m_endPoint : m_startPoint) == point)
+        return false;
+    if (m_draggingEnd)
+        setEndPoint(std::move(point));
+    else
+        setStartPoint(std::move(point));
+    return true;
+}
+
+void QZChartSeriesSelection::resetHighlights()
+{
+    if (m_startHighlit)
+        m_startHighlit = false;
+    if (m_endHighlit)
+        m_endHighlit = false;
+}
+
+void QZChartSeriesSelection::setHighlights(const QZChartPoint* point)
+{
+    m_startHighlit = point && point == m_startPoint.get() && point != m_endPoint.get();
+    m_endHighlit = point && point == m_endPoint.get();
+}
+
+bool QZChartSeriesSelection::isPointInside(const QZChartPoint& point) const
+{
+    if (!m_startPoint || !m_endPoint)
+        return false;
+    const qint64 low = std::min(m_startPoint->pointIndex(), m_endPoint->pointIndex());
+    const qint64 high = std::max(m_startPoint->pointIndex(), m_endPoint->pointIndex());
+    return low <= point.pointIndex() && point.pointIndex() <= high;
+}
+
+void QZChartSeriesSelection::selectionIndexBoundary(qint64& fromIndex, qint64& toIndex) const
+{
+    if (!m_startPoint || !m_endPoint)
+        return;
+    if (m_endPoint->startIndex() < m_startPoint->startIndex()) {
+        fromIndex = m_startPoint->endIndex();
+        toIndex = m_endPoint->startIndex();
+    } else {
+        fromIndex = m_startPoint->startIndex();
+        toIndex = m_endPoint->endIndex();
+    }
+}
