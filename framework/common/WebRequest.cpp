@@ -88,6 +88,7 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
     idleTimer.setSingleShot(true);
     idleTimer.setInterval(int(std::clamp(request.timeoutInterval, 0.001, 2.0e6) * 1000.0));
     bool timedOut = false;
+    bool tooLong = false;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &idleTimer, qOverload<>(&QTimer::start));
     QObject::connect(reply, &QNetworkReply::uploadProgress, &idleTimer, qOverload<>(&QTimer::start));
@@ -95,17 +96,34 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
         timedOut = true;
         reply->abort();
     });
+    if (request.maximumBodyLength >= 0) {
+        // The announced length or what arrived so far: stop before reading a body whole.
+        const qint64 cap = request.maximumBodyLength;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&tooLong, reply, cap](qint64 received, qint64 total) {
+                             if (received > cap || total > cap) {
+                                 tooLong = true;
+                                 reply->abort();
+                             }
+                         });
+    }
     idleTimer.start();
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     idleTimer.stop();
 
     const URLResponse received = responseOf(reply);
+    if (request.maximumBodyLength >= 0 && reply->bytesAvailable() > request.maximumBodyLength)
+        tooLong = true;
     // An HTTP answer of any status is a response; only transport failures are errors.
-    const bool failed = timedOut || (reply->error() != QNetworkReply::NoError && received.statusCode == 0);
+    const bool failed =
+        timedOut || tooLong || (reply->error() != QNetworkReply::NoError && received.statusCode == 0);
     std::optional<QByteArray> body;
     if (failed) {
-        if (error)
+        if (error && tooLong)
+            *error = platform::Error(URLErrorDomain, URLErrorDataLengthExceedsMaximum,
+                                     QStringLiteral("The response is longer than %1 bytes").arg(request.maximumBodyLength));
+        else if (error)
             *error = platform::Error(URLErrorDomain, urlErrorCode(reply->error(), timedOut), reply->errorString());
     } else {
         body = reply->readAll();

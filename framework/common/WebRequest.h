@@ -20,6 +20,7 @@ enum URLErrorCode : qint64 {
     URLErrorCannotFindHost = -1003,
     URLErrorCannotConnectToHost = -1004,
     URLErrorNetworkConnectionLost = -1005,
+    URLErrorDataLengthExceedsMaximum = -1103,
     URLErrorSecureConnectionFailed = -1200,
 };
 
@@ -32,6 +33,8 @@ struct URLRequest {
     QByteArray httpBody;
     // Seconds without any data moving after which the transfer fails as timed out.
     double timeoutInterval = 60.0;
+    // Bodies longer than this many bytes fail the transfer (as too long); negative: no cap.
+    qint64 maximumBodyLength = -1;
 
     URLRequest() = default;
     explicit URLRequest(QUrl requestUrl) : url(std::move(requestUrl)) {}

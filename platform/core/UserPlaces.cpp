@@ -12,6 +12,7 @@ struct Overrides {
     QMutex mutex;
     std::optional<QStringList> volumes;
     std::optional<QString> applicationSupport;
+    std::optional<QString> caches;
     std::optional<QString> home;
 };
 
@@ -47,6 +48,16 @@ QString applicationSupportPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString cachesPath()
+{
+    {
+        QMutexLocker lock(&overrides().mutex);
+        if (overrides().caches)
+            return *overrides().caches;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
 QString homePath()
 {
     {
@@ -67,6 +78,12 @@ void overrideApplicationSupportPath(std::optional<QString> path)
 {
     QMutexLocker lock(&overrides().mutex);
     overrides().applicationSupport = std::move(path);
+}
+
+void overrideCachesPath(std::optional<QString> path)
+{
+    QMutexLocker lock(&overrides().mutex);
+    overrides().caches = std::move(path);
 }
 
 void overrideHomePath(std::optional<QString> path)

@@ -11,10 +11,13 @@ namespace platform::UserPlaces {
 QStringList mountedLocalVolumePaths();
 // The user's application-support folder; empty when the system names none.
 QString applicationSupportPath();
+// The user's cache folder (XDG cache home); empty when the system names none.
+QString cachesPath();
 QString homePath();
 
 void overrideMountedLocalVolumePaths(std::optional<QStringList> paths);
 void overrideApplicationSupportPath(std::optional<QString> path);
+void overrideCachesPath(std::optional<QString> path);
 void overrideHomePath(std::optional<QString> path);
 
 } // namespace platform::UserPlaces

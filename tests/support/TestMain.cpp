@@ -1,3 +1,5 @@
+#include "platform/core/UserPlaces.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@ int main(int argc, char** argv)
     qputenv("TARVIK_SECRETS_FOLDER", defaultsFolder.filePath(QStringLiteral("Secrets")).toLocal8Bit());
     // Document drafts likewise, never in the user's data folder.
     qputenv("TARVIK_DRAFTS_FOLDER", defaultsFolder.filePath(QStringLiteral("Drafts")).toLocal8Bit());
+    // Cached files (map tiles) likewise, never in the user's cache folder.
+    platform::UserPlaces::overrideCachesPath(defaultsFolder.filePath(QStringLiteral("Caches")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

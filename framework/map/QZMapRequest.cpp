@@ -1,0 +1,26 @@
+#include "framework/map/QZMapRequest.h"
+
+#include "framework/map/QZMapHostLimiter.h"
+
+namespace QZMapRequest {
+
+QByteArray userAgent(const QZMapTileLoadingSettings& settings)
+{
+    if (!settings.userAgent.isEmpty())
+        return settings.userAgent.toUtf8();
+    return QByteArrayLiteral("Tarvik/" TARVIK_VERSION);
+}
+
+Result get(const QUrl& url, const QZMapTileLoadingSettings& settings, qint64 maximumBodyLength, double timeout)
+{
+    URLRequest request(url);
+    request.timeoutInterval = timeout;
+    request.maximumBodyLength = maximumBodyLength;
+    request.setValueForHTTPHeaderField(userAgent(settings), "User-Agent");
+    Result result;
+    const QZMapHostSlot slot(url.host());
+    result.body = sendSynchronousRequest(request, &result.response, &result.error, true);
+    return result;
+}
+
+} // namespace QZMapRequest
