@@ -65,25 +65,9 @@ bool GarminFitImport::importFitData(const QByteArray& data)
     }
     m_import.resetTCXStoredProperties();
     decoder.setDelegate(this);
-    TarvikAthlete* athlete = m_import.data().athlete();
-    const qsizetype logCount = athlete ? athlete->countOfWeightHistory() : 0;
-    // The data set's roll-back covers activities only; a refused file takes its log items back too.
-    const auto dropLogItems = [&] {
-        while (athlete && athlete->countOfWeightHistory() > logCount)
-            athlete->removeObjectFromWeightHistoryAtIndex(athlete->countOfWeightHistory() - 1);
-    };
-    // The decoder logs its own refusal line.
-    bool decoded = false;
-    try {
-        decoded = decoder.decodeData(data);
-    } catch (...) {
-        dropLogItems();
-        throw;
-    }
-    if (!decoded) {
-        dropLogItems();
+    // The decoder logs its own refusal line; the data set's roll-back takes back what it added.
+    if (!decoder.decodeData(data))
         return false;
-    }
     if (m_import.currentImportActivity() || !m_import.stored().TCXLapData.isEmpty())
         importGarminFitActivityWithStartTimestamp(decoder.startTimestamp(), m_import.stored().garminFitSport,
                                                   m_import.stored().garminFitSubSport, decoder.RRData());

@@ -4,6 +4,7 @@
 #include "platform/core/IndexSet.h"
 #include "platform/core/Log.h"
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/WeatherData.h"
 #include "src/import/ImportFileBytes.h"
 
@@ -87,6 +88,12 @@ void TarvikDataImport::takeReadingState(TarvikDataImport& state, ActivityDuplica
         if (index)
             index->append(activity);
     }
+    // Athlete-log items that the state's files gave (weight files, service weight records).
+    TarvikAthlete* athlete = m_data->athlete();
+    const TarvikAthlete* stateAthlete = state.m_data->athlete();
+    if (athlete && stateAthlete)
+        for (qsizetype index = 0; index < stateAthlete->countOfWeightHistory(); ++index)
+            athlete->appendToWeightHistory(stateAthlete->objectInWeightHistoryAtIndex(index));
     m_result.addResult(state.m_result);
     if (state.m_currentImportFileHash)
         m_currentImportFileHash = state.m_currentImportFileHash;
@@ -98,6 +105,9 @@ void TarvikDataImport::resetReadingState()
 {
     if (const qsizetype count = m_data->countOfActivities())
         m_data->removeActivitiesWithIndexesNotUndoable(platform::IndexSet::range(0, count));
+    if (TarvikAthlete* athlete = m_data->athlete())
+        while (athlete->countOfWeightHistory() > 0)
+            athlete->removeObjectFromWeightHistoryAtIndex(athlete->countOfWeightHistory() - 1);
     m_result = TarvikImportResult();
     m_stored = StoredProperties();
     m_kept = KeptProperties();
@@ -305,7 +315,8 @@ bool TarvikDataImport::importLineOrientedData(const QByteArray& data, const std:
 
 TarvikDataImport::Checkpoint TarvikDataImport::checkpoint() const
 {
-    return {m_data->countOfActivities(), m_currentImportActivity, m_lastImportActivity, m_stored, m_kept,
+    const TarvikAthlete* athlete = m_data->athlete();
+    return {m_data->countOfActivities(), athlete ? athlete->countOfWeightHistory() : 0, m_currentImportActivity, m_lastImportActivity, m_stored, m_kept,
             importCounter, firstPointIsSplit};
 }
 
@@ -314,6 +325,10 @@ void TarvikDataImport::rollBack(const Checkpoint& point)
     const qsizetype added = m_data->countOfActivities() - point.activityCount;
     if (added > 0)
         m_data->removeActivitiesWithIndexesNotUndoable(platform::IndexSet::range(point.activityCount, added));
+    // Readers append athlete-log items; a refused reader's are taken back with its activities.
+    if (TarvikAthlete* athlete = m_data->athlete())
+        while (athlete->countOfWeightHistory() > point.athleteLogCount)
+            athlete->removeObjectFromWeightHistoryAtIndex(athlete->countOfWeightHistory() - 1);
     // An activity open before the attempt was never handed to the reader half-built; any other is dropped.
     m_currentImportActivity = point.currentActivity;
     m_currentTrackHold = {};

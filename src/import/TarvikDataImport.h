@@ -166,6 +166,7 @@ private:
     // What a reader attempt may change; restored when the reader answers no.
     struct Checkpoint {
         qsizetype activityCount;
+        qsizetype athleteLogCount;
         TarvikData::ActivityRef currentActivity;
         TarvikData::ActivityRef lastActivity;
         StoredProperties stored;

@@ -1,12 +1,13 @@
 #pragma once
 
-// The real program on a copy of the three-run document, importing a sample file through
-// File > Import under the screenshot harness.
+// The real program on a copy of the three-run document, importing a sample file (or a fixture
+// given by its whole path) through File > Import under the screenshot harness.
 #include "support/TestData.h"
 
 #include "platform/archive/PropertyList.h"
 #include "platform/core/FileWrapper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,7 +49,8 @@ inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, con
             return run;
         }
         file.write("sleep 2\nkey ctrl+i\nsleep 2\ntype ");
-        file.write(samplePath(sample).toUtf8());
+        // A relative name is a third-party sample's; a fixture of tests/data comes with its whole path.
+        file.write((QDir::isAbsolutePath(sample) ? sample : samplePath(sample)).toUtf8());
         file.write("\nsleep 0.5\nkey Return\nsleep " + QByteArray::number(seconds) + "\n");
         file.write(laterSteps);
     }

@@ -48,3 +48,21 @@ TEST(ImportHarnessTest, ClosingAfterAnImportWithoutAutosaveAsksAboutTheChanges)
     EXPECT_NE(sheet, QColor(Qt::black));
     EXPECT_NE(sheet, image.pixelColor(image.width() / 2, 300));
 }
+
+// A service's JSON download saved as a file goes through File > Import like any other file (the
+// capture shows the ride and the swim under Latest Import).
+TEST(ImportHarnessTest, AJSONFileImportsThroughTheMenu)
+{
+    if (!tarvik::test::screenshotHarnessToolsPresent())
+        GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
+    QTemporaryDir folder;
+    // The capture is only the harness's end; it stays in the temporary folder.
+    const QString shot = folder.filePath(QStringLiteral("json-import.png"));
+    const tarvik::test::HarnessImport run = tarvik::test::importSampleThroughTheMenu(
+        folder, tarvik::test::fixturePath(QStringLiteral("import/json/strava.json")), shot, 9);
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
+    EXPECT_FALSE(run.programLog.contains(QStringLiteral("Import ended by exception"))) << run.programLog.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 1000);
+}

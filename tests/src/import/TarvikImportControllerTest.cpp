@@ -726,4 +726,24 @@ TEST_F(ImportControllerTest, AReaderThatThrowsEndsItsFileNotTheRun)
         EXPECT_EQ(runResult->urlsWithOpenErrors()->first().fileName(), u"3.csv");
         EXPECT_EQ(log().filter(QStringLiteral("3.csv could not be read: std::bad_alloc")).size(), 1);
     }
+
+// JSON files in a parallel run: each file's activities and weight records reach the run's data.
+TEST_F(ImportControllerTest, JSONFilesInAParallelRunKeepTheirActivitiesAndLogItems)
+{
+    qsizetype expectedActivities = 0;
+    for (const char* name : {"nikeplus-service.json", "nikeplus-activity.json", "strava.json", "garminconnect.json",
+                             "garminconnect-pool-swim.json", "runkeeper.json"}) {
+        QFile fixture(tarvik::test::fixturePath(QStringLiteral("import/json/") + QLatin1String(name)));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        TarvikDataImport alone;
+        ASSERT_TRUE(alone.importFromData(bytes)) << name;
+        expectedActivities += alone.data().countOfActivities();
+        write(QStringLiteral("json/") + QLatin1String(name), bytes);
+    }
+    const auto controller =
+        run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("json")))}, std::nullopt, 4, false, ImportReaders::builtIn());
+    EXPECT_EQ(controller->importData().data().countOfActivities(), expectedActivities);
+    EXPECT_EQ(controller->importData().data().athlete()->countOfWeightHistory(), 2);
+    EXPECT_FALSE(runResult->dataInUnknownFormat);
 }

@@ -1,0 +1,94 @@
+#include "src/import/json/JSONImport.h"
+
+#include "framework/common/ServiceJSONKeys.h"
+#include "src/import/TarvikDataImport.h"
+#include "src/import/json/JSONValues.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QUtf8StringView>
+
+namespace JSONImport {
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Only an object at the top level is worth parsing here.
+bool startsLikeJSONObject(QByteArrayView bytes)
+{
+    for (const char byte : bytes) {
+        if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r')
+            continue;
+        return byte == '{';
+    }
+    return false;
+}
+
+bool importParsedDocument(TarvikDataImport& data, const QJsonDocument& document, const QJsonParseError& error)
+{
+    // The start and the stored totals are cleared whether or not the text parsed.
+    data.kept().TCXStartDate.reset();
+    data.resetTCXStoredProperties();
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    return importJSONDictionary(data, document.object());
+}
+
+} // namespace
+
+bool importJSONData(TarvikDataImport& data, const QByteArray& bytes)
+{
+    // Text whose top level is no object is refused without parsing it (a CSV file comes here
+    // before the line readers); a top-level array would be refused after parsing too.
+    // A byte-order mark, which some editors write, is no part of the text.
+    const QByteArray text = bytes.startsWith(kByteOrderMark) ? bytes.sliced(3) : bytes;
+    if (!startsLikeJSONObject(text) || !QUtf8StringView(text).isValidUtf8())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    return importParsedDocument(data, document, error);
+}
+
+bool importJSONString(TarvikDataImport& data, const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return importParsedDocument(data, document, error);
+}
+
+bool importJSONMap(TarvikDataImport& data, const QVariantMap& map)
+{
+    return importJSONDictionary(data, QJsonObject::fromVariantMap(map));
+}
+
+bool importJSONDictionary(TarvikDataImport& data, const QJsonObject& root)
+{
+    if (const auto wrapper = object(root, kQZGarminConnectRootJSONObjectName))
+        if (importGarminConnectJSON(data, *wrapper))
+            return true;
+    if (const auto wrapper = object(root, kQZRunKeeperRootJSONObjectName))
+        if (importRunKeeperJSON(data, *wrapper))
+            return true;
+    if (const auto wrapper = object(root, kQZStravaRootJSONObjectName))
+        if (importStravaJSON(data, *wrapper))
+            return true;
+    if (const auto wrapper = object(root, kQZSuuntoMovescountRootJSONObjectName))
+        if (const auto activities = array(*wrapper, kQZSuuntoMovescountActivitiesJSONObjectName))
+            if (importSuuntoMovescountJSON(data, *wrapper, *activities))
+                return true;
+    if (const auto activity = object(root, QLatin1String("activity")))
+        if (importNikePlusActivityJSON(data, *activity))
+            return true;
+    if (const auto service = object(root, QLatin1String("plusService")))
+        if (importNikePlusServiceJSON(data, *service))
+            return true;
+    return false;
+}
+
+bool importSuuntoMovescountJSON(TarvikDataImport&, const QJsonObject&, const QJsonArray&)
+{
+    return false;
+}
+
+} // namespace JSONImport
