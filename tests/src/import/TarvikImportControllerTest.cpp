@@ -726,6 +726,7 @@ TEST_F(ImportControllerTest, AReaderThatThrowsEndsItsFileNotTheRun)
         EXPECT_EQ(runResult->urlsWithOpenErrors()->first().fileName(), u"3.csv");
         EXPECT_EQ(log().filter(QStringLiteral("3.csv could not be read: std::bad_alloc")).size(), 1);
     }
+}
 
 // JSON files in a parallel run: each file's activities and weight records reach the run's data.
 TEST_F(ImportControllerTest, JSONFilesInAParallelRunKeepTheirActivitiesAndLogItems)
