@@ -59,6 +59,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     edit.addItem(localized(QStringLiteral("Cut")), QStringLiteral("cut:"), QStringLiteral("x"));
     edit.addItem(localized(QStringLiteral("Copy")), QStringLiteral("copy:"), QStringLiteral("c"));
     edit.addItem(localized(QStringLiteral("Paste")), QStringLiteral("paste:"), QStringLiteral("v"));
+    // The displays send it for Delete and Backspace; text fields keep those keys.
+    edit.addItem(localized(QStringLiteral("Delete")), QStringLiteral("delete:"));
     edit.addItem(localized(QStringLiteral("Select All")), QStringLiteral("selectAll:"), QStringLiteral("a"));
 
     Menu& view = addSubmenu(*mainMenu, kViewMenuTitle);

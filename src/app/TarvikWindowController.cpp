@@ -111,6 +111,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
                     &TarvikWindowController::searchFieldSearchButtonClicked)
             .action(QStringLiteral("displayModeSegmentClicked:"), &TarvikWindowController::displayModeSegmentClicked);
         addSyncManagerActions(builder);
+        addActivityEditingActions(builder);
         return builder.build();
     }();
     return table;

@@ -17,6 +17,7 @@
 #include "platform/ui/SearchField.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/Validation.h"
 #include "platform/ui/Window.h"
 
 #include "platform/graphics/Image.h"
@@ -119,6 +120,7 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public QZStatusViewControllerDelegate,
                                public ActivityListMainWindow,
                                public TarvikImportActivitySource,
+                               public platform::MenuItemValidation,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -192,6 +194,13 @@ public:
     void setCurrentActivitySelection(const QList<ActivityRef>& activities);
     QList<ActivityRef> currentActivityCollection() const;
     void lapSelectionChanged(LapMetrics& lap) override;
+
+    // ---- deleting activities ----
+    // The "delete:" command: the current display's selection.
+    void deleteSelectedActivities(const platform::ActionArgument& sender);
+    // One undo step; nothing for an empty list.
+    void deleteActivities(const QList<ActivityRef>& activities);
+    bool validateMenuItem(platform::MenuItem& item) override;
 
     // ---- toolbar ----
     void setupWindowToolbar();
@@ -278,6 +287,7 @@ private:
     void teardownSyncManager();
     void setSyncManagerSuppressesUI(bool suppress);
     static void addSyncManagerActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    static void addActivityEditingActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
 
     // ---- state ----
     DataRef m_tarvikData;

@@ -4,6 +4,7 @@
 #include "src/core/model/Activity.h"
 
 #include "platform/core/Localization.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/OutlineView.h"
@@ -24,6 +25,7 @@ const QString kGroupAscending = QStringLiteral("makeGroupByOrderAscending:");
 const QString kGroupDescending = QStringLiteral("makeGroupByOrderDescending:");
 const QString kSortAscending = QStringLiteral("makeSortOrderAscending:");
 const QString kSortDescending = QStringLiteral("makeSortOrderDescending:");
+const QString kDeleteAction = QStringLiteral("delete:");
 // Held by the items that only carry a submenu; nobody answers it.
 const QString kSubmenuAction = QStringLiteral("submenuAction:");
 
@@ -73,6 +75,17 @@ ActivityCollectionBaseViewController::ActivityCollectionBaseViewController(std::
 ActivityCollectionBaseViewController::~ActivityCollectionBaseViewController()
 {
     // Subclasses own their controller and have destroyed it by now; they unbind themselves.
+}
+
+void ActivityCollectionBaseViewController::keyDown(const Event& event)
+{
+    const bool plain = !(event.modifierFlags() & (CommandKeyMask | ControlKeyMask | OptionKeyMask | ShiftKeyMask));
+    const char16_t key = event.character();
+    if (plain && (key == KeyCharacter::Backspace || key == FunctionKey::Delete)) {
+        Application::shared().sendAction(kDeleteAction, nullptr, ActionArgument(this));
+        return;
+    }
+    QZVisualEffectViewController::keyDown(event);
 }
 
 bool ActivityCollectionBaseViewController::containsFirstResponder() const
@@ -359,7 +372,7 @@ const std::shared_ptr<Menu>& ActivityCollectionBaseViewController::contextMenu()
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Edit", QStringLiteral("editCurrentActivity:"));
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Join", QStringLiteral("joinSelectedActivities:"));
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Merge", QStringLiteral("mergeSelectedActivities:"));
-        addItem(*menu, "UI:OSX:Activity:Menu:Context:Delete", QStringLiteral("delete:"));
+        addItem(*menu, "UI:OSX:Activity:Menu:Context:Delete", kDeleteAction);
         menu->addSeparator();
         if (wantsActivityLapsMenuItem())
             addItem(*menu, "UI:OSX:Activity:Menu:Context:Laps", QStringLiteral("showCurrentActivityLaps:"));
@@ -369,7 +382,7 @@ const std::shared_ptr<Menu>& ActivityCollectionBaseViewController::contextMenu()
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Options", QStringLiteral("showCurrentActivityOptions:"));
     } else if (wantsEquipmentContextMenuItems()) {
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Edit", QStringLiteral("editCurrentEquipment:"));
-        addItem(*menu, "UI:OSX:Activity:Menu:Context:Delete", QStringLiteral("delete:"));
+        addItem(*menu, "UI:OSX:Activity:Menu:Context:Delete", kDeleteAction);
         menu->addSeparator();
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Activity Type", QStringLiteral("editCurrentActivityType:"));
         addItem(*menu, "UI:OSX:Activity:Menu:Context:Checks", QStringLiteral("editEquipmentChecks:"));

@@ -49,6 +49,8 @@ public:
     virtual void awakeFromNib() {}
     bool containsFirstResponder() const;
     void makeFirstResponder();
+    // Delete and Backspace send "delete:" up the responder chain, as the menus' Delete does.
+    void keyDown(const platform::Event& event) override;
 
     // ---- activation ----
     virtual platform::ArrayController* contentObjectsController() const { return nullptr; }

@@ -1,6 +1,7 @@
 // The main window's commands on the activities and its life with the shared preferences.
 #include "tests/src/views/ViewsTestDocument.h"
 
+#include "src/app/MainMenu.h"
 #include "src/app/TarvikWindowController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/views/ActivityCollectionViewController.h"
@@ -8,11 +9,18 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/UndoManager.h"
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/TimedAnimation.h"
 #include "platform/ui/UiTestSupport.h"
+#include "platform/ui/ContextMenuScope.h"
+
+#include <QDir>
+#include <QMenu>
 
 using namespace platform;
 using tarvik::test::ViewsTestDocument;
@@ -98,6 +106,14 @@ protected:
         controller.patchViewControllerResponderChains();
         return controller;
     }
+    void run(double seconds)
+    {
+        for (double done = 0; done < seconds; done += 1.0 / 60) {
+            clock.advance(1.0 / 60);
+            TimedAnimation::runFrame();
+            MainQueue::drain();
+        }
+    }
     static void rightClick(TarvikWindowController& controller, View& view)
     {
         EventSimulator(*controller.window()).mouseDown(view.convertPointToView(view.bounds().center(), nullptr),
@@ -105,7 +121,9 @@ protected:
     }
 
     const qint64 m_units = AppPreferences::sharedPreferences().unitOptions();
+    ScopedManualClock clock{Date(900000000.0)};
     ViewsTestDocument doc;
+    UndoManager undo;
     std::vector<std::shared_ptr<TarvikWindowController>> controllers;
 };
 
@@ -132,6 +150,69 @@ TEST_F(MainWindowEditingTest, TheListFollowsEachUnitChangeOnceAndNothingOfItOutl
     MainQueue::drain();
     preferences.setUnitOptions(m_units ^ UnitOptionDistance);
     preferences.setUnitOptions(m_units);
+}
+
+// Delete takes the selected activities out in one undo step, from the Edit menu, the keys of
+// both displays and their context menus; with nothing selected it is disabled.
+TEST_F(MainWindowEditingTest, DeleteTakesTheSelectionOutInOneUndoStepFromTheMenusAndTheKeys)
+{
+    doc.data->setUndoManager(&undo);
+    TarvikDocumentPreferences& preferences = *doc.data->preferences();
+    preferences.setDisplayMode(0);
+    TarvikWindowController& controller = openInFront();
+    const auto mainMenu = buildMainMenu(nullptr, nullptr);
+    Application::shared().setMainMenu(mainMenu);
+    Menu* edit = mainMenuSubmenu(*mainMenu, kEditMenuTitle);
+    ASSERT_TRUE(edit);
+    MenuItem* deleteItem = itemWithActionNamed(*edit, "delete:");
+    ASSERT_TRUE(deleteItem);
+    const TarvikData::ActivityList all = doc.data->activities();
+    const qsizetype count = all.size();
+    auto present = [&](int index) { return doc.data->activities().contains(all.at(index)); };
+
+    controller.collectionViewController()->makeFirstResponder();
+    controller.setCurrentActivitySelection({});
+    EXPECT_FALSE(Menu::validate(*deleteItem));
+    controller.setCurrentActivitySelection({all.at(0), all.at(1)});
+    ASSERT_TRUE(Menu::validate(*deleteItem));
+    edit->performActionForItemAtIndex(edit->indexOfItem(deleteItem));
+    EXPECT_EQ(doc.data->activities().size(), count - 2);
+    EXPECT_FALSE(present(0) || present(1));
+    EXPECT_EQ(undo.undoActionName(), localized(QStringLiteral("UNDO:Delete Activity")));
+    undo.undo();
+    EXPECT_EQ(doc.data->activities().size(), count);
+    EXPECT_FALSE(undo.canUndo());
+
+    // Backspace in the grid.
+    EventSimulator input(*controller.window());
+    controller.setCurrentActivitySelection({all.at(2)});
+    input.key(Qt::Key_Backspace);
+    EXPECT_FALSE(present(2));
+    undo.undo();
+    EXPECT_TRUE(present(2));
+
+    // Delete in the list, and the list's context menu; Edit, Join and Merge have no command yet.
+    preferences.setDisplayMode(1);
+    run(0.5);
+    ActivityOutlineViewController* list = controller.activityOutlineViewController();
+    ASSERT_EQ(controller.currentActivityDisplayController(), list);
+    list->makeFirstResponder();
+    controller.setCurrentActivitySelection({all.at(3)});
+    input.key(Qt::Key_Delete);
+    EXPECT_FALSE(present(3));
+    undo.undo();
+
+    const auto log = tarvik::test::installRecordingMenuRunner();
+    log->choose = [](const MenuRunner::Request& request) { return itemWithActionNamed(*request.menu, "delete:"); };
+    controller.setCurrentActivitySelection({all.at(4)});
+    rightClick(controller, *list->outlineView());
+    ASSERT_EQ(log->shown.size(), 1u);
+    Menu& context = *log->shown.front().request.menu;
+    for (const char* action : {"editCurrentActivity:", "joinSelectedActivities:", "mergeSelectedActivities:"})
+        EXPECT_FALSE(itemWithActionNamed(context, action)->isEnabled()) << action;
+    EXPECT_FALSE(present(4));
+    undo.undo();
+    EXPECT_EQ(doc.data->activities().size(), count);
 }
 
 // The grid's context menu groups, sorts and sizes the tiles with the current choices ticked,
@@ -208,4 +289,46 @@ TEST_F(MainWindowEditingTest, TheGridsContextMenuGroupsSortsAndSizesTheTilesWith
     EXPECT_EQ(tickedTitles(*sortBy), (QStringList{localized(QStringLiteral("Active Distance")), ascending}));
     EXPECT_EQ(tickedTitles(*tileSize),
               QStringList{localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Compact"))});
+}
+
+// The grid's context menu with its sort submenu open and the Edit menu, as a person sees them
+// with two activities selected.
+TEST_F(MainWindowEditingTest, TheContextMenuAndTheEditMenuDrawWithDeleteEnabled)
+{
+    doc.data->preferences()->setDisplayMode(0);
+    TarvikWindowController& controller = openInFront();
+    controller.setCurrentActivitySelection({doc.data->activities().at(0), doc.data->activities().at(1)});
+    ActivityCollectionViewController* tiles = controller.collectionViewController();
+    const auto mainMenu = buildMainMenu(nullptr, nullptr);
+    Application::shared().setMainMenu(mainMenu);
+    Menu* edit = mainMenuSubmenu(*mainMenu, kEditMenuTitle);
+    ASSERT_TRUE(edit);
+    edit->updateTree();
+    QImage context, sort;
+    {
+        const ContextMenuScope scope(tiles->collectionV());
+        tiles->contextMenu()->updateTree();
+        std::unique_ptr<QMenu> shown(tiles->contextMenu()->makeQMenu());
+        shown->adjustSize();
+        context = shown->grab().toImage();
+        for (QAction* action : shown->actions())
+            if (action->menu() && action->text().contains(localized(QStringLiteral("UI:OSX:Activity:Menu:Context:Sort:By")))) {
+                action->menu()->adjustSize();
+                sort = action->menu()->grab().toImage();
+            }
+    }
+    std::unique_ptr<QMenu> editShown(edit->makeQMenu());
+    editShown->adjustSize();
+    const QImage editImage = editShown->grab().toImage();
+    ASSERT_FALSE(context.isNull() || sort.isNull() || editImage.isNull());
+    QImage composed(context.width() + sort.width() + editImage.width() + 40,
+                    std::max({context.height(), sort.height(), editImage.height()}) + 20, QImage::Format_ARGB32);
+    composed.fill(QColor(236, 236, 236));
+    QPainter painter(&composed);
+    painter.drawImage(10, 10, context);
+    painter.drawImage(context.width() + 20, 10, sort);
+    painter.drawImage(context.width() + sort.width() + 30, 10, editImage);
+    painter.end();
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    EXPECT_TRUE(composed.save(QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-activity-context-and-edit-menus.png"))));
 }
