@@ -138,6 +138,11 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
             continue;
         const QString entryName = QFile::decodeName(raw);
         const QString entryPath = path + QLatin1Char('/') + entryName;
+        if (QFile::encodeName(entryName) != QByteArray(raw)) {
+            // No name of ours: a path built from it would not lead back to the entry.
+            logLine(QStringLiteral("File wrapper: skipping %1, whose name is not in the file system's encoding").arg(entryPath));
+            continue;
+        }
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info;

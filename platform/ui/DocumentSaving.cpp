@@ -137,8 +137,12 @@ DocumentResult Document::writeWrapper(const FileWrapperRef& wrapper, const QUrl&
     if (wrapper->writeToPath(url.toLocalFile(), &failure, operation == SaveOperation::SaveTo))
         return std::nullopt;
     logLine(QStringLiteral("Document: could not write %1: %2").arg(url.toLocalFile(), failure.localizedDescription()));
-    const qint64 code = failure.code() == FileWriteOutOfSpaceError ? FileWriteOutOfSpaceError : FileWriteUnknownError;
-    return documentError(code, url, failure.localizedDescription(), &failure);
+    // The message names the document and the cause; the file that failed may be a hidden
+    // staging copy, so its path stays in the log.
+    if (failure.code() == FileWriteOutOfSpaceError)
+        return documentError(FileWriteOutOfSpaceError, url, QString(), &failure);
+    const QString reason = failure.localizedFailureReason();
+    return documentError(FileWriteUnknownError, url, reason.isEmpty() ? failure.localizedDescription() : reason, &failure);
 }
 
 // The change count drops by what was counted when the save began: changes made while it

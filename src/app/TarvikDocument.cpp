@@ -1,4 +1,5 @@
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikDocumentReadNotice.h"
 #include "src/app/TarvikWindowController.h"
 
 #include "framework/common/AppPreferences.h"
@@ -287,6 +288,23 @@ void TarvikDocument::makeTarvikWindowController()
     m_upgradeTasksCall = platform::MainQueue::after(1.0, [weakSelf] {
         if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
             self->startUpgradeTasksDelayed();
+    });
+    presentReadNotice();
+}
+
+void TarvikDocument::presentReadNotice()
+{
+    if (m_readNoticePresented || !m_tarvikData)
+        return;
+    m_readNoticePresented = true;
+    const std::optional<platform::Error> notice = packageReadNotice(*m_tarvikData, displayName());
+    if (!notice)
+        return;
+    // Once the window is on screen, as a sheet on it.
+    std::weak_ptr<platform::Document> weakSelf = weak_from_this();
+    platform::MainQueue::async([weakSelf, notice] {
+        if (auto self = weakSelf.lock())
+            self->presentError(*notice);
     });
 }
 

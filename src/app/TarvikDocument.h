@@ -171,6 +171,9 @@ private:
     void runSaveSequence(QueuedSave save);
     void saveSequenceEnded();
     std::optional<platform::Error> missingPackageParts() const;
+    // Tells the user, once, what opening the package had to do without.
+    void presentReadNotice();
+    bool m_readNoticePresented = false;
     std::deque<QueuedSave> m_queuedSaves;
     bool m_saveSequenceRunning = false;
     bool m_canSkipSavingPreferencesOnClose = false;

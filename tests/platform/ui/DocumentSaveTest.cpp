@@ -2,6 +2,8 @@
 
 #include "platform/core/DataHold.h"
 
+#include <cstdlib>
+
 using namespace platform;
 using namespace tarvik::test;
 
@@ -187,6 +189,25 @@ TEST_F(DocumentSaveTest, SavesThatCannotWriteReportAnError)
     EXPECT_TRUE(deleted->is(CocoaErrorDomain, FileWriteUnknownError));
     EXPECT_FALSE(QFileInfo::exists(package));
     EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// A full disk: the message names the document and the cause, not the hidden staging copy
+// that failed. Needs a small file system of its own (mounting it needs the right to).
+TEST_F(DocumentSaveTest, AFullDiskIsReportedForTheDocument)
+{
+    const QString small = folder.filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    if (std::system(QStringLiteral("mount -t tmpfs -o size=64k tmpfs '%1' 2>/dev/null").arg(small).toLocal8Bit().constData()) != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    const auto document = openPackage(package);
+    ASSERT_TRUE(document);
+    document->setText(QStringLiteral("a"), QString(200000, QLatin1Char('x')));
+    const DocumentResult full = save(*document, QUrl::fromLocalFile(small + QStringLiteral("/Big.tpkg")), SaveOperation::SaveAs);
+    std::system(QStringLiteral("umount '%1'").arg(small).toLocal8Bit().constData());
+    ASSERT_TRUE(full.has_value());
+    const ErrorTexts texts = errorTexts(*full);
+    EXPECT_EQ(texts.message, QStringLiteral("The document “Big.tpkg” could not be saved."));
+    EXPECT_EQ(texts.informative, QStringLiteral("There is not enough space left on the disk. Free some space on the disk, or save the document somewhere else."));
 }
 
 TEST(DocumentErrorTexts, OwnTextsWinOverTheStandardOnes)
