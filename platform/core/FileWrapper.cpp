@@ -573,6 +573,10 @@ struct FileWrapper::InPlaceWriter {
         }
         if (contents && fileHoldsContents(target, *contents))
             return true;
+        // Something else where the file goes (another program's folder) stays: the write fails
+        // before anything was replaced.
+        if (QFileInfo(target).isDir())
+            return fail(target, QStringLiteral("Could not move the new file into place"), EISDIR);
         QByteArray temporary = nativePath(item.folder + QLatin1Char('/') + kTemporaryPrefix + item.name + QStringLiteral("-XXXXXX"));
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)

@@ -228,9 +228,10 @@ bool FileWrapperJournal::carryOut(const QString& package, Error* error) const
         if (from == Entry::Missing)
             continue; // moved by an earlier run of these steps
         // A folder cannot be renamed over another one: the old one steps aside for a moment.
+        // Only an entry of a whole new package does so; a file never replaces a folder.
         const QString aside = parentOf(target) + QLatin1Char('/') + kAsidePrefix + nameOf(target);
         const Entry to = entryAt(target);
-        if (to == Entry::Folder || (to == Entry::Other && from == Entry::Folder)) {
+        if (step.fromStaging && (to == Entry::Folder || (to == Entry::Other && from == Entry::Folder))) {
             if (!removeEntry(aside) || ::rename(nativePath(target).constData(), nativePath(aside).constData()) != 0) {
                 setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
                 return false;
