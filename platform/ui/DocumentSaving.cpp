@@ -62,6 +62,10 @@ void Document::runSave(SaveRequest request)
         finishSave(request, token, documentError(FileWriteUnknownError, request.url));
         return;
     }
+    if (wouldOverwriteChangesOnDisk(request)) {
+        askBeforeOverwritingChangesOnDisk(std::move(request), token);
+        return;
+    }
     if (canAsynchronouslyWriteToURL(request.url, request.type, request.operation) && !weak_from_this().expired()) {
         runAsynchronousSave(request, token);
         return;
@@ -157,6 +161,7 @@ void Document::finishSave(const SaveRequest& request, ChangeToken token, const D
             if (m_fileURL != request.url)
                 setFileURL(request.url);
             m_fileType = request.type;
+            m_diskStamp = diskStampOfURL(request.url);
             m_changeCount -= token.changes;
             m_autosaveChangeCount -= token.autosaveChanges;
             if (request.operation != SaveOperation::AutosaveInPlace) {

@@ -7,6 +7,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget> // the save panel keeps its accessory view
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
@@ -128,6 +130,14 @@ bool TarvikDocument::readFromFileWrapper(const platform::FileWrapperRef& wrapper
     if (error)
         *error = failure;
     return false;
+}
+
+QByteArray TarvikDocument::diskStampOfURL(const QUrl& url) const
+{
+    const QByteArray stamp = Document::diskStampOfURL(url);
+    if (stamp.isEmpty() || !QFileInfo(url.toLocalFile()).isDir())
+        return stamp;
+    return stamp + Document::diskStampOfURL(QUrl::fromLocalFile(QDir(url.toLocalFile()).filePath(QStringLiteral("core"))));
 }
 
 bool TarvikDocument::readFromData(const QByteArray& data, const QString& /*type*/, platform::Error* error)

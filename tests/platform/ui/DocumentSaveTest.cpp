@@ -191,6 +191,43 @@ TEST_F(DocumentSaveTest, SavesThatCannotWriteReportAnError)
     EXPECT_TRUE(document->isDocumentEdited());
 }
 
+// Another program saves the open package: the next save asks before writing over it, and
+// Cancel leaves the other program's file as it is. An autosave does not write over it either.
+TEST_F(DocumentSaveTest, ASaveAsksBeforeWritingOverAnotherProgramsChanges)
+{
+    const auto second = openPackage(package);
+    ASSERT_TRUE(second);
+    second->setText(QStringLiteral("c"), QStringLiteral("own"));
+    ASSERT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_TRUE(prompts.questions.empty()); // its own saves change nothing it did not know
+    // The other program writes as programs do: a new file renamed over the old one.
+    writeFile(file(".new-a"), "first");
+    ASSERT_TRUE(QFile::remove(file("a")));
+    ASSERT_TRUE(QFile::rename(file(".new-a"), file("a")));
+
+    second->setText(QStringLiteral("b"), QStringLiteral("second"));
+    const DocumentResult autosaved = save(*second, second->fileURL(), SaveOperation::AutosaveInPlace);
+    ASSERT_TRUE(autosaved.has_value());
+    EXPECT_TRUE(prompts.questions.empty());
+    prompts.answer = DocumentPrompts::Answer::Cancel;
+    const DocumentResult cancelled = save(*second, second->fileURL(), SaveOperation::Save);
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_TRUE(isUserCancelled(*cancelled));
+    EXPECT_EQ(prompts.questions, std::vector<DocumentPrompts::Question>{DocumentPrompts::Question::OverwriteChangesOnDisk});
+    EXPECT_EQ(readFile(file("a")), QByteArray("first"));
+    EXPECT_EQ(readFile(file("b")), QByteArray("text b"));
+    EXPECT_TRUE(second->isDocumentEdited());
+
+    prompts.answer = DocumentPrompts::Answer::Save;
+    EXPECT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_EQ(readFile(file("b")), QByteArray("second"));
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    // Saved over, the file is its own again.
+    second->setText(QStringLiteral("c"), QStringLiteral("more"));
+    EXPECT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_EQ(prompts.questions.size(), 2u);
+}
+
 // A full disk: the message names the document and the cause, not the hidden staging copy
 // that failed. Needs a small file system of its own (mounting it needs the right to).
 TEST_F(DocumentSaveTest, AFullDiskIsReportedForTheDocument)

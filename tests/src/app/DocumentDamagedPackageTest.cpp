@@ -1,4 +1,5 @@
-// Packages that lost files: what the user is told.
+// Packages that lost files, and packages another program saved meanwhile: what the user is
+// told and asked.
 #include "tests/src/app/DocumentFixture.h"
 
 #include "platform/ui/Window.h"
@@ -91,6 +92,37 @@ TEST_F(DamagedPackage, AMissingCoreIsNamedAsTheReason)
     EXPECT_EQ(texts.message, QStringLiteral("The document “Log.tarvik5” could not be opened."));
     EXPECT_TRUE(texts.informative.contains(QStringLiteral("“core”"))) << texts.informative.toStdString();
     EXPECT_TRUE(texts.informative.contains(QStringLiteral("missing"))) << texts.informative.toStdString();
+}
+
+// Another program adds an activity and saves; this document's next save asks first, and
+// Cancel keeps the other program's activity.
+TEST_F(DamagedPackage, ASaveOverAnotherProgramsSaveAsksFirst)
+{
+    const QString package = writeNamedPackage(QStringLiteral("Log.tarvik5"));
+    Opened opened = open(package);
+    ASSERT_TRUE(opened.document);
+    TarvikDocument& document = *opened.document;
+
+    auto other = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package), std::nullopt, false, true);
+    ASSERT_TRUE(other);
+    other->addActivity(std::make_shared<Activity>());
+    EXPECT_TRUE(other->documentFileWrapper(false, false)->writeToPath(package));
+
+    document.tarvikData()->activities().front()->setNotes(QStringLiteral("mine"));
+    document.updateChangeCount(platform::DocumentChange::Done);
+    prompts.answer = platform::DocumentPrompts::Answer::Cancel;
+    const platform::DocumentResult cancelled = save(document, document.fileURL(), platform::SaveOperation::Save);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(platform::isUserCancelled(*cancelled));
+    EXPECT_EQ(prompts.questions,
+              std::vector<platform::DocumentPrompts::Question>{platform::DocumentPrompts::Question::OverwriteChangesOnDisk});
+    auto reread = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package), std::nullopt, false, true);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->activities().size(), 5);
+
+    prompts.answer = platform::DocumentPrompts::Answer::Save;
+    EXPECT_FALSE(save(document, document.fileURL(), platform::SaveOperation::Save));
+    EXPECT_EQ(prompts.questions.size(), 2u);
 }
 
 } // namespace
