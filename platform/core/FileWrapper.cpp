@@ -1,5 +1,7 @@
 #include "platform/core/FileWrapper.h"
 
+#include "platform/core/FileErrors.h"
+#include "platform/core/FileWrapperJournal.h"
 #include "platform/core/Log.h"
 
 #include <QDir>
@@ -42,31 +44,10 @@ bool isValidFilename(const QString& name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-Error fileError(qint64 code, const QString& path, const QString& reason)
-{
-    return Error(CocoaErrorDomain, code,
-                 QVariantMap{{LocalizedDescriptionKey, reason + QStringLiteral(": ") + path}, {FilePathErrorKey, path}});
-}
-
-Error posixFileError(qint64 code, const QString& path, const QString& action, int error)
-{
-    if (error == ENOSPC || error == EDQUOT)
-        code = FileWriteOutOfSpaceError; // the user can act on this one: free some space
-    Error failure = fileError(code, path, action + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')'));
-    QVariantMap info = failure.userInfo();
-    info.insert(UnderlyingErrorKey, QVariantMap{{QStringLiteral("domain"), POSIXErrorDomain}, {QStringLiteral("code"), error}});
-    return Error(failure.domain(), failure.code(), info);
-}
-
 void setError(Error* out, const Error& error)
 {
     if (out)
         *out = error;
-}
-
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
 }
 
 } // namespace
@@ -114,6 +95,13 @@ QFileInfo resolvedTarget(const QString& path)
 FileWrapperRef FileWrapper::fromPath(const QString& path, Error* error)
 {
     const QFileInfo info = resolvedTarget(path);
+    if (info.isDir()) {
+        // A save cut off half-way is finished first, so that the tree read is whole.
+        Error unfinished;
+        if (!FileWrapperJournal::finishInterruptedWrite(info.absoluteFilePath(), &unfinished))
+            logLine(QStringLiteral("File wrapper: %1").arg(unfinished.localizedDescription()));
+        FileWrapperJournal::removeLeftovers(info.absoluteFilePath());
+    }
     FileWrapperRef node = readNode(info.absoluteFilePath(), info.fileName(), error);
     return node;
 }
@@ -150,6 +138,11 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
             continue;
         const QString entryName = QFile::decodeName(raw);
         const QString entryPath = path + QLatin1Char('/') + entryName;
+        if (QFile::encodeName(entryName) != QByteArray(raw)) {
+            // No name of ours: a path built from it would not lead back to the entry.
+            logLine(QStringLiteral("File wrapper: skipping %1, whose name is not in the file system's encoding").arg(entryPath));
+            continue;
+        }
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat info;
@@ -163,15 +156,16 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
         }
         if (type != DT_DIR && type != DT_REG)
             continue; // sockets, pipes and devices are no document data
-        if (entryName.startsWith(kTemporaryPrefix)) {
+        if (entryName.startsWith(kTemporaryPrefix) || FileWrapperJournal::isStagingFolderName(entryName)) {
             // Left by a write that was cut off: not part of the tree, deleted by the next write here.
             node->m_namesOnDisk.insert(entryName);
             continue;
         }
-        FileWrapperRef child = readNode(entryPath, entryName, type == DT_DIR, error);
+        FileWrapperRef child = readNode(entryPath, entryName, type == DT_DIR, nullptr);
         if (!child) {
-            ::closedir(folder);
-            return nullptr;
+            // A folder inside that cannot be read holds nothing of ours: the rest still opens.
+            logLine(QStringLiteral("File wrapper: skipping the folder %1, which cannot be read").arg(entryPath));
+            continue;
         }
         node->m_children.insert(entryName, child);
         node->m_namesOnDisk.insert(entryName);
@@ -332,9 +326,40 @@ struct FileWrapper::Writer {
 
 namespace {
 
-// Puts the staged tree at the target in one step: an exchange when something is there
-// (the old tree then sits in the staging place and goes with the temporary folder).
-bool swapIntoPlace(const QString& staged, const QString& target, const QString& asideFolder, Error* error)
+std::atomic<bool> g_exchangeUnavailable{false};
+
+// The entries of a folder on disk, those named in `last` at the end in that order.
+QStringList entriesInWritingOrder(const QString& folder, const QStringList& last)
+{
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : last)
+        if (names.removeOne(name))
+            names.append(name);
+    return names;
+}
+
+// Without an exchange, a package cannot be swapped in one step: its entries are moved in one
+// by one under a journal, so that the document's path always holds a package that the next
+// open completes.
+bool replaceFolderEntryByEntry(const QString& staged, const QString& target, const QString& stagingFolder,
+                               const QStringList& writtenLast, Error* error)
+{
+    FileWrapperJournal journal;
+    journal.stagingFolder = QFileInfo(stagingFolder).fileName();
+    const QString stagedName = QFileInfo(staged).fileName();
+    const QStringList incoming = entriesInWritingOrder(staged, writtenLast);
+    for (const QString& name : incoming)
+        journal.steps.push_back({FileWrapperJournal::Step::Kind::Move, true, stagedName + QLatin1Char('/') + name, name});
+    for (const QString& name : QDir(target).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!incoming.contains(name) && name != FileWrapperJournal::fileName())
+            journal.steps.push_back({FileWrapperJournal::Step::Kind::Remove, false, QString(), name});
+    return journal.writeInto(target, error) && journal.carryOut(target, error);
+}
+
+// Puts the staged tree at the target: an exchange when something is there (the old tree then
+// sits in the staging place and goes with the temporary folder).
+bool swapIntoPlace(const QString& staged, const QString& target, const QString& stagingFolder,
+                   const QStringList& writtenLast, Error* error)
 {
     const QByteArray from = nativePath(staged);
     const QByteArray to = nativePath(target);
@@ -345,14 +370,25 @@ bool swapIntoPlace(const QString& staged, const QString& target, const QString& 
         setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not move the new file into place"), errno));
         return false;
     }
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+    if (!g_exchangeUnavailable && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    if (!g_exchangeUnavailable && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
         setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
         return false;
     }
-    // No exchange on this file system: move the old one aside, then the new one in.
-    const QByteArray aside = nativePath(asideFolder + QStringLiteral("/.previous-") + QFileInfo(target).fileName());
+    struct stat incoming;
+    const bool stagedIsFolder = ::lstat(from.constData(), &incoming) == 0 && S_ISDIR(incoming.st_mode);
+    if (S_ISDIR(existing.st_mode) && stagedIsFolder)
+        return replaceFolderEntryByEntry(staged, target, stagingFolder, writtenLast, error);
+    // A file replaces a file in one rename.
+    if (!S_ISDIR(existing.st_mode) && !stagedIsFolder) {
+        if (::rename(from.constData(), to.constData()) == 0)
+            return true;
+        setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
+        return false;
+    }
+    // A file and a folder trade places: move the old one aside, then the new one in.
+    const QByteArray aside = nativePath(stagingFolder + QStringLiteral("/.previous-") + QFileInfo(target).fileName());
     if (::rename(to.constData(), aside.constData()) != 0) {
         setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
         return false;
@@ -368,6 +404,11 @@ bool swapIntoPlace(const QString& staged, const QString& target, const QString& 
 
 } // namespace
 
+void FileWrapper::setAtomicExchangeUnavailable(bool unavailable)
+{
+    g_exchangeUnavailable = unavailable;
+}
+
 bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
 {
     const QFileInfo targetInfo = resolvedTarget(path);
@@ -379,6 +420,9 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
     }
     if (!asCopy && m_writesInPlace && isDirectory() && this->path() == target && targetInfo.isDir())
         return writeInPlace(target, m_writtenLast, error);
+    if (targetInfo.isDir() && !FileWrapperJournal::finishInterruptedWrite(target, error))
+        return false;
+    FileWrapperJournal::removeLeftovers(target);
     QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".saving-XXXXXX"));
     if (!staging.isValid()) {
         setError(error, fileError(FileWriteUnknownError, path, staging.errorString()));
@@ -391,8 +435,12 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
         return false; // the staging folder and everything in it goes away
     }
     QWriteLocker locker(&stateLock());
-    if (!swapIntoPlace(stagedRoot, target, staging.path(), error))
+    if (!swapIntoPlace(stagedRoot, target, staging.path(), m_writtenLast, error)) {
+        // A replacement cut short by an error is finished from the staging folder by the next open.
+        if (QFileInfo::exists(target + QLatin1Char('/') + FileWrapperJournal::fileName()))
+            staging.setAutoRemove(false);
         return false;
+    }
     if (asCopy)
         return true;
     for (const Writer::Placed& placed : writer.placed) {
@@ -410,16 +458,6 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
 // Writing in place
 
 namespace {
-
-bool flushFolder(const QString& folder)
-{
-    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
 
 bool writeAll(int fd, const QByteArray& contents)
 {
@@ -467,6 +505,7 @@ struct FileWrapper::InPlaceWriter {
     std::vector<Removal> removals;
     QSet<QString> foldersToFlush;
     QStringList writtenLast;
+    QString root;
     Error error;
 
     bool fail(const QString& path, const QString& action, int code = errno)
@@ -497,7 +536,7 @@ struct FileWrapper::InPlaceWriter {
             folder.m_contents.reset();
         }
         for (const QString& name : std::as_const(folder.m_namesOnDisk))
-            if (!folder.m_children.contains(name))
+            if (!folder.m_children.contains(name) && !(topLevel && name == FileWrapperJournal::fileName()))
                 removals.push_back({&folder, path, name});
         for (auto it = folder.m_children.begin(); it != folder.m_children.end(); ++it) {
             FileWrapper& child = *it.value();
@@ -520,7 +559,9 @@ struct FileWrapper::InPlaceWriter {
         return true;
     }
 
-    bool put(const Put& item)
+    // Writes the new contents beside the file under a temporary name, flushed to disk; no
+    // temporary when the file already holds exactly these bytes.
+    bool stage(const Put& item, QString* temporaryPath)
     {
         const QString target = item.folder + QLatin1Char('/') + item.name;
         std::optional<QByteArray> contents;
@@ -530,61 +571,44 @@ struct FileWrapper::InPlaceWriter {
             contents = item.node->m_contents;
             source = item.node->m_diskPath;
         }
-        if (!contents || !fileHoldsContents(target, *contents)) {
-            QByteArray temporary = nativePath(item.folder + QLatin1Char('/') + kTemporaryPrefix + item.name + QStringLiteral("-XXXXXX"));
-            const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-            if (fd < 0)
-                return fail(target, QStringLiteral("Could not create a file"));
-            bool written = false;
-            if (contents) {
-                written = writeAll(fd, *contents);
-            } else {
-                QFile from(source);
-                written = from.open(QIODevice::ReadOnly);
-                while (written) {
-                    const QByteArray block = from.read(1 << 20);
-                    if (block.isEmpty())
-                        break;
-                    written = writeAll(fd, block);
-                }
-                written = written && from.error() == QFileDevice::NoError;
+        if (contents && fileHoldsContents(target, *contents))
+            return true;
+        // Something else where the file goes (another program's folder) stays: the write fails
+        // before anything was replaced.
+        if (QFileInfo(target).isDir())
+            return fail(target, QStringLiteral("Could not move the new file into place"), EISDIR);
+        QByteArray temporary = nativePath(item.folder + QLatin1Char('/') + kTemporaryPrefix + item.name + QStringLiteral("-XXXXXX"));
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return fail(target, QStringLiteral("Could not create a file"));
+        bool written = false;
+        if (contents) {
+            written = writeAll(fd, *contents);
+        } else {
+            QFile from(source);
+            written = from.open(QIODevice::ReadOnly);
+            while (written) {
+                const QByteArray block = from.read(1 << 20);
+                if (block.isEmpty())
+                    break;
+                written = writeAll(fd, block);
             }
-            const int writeError = errno;
-            if (!written || ::fsync(fd) != 0) {
-                ::close(fd);
-                ::unlink(temporary.constData());
-                return fail(target, QStringLiteral("Could not write the file"), written ? errno : writeError);
-            }
-            ::close(fd);
-            if (::rename(temporary.constData(), nativePath(target).constData()) != 0) {
-                const int renameError = errno;
-                ::unlink(temporary.constData());
-                return fail(target, QStringLiteral("Could not move the new file into place"), renameError);
-            }
-            ++g_diskWrites;
+            written = written && from.error() == QFileDevice::NoError;
         }
-        QWriteLocker locker(&stateLock());
-        item.node->m_diskPath = target;
-        item.node->m_contents.reset();
-        item.parent->m_namesOnDisk.insert(item.name);
+        const int writeError = errno;
+        if (!written || ::fsync(fd) != 0) {
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return fail(target, QStringLiteral("Could not write the file"), written ? errno : writeError);
+        }
+        ::close(fd);
+        *temporaryPath = QFile::decodeName(temporary);
+        foldersToFlush.insert(item.folder);
+        ++g_diskWrites;
         return true;
     }
 
-    bool remove(const Removal& item)
-    {
-        const QString path = item.folder + QLatin1Char('/') + item.name;
-        const QFileInfo info(path);
-        bool removed = true;
-        if (info.isDir() && !info.isSymLink())
-            removed = QDir(path).removeRecursively();
-        else if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
-            removed = false;
-        if (!removed)
-            return fail(path, QStringLiteral("Could not delete a file that left the document"));
-        item.parent->m_namesOnDisk.remove(item.name);
-        foldersToFlush.insert(item.folder);
-        return true;
-    }
+    QString relative(const QString& path) const { return path.mid(root.size() + 1); }
 
     bool flushFolders()
     {
@@ -598,36 +622,48 @@ struct FileWrapper::InPlaceWriter {
 
 bool FileWrapper::writeInPlace(const QString& target, const QStringList& writtenLast, Error* error)
 {
+    if (!FileWrapperJournal::finishInterruptedWrite(target, error))
+        return false;
     InPlaceWriter writer;
     writer.writtenLast = writtenLast;
+    writer.root = target;
     bool written = writer.collect(*this, target, true);
     std::stable_sort(writer.puts.begin(), writer.puts.end(),
                      [](const InPlaceWriter::Put& a, const InPlaceWriter::Put& b) { return a.rank < b.rank; });
-    bool subFoldersFlushed = false;
-    for (const InPlaceWriter::Put& item : writer.puts) {
-        if (!written)
-            break;
-        // Everything below the top level is on disk before the first part names it.
-        if (item.rank > 0 && !subFoldersFlushed) {
-            written = writer.flushFolders();
-            subFoldersFlushed = true;
-        }
-        written = written && writer.put(item);
-        if (written)
-            writer.foldersToFlush.insert(item.folder);
-        if (written && item.rank > 0)
-            written = writer.flushFolders();
-    }
+    // Every new file is on disk under a temporary name before the first one replaces anything.
+    std::vector<QString> temporaries(writer.puts.size());
+    for (size_t i = 0; written && i < writer.puts.size(); ++i)
+        written = writer.stage(writer.puts[i], &temporaries[i]);
     written = written && writer.flushFolders();
-    for (const InPlaceWriter::Removal& item : writer.removals) {
-        if (!written)
-            break;
-        written = writer.remove(item);
+    FileWrapperJournal journal;
+    for (size_t i = 0; written && i < writer.puts.size(); ++i) {
+        const InPlaceWriter::Put& item = writer.puts[i];
+        if (!temporaries[i].isEmpty())
+            journal.steps.push_back({FileWrapperJournal::Step::Kind::Move, false, writer.relative(temporaries[i]),
+                                     writer.relative(item.folder + QLatin1Char('/') + item.name)});
     }
-    written = written && writer.flushFolders();
-    if (!written)
+    for (const InPlaceWriter::Removal& item : writer.removals)
+        journal.steps.push_back({FileWrapperJournal::Step::Kind::Remove, false, QString(),
+                                 writer.relative(item.folder + QLatin1Char('/') + item.name)});
+    // Then all replacements and deletions happen as one: a cut-off run is finished by the next open.
+    if (written && !journal.steps.empty())
+        written = journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
+    if (!written) {
+        for (const QString& temporary : temporaries)
+            if (!temporary.isEmpty() && !QFileInfo::exists(target + QLatin1Char('/') + FileWrapperJournal::fileName()))
+                ::unlink(nativePath(temporary).constData());
         setError(error, writer.error);
-    return written;
+        return false;
+    }
+    QWriteLocker locker(&stateLock());
+    for (const InPlaceWriter::Put& item : writer.puts) {
+        item.node->m_diskPath = item.folder + QLatin1Char('/') + item.name;
+        item.node->m_contents.reset();
+        item.parent->m_namesOnDisk.insert(item.name);
+    }
+    for (const InPlaceWriter::Removal& item : writer.removals)
+        item.parent->m_namesOnDisk.remove(item.name);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -33,16 +33,23 @@ using FileWrapperRef = std::shared_ptr<FileWrapper>;
 //
 // Writing a tree somewhere new builds the package in a temporary directory beside the
 // target, hard-links every unchanged file from where it already is, writes only nodes
-// that hold new contents, and then swaps the new package in with one atomic rename; a
-// failed write leaves the previous package as it was.
+// that hold new contents, and then swaps the new package in with one atomic exchange; a
+// failed write leaves the previous package as it was. Where the file system cannot exchange
+// two folders, the new package's entries are moved into the old one under a journal kept in
+// the package (FileWrapperJournal), so that the path never stands empty.
 //
 // A tree that asks for it (setWritesInPlace) is written back where it was read from (or last
-// written) in place, touching only what changed: each new or replaced file is written under a temporary
-// name in its own folder, flushed and renamed over the old one (a replacement with the
-// same bytes is left alone); files in sub-folders go first, then the top-level files
-// (those named to setWritesInPlace at the very end, in that order); only then are files
-// and folders that left the tree deleted. Folders are flushed after their renames. A
-// kill at any moment thus leaves every file either old or new, never cut short.
+// written) in place, touching only what changed: each new or replaced file is first written
+// under a temporary name in its own folder and flushed (a replacement with the same bytes is
+// left alone); then a journal lists the renames over the old files (files in sub-folders
+// first, then the top-level files, those named to setWritesInPlace at the very end, in that
+// order) and the deletions of what left the tree, and they are carried out. A kill at any
+// moment thus leaves the old package whole, or a journal that the next open or write
+// carries to the end: files that belong together (an activity's summary and its track)
+// never end up one old and one new.
+//
+// Reading a package first finishes such a journal and removes staging folders that writes
+// cut off left beside the package or inside it.
 //
 // Afterwards every node that reached the disk refers to its file there; one that did
 // not (a failed write) keeps its contents and is written by the next write.
@@ -105,6 +112,10 @@ public:
     // Reads the tree at the path again: nodes of the same name and kind are kept (and
     // refer to the files there), others are replaced, missing ones dropped.
     bool readFromPath(const QString& path, Error* error = nullptr);
+
+    // Behave as on a file system that cannot exchange two folders in one step (tests of
+    // that way of replacing a package).
+    static void setAtomicExchangeUnavailable(bool unavailable);
 
     // Number of regular-file reads from disk in this process; a diagnostic.
     static quint64 diskReadCount();

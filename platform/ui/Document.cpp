@@ -175,7 +175,11 @@ bool Document::readFromURL(const QUrl& url, const QString& type, Error* error)
                                    {}, &failure);
         return false;
     }
-    return readFromFileWrapper(wrapper, type, error);
+    const QByteArray stamp = diskStampOfURL(url);
+    if (!readFromFileWrapper(wrapper, type, error))
+        return false;
+    m_diskStamp = stamp;
+    return true;
 }
 
 bool Document::readFromFileWrapper(const FileWrapperRef& wrapper, const QString& type, Error* error)

@@ -83,6 +83,10 @@ public:
     virtual bool canConcurrentlyReadDocumentsOfType(const QString& /*type*/) const { return false; }
     // Reads the file again and forgets the changes and their undo.
     virtual bool revertToContentsOfURL(const QUrl& url, const QString& type, Error* error);
+    // The state of the file on disk (identity, size, modification date) that tells whether
+    // another program wrote it since this document read or saved it; empty when nothing is
+    // there. Taken when the document reads its file and after each save to it.
+    virtual QByteArray diskStampOfURL(const QUrl& url) const;
 
     // Writing ---------------------------------------------------------------------------------
     using SaveCompletion = std::function<void(const DocumentResult& error)>;
@@ -151,6 +155,7 @@ private:
         QString type;
         SaveOperation operation;
         SaveCompletion completion;
+        bool overwriteConfirmed = false; // the user chose to write over another program's changes
     };
     struct ChangeToken {
         qint64 changes = 0;
@@ -169,6 +174,9 @@ private:
     DocumentResult writeWrapper(const FileWrapperRef& wrapper, const QUrl& url, SaveOperation operation);
     QUrl draftURL() const;
     QString writableType(SaveOperation operation) const;
+    // Whether the save would write over the document's own file after another program changed it.
+    bool wouldOverwriteChangesOnDisk(const SaveRequest& request) const;
+    void askBeforeOverwritingChangesOnDisk(SaveRequest request, ChangeToken token);
     void answerCloseAfterSave(const DocumentResult& result, const std::function<void(bool)>& answer);
 
     QUrl m_fileURL;
@@ -180,6 +188,7 @@ private:
     qint64 m_changeCount = 0;
     qint64 m_autosaveChangeCount = 0;
     QUrl m_autosavedContentsURL;
+    QByteArray m_diskStamp;
     std::vector<std::shared_ptr<WindowController>> m_windowControllers;
     std::deque<SaveRequest> m_pendingSaves;
     bool m_saving = false;

@@ -17,8 +17,9 @@ class Window;
 // without windows.
 class DocumentPrompts {
 public:
-    // "Save / Don't Save / Cancel", or for an untitled draft "Save… / Delete / Cancel".
-    enum class Question { SaveChanges, KeepDraft };
+    // "Save / Don't Save / Cancel", or for an untitled draft "Save… / Delete / Cancel", or
+    // before writing over a file another program changed "Save Anyway / Cancel".
+    enum class Question { SaveChanges, KeepDraft, OverwriteChangesOnDisk };
     enum class Answer { Save, Discard, Cancel };
 
     virtual ~DocumentPrompts() = default;

@@ -62,6 +62,10 @@ void Document::runSave(SaveRequest request)
         finishSave(request, token, documentError(FileWriteUnknownError, request.url));
         return;
     }
+    if (wouldOverwriteChangesOnDisk(request)) {
+        askBeforeOverwritingChangesOnDisk(std::move(request), token);
+        return;
+    }
     if (canAsynchronouslyWriteToURL(request.url, request.type, request.operation) && !weak_from_this().expired()) {
         runAsynchronousSave(request, token);
         return;
@@ -137,8 +141,12 @@ DocumentResult Document::writeWrapper(const FileWrapperRef& wrapper, const QUrl&
     if (wrapper->writeToPath(url.toLocalFile(), &failure, operation == SaveOperation::SaveTo))
         return std::nullopt;
     logLine(QStringLiteral("Document: could not write %1: %2").arg(url.toLocalFile(), failure.localizedDescription()));
-    const qint64 code = failure.code() == FileWriteOutOfSpaceError ? FileWriteOutOfSpaceError : FileWriteUnknownError;
-    return documentError(code, url, failure.localizedDescription(), &failure);
+    // The message names the document and the cause; the file that failed may be a hidden
+    // staging copy, so its path stays in the log.
+    if (failure.code() == FileWriteOutOfSpaceError)
+        return documentError(FileWriteOutOfSpaceError, url, QString(), &failure);
+    const QString reason = failure.localizedFailureReason();
+    return documentError(FileWriteUnknownError, url, reason.isEmpty() ? failure.localizedDescription() : reason, &failure);
 }
 
 // The change count drops by what was counted when the save began: changes made while it
@@ -153,6 +161,7 @@ void Document::finishSave(const SaveRequest& request, ChangeToken token, const D
             if (m_fileURL != request.url)
                 setFileURL(request.url);
             m_fileType = request.type;
+            m_diskStamp = diskStampOfURL(request.url);
             m_changeCount -= token.changes;
             m_autosaveChangeCount -= token.autosaveChanges;
             if (request.operation != SaveOperation::AutosaveInPlace) {

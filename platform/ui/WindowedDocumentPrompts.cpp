@@ -34,6 +34,10 @@ class WindowedDocumentPrompts : public DocumentPrompts {
 public:
     void ask(Question question, Document& document, Window* window, std::function<void(Answer)> completion) override
     {
+        if (question == Question::OverwriteChangesOnDisk) {
+            askToOverwrite(document, window, std::move(completion));
+            return;
+        }
         auto alert = std::make_shared<Alert>();
         const bool draft = question == Question::KeepDraft;
         alert->setMessageText(localizedFormat(draft ? QStringLiteral("DOCUMENT:KeepDraft:Message %@") : QStringLiteral("DOCUMENT:SaveChanges:Message %@"),
@@ -49,6 +53,18 @@ public:
                 completion(Answer::Discard);
             else
                 completion(Answer::Cancel);
+        });
+    }
+
+    static void askToOverwrite(Document& document, Window* window, std::function<void(Answer)> completion)
+    {
+        auto alert = std::make_shared<Alert>();
+        alert->setMessageText(localizedFormat(QStringLiteral("DOCUMENT:ChangedOnDisk:Message %@"), document.displayName()));
+        alert->setInformativeText(localized(QStringLiteral("DOCUMENT:ChangedOnDisk:Informative")));
+        alert->addButtonWithTitle(localized(QStringLiteral("Cancel")));
+        alert->addButtonWithTitle(localized(QStringLiteral("DOCUMENT:Save Anyway")));
+        runAlert(alert, window, [completion = std::move(completion)](long response) {
+            completion(response == AlertSecondButtonReturn ? Answer::Save : Answer::Cancel);
         });
     }
 

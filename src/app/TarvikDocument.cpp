@@ -1,4 +1,5 @@
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikDocumentReadNotice.h"
 #include "src/app/TarvikWindowController.h"
 
 #include "framework/common/AppPreferences.h"
@@ -6,6 +7,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget> // the save panel keeps its accessory view
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
@@ -127,6 +130,14 @@ bool TarvikDocument::readFromFileWrapper(const platform::FileWrapperRef& wrapper
     if (error)
         *error = failure;
     return false;
+}
+
+QByteArray TarvikDocument::diskStampOfURL(const QUrl& url) const
+{
+    const QByteArray stamp = Document::diskStampOfURL(url);
+    if (stamp.isEmpty() || !QFileInfo(url.toLocalFile()).isDir())
+        return stamp;
+    return stamp + Document::diskStampOfURL(QUrl::fromLocalFile(QDir(url.toLocalFile()).filePath(QStringLiteral("core"))));
 }
 
 bool TarvikDocument::readFromData(const QByteArray& data, const QString& /*type*/, platform::Error* error)
@@ -295,6 +306,23 @@ void TarvikDocument::makeTarvikWindowController()
     m_upgradeTasksCall = platform::MainQueue::after(1.0, [weakSelf] {
         if (auto self = std::static_pointer_cast<TarvikDocument>(weakSelf.lock()))
             self->startUpgradeTasksDelayed();
+    });
+    presentReadNotice();
+}
+
+void TarvikDocument::presentReadNotice()
+{
+    if (m_readNoticePresented || !m_tarvikData)
+        return;
+    m_readNoticePresented = true;
+    const std::optional<platform::Error> notice = packageReadNotice(*m_tarvikData, displayName());
+    if (!notice)
+        return;
+    // Once the window is on screen, as a sheet on it.
+    std::weak_ptr<platform::Document> weakSelf = weak_from_this();
+    platform::MainQueue::async([weakSelf, notice] {
+        if (auto self = weakSelf.lock())
+            self->presentError(*notice);
     });
 }
 

@@ -91,6 +91,9 @@ public:
     // A legacy single file: the data root under "data20", "data" or "tarvikData" and its
     // "documentPreferences"; -4 when either is missing or a class is not one the model reads.
     bool readFromData(const QByteArray& data, const QString& type, platform::Error* error) override;
+    // A package's own date changes only with its top-level entries: its "core" part, which
+    // every save that changes the document rewrites, counts too.
+    QByteArray diskStampOfURL(const QUrl& url) const override;
 
     // Writing ---------------------------------------------------------------------------------
     // The package tree, written incrementally; without data the save fails with a write error.
@@ -172,6 +175,9 @@ private:
     void runSaveSequence(QueuedSave save);
     void saveSequenceEnded();
     std::optional<platform::Error> missingPackageParts() const;
+    // Tells the user, once, what opening the package had to do without.
+    void presentReadNotice();
+    bool m_readNoticePresented = false;
     std::deque<QueuedSave> m_queuedSaves;
     bool m_saveSequenceRunning = false;
     bool m_canSkipSavingPreferencesOnClose = false;

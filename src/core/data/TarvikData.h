@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/core/data/PackageReadReport.h"
 #include "src/core/data/TarvikDataAuxiliaryProperties.h"
 #include "src/core/data/TarvikDataDateGroupsUpdateHelper.h"
 #include "src/core/data/TarvikSelectionChoices.h"
@@ -209,6 +210,10 @@ public:
                                                        qint64 numberOfCompletedLoadingSteps,
                                                        const std::optional<QUrl>& documentURL, bool decodeSecurely) const;
     static std::optional<QStringList> reconstructActivityIdsFromSummariesInWrapper(const platform::FileWrapperRef& folder);
+    // The ids of the summary files filed where their id puts them ("c0/c1/c2/id") that are not in `listed`.
+    static QStringList unlistedActivityIdsInSummaries(const platform::FileWrapperRef& folder, const QStringList& listed);
+    // What the last package read did without or put right.
+    const PackageReadReport& packageReadReport() const { return m_packageReadReport; }
     // Whether an id read from a package can name package files: three characters or more,
     // no "/" or NUL, not "." or "..".
     static bool isUsableActivityId(const QString& uniqueId);
@@ -539,6 +544,7 @@ private:
     // The tracks folder of a tree that was dropped: the files of tracks never loaded since
     // still come from there, so that the next whole save keeps them.
     platform::FileWrapperRef m_retiredTracksWrapper;
+    PackageReadReport m_packageReadReport;
     TarvikDataAuxiliaryProperties::Ref m_auxiliaryProperties;
     std::unique_ptr<TarvikDataDateGroupsUpdateHelper> m_dateGroupsUpdateHelper;
     const void* m_dataHoldOwner = nullptr;

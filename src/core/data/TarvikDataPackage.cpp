@@ -12,6 +12,7 @@
 #include "platform/archive/CodedValue.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -103,6 +104,45 @@ std::optional<QStringList> stringsOf(const CodedValue& value)
         if (item.kind() == CodedValue::Kind::String)
             strings.append(item.toString());
     return strings;
+}
+
+// The listed ids that could name an activity but gave none (lines of no id are no activity).
+QStringList idsNotRead(const QStringList& ids, const TarvikData::ActivityList& activities)
+{
+    QSet<QString> read;
+    read.reserve(activities.size());
+    for (const auto& activity : activities)
+        read.insert(activity->uniqueId());
+    QStringList unread;
+    for (const QString& id : ids)
+        if (TarvikData::isUsableActivityId(id) && !read.contains(id) && !unread.contains(id))
+            unread.append(id);
+    return unread;
+}
+
+QStringList idsWithoutTrackFile(const TarvikData::ActivityList& activities, const FileWrapperRef& tracks)
+{
+    QStringList without;
+    for (const auto& activity : activities) {
+        const QString& id = activity->uniqueId();
+        if (activity->numberOfTrackPoints() <= 0 || !TarvikData::isUsableActivityId(id))
+            continue;
+        const auto nodes = tracks ? packagefiles::subWrappersWithPath(tracks, TarvikData::activityDetailWrapperPathForUniqueId(id, true))
+                                  : std::nullopt;
+        if (!nodes || !nodes->last()->isRegularFile())
+            without.append(id);
+    }
+    if (!without.isEmpty())
+        platform::logLine(QStringLiteral("Warning: %1 activities have no track file").arg(without.size()));
+    return without;
+}
+
+// Without its "core" part a package has no document to open: the error says which way it failed.
+void setCoreError(platform::Error* error, const QString& reasonKey)
+{
+    if (error)
+        *error = platform::Error(platform::CocoaErrorDomain, platform::FileReadCorruptFileError,
+                                 QVariantMap{{platform::LocalizedFailureReasonKey, platform::localized(reasonKey)}});
 }
 
 } // namespace
@@ -414,6 +454,22 @@ std::optional<QStringList> Data::reconstructActivityIdsFromSummariesInWrapper(co
     return ids;
 }
 
+QStringList Data::unlistedActivityIdsInSummaries(const FileWrapperRef& folder, const QStringList& listed)
+{
+    if (!folder || !folder->isDirectory())
+        return {};
+    const QSet<QString> known(listed.begin(), listed.end());
+    QStringList unlisted;
+    for (const auto& [c0, first] : folder->fileWrappers().asKeyValueRange())
+        for (const auto& [c1, second] : first->fileWrappers().asKeyValueRange())
+            for (const auto& [c2, third] : second->fileWrappers().asKeyValueRange())
+                for (const auto& [id, summary] : third->fileWrappers().asKeyValueRange())
+                    if (summary->isRegularFile() && isUsableActivityId(id) && !known.contains(id)
+                        && activityDetailWrapperPathForUniqueId(id, false) == QStringList{c0, c1, c2})
+                        unlisted.append(id);
+    return unlisted;
+}
+
 Data::ActivityRef Data::decodeActivityFromFileWrappersForId(const QString& uniqueId, bool decodeSecurely) const
 {
     const FileWrapperRef summary = summaryWrapperForUniqueId(uniqueId);
@@ -467,6 +523,7 @@ bool Data::decodeObjectsFromFileWrapper(const FileWrapperRef& root, const std::o
     m_rootFileWrapper = root;
     postLoadingProgressNotificationWithURL(documentURL, 0, 10);
     PackageParts parts;
+    PackageReadReport report;
     qint64 n = 0;
     qint64 total = 0;
     bool hasSummariesFolder = false;
@@ -487,11 +544,21 @@ bool Data::decodeObjectsFromFileWrapper(const FileWrapperRef& root, const std::o
                 "Activity Ids could not be loaded, possibly corrupt archive, reconstructing activity Ids from summaries"));
             ids = reconstructActivityIdsFromSummariesInWrapper(summaries).value_or(QStringList());
             platform::logLine(QStringLiteral("%1 activity ids recovered through summary files").arg(ids->size()));
+        } else {
+            // A list cut short must not hide activities whose files are all there.
+            report.unlistedActivityIds = unlistedActivityIdsInSummaries(summaries, *ids);
+            if (!report.unlistedActivityIds.isEmpty())
+                platform::logLine(QStringLiteral("%1 activities missing from the activity id list are read from their summary files")
+                                      .arg(report.unlistedActivityIds.size()));
+            ids->append(report.unlistedActivityIds);
         }
         n = ids->size();
         total = n + 5;
         postLoadingProgressNotificationWithURL(documentURL, 1, total);
         parts.activities = decodeActivitiesFromFilewappersForIds(*ids, 5, 1, documentURL, decodeSecurely);
+        report.unreadActivityIds = idsNotRead(*ids, parts.activities);
+        for (const QString& id : std::as_const(report.unreadActivityIds))
+            report.unlistedActivityIds.removeOne(id);
     } else if (summaries) {
         // An older package: all activities in one archive, read with checked classes.
         const CodedValue stored = packagefiles::objectByDecodingArchiveInFileWrapper(
@@ -522,22 +589,23 @@ bool Data::decodeObjectsFromFileWrapper(const FileWrapperRef& root, const std::o
     const FileWrapperRef tracks = root->fileWrapperNamed(kTracks);
     m_activityTracksWrapper = tracks && tracks->isDirectory() ? tracks : nullptr;
 
+    // Parts of the user's settings start empty when they are gone: the activities are worth more.
+    if (!parts.athlete)
+        report.emptiedParts << kAthlete;
+    if (!parts.equipment)
+        report.emptiedParts << kEquipment;
+    if (!parts.preferences)
+        report.emptiedParts << kPreferences;
+    if (!report.emptiedParts.isEmpty())
+        platform::logLine(QStringLiteral("The package file \"%1\" lacks parts that start empty: { %2 }")
+                              .arg(root->filename(), report.emptiedParts.join(QStringLiteral(", "))));
+    report.activityIdsWithoutTrack = idsWithoutTrackFile(parts.activities, m_activityTracksWrapper);
+
     QStringList missing;
     if (parts.activities.isEmpty() && !hasSummariesFolder)
         missing << kActivities;
-    if (!parts.athlete)
-        missing << kAthlete;
-    if (!parts.equipment)
-        missing << kEquipment;
-    if (!parts.events)
-        missing << kEvents;
-    if (!parts.segments)
-        missing << kSegments;
-    if (!parts.zonesDistributionIndex)
-        missing << kZonesIndex;
-    if (!parts.preferences)
-        missing << kPreferences;
     setPackageParts(std::move(parts));
+    m_packageReadReport = std::move(report);
     if (missing.isEmpty())
         return true;
     platform::logLine(QStringLiteral("The package file \"%1\" is corrupt: Missing package parts: { %2 }")
@@ -554,6 +622,7 @@ Data::Ref Data::tarvikDataWithFileWrapper(const FileWrapperRef& root, const std:
     const std::optional<QByteArray> contents = core && core->isRegularFile() ? core->regularFileContents() : std::nullopt;
     if (!contents || contents->isEmpty()) {
         platform::logLine(QStringLiteral("No data from wrapper: %1").arg(kCore));
+        setCoreError(error, contents ? QStringLiteral("PACKAGE:ERROR:Core Empty") : QStringLiteral("PACKAGE:ERROR:Core Missing"));
         return nullptr;
     }
     platform::Error coreError;
@@ -561,6 +630,7 @@ Data::Ref Data::tarvikDataWithFileWrapper(const FileWrapperRef& root, const std:
     if (!data) {
         platform::logLine(QStringLiteral("Exception while trying to decode wrapper contents %1\n%2")
                               .arg(kCore, coreError.localizedDescription()));
+        setCoreError(error, QStringLiteral("PACKAGE:ERROR:Core Damaged"));
         return nullptr;
     }
     data->setPostProgressNotifications(postProgressNotifications);

@@ -2,6 +2,8 @@
 
 #include "platform/core/DataHold.h"
 
+#include <cstdlib>
+
 using namespace platform;
 using namespace tarvik::test;
 
@@ -187,6 +189,62 @@ TEST_F(DocumentSaveTest, SavesThatCannotWriteReportAnError)
     EXPECT_TRUE(deleted->is(CocoaErrorDomain, FileWriteUnknownError));
     EXPECT_FALSE(QFileInfo::exists(package));
     EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// Another program saves the open package: the next save asks before writing over it, and
+// Cancel leaves the other program's file as it is. An autosave does not write over it either.
+TEST_F(DocumentSaveTest, ASaveAsksBeforeWritingOverAnotherProgramsChanges)
+{
+    const auto second = openPackage(package);
+    ASSERT_TRUE(second);
+    second->setText(QStringLiteral("c"), QStringLiteral("own"));
+    ASSERT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_TRUE(prompts.questions.empty()); // its own saves change nothing it did not know
+    // The other program writes as programs do: a new file renamed over the old one.
+    writeFile(file(".new-a"), "first");
+    ASSERT_TRUE(QFile::remove(file("a")));
+    ASSERT_TRUE(QFile::rename(file(".new-a"), file("a")));
+
+    second->setText(QStringLiteral("b"), QStringLiteral("second"));
+    const DocumentResult autosaved = save(*second, second->fileURL(), SaveOperation::AutosaveInPlace);
+    ASSERT_TRUE(autosaved.has_value());
+    EXPECT_TRUE(prompts.questions.empty());
+    prompts.answer = DocumentPrompts::Answer::Cancel;
+    const DocumentResult cancelled = save(*second, second->fileURL(), SaveOperation::Save);
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_TRUE(isUserCancelled(*cancelled));
+    EXPECT_EQ(prompts.questions, std::vector<DocumentPrompts::Question>{DocumentPrompts::Question::OverwriteChangesOnDisk});
+    EXPECT_EQ(readFile(file("a")), QByteArray("first"));
+    EXPECT_EQ(readFile(file("b")), QByteArray("text b"));
+    EXPECT_TRUE(second->isDocumentEdited());
+
+    prompts.answer = DocumentPrompts::Answer::Save;
+    EXPECT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_EQ(readFile(file("b")), QByteArray("second"));
+    EXPECT_EQ(prompts.questions.size(), 2u);
+    // Saved over, the file is its own again.
+    second->setText(QStringLiteral("c"), QStringLiteral("more"));
+    EXPECT_FALSE(save(*second, second->fileURL(), SaveOperation::Save).has_value());
+    EXPECT_EQ(prompts.questions.size(), 2u);
+}
+
+// A full disk: the message names the document and the cause, not the hidden staging copy
+// that failed. Needs a small file system of its own (mounting it needs the right to).
+TEST_F(DocumentSaveTest, AFullDiskIsReportedForTheDocument)
+{
+    const QString small = folder.filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    if (std::system(QStringLiteral("mount -t tmpfs -o size=64k tmpfs '%1' 2>/dev/null").arg(small).toLocal8Bit().constData()) != 0)
+        GTEST_SKIP() << "no right to mount a small file system";
+    const auto document = openPackage(package);
+    ASSERT_TRUE(document);
+    document->setText(QStringLiteral("a"), QString(200000, QLatin1Char('x')));
+    const DocumentResult full = save(*document, QUrl::fromLocalFile(small + QStringLiteral("/Big.tpkg")), SaveOperation::SaveAs);
+    std::system(QStringLiteral("umount '%1'").arg(small).toLocal8Bit().constData());
+    ASSERT_TRUE(full.has_value());
+    const ErrorTexts texts = errorTexts(*full);
+    EXPECT_EQ(texts.message, QStringLiteral("The document “Big.tpkg” could not be saved."));
+    EXPECT_EQ(texts.informative, QStringLiteral("There is not enough space left on the disk. Free some space on the disk, or save the document somewhere else."));
 }
 
 TEST(DocumentErrorTexts, OwnTextsWinOverTheStandardOnes)

@@ -709,6 +709,8 @@ TEST_F(DocumentSaving, ASaveNeverReportsSuccessForAPackageAnotherProgramTookPart
         const auto before = filesOf(package);
         edit(*document, 1);
         prompts.presented.clear();
+        // Told that another program changed the package, the user saves anyway: still refused.
+        prompts.answer = platform::DocumentPrompts::Answer::Save;
         ASSERT_TRUE(document->performAction(QStringLiteral("saveDocument:"), nullptr));
         ASSERT_TRUE(waitUntil([&] { return !prompts.presented.empty(); }));
         EXPECT_EQ(prompts.presented.front().code(), platform::FileWriteUnknownError);

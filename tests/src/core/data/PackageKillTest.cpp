@@ -1,6 +1,8 @@
 // Crash safety: a helper process saves a package again and again while the test kills it at
 // random moments; after every kill the package must open with the last completed save's
-// activities, each with its previous or its new summary, and no file cut short.
+// activities, each whole in its previous or its new state (summary and track alike: edits
+// trim tracks and change points), no file cut short and no staging folder left behind. The
+// same again where folders cannot be exchanged in one step.
 #include "PackageTestSupport.h"
 
 #include "support/LogCapture.h"
@@ -17,6 +19,8 @@ namespace tarvik::test {
 namespace {
 
 const char* const kSaverFolderVariable = "TARVIK_PACKAGE_SAVER_FOLDER";
+// Set: the saver replaces packages as on a file system without an atomic exchange of folders.
+const char* const kNoExchangeVariable = "TARVIK_PACKAGE_SAVER_NO_EXCHANGE";
 
 // A save's outcome as the saver records it: where the package is and each activity's notes.
 struct SaveRecord {
@@ -56,15 +60,62 @@ struct SaveRecord {
     }
 };
 
+// What of an activity's track the kill test compares with its summary: point count and heart rates.
+QString trackStateOf(const Track& track)
+{
+    qint64 heartrates = 0;
+    for (const TrackPoint& point : track)
+        heartrates += point.heartrate().integerValue();
+    return QStringLiteral("%1/%2").arg(track.size()).arg(heartrates);
+}
+
+// An activity as the saver records it and the test finds it: summary notes, then its track.
+QString stateOf(const QString& notes, const QString& trackState)
+{
+    return notes + ' ' + trackState;
+}
+
 class PackageSaverHelper : public PackageTest {
 protected:
-    SaveRecord recordOf(qint64 generation, const QString& location) const
+    SaveRecord recordOf(qint64 generation, const QString& location)
     {
         SaveRecord record{generation, location, {}};
-        for (const auto& activity : data->activities())
-            record.notesById.insert(activity->uniqueId(), activity->notes().value_or(QString()));
+        for (const auto& activity : data->activities()) {
+            if (!trackStates.contains(activity->uniqueId())) {
+                const TrackRef track = activity->trackOrLoadedTrackData();
+                trackStates.insert(activity->uniqueId(), track ? trackStateOf(*track) : QString());
+            }
+            record.notesById.insert(activity->uniqueId(),
+                                    stateOf(activity->notes().value_or(QString()), trackStates.value(activity->uniqueId())));
+        }
         return record;
     }
+
+    // A trim or a point edit, with new notes: summary and track change in the same save.
+    void editTrack(Activity& activity, std::mt19937& random, const QString& notes)
+    {
+        activity.prepareForTrackEditing();
+        const qint64 count = activity.numberOfTrackPoints();
+        act([&] {
+            switch (random() % 3) {
+            case 0:
+                activity.trimTrackBefore(1 + qint64(random() % 5));
+                break;
+            case 1:
+                activity.trimTrackAfter(count - 2 - qint64(random() % 5));
+                break;
+            default:
+                for (int i = 0; i < 3; ++i)
+                    activity.modifyTrackPoint(qint64(random() % count), QStringLiteral("heartrate"), 100 + int(random() % 90));
+            }
+            activity.setNotes(notes);
+        });
+        const TrackRef track = activity.trackOrLoadedTrackData();
+        trackStates.insert(activity.uniqueId(), track ? trackStateOf(*track) : QString());
+        activity.finalizeTrackEdits();
+    }
+
+    QMap<QString, QString> trackStates;
 };
 
 // Not a test of its own: the program the kill test starts and kills.
@@ -73,6 +124,7 @@ TEST_F(PackageSaverHelper, SavesUntilKilled)
     const QString work = qEnvironmentVariable(kSaverFolderVariable);
     if (work.isEmpty())
         GTEST_SKIP() << "started by PackageKill only";
+    platform::FileWrapper::setAtomicExchangeUnavailable(qEnvironmentVariableIsSet(kNoExchangeVariable));
     const QString completedPath = work + "/completed";
     const QString pendingPath = work + "/pending";
     const QStringList locations{work + "/First.tarvik5", work + "/Second.tarvik5"};
@@ -102,11 +154,16 @@ TEST_F(PackageSaverHelper, SavesUntilKilled)
                 activity->setNotes(QStringLiteral("g%1-%2").arg(generation).arg(i));
             }
         });
+        if (kind >= 7 && kind < 13) {
+            const auto activity = data->activities().at(qsizetype(random() % data->activities().size()));
+            if (activity->numberOfTrackPoints() > 30)
+                editTrack(*activity, random, QStringLiteral("g%1-track").arg(generation));
+        }
         if (kind < 4)
             addActivityWithTrack(100 + int(random() % 900), 700000000.0 + double(random() % 100000) * 60.0);
         if (kind >= 4 && kind < 7 && data->activities().size() > 10)
             act([&] { data->removeActivities({data->activities().at(qsizetype(random() % data->activities().size()))}); });
-        if (kind == 19) {
+        if (kind == 19 || (qEnvironmentVariableIsSet(kNoExchangeVariable) && kind >= 16)) {
             // Save as: the whole package to the other place.
             target = locations.at(location == locations.at(0) ? 1 : 0);
             data->invalidateFileWrappers();
@@ -115,12 +172,30 @@ TEST_F(PackageSaverHelper, SavesUntilKilled)
         ASSERT_TRUE(save(target));
         location = target;
         recordOf(generation, location).write(completedPath);
+        if (kind == 15) {
+            // As the document does on closing: the preferences part alone.
+            const platform::FileWrapperRef preferences = data->preferencesFileWrapper();
+            ASSERT_TRUE(preferences->writeToPath(location + "/" + preferences->preferredFilename()));
+        }
     }
 }
 
-class PackageKill : public PackageTest {};
+class PackageKill : public PackageTest {
+protected:
+    void survivesKills(bool withoutExchange);
+};
 
 TEST_F(PackageKill, APackageSurvivesKillsAtAnyMomentOfItsSaves)
+{
+    survivesKills(false);
+}
+
+TEST_F(PackageKill, APackageSurvivesKillsWhereFoldersCannotBeExchanged)
+{
+    survivesKills(true);
+}
+
+void PackageKill::survivesKills(bool withoutExchange)
 {
     const int rounds = qEnvironmentVariableIsSet("TARVIK_PACKAGE_KILLS") ? qEnvironmentVariableIntValue("TARVIK_PACKAGE_KILLS")
                        : qEnvironmentVariableIsSet("CI")                   ? 15
@@ -134,6 +209,8 @@ TEST_F(PackageKill, APackageSurvivesKillsAtAnyMomentOfItsSaves)
         QProcess saver;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kSaverFolderVariable, work);
+        if (withoutExchange)
+            environment.insert(kNoExchangeVariable, "1");
         saver.setProcessEnvironment(environment);
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         saver.setStandardOutputFile(QProcess::nullDevice());
@@ -161,17 +238,32 @@ TEST_F(PackageKill, APackageSurvivesKillsAtAnyMomentOfItsSaves)
         ASSERT_TRUE(opened) << error.localizedDescription().toStdString();
         for (const auto& activity : opened->activities()) {
             const QString id = activity->uniqueId();
-            const QString notes = activity->notes().value_or(QString());
+            const TrackRef track = activity->trackOrLoadedTrackData();
+            ASSERT_TRUE(track) << id.toStdString();
+            const QString notes = stateOf(activity->notes().value_or(QString()), trackStateOf(*track));
             const bool asCompleted = completed.notesById.contains(id) && completed.notesById.value(id) == notes;
             const bool asPending = pendingHere && pending.notesById.contains(id) && pending.notesById.value(id) == notes;
             EXPECT_TRUE(asCompleted || asPending) << id.toStdString() << " " << notes.toStdString();
-            const TrackRef track = activity->trackOrLoadedTrackData();
-            ASSERT_TRUE(track) << id.toStdString();
             EXPECT_EQ(qint64(track->size()), activity->numberOfTrackPoints());
         }
         for (auto it = completed.notesById.begin(); it != completed.notesById.end(); ++it) {
             if (!opened->activityWithId(it.key())) {
                 EXPECT_TRUE(pendingHere && !pending.notesById.contains(it.key())) << "lost " << it.key().toStdString();
+            }
+        }
+        // Saves cut off leave nothing behind once the package is opened again.
+        const QString name = QFileInfo(completed.location).fileName();
+        EXPECT_EQ(QDir(work).entryList({"." + name + ".saving-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        EXPECT_EQ(QDir(completed.location).entryList({".*.saving-*", ".saving-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        // A save as cut off leaves a whole package at its path, old or new.
+        if (pending.generation > completed.generation && pending.location != completed.location
+            && QFileInfo::exists(pending.location)) {
+            auto other = open(pending.location, &error);
+            ASSERT_TRUE(other) << error.localizedDescription().toStdString();
+            for (const auto& activity : other->activities()) {
+                const TrackRef track = activity->trackOrLoadedTrackData();
+                ASSERT_TRUE(track);
+                EXPECT_EQ(qint64(track->size()), activity->numberOfTrackPoints());
             }
         }
         for (const QString& line : log.lines)

@@ -89,24 +89,50 @@ TEST_F(PackageReading, WithoutIdListTheOldArchiveThenTheSummariesGiveTheIds)
     EXPECT_TRUE(log.lines.contains("4 activity ids recovered through summary files"));
 }
 
-TEST_F(PackageReading, AnEmptyIdListOpensWithoutActivities)
+// A list cut short (or emptied) hides no activity whose files are there: those it lost are read
+// after the listed ones, reported, and the next save lists them again.
+TEST_F(PackageReading, ACutIdListStillReadsEveryActivity)
 {
-    writeFile(file("activityIds.list"), QByteArray());
-    auto opened = open();
-    ASSERT_TRUE(opened);
-    EXPECT_TRUE(opened->activities().isEmpty());
+    for (const qsizetype kept : {qsizetype(2), qsizetype(0)}) {
+        SCOPED_TRACE(kept);
+        writeFile(file("activityIds.list"), savedIds().mid(0, kept).join('\n').toUtf8());
+        auto opened = open();
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->activities().size(), 4);
+        EXPECT_EQ(idsOf(*opened).mid(0, kept), savedIds().mid(0, kept));
+        QStringList unlisted = opened->packageReadReport().unlistedActivityIds;
+        std::sort(unlisted.begin(), unlisted.end());
+        QStringList expected = savedIds().mid(kept);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(unlisted, expected);
+        opened->setIsDirty(true);
+        opened->activities().first()->setSummaryIsDirty(true);
+        ASSERT_TRUE(save(*opened, packagePath()));
+        EXPECT_EQ(readFile(file("activityIds.list")).split('\n').size(), 4);
+        EXPECT_TRUE(open()->packageReadReport().isEmpty());
+    }
 }
 
-TEST_F(PackageReading, MissingPartsFailWithTheCorruptFileError)
+// Without athlete, equipment or preferences the activities still open: those parts start
+// empty and are reported. Events, segments and the zones index start empty silently.
+TEST_F(PackageReading, MissingSettingsPartsOpenEmptyAndAreReported)
 {
     for (const char* part : {"athlete", "equipment", "preferences", "events", "segments", "zdindex"})
         QFile::remove(file(part));
-    LogCapture log;
     platform::Error error;
+    auto opened = open(packagePath(), &error);
+    ASSERT_TRUE(opened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(idsOf(*opened), savedIds());
+    EXPECT_EQ(opened->packageReadReport().emptiedParts, (QStringList{"athlete", "equipment", "preferences"}));
+    EXPECT_TRUE(opened->athlete());
+    EXPECT_TRUE(opened->preferences());
+
+    // Without "activities" there is no document to open.
+    QDir(file("activities")).removeRecursively();
+    LogCapture log;
     EXPECT_FALSE(open(packagePath(), &error));
     EXPECT_TRUE(error.is(platform::CocoaErrorDomain, platform::FileReadCorruptFileError));
-    EXPECT_TRUE(log.lines.contains(
-        "The package file \"Log.tarvik5\" is corrupt: Missing package parts: { athlete, equipment, preferences }"));
+    EXPECT_TRUE(hasLine(log, "Missing package parts: { activities }"));
 }
 
 TEST_F(PackageReading, AnOlderPackageWithOneActivitiesFileReportsProgressWithoutTotal)
@@ -159,12 +185,14 @@ TEST_F(PackageReading, DamagedFilesCostOnlyWhatTheyHold)
         int activities;
         int trackless; // index among the opened activities, -1 for none, -2 for all
         QString line;
+        qsizetype unread = 0;          // reported as not read
+        qsizetype withoutTrackFile = 0; // reported as without a track file
     };
     const QString first = made.at(0)->uniqueId();
     const QList<Case> cases{
         {"truncated summary",
          [](PackageReading& t) { writeFile(t.summaryOf(1), readFile(t.summaryOf(1)).left(100)); }, 3, -1,
-         "Warning: Activity " + made.at(1)->uniqueId() + " is damaged"},
+         "Warning: Activity " + made.at(1)->uniqueId() + " is damaged", 1},
         {"id list not UTF-8", [](PackageReading& t) { writeFile(t.file("activityIds.list"), "\xff\xfe\x00garbage"); }, 4,
          -1, "reconstructing activity Ids from summaries"},
         {"garbage lines in the id list",
@@ -176,11 +204,11 @@ TEST_F(PackageReading, DamagedFilesCostOnlyWhatTheyHold)
          [](PackageReading& t) {
              writeFile(t.summaryOf(2), platform::KeyedArchiver::archivedData(CodedValue(std::make_shared<TarvikAthlete>()), "activity"));
          },
-         3, -1, "Exception while trying to decode wrapper contents " + made.at(2)->uniqueId()},
+         3, -1, "Exception while trying to decode wrapper contents " + made.at(2)->uniqueId(), 1},
         {"summary under the name of another", [](PackageReading& t) { QFile::remove(t.summaryOf(3)); QFile::copy(t.summaryOf(0), t.summaryOf(3)); }, 3,
-         -1, "Warning: Activity " + made.at(3)->uniqueId() + " is damaged"},
+         -1, "Warning: Activity " + made.at(3)->uniqueId() + " is damaged", 1},
         {"no tracks folder", [](PackageReading& t) { QDir(t.file("tracks")).removeRecursively(); }, 4, -2,
-         "Warning: No tracks wrapper found for activity " + first},
+         "Warning: No tracks wrapper found for activity " + first, 0, 4},
         {"track file not zlib",
          [](PackageReading& t) {
              writeFile(t.trackOf(0), platform::KeyedArchiver::archivedData(CodedValue(QByteArray("not zlib at all")),
@@ -206,26 +234,51 @@ TEST_F(PackageReading, DamagedFilesCostOnlyWhatTheyHold)
             EXPECT_EQ(activity->track() == nullptr, i == c.trackless || c.trackless == -2) << i;
         }
         EXPECT_TRUE(hasLine(log, c.line)) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(opened->packageReadReport().unreadActivityIds.size(), c.unread);
+        EXPECT_EQ(opened->packageReadReport().activityIdsWithoutTrack.size(), c.withoutTrackFile);
     }
 }
 
-TEST_F(PackageReading, AnUnreadableCoreGivesNoData)
+// The error says why: "core" cut short, empty or missing.
+TEST_F(PackageReading, AnUnreadableCoreGivesNoDataAndSaysWhy)
 {
-    for (const QByteArray& core : {QByteArray("bplist00 broken"), QByteArray()}) {
-        writeFile(file("core"), core);
-        EXPECT_FALSE(open());
+    const QByteArray core = readFile(file("core"));
+    const QList<QPair<std::optional<QByteArray>, QString>> cases{
+        {core.left(core.size() / 2), "damaged or cut short"}, {QByteArray("bplist00 broken"), "damaged or cut short"},
+        {QByteArray(), "is empty"}, {std::nullopt, "is missing"}};
+    for (const auto& [contents, reason] : cases) {
+        SCOPED_TRACE(reason.toStdString());
+        QFile::remove(file("core"));
+        if (contents)
+            writeFile(file("core"), *contents);
+        platform::Error error;
+        EXPECT_FALSE(open(packagePath(), &error));
+        EXPECT_TRUE(error.is(platform::CocoaErrorDomain, platform::FileReadCorruptFileError));
+        EXPECT_TRUE(error.localizedFailureReason().contains("“core”")) << error.localizedFailureReason().toStdString();
+        EXPECT_TRUE(error.localizedFailureReason().contains(reason)) << error.localizedFailureReason().toStdString();
     }
-    QFile::remove(file("core"));
-    EXPECT_FALSE(open());
 }
 
 TEST_F(PackageReading, PreferencesOfAnotherClassAreNotRead)
 {
     writeFile(file("preferences"),
               platform::KeyedArchiver::archivedData(CodedValue(std::make_shared<TarvikAthlete>()), "preferences"));
-    platform::Error error;
-    EXPECT_FALSE(open(packagePath(), &error));
-    EXPECT_EQ(error.code(), platform::FileReadCorruptFileError);
+    auto opened = open();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->packageReadReport().emptiedParts, QStringList{"preferences"});
+}
+
+// Folders that are no part of the package and cannot be read are passed over.
+TEST_F(PackageReading, StrayFoldersThatCannotBeReadAreSkipped)
+{
+    QDir().mkpath(file("locked/inner"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file("locked")).constData(), 0), 0); // no barrier to root, which reads it
+    const QByteArray strange = QFile::encodeName(packagePath()) + "/\xff\xfe-not-utf8";
+    ASSERT_EQ(::mkdir(strange.constData(), 0777), 0);
+    auto opened = open();
+    ::chmod(QFile::encodeName(file("locked")).constData(), 0755);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(idsOf(*opened), savedIds());
 }
 
 } // namespace
