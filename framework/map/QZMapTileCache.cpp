@@ -135,8 +135,8 @@ void QZMapTileCache::addTileToLoadingQueue(const QZMapTileRef& tile, bool priori
 
 void QZMapTileCache::loadNextTiles()
 {
-    qsizetype freeSlots = std::min<qsizetype>(kMaximumConcurrentRetrievals - m_queue->operationCount(),
-                                          m_loadingQueue.size());
+    qsizetype freeSlots =
+        std::min<qsizetype>(kMaximumConcurrentRetrievals - m_operationsUnderWay, m_loadingQueue.size());
     while (freeSlots > 0 && !m_loadingQueue.isEmpty()) {
         // Priority tiles first, then the most recently requested.
         const QZMapTileRef tile =
@@ -155,11 +155,14 @@ void QZMapTileCache::startTileRetrieval(const QZMapTileRef& tile)
     m_tileRetrievalInProgress = true;
     sendUsageReportIfDue();
     const std::weak_ptr<QZMapTileCache> cache = weak_from_this();
+    ++m_operationsUnderWay;
     m_queue->addOperationWithBlock([retriever = m_retriever, tile, cache] {
         QZMapTileLoadResult result = retriever->retrieveTile(tile);
         platform::MainQueue::async([cache, result = std::move(result)]() mutable {
-            if (const std::shared_ptr<QZMapTileCache> owner = cache.lock())
+            if (const std::shared_ptr<QZMapTileCache> owner = cache.lock()) {
+                --owner->m_operationsUnderWay;
                 owner->deliver(std::move(result));
+            }
         });
     });
 }
@@ -212,6 +215,7 @@ void QZMapTileCache::sendUsageReportIfDue()
     if (m_didSendLogRequest || m_sendingUsageLogRequest || preferences()->logRequestURLFormat().isEmpty())
         return;
     m_sendingUsageLogRequest = true;
+    ++m_operationsUnderWay;
     const std::weak_ptr<QZMapTileCache> cache = weak_from_this();
     m_queue->addOperationWithBlock([retriever = m_retriever, cache] {
         const bool sent = retriever->urlService().sendUsageLogRequest();
@@ -224,9 +228,11 @@ void QZMapTileCache::sendUsageReportIfDue()
 
 void QZMapTileCache::logRequestSendWithResult(bool sent)
 {
+    --m_operationsUnderWay;
     if (sent)
         m_didSendLogRequest = true;
     m_sendingUsageLogRequest = false;
+    loadNextTiles();
 }
 
 void QZMapTileCache::setTilePlaceholderMode(quint64 mode)

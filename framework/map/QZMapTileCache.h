@@ -87,6 +87,9 @@ private:
     std::shared_ptr<QZMapTileRetriever> m_retriever;
     std::shared_ptr<platform::OperationQueue> m_queue;
     bool m_tileRetrievalInProgress = false;
+    // Operations handed to the queue whose result the main thread has not taken yet: the queue's
+    // own count still holds an operation that is posting its result, which would stall the list.
+    int m_operationsUnderWay = 0;
     QHash<TileKey, QZMapTileRef> m_tileIndex;
     QList<QZMapTileRef> m_tileList;
     QList<QZMapTileRef> m_loadingQueue;

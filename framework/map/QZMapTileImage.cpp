@@ -20,14 +20,16 @@ platform::Image decode(const QByteArray& bytes)
         return {};
     if (platform::MainQueue::isMainThread())
         ++mainThreadDecodes;
+    // The format from the bytes' own signature: no other decoder ever sees them.
+    const char* format = bytes.startsWith("\x89PNG\r\n\x1a\n") ? "png"
+                         : bytes.startsWith("\xff\xd8\xff")        ? "jpeg"
+                                                                    : nullptr;
+    if (!format)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg")
-        return {};
+    QImageReader reader(&buffer, format);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || size.width() > kMaximumTileSide || size.height() > kMaximumTileSide)
         return {};

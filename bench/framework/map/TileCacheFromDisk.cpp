@@ -3,7 +3,6 @@
 // Reported: tiles per second, and the main thread's CPU time per delivered tile.
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapTileCache.h"
-#include "platform/core/MainQueue.h"
 #include "platform/core/UserPlaces.h"
 
 #include "bench/support/OffscreenBenchmarks.h"
@@ -17,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <ctime>
-#include <thread>
 
 namespace {
 
@@ -81,14 +79,13 @@ void BM_TileCacheFromDisk(benchmark::State& state)
         mainThreadSeconds += threadCpuSeconds() - cpuStart;
         int loaded = 0;
         while (loaded < kColumns * kRows) {
+            // As the application's event loop: woken by each posted delivery.
             cpuStart = threadCpuSeconds();
-            platform::MainQueue::drain();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             mainThreadSeconds += threadCpuSeconds() - cpuStart;
             loaded = 0;
             for (const QZMapTileRef& tile : cache->tileList())
                 loaded += tile->hasImageData() ? 1 : 0;
-            if (loaded < kColumns * kRows)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         delivered += loaded;
     }

@@ -120,6 +120,7 @@ TEST_F(QZMapTileCacheTest, BrokenCacheFilesCountAsAbsent)
 TEST_F(QZMapTileCacheTest, WaitingListQueuesOnceDropsUnusedAndTakesPriorityFirst)
 {
     server.setTileDelay(300);
+    preferences->setLogRequestURLFormat(QString()); // no usage report taking a turn
     const auto cache = makeCache();
     cache->loadTileForZoom(6, 0, 0, false); // starts at once; the others wait for it
     for (int x = 1; x < 4; ++x)
