@@ -1,6 +1,7 @@
 // The document package: the tree of files the data is read from and saved to.
 #include "src/core/data/PackageFileWrappers.h"
 #include "src/core/data/TarvikData.h"
+#include "src/core/model/TrackArchiveLimit.h"
 
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/calc/TarvikSegments.h"
@@ -12,8 +13,12 @@
 #include "platform/archive/CodedValue.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+
+#include <QDateTime>
+#include <QLocale>
 
 using Data = TarvikData;
 using platform::CodedValue;
@@ -103,6 +108,14 @@ std::optional<QStringList> stringsOf(const CodedValue& value)
         if (item.kind() == CodedValue::Kind::String)
             strings.append(item.toString());
     return strings;
+}
+
+QString trackTooLargeMessage(const Activity& activity)
+{
+    const QString date = activity.date() ? QLocale().toString(activity.date()->toDateTime(), QLocale::ShortFormat)
+                                         : QString();
+    return platform::localizedFormat(QStringLiteral("ERROR:SAVE:TRACK-TOO-LARGE"), date,
+                                     activity.numberOfTrackPoints());
 }
 
 } // namespace
@@ -285,6 +298,19 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
     m_postProgressNotifications = postProgressNotifications;
     if (invalidateFirst)
         invalidateFileWrappers();
+    // Every track file is made before the tree changes: a track too large to be read back
+    // refuses the save while the tree, the flags and the files on disk are all as they were.
+    const bool allTracks = !m_rootFileWrapper || !m_activityTracksWrapper || !m_activitySummariesWrapper;
+    QHash<const Activity*, FileWrapperRef> trackFiles;
+    for (const ActivityRef& activity : std::as_const(m_activities)) {
+        if (!activity->hasTrackFileWrapper() || !(allTracks || activity->trackIsDirty()))
+            continue;
+        FileWrapperRef file = activity->makeTrackFileWrapper();
+        // Loaded points that give no file are too many for the reader.
+        if (!file && activity->track())
+            throw platform::Exception(kTrackTooLargeToStoreException, trackTooLargeMessage(*activity));
+        trackFiles.insert(activity.get(), std::move(file));
+    }
     bool full = false;
     if (!m_rootFileWrapper) {
         m_rootFileWrapper = platform::FileWrapper::directory();
@@ -323,7 +349,7 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
     for (const ActivityRef& activity : std::as_const(m_activities)) {
         const QString& id = activity->uniqueId();
         if (activity->hasTrackFileWrapper() && (activitiesFull || activity->trackIsDirty())) {
-            FileWrapperRef track = activity->makeTrackFileWrapper();
+            FileWrapperRef track = trackFiles.value(activity.get());
             // A track never loaded since its tree was dropped still has its file there.
             if (!track && !activity->trackIsDirty() && m_retiredTracksWrapper)
                 track = detailsWrapperWithRoot(m_retiredTracksWrapper, id);
