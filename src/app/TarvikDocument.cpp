@@ -5,6 +5,7 @@
 #include "framework/common/AppPreferences.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "platform/core/Date.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "src/app/TarvikDocumentController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/core/model/TrackArchiveLimit.h"
 
 #include <stdexcept>
 
@@ -195,8 +197,17 @@ platform::FileWrapperRef TarvikDocument::fileWrapperOfType(const QString& /*type
     }
     platform::logLine(QStringLiteral("Saving package wrappers..."));
     const double start = secondsNow();
-    platform::FileWrapperRef root =
-        m_tarvikData ? m_tarvikData->documentFileWrapper(false, m_longSaveOperationInProgress) : nullptr;
+    QString refusal;
+    platform::FileWrapperRef root;
+    try {
+        root = m_tarvikData ? m_tarvikData->documentFileWrapper(false, m_longSaveOperationInProgress) : nullptr;
+    } catch (const platform::Exception& exception) {
+        // A track too large to be read back: nothing was written.
+        if (exception.name() != kTrackTooLargeToStoreException)
+            throw;
+        platform::logLine(exception.reason());
+        refusal = exception.reason();
+    }
     platform::logLine(QStringLiteral("Done saving package wrappers in %1ms.").arg(milliseconds(start)));
     if (m_longSaveOperationInProgress)
         hideDocumentSaveProgress();
@@ -204,7 +215,8 @@ platform::FileWrapperRef TarvikDocument::fileWrapperOfType(const QString& /*type
         unblockUserInteraction();
     // A save with nothing to write fails instead of reporting success.
     if (!root && error)
-        *error = platform::documentError(platform::FileWriteUnknownError, fileURL());
+        *error = platform::documentError(platform::FileWriteUnknownError, fileURL(),
+                                         refusal);
     return root;
 }
 

@@ -290,7 +290,9 @@ void Data::handleActivityChange(Activity& activity, const QString& keyPath, cons
         stressUpdate(activity);
         break;
     case ObservedKey::Step::OptionRecalculation:
-        if (oldValue.toBool() != newValue.toBool()) {
+        // Undo and redo recalculate nothing: the records of the recalculation put its
+        // figures and points back as they were (a trimmed track smooths differently).
+        if (oldValue.toBool() != newValue.toBool() && !isUndoingOrRedoing()) {
             actionName = key->actionName;
             setActionName(actionName);
             const bool on = newValue.toBool();

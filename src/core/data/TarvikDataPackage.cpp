@@ -1,6 +1,7 @@
 // The document package: the tree of files the data is read from and saved to.
 #include "src/core/data/PackageFileWrappers.h"
 #include "src/core/data/TarvikData.h"
+#include "src/core/model/TrackArchiveLimit.h"
 
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/calc/TarvikSegments.h"
@@ -15,6 +16,9 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+
+#include <QDateTime>
+#include <QLocale>
 
 using Data = TarvikData;
 using platform::CodedValue;
@@ -143,6 +147,14 @@ void setCoreError(platform::Error* error, const QString& reasonKey)
     if (error)
         *error = platform::Error(platform::CocoaErrorDomain, platform::FileReadCorruptFileError,
                                  QVariantMap{{platform::LocalizedFailureReasonKey, platform::localized(reasonKey)}});
+}
+
+QString trackTooLargeMessage(const Activity& activity)
+{
+    const QString date = activity.date() ? QLocale().toString(activity.date()->toDateTime(), QLocale::ShortFormat)
+                                         : QString();
+    return platform::localizedFormat(QStringLiteral("ERROR:SAVE:TRACK-TOO-LARGE"), date,
+                                     activity.numberOfTrackPoints());
 }
 
 } // namespace
@@ -325,6 +337,19 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
     m_postProgressNotifications = postProgressNotifications;
     if (invalidateFirst)
         invalidateFileWrappers();
+    // Every track file is made before the tree changes: a track too large to be read back
+    // refuses the save while the tree, the flags and the files on disk are all as they were.
+    const bool allTracks = !m_rootFileWrapper || !m_activityTracksWrapper || !m_activitySummariesWrapper;
+    QHash<const Activity*, FileWrapperRef> trackFiles;
+    for (const ActivityRef& activity : std::as_const(m_activities)) {
+        if (!activity->hasTrackFileWrapper() || !(allTracks || activity->trackIsDirty()))
+            continue;
+        FileWrapperRef file = activity->makeTrackFileWrapper();
+        // Loaded points that give no file are too many for the reader.
+        if (!file && activity->track())
+            throw platform::Exception(kTrackTooLargeToStoreException, trackTooLargeMessage(*activity));
+        trackFiles.insert(activity.get(), std::move(file));
+    }
     bool full = false;
     if (!m_rootFileWrapper) {
         m_rootFileWrapper = platform::FileWrapper::directory();
@@ -363,7 +388,7 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
     for (const ActivityRef& activity : std::as_const(m_activities)) {
         const QString& id = activity->uniqueId();
         if (activity->hasTrackFileWrapper() && (activitiesFull || activity->trackIsDirty())) {
-            FileWrapperRef track = activity->makeTrackFileWrapper();
+            FileWrapperRef track = trackFiles.value(activity.get());
             // A track never loaded since its tree was dropped still has its file there.
             if (!track && !activity->trackIsDirty() && m_retiredTracksWrapper)
                 track = detailsWrapperWithRoot(m_retiredTracksWrapper, id);

@@ -68,6 +68,50 @@ QVariantList reversed(QVariantList list)
     return list;
 }
 
+// Beside the markers, the record of a cut holds the peaks found before it.
+const QString kPeakIndexesKey = QStringLiteral("trackPeakIndexes");
+const QString kPointsKey = QStringLiteral("points");
+
+// The whole point array as it was before a recalculation changed points (smoothed altitudes,
+// stop marks): its replay puts those points back instead of calculating them anew.
+const QString kTrackPointsReplacedOperation = QStringLiteral("kTarvikDataUndoTrackPointsReplacedContext");
+
+QVariant peaksValue(const Activity& activity)
+{
+    const auto& peaks = activity.trackPeakIndexes();
+    return peaks ? QVariant::fromValue(*peaks) : QVariant();
+}
+
+void restorePeaks(Activity& activity, const QVariantMap& record)
+{
+    if (!record.contains(kPeakIndexesKey))
+        return;
+    const QVariant peaks = record.value(kPeakIndexesKey);
+    activity.setTrackPeakIndexes(peaks.isValid() ? std::optional(peaks.value<QList<qint64>>()) : std::nullopt);
+}
+
+// With the peaks, which no observer records either.
+void registerTrackPointsReplacement(Activity& activity)
+{
+    const TrackRef points = activity.track();
+    if (!points)
+        return;
+    const QVariantMap value{{kPointsKey, QVariant::fromValue(Track(*points))}, {kPeakIndexesKey, peaksValue(activity)}};
+    activity.registerUndoOperation(kTrackPointsReplacedOperation, QVariant(),
+                                   QVariant::fromValue(platform::ObjectRef(activity.weak_from_this().lock())), value);
+}
+
+void replaceTrackPoints(Activity& activity, const QVariantMap& value)
+{
+    const QVariant points = value.value(kPointsKey);
+    if (points.metaType() != QMetaType::fromType<Track>())
+        return;
+    registerTrackPointsReplacement(activity);
+    activity.setNewTrack(std::make_shared<Track>(points.value<Track>()), false);
+    restorePeaks(activity, value);
+    activity.trackDidChange();
+}
+
 } // namespace
 
 QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& keyPath, const QVariant& value)
@@ -298,6 +342,8 @@ void Activity::trimTrackAt(qint64 index, const QString& operation)
         fromBeginning ? kTarvikDataUndoTrackPointsAttachToBeginningContext : kTarvikDataUndoTrackPointsAttachToEndContext,
         QVariant(), QVariant::fromValue(removed));
     record.insert(kTarvikDataUndoMarkersKey, QVariant::fromValue(markerPlacements()));
+    // And the peaks, which no observer records: the attach calculates nothing.
+    record.insert(kPeakIndexesKey, peaksValue(*this));
     registerUndoRecord(record);
     nameUndoAction(kTrimTrackActionName);
     setNewTrack(std::make_shared<Track>(std::move(kept)), true);
@@ -374,9 +420,13 @@ void Activity::attachToTrack(const QVariant& points, const QString& operation)
                                       : kTarvikDataUndoTrackPointsCutFromEndContext,
                           QVariant(), QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())), inverseValue);
     nameUndoAction(kTrimTrackActionName);
-    setNewTrack(std::make_shared<Track>(std::move(joined)), true);
+    // Only the replay of a cut attaches: the summary the cut recalculated comes back from the
+    // records of its own changes, exactly, values the user typed included.
+    setNewTrack(std::make_shared<Track>(std::move(joined)), false);
     trackDidChange();
 }
+
+
 
 void Activity::setNewTrack(TrackRef newTrack, bool calculateProperties)
 {
@@ -457,6 +507,9 @@ void Activity::executeUndo(const QVariantMap& record)
             attachToTrack(value, operation);
             if (const QVariant markers = record.value(kTarvikDataUndoMarkersKey); markers.isValid())
                 restoreMarkerPlacements(markers.value<TrackMarkerPlacements>());
+            restorePeaks(*this, record);
+        } else if (operation == kTrackPointsReplacedOperation) {
+            replaceTrackPoints(*this, value.toMap());
         }
     }
 }
@@ -466,6 +519,7 @@ void Activity::executeUndo(const QVariantMap& record)
 void Activity::updateWithStopDetection(bool)
 {
     prepareForTrackEditing();
+    registerTrackPointsReplacement(*this);
     ActivityServices::calculations()->calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
                                                          m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
     trackDidChange();
@@ -480,6 +534,7 @@ void Activity::updateWithElevationCorrection(bool unused)
 void Activity::updateWithOriginalLapData(bool)
 {
     prepareForTrackEditing();
+    registerTrackPointsReplacement(*this);
     ActivityServices::calculations()->calculateProperties(*this, m_tarvikData ? m_tarvikData->athlete() : nullptr,
                                                          m_tarvikData ? m_tarvikData->preferences() : nullptr, true);
     finalizeTrackEdits();

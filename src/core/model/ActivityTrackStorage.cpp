@@ -3,6 +3,7 @@
 #include "src/core/model/Activity.h"
 
 #include "src/core/model/LapMetrics.h"
+#include "src/core/model/TrackArchiveLimit.h"
 #include "src/core/model/TrackPointCoding.h"
 
 #include "framework/common/CoderAdditions.h"
@@ -17,6 +18,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -31,9 +33,12 @@ constexpr double kTrackChangeCounterDelay = 0.020;
 // burst of changes only the last request is carried out.
 std::atomic<qint64> trackChangeSequence{0};
 
+std::atomic<qsizetype> largestTrackArchiveInForce{kLargestTrackArchive};
+
 std::optional<QByteArray> inflated(const QByteArray& data)
 {
-    return hasGzipHeader(data) ? gzipInflate(data) : zlibInflate(data);
+    const qsizetype limit = largestTrackArchive();
+    return hasGzipHeader(data) ? gzipInflate(data, limit) : zlibInflate(data, limit);
 }
 
 } // namespace
@@ -176,7 +181,25 @@ std::optional<QByteArray> Activity::compressedTrackData() const
     archiver.reserve(points->size() * 3, points->size() * 20);
     encodeTrackForKey(archiver, *points, kTrackKey);
     archiver.finishEncoding();
+    // The reader stops one byte short of the bound: an archive of that size would not read back.
+    if (archiver.encodedData().size() >= largestTrackArchive()) {
+        platform::logLine(QStringLiteral("The track of activity %1 (%2 points, archive of %3 bytes) is too large to be stored")
+                              .arg(m_uniqueId)
+                              .arg(points->size())
+                              .arg(archiver.encodedData().size()));
+        return std::nullopt;
+    }
     return zlibDeflateFast(archiver.encodedData());
+}
+
+qsizetype largestTrackArchive()
+{
+    return largestTrackArchiveInForce.load(std::memory_order_relaxed);
+}
+
+void setLargestTrackArchive(qsizetype bytes)
+{
+    largestTrackArchiveInForce.store(std::clamp<qsizetype>(bytes, 1, kLargestTrackArchive), std::memory_order_relaxed);
 }
 
 void Activity::compressTrack()
@@ -185,6 +208,9 @@ void Activity::compressTrack()
         willChangeValueForKey(QStringLiteral("compressedTrackCache"));
         m_compressedTrackCache = std::move(data);
         didChangeValueForKey(QStringLiteral("compressedTrackCache"));
+    } else if (m_compressedTrackCache && track()) {
+        // Loaded points too large to store: a cache of older points must not stand for them.
+        deleteCompressedTrackCache();
     }
 }
 
