@@ -245,7 +245,7 @@ QString Window::title() const
 void Window::setTitle(const QString& title)
 {
     m_title = title;
-    m_widget->setWindowTitle(m_titleHidden ? QString() : title);
+    m_widget->setWindowTitle(title);
 }
 
 QPointF Window::contentViewOrigin() const
@@ -515,8 +515,9 @@ void Window::setIgnoresMouseEvents(bool ignores)
 
 void Window::setTitleHidden(bool hidden)
 {
+    // The desktop draws the title bar here, not the window: it keeps the title (else it would
+    // show the application's name), which also names the window in the desktop's lists.
     m_titleHidden = hidden;
-    m_widget->setWindowTitle(hidden ? QString() : m_title);
 }
 
 void Window::setCloseButtonHidden(bool hidden)
