@@ -12,6 +12,8 @@
 #include <cmath>
 #include <typeinfo>
 
+#include <optional>
+
 using platform::Color;
 
 namespace {
@@ -21,7 +23,17 @@ constexpr double kBadgeGap = 2.0;
 constexpr double kBadgeRightInset = 3.0;
 constexpr double kPartGap = 6.0;
 
-bool isColorEntry(const QVariant& value) { return value.typeId() == QMetaType::QColor; }
+// Callers put Qt's colours or the platform's into the lists: both are colours.
+std::optional<Color> colorEntry(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QColor)
+        return Color::fromQColor(value.value<QColor>());
+    if (value.metaType() == QMetaType::fromType<Color>())
+        return value.value<Color>();
+    return std::nullopt;
+}
+
+bool isColorEntry(const QVariant& value) { return colorEntry(value).has_value(); }
 
 } // namespace
 
@@ -75,11 +87,11 @@ QString QZImageBadgeTextCell::badgeAtIndex(int index, bool shorten) const
 
 Color QZImageBadgeTextCell::badgeColorAtIndex(int index) const
 {
-    const QVariant entry = m_badges.value(index);
-    if (isColorEntry(entry))
-        return Color::fromQColor(entry.value<QColor>());
-    if (m_badgeColors.size() > index && isColorEntry(m_badgeColors.at(index)))
-        return Color::fromQColor(m_badgeColors.at(index).value<QColor>());
+    if (const std::optional<Color> color = colorEntry(m_badges.value(index)))
+        return *color;
+    if (m_badgeColors.size() > index)
+        if (const std::optional<Color> color = colorEntry(m_badgeColors.at(index)))
+            return *color;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/EventMapping.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -9,7 +10,7 @@ namespace platform::EventMapping {
 namespace {
 
 // One wheel notch: Qt counts eighths of a degree, 15° a notch.
-constexpr double kAnglePerLine = 120.0;
+constexpr double kAnglePerNotch = 120.0;
 // Trackpads report points; the coarse delta of such an event is about a tenth of that.
 constexpr double kPointsPerCoarseDelta = 10.0;
 
@@ -192,14 +193,17 @@ Event wheelEvent(const QWheelEvent& event)
     const QPoint pixels = event.pixelDelta(), angle = event.angleDelta();
     const bool precise = !pixels.isNull();
     wheel.setHasPreciseScrollingDeltas(precise);
+    // A notch scrolls the desktop's number of lines, as its own lists do.
+    const double linesPerNotch = QApplication::wheelScrollLines();
+    const QPointF lines = QPointF(angle) * (linesPerNotch / kAnglePerNotch);
     if (precise) {
         wheel.setScrollingDelta(pixels.x(), pixels.y());
         wheel.setSubtype(3); // a touch device
     } else {
-        wheel.setScrollingDelta(angle.x() / kAnglePerLine, angle.y() / kAnglePerLine);
+        wheel.setScrollingDelta(lines.x(), lines.y());
     }
     if (!angle.isNull())
-        wheel.setDelta(angle.x() / kAnglePerLine, angle.y() / kAnglePerLine);
+        wheel.setDelta(lines.x(), lines.y());
     else
         wheel.setDelta(pixels.x() / kPointsPerCoarseDelta, pixels.y() / kPointsPerCoarseDelta);
     wheel.setDirectionInvertedFromDevice(event.inverted());

@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -34,6 +35,39 @@ protected:
 private:
     SavePanel& m_panel;
 };
+
+// Qt's dialog enters a folder that is chosen; where files and folders may both be chosen the
+// accept button takes a selected folder as the answer instead (a double click still enters it).
+class FolderChoosingDialog : public QFileDialog {
+public:
+    using ChooseFolders = std::function<bool(const QStringList& paths)>;
+    explicit FolderChoosingDialog(QWidget* parent) : QFileDialog(parent) {}
+    void setChooseFolders(ChooseFolders choose) { m_chooseFolders = std::move(choose); }
+
+    void accept() override
+    {
+        const QStringList paths = selectedFiles();
+        const bool folderAmongThem =
+            std::any_of(paths.begin(), paths.end(), [](const QString& path) { return QFileInfo(path).isDir(); });
+        if (m_chooseFolders && folderAmongThem && m_chooseFolders(paths))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    ChooseFolders m_chooseFolders;
+};
+
+// "FIT, GPX (*.fit *.gpx)": the dialog shows the names before the patterns.
+QString nameFilterForTypes(const QStringList& types)
+{
+    QStringList names, patterns;
+    for (const QString& type : types) {
+        names << type.toUpper();
+        patterns << QStringLiteral("*.") + type;
+    }
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
 
 } // namespace
 
@@ -114,26 +148,38 @@ void SavePanel::build()
     m_window = std::make_unique<Panel>(QRectF(0, 0, 640, 420)); // never main, so no menu bar
     m_window->setTitle(m_title);
     View* content = m_window->contentView();
-    auto* dialog = new QFileDialog(content);
+    auto* dialog = new FolderChoosingDialog(content);
     dialog->setWindowFlags(Qt::Widget); // lives inside the panel's window
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
     dialog->setProxyModel(new DelegateFilter(*this));
     dialog->setDirectoryUrl(directoryURL());
-    if (!m_allowedFileTypes.isEmpty()) {
-        QStringList patterns;
-        for (const QString& type : m_allowedFileTypes)
-            patterns << QStringLiteral("*.") + type;
-        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
-    }
+    if (!m_allowedFileTypes.isEmpty())
+        dialog->setNameFilter(nameFilterForTypes(m_allowedFileTypes));
+    if (choosesFilesAndFolders())
+        dialog->setChooseFolders([this](const QStringList& paths) {
+            QList<QUrl> urls;
+            for (const QString& path : paths)
+                urls << QUrl::fromLocalFile(path);
+            if (acceptedURLs(urls).isEmpty())
+                return false; // nothing to answer: the folder is entered
+            choose(urls);
+            return true;
+        });
     if (!m_prompt.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, m_prompt);
     configure(*dialog);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dialog, 1);
-    if (m_accessory)
-        layout->addWidget(m_accessory.data());
+    if (m_accessory) {
+        // The accessory lines up with the dialog's own controls, off the panel's edges.
+        auto* accessoryLayout = new QVBoxLayout;
+        const QMargins margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins(12, 12, 12, 12);
+        accessoryLayout->setContentsMargins(margins.left(), 0, margins.right(), margins.bottom());
+        accessoryLayout->addWidget(m_accessory.data());
+        layout->addLayout(accessoryLayout);
+    }
     QObject::connect(dialog, &QFileDialog::accepted, dialog, [this] { choose(m_dialog->selectedUrls()); });
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [this] { cancel(); });
     // A document package is chosen, not entered.
@@ -207,6 +253,11 @@ QList<QUrl> OpenPanel::acceptedURLs(const QList<QUrl>& urls) const
     if (!m_multiple && accepted.size() > 1)
         accepted = accepted.mid(0, 1);
     return accepted;
+}
+
+bool OpenPanel::choosesFilesAndFolders() const
+{
+    return m_files && m_directories;
 }
 
 void OpenPanel::configure(QFileDialog& dialog)

@@ -79,6 +79,8 @@ public:
 protected:
     virtual void configure(QFileDialog& dialog);
     virtual QList<QUrl> acceptedURLs(const QList<QUrl>& urls) const;
+    // Whether the accept button takes a selected folder as the answer.
+    virtual bool choosesFilesAndFolders() const { return false; }
     QList<QUrl> m_urls;
 
 private:
@@ -117,6 +119,7 @@ public:
 protected:
     void configure(QFileDialog& dialog) override;
     QList<QUrl> acceptedURLs(const QList<QUrl>& urls) const override;
+    bool choosesFilesAndFolders() const override;
 
 private:
     bool m_multiple = false;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QMouseEvent>
@@ -70,6 +71,10 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setAutoFillBackground(false);
     }
+
+    // Where the window was asked to stand when shown, until the desktop has placed it.
+    std::optional<QRectF> placingFrame;
+    QDeadlineTimer placingDeadline;
 
 protected:
     bool event(QEvent* event) override
@@ -245,7 +250,7 @@ QString Window::title() const
 void Window::setTitle(const QString& title)
 {
     m_title = title;
-    m_widget->setWindowTitle(m_titleHidden ? QString() : title);
+    m_widget->setWindowTitle(title);
 }
 
 QPointF Window::contentViewOrigin() const
@@ -305,6 +310,7 @@ QRectF Window::frame() const
 
 void Window::setFrame(const QRectF& frame, bool display)
 {
+    static_cast<WidgetImpl&>(*m_widget).placingFrame.reset(); // a place asked for now is no desktop's placement
     const QRect target = widgetRectForFrame(frame).toRect();
     if (target == m_widget->geometry())
         return;
@@ -385,6 +391,24 @@ void Window::contentResized()
 
 void Window::frameChanged()
 {
+    // Some desktops put a new window's decorations, not the window, at the asked place, which
+    // moved it down by its title bar at every start: the first placement that lands elsewhere
+    // is answered with the place shifted back by the difference.
+    auto& widget = static_cast<WidgetImpl&>(*m_widget);
+    if (std::optional<QRectF>& placing = widget.placingFrame) {
+        const QPointF offset = frame().topLeft() - placing->topLeft();
+        if (widget.placingDeadline.hasExpired()) {
+            placing.reset();
+        } else if (!offset.isNull()) {
+            const QRectF wanted(placing->topLeft() - offset, frame().size());
+            placing.reset();
+            const bool applying = m_applyingFrame;
+            m_applyingFrame = true;
+            setFrame(wanted);
+            m_applyingFrame = applying;
+            return;
+        }
+    }
     const QRectF now = frame();
     const bool moved = now.topLeft() != m_frame.topLeft();
     const bool resized = now.size() != m_frame.size();
@@ -515,8 +539,9 @@ void Window::setIgnoresMouseEvents(bool ignores)
 
 void Window::setTitleHidden(bool hidden)
 {
+    // The desktop draws the title bar here, not the window: it keeps the title (else it would
+    // show the application's name), which also names the window in the desktop's lists.
     m_titleHidden = hidden;
-    m_widget->setWindowTitle(hidden ? QString() : m_title);
 }
 
 void Window::setCloseButtonHidden(bool hidden)
@@ -569,6 +594,9 @@ void Window::orderWindow(WindowOrderingMode mode, Window* relativeTo)
         m_applyingFrame = true;
         setFrame(keep);
         m_applyingFrame = applying;
+        auto& widget = static_cast<WidgetImpl&>(*m_widget);
+        widget.placingFrame = keep;
+        widget.placingDeadline.setRemainingTime(1000);
     }
     if (mode == WindowOrderingMode::Above)
         m_widget->raise();

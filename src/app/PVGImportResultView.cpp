@@ -8,6 +8,7 @@
 #include "platform/graphics/SystemColors.h"
 #include "platform/ui/TextField.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 using namespace platform;
@@ -16,6 +17,9 @@ namespace {
 
 // Room the caption gets beyond what its text needs.
 constexpr double kLabelPadding = 28.0;
+// The unreadable files named under the grid, and the room around their names.
+constexpr qsizetype kNamedUnreadableFiles = 10;
+constexpr double kUnreadableFilesMargin = 8.0;
 
 TextField* makeField(const Font& font)
 {
@@ -93,7 +97,10 @@ PVGImportResultView::PVGImportResultView(const QRectF& frame, const TarvikImport
     const TarvikImportResult& result = m_importResult;
     addSubview(tile(result.numberOfImportedActivities(), QStringLiteral("Activities"), QZColors::greenColor()));
     addSubview(tile(result.numberOfImportedAthleteLogEntries(), QStringLiteral("Log Entries"), QZColors::greenColor()));
-    const qint64 unreadable = result.urlsWithUnknownFormat() ? result.urlsWithUnknownFormat()->size() : 0;
+    // Files the readers did not know and files (or folders) that could not be opened alike.
+    const QList<QUrl> unreadableURLs =
+        result.urlsWithUnknownFormat().value_or(QList<QUrl>()) + result.urlsWithOpenErrors().value_or(QList<QUrl>());
+    const qint64 unreadable = unreadableURLs.size();
     if (unreadable >= 1)
         addSubview(tile(unreadable, QStringLiteral("Unreadable Files"), QZColors::redColor()));
     else if (result.numberOfUpdatedActivities() >= 1)
@@ -101,7 +108,27 @@ PVGImportResultView::PVGImportResultView(const QRectF& frame, const TarvikImport
     else
         addSubview(tile(result.numberOfMatchingFileHashes(), QStringLiteral("FileHash"), Color()));
     addSubview(tile(result.numberOfExistingActivities(), QStringLiteral("Existing"), Color()));
+    if (unreadable >= 1) {
+        m_unreadableFilesView = makeField(Font::systemFont(11.0));
+        m_unreadableFilesView->setTextColor(SystemColors::secondaryLabel().toQColor());
+        m_unreadableFilesView->setLineBreakMode(LineBreakMode::WordWrap);
+        m_unreadableFilesView->setStringValue(unreadableFilesText(unreadableURLs));
+        addSubview(m_unreadableFilesView);
+    }
     layoutSubviews();
+}
+
+QString PVGImportResultView::unreadableFilesText(const QList<QUrl>& urls)
+{
+    QStringList names;
+    for (const QUrl& url : urls.mid(0, kNamedUnreadableFiles))
+        names << QFileInfo(url.adjusted(QUrl::StripTrailingSlash).path()).fileName();
+    QString text = names.join(QStringLiteral(", "));
+    if (urls.size() > kNamedUnreadableFiles)
+        text += QLatin1Char(' ')
+                + localizedFormat(QStringLiteral("UI:IMPORT:FEEDBACK:Unreadable Files:More"),
+                                  qint64(urls.size() - kNamedUnreadableFiles));
+    return text;
 }
 
 QList<PVGImportResultItemView*> PVGImportResultView::itemViews() const
@@ -123,12 +150,20 @@ void PVGImportResultView::setFrame(const QRectF& frame)
 // with an odd width the last point on the right stays empty.
 void PVGImportResultView::layoutSubviews()
 {
-    const QRectF bounds = this->bounds();
+    QRectF bounds = this->bounds();
+    // The names take what they need at the bottom, at most half; the grid the rest.
+    if (m_unreadableFilesView) {
+        const QRectF inset = bounds.adjusted(kUnreadableFilesMargin, 0, -kUnreadableFilesMargin, 0);
+        const double needed = m_unreadableFilesView->cell()->cellSizeForBounds(QRectF(QPointF(), inset.size())).height();
+        const double height = std::min(std::ceil(needed) + kUnreadableFilesMargin, std::trunc(bounds.height() / 2.0));
+        m_unreadableFilesView->setFrame(QRectF(inset.x(), bounds.y(), inset.width(), height));
+        bounds.setTop(bounds.top() + height);
+    }
     const double cellWidth = std::trunc(bounds.width() / 2.0);
     const double cellHeight = std::trunc(bounds.height() / 2.0);
     double x = bounds.x();
     double y = bounds.y() + bounds.height() - cellHeight;
-    for (View* view : subviews()) {
+    for (PVGImportResultItemView* view : itemViews()) {
         view->setFrame(QRectF(x, y, cellWidth, cellHeight));
         x += cellWidth;
         if (bounds.width() < x + cellWidth) {

@@ -33,7 +33,8 @@ private:
 
 // The counts of one import run as four tiles in a two-by-two grid: imported activities, log
 // entries, then unreadable files, updates or file-hash matches (the first that applies), and
-// activities that were there already.
+// activities that were there already. Unreadable files (of no known format or not to be
+// opened) are named under the grid.
 class PVGImportResultView : public platform::View {
 public:
     PVGImportResultView(const QRectF& frame, const TarvikImportResult& importResult);
@@ -41,6 +42,10 @@ public:
     const TarvikImportResult& importResult() const { return m_importResult; }
     // The tiles in their order.
     QList<PVGImportResultItemView*> itemViews() const;
+    // The names of the unreadable files under the grid; null without any.
+    platform::TextField* unreadableFilesView() const { return m_unreadableFilesView; }
+    // At most ten names, then how many more.
+    static QString unreadableFilesText(const QList<QUrl>& urls);
 
     bool isOpaque() const override { return false; }
     void setFrame(const QRectF& frame) override;
@@ -48,4 +53,5 @@ public:
 
 private:
     TarvikImportResult m_importResult;
+    QPointer<platform::TextField> m_unreadableFilesView;
 };

@@ -203,6 +203,8 @@ void TarvikWindowController::importFilesSheetWithTitle(const QString& title, con
 {
     auto panel = std::make_shared<platform::OpenPanel>();
     panel->setAllowsMultipleSelection(allowsMultiSelect);
+    // An import of every known format also walks chosen folders; an integration takes documents.
+    panel->setCanChooseDirectories(!overrideImportExtensions);
     panel->setTitle(title);
     panel->setPrompt(button);
     auto* label = new QLabel(message);

@@ -25,6 +25,7 @@
 #include <deque>
 #include <dirent.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -41,12 +42,13 @@ struct FolderEntry {
 // A folder's entries as QDir lists them with hidden ones left out, in QDir's name order, each
 // with whether it is a file (after links). The walk's head is on every run's critical path: a
 // file info per entry costs a few microseconds, while the listing gives most types for nothing.
-QList<FolderEntry> listFolder(const QString& path)
+// Nothing when the folder cannot be opened.
+std::optional<QList<FolderEntry>> listFolder(const QString& path)
 {
     QList<FolderEntry> entries;
     DIR* folder = ::opendir(QFile::encodeName(path).constData());
     if (!folder)
-        return entries;
+        return std::nullopt;
     while (const dirent* entry = ::readdir(folder)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -431,7 +433,14 @@ void TarvikImportController::collectURL(const QUrl& url, const QSet<QString>& al
         return;
     visitedFolders.insert(key);
     const QDir folder(path);
-    const QList<FolderEntry> entries = listFolder(path);
+    const std::optional<QList<FolderEntry>> listed = listFolder(path);
+    // A folder that cannot be listed goes to the readers like a file: it cannot be opened
+    // either, so the run reports it among the files with open errors.
+    if (!listed) {
+        found({WalkItem::File, url});
+        return;
+    }
+    const QList<FolderEntry>& entries = *listed;
     platform::logLine(QStringLiteral("Processing Folder at %1 (%2 files and folders)").arg(path).arg(entries.size()));
     for (const FolderEntry& entry : entries) {
         const QUrl entryURL = QUrl::fromLocalFile(folder.filePath(entry.name));

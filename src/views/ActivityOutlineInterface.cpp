@@ -81,7 +81,7 @@ const ColumnLayout kColumns[] = {
     {"timeOfDay", "Time", 60, kRight},
     {"dayOfWeek", "Weekday", 80, kLeft},
     {"timezone", "Time Zone", 110, kLeft},
-    {"countryCode", "CC/Country Code", 34, kCenter},
+    {"countryCode", "CC/Country Code", 44, kCenter}, // a three-letter code in full
     {"division", "Division", 80, kLeft},
     {"city", "City", 90, kLeft},
     {"location", "Location", 140, kLeft},

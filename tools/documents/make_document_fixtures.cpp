@@ -1,8 +1,9 @@
 // Writes "three-runs.tarvik5" into the folder given (default: the current one) with the
 // package writer: three runs with GPS tracks on consecutive days, shoes and a bike with one
-// part, and three athlete log entries.
+// part, and three athlete log entries, each run with its figures calculated as an import would.
 //   make_document_fixtures [FOLDER]
 
+#include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/Equipment.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     registerModelClasses();
     registerLibraryClasses();
     TarvikData::registerCoding();
+    // Without the calculations the runs would have no distance, time or heart rate to show.
+    TarvikActivityCalculations::install();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     TarvikData::Ref data = TarvikData::makeNew();
     const double firstDay = 757382400.0; // 2025-01-01 UTC, seconds since 2001
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
         data->equipmentStore()->addEquipment(item);
     for (int day = 0; day < 3; ++day) {
         auto run = Activity::activityWithTrack(runTrack(firstDay + day * 86400.0, 360 + day * 120, 47.37 + day * 0.01));
+        run->setDate(platform::Date(firstDay + day * 86400.0)); // the track's start, not the making day
         run->setActivityTypeId(QStringLiteral("Running"));
         run->setEquipmentIds({shoes->uniqueId()});
         data->addActivity(run);
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
             platform::Date(firstDay + day * 86400.0), AthleteLogNumber(71.5 - day * 0.2), AthleteLogNumber(48 + day),
             AthleteLogNumber(188), AthleteLogNumber()));
     }
+    data->calculatePropertiesForActivities(data->activities(), false);
     const QString path = QDir(folder).filePath(QStringLiteral("three-runs.tarvik5"));
     QDir(path).removeRecursively();
     platform::Error error;

@@ -1,6 +1,13 @@
 #include "TileGridFixture.h"
 
+#include "platform/ui/EventMapping.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QWheelEvent>
 #include <cmath>
 
 using namespace platform;
@@ -102,6 +109,38 @@ TEST_F(TileGridScrollTest, WheelTicksAnimateAndSumWhileTrackpadDeltasApplyAtOnce
     EXPECT_EQ(delegate.endedScrolling, 2);
     settle();
     EXPECT_EQ(grid.scrollOffset(), reached - 30);
+}
+
+// A mouse wheel notch moves the grid about as far as it moves a list of 18-point rows: the
+// desktop's lines a notch (three unless set otherwise).
+TEST_F(TileGridScrollTest, AWheelNotchMovesTheGridAboutAsFarAsAList)
+{
+    const auto notch = [] {
+        return QWheelEvent(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+    };
+    QStandardItemModel rows(300, 1);
+    for (int row = 0; row < rows.rowCount(); ++row)
+        rows.setData(rows.index(row, 0), QSize(100, 18), Qt::SizeHintRole);
+    QTreeView list;
+    list.setModel(&rows);
+    list.setUniformRowHeights(true);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.resize(512, 250);
+    list.show();
+    QApplication::processEvents();
+    QWheelEvent forList = notch();
+    QApplication::sendEvent(list.viewport(), &forList);
+    const double listStep = list.verticalScrollBar()->value();
+    ASSERT_GT(listStep, 0.0);
+
+    bindItems(50);
+    grid.setScrollOffset(0);
+    view.scrollWheel(EventMapping::wheelEvent(notch()));
+    settle();
+    const double gridStep = grid.scrollOffset();
+    EXPECT_GE(gridStep, 0.8 * listStep) << "list " << listStep;
+    EXPECT_LE(gridStep, 1.25 * listStep) << "list " << listStep;
 }
 
 TEST_F(TileGridScrollTest, ContentThatFitsHasNoMaximumNoThumbAndNoPaging)

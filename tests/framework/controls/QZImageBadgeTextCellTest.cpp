@@ -67,6 +67,12 @@ TEST_F(QZImageBadgeTextCellTest, ShortFormsAndColours)
     EXPECT_EQ(cell.badgeColorAtIndex(1), Color::fromQColor(QColor(Qt::green)));
     EXPECT_EQ(cell.badgeColorAtIndex(2), Color::fromQColor(QColor(Qt::red))); // the entry itself
     EXPECT_TRUE(cell.badgeColorAtIndex(3).isNull());                        // beyond the colours
+    // The platform's colours count as colours too, in either list.
+    cell.setBadges({QStringLiteral("1"), QVariant::fromValue(Color::calibratedRGB(0.2, 0.4, 0.6))});
+    cell.setBadgeColors({QVariant::fromValue(Color::calibratedRGB(0.9, 0.1, 0.1))});
+    EXPECT_EQ(cell.badgeAtIndex(1, false), kQZImageBadgeColorSwatchText);
+    EXPECT_EQ(cell.badgeColorAtIndex(0), Color::calibratedRGB(0.9, 0.1, 0.1));
+    EXPECT_EQ(cell.badgeColorAtIndex(1), Color::calibratedRGB(0.2, 0.4, 0.6));
     const auto attributes = cell.badgeTextAttributes(Color::white());
     EXPECT_EQ(attributes.kern, -0.5);
     EXPECT_EQ(attributes.paragraphStyle->alignment, TextAlignment::Center);

@@ -6,6 +6,8 @@
 
 #include "UiTestSupport.h"
 
+#include <QApplication>
+
 using namespace platform;
 using tarvik::test::RecordingView;
 
@@ -277,7 +279,7 @@ TEST_F(DispatchTest, TheWheelAndPinchesGoToTheViewUnderThePointer)
     window.makeFirstResponder(right);
     input.scroll(QPointF(20, 20), QPoint(0, 120));
     EXPECT_EQ(left->log, (QStringList{"wheel"}));
-    EXPECT_DOUBLE_EQ(left->last.scrollingDeltaY(), 1.0);
+    EXPECT_DOUBLE_EQ(left->last.scrollingDeltaY(), QApplication::wheelScrollLines()); // a notch's lines
     EXPECT_TRUE(right->log.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include <QKeyEvent>
+#include <QApplication>
 #include <QWheelEvent>
 
 using namespace platform;
@@ -81,6 +82,8 @@ TEST(EventMappingTest, ModifierKeysAloneChangeFlags)
 
 TEST(EventMappingTest, WheelNotchesArePlainLinesAndTouchpadDeltasArePrecisePoints)
 {
+    // A notch is the desktop's number of lines (three unless set otherwise).
+    const double n = QApplication::wheelScrollLines();
     struct WheelCase {
         const char* name;
         QPoint pixels, angle;
@@ -91,9 +94,9 @@ TEST(EventMappingTest, WheelNotchesArePlainLinesAndTouchpadDeltasArePrecisePoint
         EventPhase momentum;
     };
     const WheelCase cases[] = {
-        {"one notch", {}, {0, 120}, Qt::NoScrollPhase, false, 1.0, 1.0, EventPhaseNone, EventPhaseNone},
-        {"two notches back", {}, {0, -240}, Qt::NoScrollPhase, false, -2.0, -2.0, EventPhaseNone, EventPhaseNone},
-        {"touchpad begins", {0, 12}, {0, 24}, Qt::ScrollBegin, true, 12.0, 0.2, EventPhaseBegan, EventPhaseNone},
+        {"one notch", {}, {0, 120}, Qt::NoScrollPhase, false, n, n, EventPhaseNone, EventPhaseNone},
+        {"two notches back", {}, {0, -240}, Qt::NoScrollPhase, false, -2 * n, -2 * n, EventPhaseNone, EventPhaseNone},
+        {"touchpad begins", {0, 12}, {0, 24}, Qt::ScrollBegin, true, 12.0, 0.2 * n, EventPhaseBegan, EventPhaseNone},
         {"touchpad moves", {0, 12}, {}, Qt::ScrollUpdate, true, 12.0, 1.2, EventPhaseChanged, EventPhaseNone},
         {"touchpad ends", {0, 0}, {}, Qt::ScrollEnd, false, 0.0, 0.0, EventPhaseEnded, EventPhaseNone},
         {"momentum", {0, 5}, {}, Qt::ScrollMomentum, true, 5.0, 0.5, EventPhaseNone, EventPhaseChanged},

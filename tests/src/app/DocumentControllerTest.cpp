@@ -81,6 +81,31 @@ TEST_F(DocumentListTest, ClosingAnUntitledDocumentChangesNeitherKeyNorTheEngine)
     EXPECT_EQ(engine.servedData, served);
 }
 
+// The desktop's title bar names the document, not the application.
+TEST_F(DocumentListTest, EachMainWindowIsTitledWithItsDocumentsNameAlsoAfterASave)
+{
+    controller().openUntitledDocument();
+    controller().openUntitledDocument();
+    open(makeFile("Morning Runs"));
+    const auto title = [](platform::Document& document) {
+        for (const auto& windowController : document.windowControllers())
+            if (platform::Window* window = windowController->windowIfLoaded())
+                return window->widget()->windowTitle();
+        return QStringLiteral("no window");
+    };
+    QStringList titles;
+    for (const auto& document : controller().documents())
+        titles << title(*document);
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{QStringLiteral("Untitled"), QStringLiteral("Untitled 2"),
+                                                          QStringLiteral("Morning Runs")}));
+    platform::Document& second = *controller().documents().at(controller().documents().size() - 2);
+    bool saved = false;
+    second.saveToURL(QUrl::fromLocalFile(missingPath(QStringLiteral("Evening Rides"))), ShellTestType,
+                     platform::SaveOperation::SaveAs, [&](const platform::DocumentResult& error) { saved = !error; });
+    waitUntil([&] { return saved; });
+    EXPECT_EQ(title(second), QStringLiteral("Evening Rides"));
+}
+
 class EngineHandOffTest : public DocumentListTest {
 protected:
     void SetUp() override

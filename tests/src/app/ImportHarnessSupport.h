@@ -19,11 +19,13 @@ struct HarnessImport {
     QString programLog;
 };
 
-// Waits `seconds` after the import was confirmed, runs `laterSteps` (harness step lines), then
-// captures into `shot`. `defaults` are the program's user defaults; `options` go to the harness.
-inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, const QString& sample, const QString& shot,
-                                                int seconds, const QVariantMap& defaults = {},
-                                                const QStringList& options = {}, const QByteArray& laterSteps = {})
+// Types `path` (a file or a folder) into the import sheet and confirms it, waits `seconds`, runs
+// `laterSteps` (harness step lines), then captures into `shot`. `defaults` are the program's user
+// defaults; `options` go to the harness; `binary` runs in place of the program.
+inline HarnessImport importPathThroughTheMenu(const QTemporaryDir& folder, const QString& path, const QString& shot,
+                                              int seconds, const QVariantMap& defaults = {},
+                                              const QStringList& options = {}, const QByteArray& laterSteps = {},
+                                              const QString& binary = QStringLiteral(TARVIK_BINARY))
 {
     HarnessImport run;
     // The import changes the document: it works on a copy.
@@ -49,15 +51,14 @@ inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, con
             return run;
         }
         file.write("sleep 2\nkey ctrl+i\nsleep 2\ntype ");
-        // A relative name is a third-party sample's; a fixture of tests/data comes with its whole path.
-        file.write((QDir::isAbsolutePath(sample) ? sample : samplePath(sample)).toUtf8());
+        file.write(path.toUtf8());
         file.write("\nsleep 0.5\nkey Return\nsleep " + QByteArray::number(seconds) + "\n");
         file.write(laterSteps);
     }
     const QString log = folder.filePath(QStringLiteral("program.log"));
     QProcess harness;
     harness.start(QStringLiteral(TARVIK_SOURCE_DIR "/scripts/screenshot"),
-                  QStringList{QStringLiteral("--binary"), QStringLiteral(TARVIK_BINARY), QStringLiteral("--steps"), steps,
+                  QStringList{QStringLiteral("--binary"), binary, QStringLiteral("--steps"), steps,
                               QStringLiteral("--log"), log, QStringLiteral("--defaults"), defaultsPath,
                               QStringLiteral("--timeout"), QStringLiteral("30"), QStringLiteral("--output"), shot} +
                       options + QStringList{QStringLiteral("--"), document});
@@ -69,6 +70,14 @@ inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, con
     else if (harness.exitCode() != 0)
         run.errors = QString::fromUtf8(harness.readAllStandardError());
     return run;
+}
+
+// The same with a sample file of the test data.
+inline HarnessImport importSampleThroughTheMenu(const QTemporaryDir& folder, const QString& sample, const QString& shot,
+                                                int seconds, const QVariantMap& defaults = {},
+                                                const QStringList& options = {}, const QByteArray& laterSteps = {})
+{
+    return importPathThroughTheMenu(folder, samplePath(sample), shot, seconds, defaults, options, laterSteps);
 }
 
 } // namespace tarvik::test

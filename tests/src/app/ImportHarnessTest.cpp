@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(ImportHarnessTest, FileImportShowsTheNewActivityInTheMainWindow)
@@ -58,10 +59,48 @@ TEST(ImportHarnessTest, AJSONFileImportsThroughTheMenu)
     QTemporaryDir folder;
     // The capture is only the harness's end; it stays in the temporary folder.
     const QString shot = folder.filePath(QStringLiteral("json-import.png"));
-    const tarvik::test::HarnessImport run = tarvik::test::importSampleThroughTheMenu(
+    const tarvik::test::HarnessImport run = tarvik::test::importPathThroughTheMenu(
         folder, tarvik::test::fixturePath(QStringLiteral("import/json/strava.json")), shot, 9);
     ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
     EXPECT_FALSE(run.programLog.contains(QStringLiteral("Import ended by exception"))) << run.programLog.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 1000);
+}
+
+// The import sheet takes a folder typed into it (or chosen in its list) and the run walks it; a
+// folder in it that cannot be read is no silent nothing: the result page counts it among the
+// unreadable files and names it. Root reads every folder, so the program runs without the
+// privilege to read past permissions.
+TEST(ImportHarnessTest, AFolderChosenInTheSheetIsImportedAndAnUnreadableFolderInItIsNamed)
+{
+    if (!tarvik::test::screenshotHarnessToolsPresent())
+        GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
+    TARVIK_REQUIRE_SAMPLES();
+    QTemporaryDir folder;
+    const QString season = folder.filePath(QStringLiteral("Season"));
+    ASSERT_TRUE(QDir().mkpath(season + QStringLiteral("/Locked Runs")));
+    ASSERT_TRUE(QFile::copy(tarvik::test::samplePath(QStringLiteral("fit/garmin-fenix-5-run.fit")),
+                            season + QStringLiteral("/run.fit")));
+    ASSERT_TRUE(QFile::copy(tarvik::test::samplePath(QStringLiteral("fit/garmin-fenix-5-bike.fit")),
+                            season + QStringLiteral("/Locked Runs/ride.fit")));
+    ASSERT_TRUE(QFile::setPermissions(season + QStringLiteral("/Locked Runs"), QFileDevice::Permissions()));
+    QString binary = QStringLiteral(TARVIK_BINARY);
+    if (::geteuid() == 0) {
+        binary = folder.filePath(QStringLiteral("tarvik-unprivileged"));
+        QFile wrapper(binary);
+        ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search -- '" TARVIK_BINARY "' \"$@\"\n");
+        wrapper.close();
+        ASSERT_TRUE(wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-import-folder-result.png"));
+    // The result page is captured before its countdown closes the sheet.
+    const tarvik::test::HarnessImport run =
+        tarvik::test::importPathThroughTheMenu(folder, season, shot, 3, {}, {QStringLiteral("--with-sheets")}, {}, binary);
+    QFile::setPermissions(season + QStringLiteral("/Locked Runs"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
+    EXPECT_TRUE(run.programLog.contains(QStringLiteral("Processing Folder at ") + season)) << run.programLog.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 1000);

@@ -109,6 +109,34 @@ TEST_F(ImportResultViewTest, TilesShowCountsCaptionsAndColoursOfTheFirstThirdTil
     }
 }
 
+// Files that could not be opened (a folder among them) count as unreadable too, and are named
+// under the grid: ten at most, then how many more.
+TEST_F(ImportResultViewTest, UnreadableFilesOfBothKindsAreCountedAndNamedUnderTheGrid)
+{
+    TarvikImportResult result = resultWith({.imported = 2});
+    EXPECT_FALSE(PVGImportResultView(QRectF(0, 0, 400, 300), result).unreadableFilesView());
+    result.addOpenErrorURL(QUrl::fromLocalFile(QStringLiteral("/home/runner/Locked Folder")));
+    PVGImportResultView one(QRectF(0, 0, 400, 300), result);
+    EXPECT_EQ(tileAt(one, 2).number, QStringLiteral("1"));
+    EXPECT_EQ(tileAt(one, 2).caption, QStringLiteral("Unreadable File"));
+    ASSERT_TRUE(one.unreadableFilesView());
+    EXPECT_EQ(one.unreadableFilesView()->stringValue(), QStringLiteral("Locked Folder"));
+    // The names sit at the bottom, the grid above them.
+    const QRectF names = one.unreadableFilesView()->frame();
+    EXPECT_EQ(names.y(), 0.0);
+    EXPECT_GT(names.height(), 10.0);
+    EXPECT_GE(one.itemViews().at(2)->frame().y(), names.height());
+    EXPECT_EQ(one.itemViews().at(0)->frame().bottom(), 300.0);
+
+    for (int i = 0; i < 12; ++i)
+        result.addUnknownFormatURL(QUrl::fromLocalFile(QStringLiteral("/tmp/run-%1.xyz").arg(i)));
+    PVGImportResultView many(QRectF(0, 0, 400, 300), result);
+    EXPECT_EQ(tileAt(many, 2).number, QStringLiteral("13"));
+    EXPECT_EQ(many.unreadableFilesView()->stringValue(),
+              QStringLiteral("run-0.xyz, run-1.xyz, run-2.xyz, run-3.xyz, run-4.xyz, run-5.xyz, run-6.xyz, run-7.xyz, "
+                             "run-8.xyz, run-9.xyz and 3 more"));
+}
+
 TEST_F(ImportResultViewTest, NumbersFollowTheLocalesDigitGrouping)
 {
     const TarvikImportResult result = resultWith({.imported = 1234});

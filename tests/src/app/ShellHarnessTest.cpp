@@ -104,4 +104,36 @@ TEST_F(ShellHarnessTest, ADocumentOpensInItsMainWindow)
     EXPECT_GT(image.height(), 600);
 }
 
+// Four starts of a saved document: its window comes back where the last one left it, titled
+// with the document's name.
+TEST_F(ShellHarnessTest, ASavedDocumentsWindowComesBackAtTheSamePlaceTitledWithItsName)
+{
+    const QString copy = folder.filePath(QStringLiteral("Spring Season.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/three-runs.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    const QString infoPath = folder.filePath(QStringLiteral("window-info"));
+    const QByteArray steps = "sleep 2\ninfo " + infoPath.toUtf8() + "\nkey ctrl+q\n";
+    for (int start = 0; start < 4; ++start) {
+        const QString errors = run(steps, {QStringLiteral("--expect-exit"), QStringLiteral("--"), copy});
+        ASSERT_TRUE(errors.isEmpty()) << "start " << start << ": " << errors.toStdString() << programLog().toStdString();
+    }
+    QFile file(infoPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList names, places;
+    QString place;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("NAME="))) {
+            names << line.mid(5);
+            if (!place.isEmpty())
+                places << std::exchange(place, QString());
+        } else {
+            place += line + QLatin1Char(' ');
+        }
+    }
+    places << place;
+    EXPECT_EQ(names, QStringList(4, QStringLiteral("Spring Season")));
+    ASSERT_EQ(places.size(), 4);
+    EXPECT_EQ(places, QStringList(4, places.front())) << places.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

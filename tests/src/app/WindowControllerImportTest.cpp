@@ -19,8 +19,11 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/SavePanel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -240,6 +243,41 @@ TEST_F(WindowImportTest, TheImportSheetRemembersItsFolderAndRefusesTheDocumentsO
     controller->importPanel()->cancel();
     platform::MainQueue::drain();
     preferences.setLastImportDirectory(QString());
+}
+
+// The sheet says "files or folders": its accept button takes a selected folder, which is walked
+// for activities; its types are named, and its message keeps off the panel's edges.
+TEST_F(WindowImportTest, TheImportSheetChoosesAFolderNamesItsFormatsAndGivesItsMessageAMargin)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    openWindow();
+    const QString season = places.filePath(QStringLiteral("Season"));
+    ASSERT_TRUE(QDir().mkpath(season));
+    ASSERT_TRUE(QFile::copy(samplePath(kRunSample), QDir(season).filePath(QStringLiteral("run.fit"))));
+    ASSERT_TRUE(QFile::copy(samplePath(kRideSample), QDir(season).filePath(QStringLiteral("ride.fit"))));
+    AppPreferences::sharedPreferences().setLastImportDirectory(places.path());
+
+    controller->importDataFromFile();
+    platform::OpenPanel* panel = controller->importPanel();
+    ASSERT_NE(panel, nullptr);
+    QFileDialog* dialog = panel->dialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->currentText().startsWith(QStringLiteral("CSV, FIT, FITLOG, GPX"))) << types->currentText().toStdString();
+    const auto* message = qobject_cast<QLabel*>(panel->accessoryView());
+    ASSERT_NE(message, nullptr);
+    const QPoint messageCorner = message->mapTo(panel->window()->widget(), QPoint(0, 0));
+    EXPECT_GE(messageCorner.x(), 6);
+    EXPECT_LE(message->mapTo(panel->window()->widget(), QPoint(message->width(), message->height())).y(),
+              panel->window()->widget()->height() - 6);
+
+    dialog->selectFile(season);
+    static_cast<QDialog*>(dialog)->accept(); // as the accept button does
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(data->activities().size(), 2);
+    EXPECT_EQ(controller->importPanel(), nullptr);
+    AppPreferences::sharedPreferences().setLastImportDirectory(QString());
 }
 
 TEST_F(WindowImportTest, TheNewestActivityIsSelectedOnlyAfterARunThatBroughtNewOnes)

@@ -233,6 +233,31 @@ TEST_F(ImportControllerTest, SymbolicLinkLoopsAndUnreadableEntriesAreHarmless)
     }
 }
 
+// A folder that cannot be listed, named or met on the walk, is no silent nothing: the run
+// reports it as a file it could not open. (Root lists any folder: run the test unprivileged.)
+TEST_F(ImportControllerTest, AFolderThatCannotBeListedIsAnOpenError)
+{
+    write(QStringLiteral("season/a.csv"), testTrackText(kTestTrackStart, 3, false));
+    write(QStringLiteral("season/locked/b.csv"), testTrackText(kTestTrackStart + 1000, 3, false));
+    write(QStringLiteral("closed/c.csv"), testTrackText(kTestTrackStart + 2000, 3, false));
+    const QString inner = dir.filePath(QStringLiteral("season/locked"));
+    const QString named = dir.filePath(QStringLiteral("closed"));
+    for (const QString& folder : {inner, named})
+        QFile::setPermissions(folder, QFileDevice::Permissions());
+    const bool listable = QDir(inner).isReadable() && !QDir(inner).entryList(QDir::Files).isEmpty();
+    if (!listable) {
+        run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("season"))), QUrl::fromLocalFile(named)});
+        EXPECT_EQ(data->countOfActivities(), 1);
+        EXPECT_TRUE(runResult->fileOpenErrors);
+        EXPECT_EQ(runResult->urlsWithOpenErrors().value_or(QList<QUrl>{}),
+                  (QList<QUrl>{QUrl::fromLocalFile(inner), QUrl::fromLocalFile(named)}));
+    }
+    for (const QString& folder : {inner, named})
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (listable)
+        GTEST_SKIP() << "a privileged user lists any folder";
+}
+
 TEST_F(ImportControllerTest, ParallelReadingGivesTheSameDataSetAsOneWorker)
 {
     // Duplicates across files and files no reader takes, mixed in, and a document to integrate
