@@ -44,4 +44,19 @@ bool flushFolder(const QString& folder)
     return flushed;
 }
 
+bool writeAllToDescriptor(int fd, const QByteArray& contents)
+{
+    qsizetype done = 0;
+    while (done < contents.size()) {
+        const ssize_t written = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 } // namespace platform

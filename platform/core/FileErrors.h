@@ -14,5 +14,7 @@ Error posixFileError(qint64 code, const QString& path, const QString& action, in
 QByteArray nativePath(const QString& path);
 // Makes the folder's entries (new names, renames, deletions) durable.
 bool flushFolder(const QString& folder);
+// Writes all of `contents` to the descriptor, going on after interruptions; false on an error.
+bool writeAllToDescriptor(int fd, const QByteArray& contents);
 
 } // namespace platform

@@ -459,20 +459,6 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
 
 namespace {
 
-bool writeAll(int fd, const QByteArray& contents)
-{
-    qsizetype done = 0;
-    while (done < contents.size()) {
-        const ssize_t written = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
 
 // Whether the file at the path holds exactly these bytes (then it need not be replaced).
 bool fileHoldsContents(const QString& path, const QByteArray& contents)
@@ -583,7 +569,7 @@ struct FileWrapper::InPlaceWriter {
             return fail(target, QStringLiteral("Could not create a file"));
         bool written = false;
         if (contents) {
-            written = writeAll(fd, *contents);
+            written = writeAllToDescriptor(fd, *contents);
         } else {
             QFile from(source);
             written = from.open(QIODevice::ReadOnly);
@@ -591,7 +577,7 @@ struct FileWrapper::InPlaceWriter {
                 const QByteArray block = from.read(1 << 20);
                 if (block.isEmpty())
                     break;
-                written = writeAll(fd, block);
+                written = writeAllToDescriptor(fd, block);
             }
             written = written && from.error() == QFileDevice::NoError;
         }

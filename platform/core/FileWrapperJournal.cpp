@@ -99,20 +99,6 @@ Error journalError(const QString& package, const QString& reason)
     return fileError(FileReadCorruptFileError, package, reason);
 }
 
-bool writeAllTo(int fd, const QByteArray& contents)
-{
-    qsizetype done = 0;
-    while (done < contents.size()) {
-        const ssize_t written = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -144,7 +130,7 @@ bool FileWrapperJournal::writeInto(const QString& package, Error* error) const
         setError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not create a file"), errno));
         return false;
     }
-    const bool written = writeAllTo(fd, text) && ::fsync(fd) == 0;
+    const bool written = writeAllToDescriptor(fd, text) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!written || ::rename(temporary.constData(), nativePath(package + QLatin1Char('/') + fileName()).constData()) != 0) {
