@@ -266,8 +266,10 @@ public:
     // known or it was made for another count. Taken when a clean track is given up and
     // read from, written to the stored summary.
     const TrackPointsFingerprint* storedPointsFingerprint() const;
-    void prepareForTrackEditing() { makeTrackAvailableImmediately(); }
-    void finalizeTrackEdits() { relinquishTrack(); }
+    // Loads the track and keeps, for the edit's undo, what the edit will derive anew.
+    void prepareForTrackEditing();
+    // Keeps, for the redo of the edit's undo, what the edit derived; gives the track up.
+    void finalizeTrackEdits();
 
     const std::optional<QByteArray>& compressedTrackCache() const { return m_compressedTrackCache; }
     std::optional<QByteArray> compressedTrackData() const;
@@ -544,6 +546,9 @@ private:
     // Sets one value of one point and tells the point's observers.
     void setTrackPointValue(qint64 pointIndex, const QVariant& value, const QString& keyPath);
     void registerUndoRecord(const QVariantMap& record);
+    DerivedTrackValues derivedTrackValues() const;
+    void registerDerivedTrackValuesRestore();
+    void restoreDerivedTrackValues(const DerivedTrackValues& values);
     TrackMarkerPlacements markerPlacements() const;
     // After the points from `begin` up to `end` (exclusive) were cut.
     void cutMarkers(qint64 begin, qint64 end);

@@ -76,6 +76,9 @@ const QString kPointsKey = QStringLiteral("points");
 // stop marks): its replay puts those points back instead of calculating them anew.
 const QString kTrackPointsReplacedOperation = QStringLiteral("kTarvikDataUndoTrackPointsReplacedContext");
 
+// The box, the end points and the laps as they were before an edit (see DerivedTrackValues).
+const QString kDerivedTrackValuesOperation = QStringLiteral("kTarvikDataUndoDerivedTrackValuesContext");
+
 QVariant peaksValue(const Activity& activity)
 {
     const auto& peaks = activity.trackPeakIndexes();
@@ -122,6 +125,45 @@ QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& ke
         {kTarvikDataActivityTrackPointChangeDescriptionKeyPathKey, keyPath},
         {kTarvikDataActivityTrackPointChangeDescriptionValueKey, value},
     };
+}
+
+void Activity::prepareForTrackEditing()
+{
+    makeTrackAvailableImmediately();
+    registerDerivedTrackValuesRestore();
+}
+
+// Registered last, so that the undo replays it first, while the values are still those the
+// edit derived: its replay registers them for the redo, which puts them back last.
+void Activity::finalizeTrackEdits()
+{
+    registerDerivedTrackValuesRestore();
+    relinquishTrack();
+}
+
+DerivedTrackValues Activity::derivedTrackValues() const
+{
+    return {m_extents, m_startLocation, m_endLocation, m_laps};
+}
+
+// Registered first, so that the undo replays it last, after the replays of the edit's own
+// records have derived the values anew from the points.
+void Activity::registerDerivedTrackValuesRestore()
+{
+    if (m_undoManager)
+        registerUndoOperation(kDerivedTrackValuesOperation, QVariant(),
+                              QVariant::fromValue(platform::ObjectRef(weak_from_this().lock())),
+                              QVariant::fromValue(derivedTrackValues()));
+}
+
+void Activity::restoreDerivedTrackValues(const DerivedTrackValues& values)
+{
+    registerDerivedTrackValuesRestore();
+    m_extents = values.extents;
+    setStartLocation(values.startLocation);
+    setEndLocation(values.endLocation);
+    if (values.laps != m_laps)
+        setLaps(values.laps);
 }
 
 void Activity::nameUndoAction(const QString& name)
@@ -172,12 +214,12 @@ void Activity::modifyTrackPoint(qint64 pointIndex, const QString& keyPath, const
         undoableModificationOfTrackPoint(pointIndex, kBackupKeyPath, QVariant::fromValue(point->makeBackup()));
     undoableModificationOfTrackPoint(pointIndex, keyPath, value);
     nameUndoAction(kChangeTrackActionName);
-    finalizeTrackEdits();
     if (keyPath == u"isSplitPoint") {
         if (usesOriginalLapData())
             updateWithOriginalLapData(true);
         prepareLapsWithAthlete(m_tarvikData ? m_tarvikData->athlete() : nullptr);
     }
+    finalizeTrackEdits();
 }
 
 void Activity::undoableModificationOfTrackPoint(qint64 pointIndex, const QString& keyPath, const QVariant& value)
@@ -510,6 +552,8 @@ void Activity::executeUndo(const QVariantMap& record)
             restorePeaks(*this, record);
         } else if (operation == kTrackPointsReplacedOperation) {
             replaceTrackPoints(*this, value.toMap());
+        } else if (operation == kDerivedTrackValuesOperation && value.canConvert<DerivedTrackValues>()) {
+            restoreDerivedTrackValues(value.value<DerivedTrackValues>());
         }
     }
 }

@@ -8,10 +8,12 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "src/core/model/GeoMapExtents.h"
 #include "src/core/model/TrackPoint.h"
 
 #include <vector>
 
+class LapMetrics;
 class TrackPointMarker;
 
 // Undo records of track edits: dictionaries with the keys below, registered on
@@ -75,9 +77,20 @@ struct TrackPointChannelEdit {
     bool dropsBackups = false;
 };
 
+// What an edit of the points derives from them without undo records of its own: the
+// box, the end points and the laps. An edit keeps them as they were before it, so that
+// its undo puts back what the import or the user left, not what the points give now.
+struct DerivedTrackValues {
+    GeoMapExtents extents;
+    std::optional<GeoCoordinate> startLocation;
+    std::optional<GeoCoordinate> endLocation;
+    QList<std::shared_ptr<LapMetrics>> laps;
+};
+
 Q_DECLARE_METATYPE(TrackPointReference)
 Q_DECLARE_METATYPE(ActivityTrackReference)
 Q_DECLARE_METATYPE(TrackMarkerPlacements)
 Q_DECLARE_METATYPE(TrackPointChannelEdit)
+Q_DECLARE_METATYPE(DerivedTrackValues)
 
 QVariantMap makeTrackPointChangeDescription(qint64 pointIndex, const QString& keyPath, const QVariant& value);

@@ -1,5 +1,6 @@
 // Every editing operation undone alone on activities imported from real files must give
-// back the activity exactly as it was: every stored value and every track point.
+// back the activity exactly as it was: every stored value and every track point; its redo
+// gives back the edited activity.
 #include "src/import/GarminFitImport.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/xml/XMLImport.h"
@@ -55,20 +56,10 @@ QStringList archiveLines(const QByteArray& archive)
     return lines;
 }
 
-// Figures an undo derives again from the points as they are now, where the import left them
-// as it found them before smoothing the altitudes: the box and the end points' altitudes, and
-// the lap figures. Known to differ; left out until undo restores them too.
-const QStringList kDerivedAgain{QStringLiteral(".root.extents."), QStringLiteral(".root.startLocation."),
-                                QStringLiteral(".root.endLocation."), QStringLiteral(".root.laps.")};
-
 // The activity's archived summary and track, one line a value.
 QStringList dumpOf(const platform::Ref<Activity>& activity)
 {
     QStringList lines = archiveLines(platform::KeyedArchiver::archivedData(platform::CodedValue(activity)));
-    lines.removeIf([](const QString& line) {
-        return std::any_of(kDerivedAgain.cbegin(), kDerivedAgain.cend(),
-                           [&line](const QString& prefix) { return line.startsWith(prefix); });
-    });
     platform::KeyedArchiver track;
     if (const TrackRef points = activity->track())
         encodeTrackForKey(track, *points, QStringLiteral("track"));
@@ -189,10 +180,15 @@ TEST_P(ImportedActivityUndo, EachEditUndoneAloneRestoresEveryValueAndPoint)
         const QStringList before = dumpOf(activity);
         act([&] { edit.edit(*activity); });
         ASSERT_TRUE(undo.canUndo());
-        EXPECT_NE(dumpOf(activity), before);
+        const QStringList edited = dumpOf(activity);
+        EXPECT_NE(edited, before);
         undo.undo();
         const QStringList after = dumpOf(activity);
         EXPECT_TRUE(after == before) << differences(before, after);
+        ASSERT_TRUE(undo.canRedo());
+        undo.redo();
+        const QStringList redone = dumpOf(activity);
+        EXPECT_TRUE(redone == edited) << "redo\n" << differences(edited, redone);
     }
 }
 
