@@ -151,7 +151,9 @@ QRectF QZMarkerMetricsDrawer::drawOrMeasureMetric(QPainter* painter, const QZMar
             const double sw = std::max(kSymbolSlotWidth, s.width());
             slot = sw + kSymbolGap;
             if (drawing) {
-                const QRectF symbolRect(box.x() + (sw - s.width()) / 2.0 - t.x(), box.y() - t.y(), s.width(), s.height());
+                // Both rectangles' origins are baselines: the symbol's larger line is centred on the text's.
+                const double baseline = box.y() + t.y() + t.height() / 2.0 - s.y() - s.height() / 2.0;
+                const QRectF symbolRect(box.x() + (sw - s.width()) / 2.0 - t.x(), baseline, s.width(), s.height());
                 if (m_symbolReliefTextAttributes)
                     measuredSymbol.drawWithRelief(*painter, symbolRect, m_symbolTextAttributes,
                                                   symbolRect.translated(0.0, m_reliefOffset), *m_symbolReliefTextAttributes);

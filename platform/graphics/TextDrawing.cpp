@@ -63,6 +63,9 @@ LaidOutText layOutAsIs(const AttributedString& text, double width, int options, 
     const bool bounded = width > 0.0;
     QString string = text.string();
     string.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A hair space joins a number to its unit; Qt breaks lines after one whatever follows,
+    // even a word joiner, so it is laid out as the narrow space that does not break.
+    string.replace(QChar(0x200A), QChar(0x202F));
     LaidOutText result;
     result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)));
     if (text.runs().size() > 1) {

@@ -77,6 +77,19 @@ TEST(TextTest, MeasuringWithAndWithoutLineFragmentOrigin)
     EXPECT_GT(textSize(text, kerned).width(), unbounded.width() + 50);
 }
 
+TEST(TextTest, ANumberStaysOnTheLineOfItsUnit)
+{
+    // Just too narrow for the whole text: a break after the hair space would leave the first
+    // line as wide as the text up to the number; the break before the number leaves it narrower.
+    const TextAttributes a = attributes(13);
+    const QString upToNumber = QStringLiteral("3 activities, 16.87");
+    const double width = textSize(upToNumber + QChar(0x200A), a).width() + 2;
+    const QString text = upToNumber + QChar(0x200A) + QStringLiteral("km");
+    const QRectF wrapped = textBoundingRect(text, QSizeF(width, 1000), UsesLineFragmentOrigin, a);
+    EXPECT_GT(wrapped.height(), 1.5 * textSize(text, a).height());
+    EXPECT_LT(wrapped.width(), textSize(upToNumber, a).width() - 20);
+}
+
 TEST(TextTest, DrawsUprightFromTheTopOfTheRectangleInYUpSpace)
 {
     const TextAttributes a = attributes(20);

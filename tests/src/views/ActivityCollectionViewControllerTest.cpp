@@ -134,6 +134,8 @@ TEST(ActivityCollectionViewControllerTest, DocumentPreferencesDriveOrderSections
 // The screenshot: the document's activities in standard tiles grouped by month.
 TEST(ActivityCollectionScreenshotTest, GridGroupedByMonth)
 {
+    // Rendered with every animation at its end, whatever the machine's load.
+    platform::ScopedManualClock clock{platform::Date(900000000.0)};
     ViewsTestDocument document;
     ActivityCollectionViewController grid(document.data);
     document.data->preferences()->setActivityCollectionGroupByKey(QStringLiteral("dateGroup"));
@@ -146,6 +148,7 @@ TEST(ActivityCollectionScreenshotTest, GridGroupedByMonth)
     grid.setCurrentSelection({document.activities[3]});
     EXPECT_EQ(grid.currentObject(), document.activities[3]);
     EXPECT_EQ(grid.currentObjectCollection().first(), document.activities[5]); // newest first
+    clock.advance(10.0);
     const QImage image = platform::LayerRenderer::renderToImage(*grid.collectionV()->controller()->containerLayer(),
                                                                 QSizeF(940, 640), 1.0, QColor(236, 236, 236));
     EXPECT_FALSE(image.isNull());
