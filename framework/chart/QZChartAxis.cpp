@@ -131,6 +131,11 @@ QZChartAxisEntry& QZChartAxis::addDisplayEntry(const QString& text, double offse
 void QZChartAxis::drawAxisLabelText(QPainter& painter, const QString& text, const Rect& rect, int options,
                                     const TextAttributes& attributes, const TextAttributes* reliefAttributes) const
 {
+    if (reliefAttributes && options == platform::UsesLineFragmentOrigin) {
+        // One layout for both copies when the relief differs in colour alone.
+        platform::drawTextWithRelief(painter, text, rect, attributes, rect.translated(0.0, -1.0), *reliefAttributes);
+        return;
+    }
     if (reliefAttributes) {
         platform::drawText(painter, platform::AttributedString(text, *reliefAttributes), rect.translated(0.0, -1.0),
                            options);

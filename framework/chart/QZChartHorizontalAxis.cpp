@@ -199,6 +199,7 @@ void QZChartHorizontalAxis::measureSpaceReserveWithAvailableSize(const Size& ava
 
 void QZChartHorizontalAxis::buildLabelsForRect(const Rect& rect)
 {
+    m_cachedSectionLevel.reset();
     if (!series()) {
         entries().clear();
         return;

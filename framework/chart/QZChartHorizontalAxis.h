@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The x axis under a series' content. It labels the points' own texts, the calendar dates of
@@ -141,4 +142,10 @@ private:
     double m_axisTotalUnits = 0.0;
     double m_axisUnitStartValue = 0.0;
     platform::Rect m_scrollerThumbRect;
+    // The level depends on the labelled width alone; found once per layout, not per frame.
+    struct CachedSectionLevel {
+        double width = 0.0;
+        SectionLevel level;
+    };
+    mutable std::optional<CachedSectionLevel> m_cachedSectionLevel;
 };

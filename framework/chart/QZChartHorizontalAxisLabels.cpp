@@ -28,7 +28,7 @@ void QZChartHorizontalAxis::buildAndMeasureLabelsDynamic(const Rect& rect)
     const double width = rect.width();
     const double total = s.totalUnits() * s.unitValue();
     const double minimumStep = s.unitMinIncrease() * s.unitValue();
-    if (total == 0.0 || !std::isfinite(total) || !(width > 0.0))
+    if (total == 0.0 || !std::isfinite(total) || !std::isfinite(s.unitStartValue()) || !(width > 0.0))
         return;
     const auto& attributes = preferences()->horizontalAxisLabelTextAttributes();
     const int valueType = s.xValueType();
@@ -145,6 +145,7 @@ void QZChartHorizontalAxis::buildAndMeasureTimeline(const Rect& rect)
     if (!series())
         return;
     setupTimelineDateFormatters();
+    m_cachedSectionLevel.reset();
     const double total = series()->totalUnits();
     const double start = series()->unitStartValue();
     if (entries().empty() || total != m_axisTotalUnits || start != m_axisUnitStartValue) {

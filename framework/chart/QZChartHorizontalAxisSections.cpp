@@ -25,6 +25,7 @@ constexpr double kSectionLabelBaseline = 2.0;
 void QZChartHorizontalAxis::buildAndMeasureSectionEntries(const Rect& /*rect*/)
 {
     m_sectionEntries.clear();
+    m_cachedSectionLevel.reset();
     if (!series())
         return;
     const double total = series()->totalUnits();
@@ -92,17 +93,21 @@ qint64 QZChartHorizontalAxis::indexOfFirstFittingTimelineSectionTextForEntriesIn
 
 QZChartHorizontalAxis::SectionLevel QZChartHorizontalAxis::shownSectionLevel(const Rect& rect) const
 {
+    if (m_cachedSectionLevel && m_cachedSectionLevel->width == rect.width())
+        return m_cachedSectionLevel->level;
+    SectionLevel shown;
     if (series() && series()->isTimeline()) {
-        if (m_timelineFormatters.size() < 2)
-            return {};
-        const qint64 level = indexOfFirstFittingTimelineSectionTextForEntriesInRect(rect);
-        // Nothing fits: the coarsest level's bands, without their texts.
-        if (level < 0)
-            return {qint64(m_timelineFormatters.size()) - 2, false};
-        return {level, true};
+        if (m_timelineFormatters.size() >= 2) {
+            const qint64 level = indexOfFirstFittingTimelineSectionTextForEntriesInRect(rect);
+            // Nothing fits: the coarsest level's bands, without their texts.
+            shown = level < 0 ? SectionLevel{qint64(m_timelineFormatters.size()) - 2, false} : SectionLevel{level, true};
+        }
+    } else {
+        const qint64 level = indexOfFirstFittingSectionTextForSectionsInRect(rect);
+        shown = {level < 0 ? 1 : level, true};
     }
-    const qint64 level = indexOfFirstFittingSectionTextForSectionsInRect(rect);
-    return {level < 0 ? 1 : level, true};
+    m_cachedSectionLevel = CachedSectionLevel{rect.width(), shown};
+    return shown;
 }
 
 const QZChartAxis::Entries& QZChartHorizontalAxis::sectionSourceEntries() const
