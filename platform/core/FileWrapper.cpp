@@ -548,9 +548,19 @@ struct FileWrapper::InPlaceWriter {
     }
 
     // Walks the tree: creates folders that are new, notes the files to put and the names to remove.
+    // Whether the node stands for the entry `name` of the folder at `folder`, without building
+    // the path: a save walks thousands of unchanged nodes. Only the writing thread changes
+    // nodes, so it reads their fields without the lock.
+    static bool standsAt(const FileWrapper& node, const QString& folder, const QString& name)
+    {
+        const QString& disk = node.m_diskPath;
+        return disk.size() == folder.size() + 1 + name.size() && disk.at(folder.size()) == QLatin1Char('/')
+               && disk.endsWith(name) && disk.startsWith(folder);
+    }
+
     bool collect(FileWrapper& folder, const QString& path, bool topLevel)
     {
-        if (folder.path() != path) {
+        if (folder.m_diskPath != path) {
             if (::mkdir(nativePath(path).constData(), 0777) != 0) {
                 const int mkdirError = errno;
                 if (mkdirError != EEXIST || !QFileInfo(path).isDir())
@@ -573,14 +583,14 @@ struct FileWrapper::InPlaceWriter {
                 removals.push_back({&folder, path, name});
         for (auto it = folder.m_children.begin(); it != folder.m_children.end(); ++it) {
             FileWrapper& child = *it.value();
-            const QString childPath = path + QLatin1Char('/') + it.key();
+            const bool inPlace = standsAt(child, path, it.key());
             if (child.isDirectory()) {
-                if (!collect(child, childPath, false))
+                if (!collect(child, inPlace ? child.m_diskPath : path + QLatin1Char('/') + it.key(), false))
                     return false;
                 folder.m_namesOnDisk.insert(it.key());
                 continue;
             }
-            if (!child.hasUnwrittenContents() && child.path() == childPath)
+            if (inPlace && !child.m_contents)
                 continue;
             int rank = 0;
             if (topLevel) {
@@ -644,6 +654,14 @@ struct FileWrapper::InPlaceWriter {
 
     QString relative(const QString& path) const { return path.mid(root.size() + 1); }
 
+    bool replaceAlone(const QString& temporary, const QString& target)
+    {
+        if (::rename(nativePath(temporary).constData(), nativePath(target).constData()) != 0)
+            return fail(target, QStringLiteral("Could not move the new file into place"));
+        const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
+        return flushFolder(folder) || fail(folder, QStringLiteral("Could not write the folder to disk"));
+    }
+
     bool flushFolders()
     {
         for (const QString& folder : std::as_const(foldersToFlush))
@@ -683,8 +701,12 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     for (const InPlaceWriter::Removal& item : writer.removals)
         journal.steps.push_back({FileWrapperJournal::Step::Kind::Remove, false, QString(),
                                  writer.relative(item.folder + QLatin1Char('/') + item.name)});
-    // Then all replacements and deletions happen as one: a cut-off run is finished by the next open.
-    if (written && !journal.steps.empty())
+    // Then all replacements and deletions happen as one: a cut-off run is finished by the next
+    // open. A single replacement is one already.
+    if (written && journal.steps.size() == 1 && writer.removals.empty())
+        written = writer.replaceAlone(target + QLatin1Char('/') + journal.steps.front().source,
+                                      target + QLatin1Char('/') + journal.steps.front().target);
+    else if (written && !journal.steps.empty())
         written = journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
     if (!written) {
         for (const QString& temporary : temporaries)
