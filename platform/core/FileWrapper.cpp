@@ -658,8 +658,7 @@ struct FileWrapper::InPlaceWriter {
     {
         if (::rename(nativePath(temporary).constData(), nativePath(target).constData()) != 0)
             return fail(target, QStringLiteral("Could not move the new file into place"));
-        const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
-        return flushFolder(folder) || fail(folder, QStringLiteral("Could not write the folder to disk"));
+        return flushFolders();
     }
 
     bool flushFolders()
@@ -690,7 +689,7 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     for (const QString& temporary : temporaries)
         if (!temporary.isEmpty())
             staged.push_back(temporary);
-    written = written && flushFilesTogether(staged, &writer.error) && writer.flushFolders();
+    written = written && flushFilesTogether(staged, &writer.error);
     FileWrapperJournal journal;
     for (size_t i = 0; written && i < writer.puts.size(); ++i) {
         const InPlaceWriter::Put& item = writer.puts[i];
@@ -702,12 +701,15 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
         journal.steps.push_back({FileWrapperJournal::Step::Kind::Remove, false, QString(),
                                  writer.relative(item.folder + QLatin1Char('/') + item.name)});
     // Then all replacements and deletions happen as one: a cut-off run is finished by the next
-    // open. A single replacement is one already.
+    // open. A single replacement is one already: its folders are flushed after the rename, as no
+    // journal names the temporary before.
     if (written && journal.steps.size() == 1 && writer.removals.empty())
         written = writer.replaceAlone(target + QLatin1Char('/') + journal.steps.front().source,
                                       target + QLatin1Char('/') + journal.steps.front().target);
     else if (written && !journal.steps.empty())
-        written = journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
+        written = writer.flushFolders() && journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
+    else
+        written = written && writer.flushFolders();
     if (!written) {
         for (const QString& temporary : temporaries)
             if (!temporary.isEmpty() && !QFileInfo::exists(target + QLatin1Char('/') + FileWrapperJournal::fileName()))
