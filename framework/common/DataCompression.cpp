@@ -125,7 +125,7 @@ std::optional<QByteArray> zlibDeflate(const QByteArray& data)
 
 std::optional<QByteArray> zlibDeflateFast(const QByteArray& data)
 {
-    return deflateWithWindowBits(data, kZlibWindowBits, Z_BEST_SPEED);
+    return deflateWithWindowBits(data, kZlibWindowBits, kZlibFastestLevel);
 }
 
 std::optional<QByteArray> zlibInflate(const QByteArray& data, qsizetype maximumLength)

@@ -14,6 +14,7 @@ inline constexpr qsizetype kDefaultInflateLimit = qsizetype(512) * 1024 * 1024;
 std::optional<QByteArray> zlibDeflate(const QByteArray& data);
 // zlib's fastest level: on archives of long tracks several times faster than the default,
 // and the stream comes out no larger.
+inline constexpr int kZlibFastestLevel = 1;
 std::optional<QByteArray> zlibDeflateFast(const QByteArray& data);
 // zlib streams only; gzip data gives no value.
 std::optional<QByteArray> zlibInflate(const QByteArray& data, qsizetype maximumLength = kDefaultInflateLimit);

@@ -1,5 +1,6 @@
 #include "platform/core/FileWrapper.h"
 
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/FileErrors.h"
 #include "platform/core/FileWrapperJournal.h"
 #include "platform/core/Log.h"
@@ -48,6 +49,39 @@ void setError(Error* out, const Error& error)
 {
     if (out)
         *out = error;
+}
+
+// Flushes written files to disk, several at a time: the file system joins flushes that wait
+// together into one commit instead of one commit per file.
+bool flushFilesTogether(const std::vector<QString>& paths, Error* error)
+{
+    constexpr qsizetype kParallelFlushes = 8;
+    std::atomic<qsizetype> failed{-1};
+    std::atomic<int> failure{0};
+    const int width = int(std::min<qsizetype>(qsizetype(paths.size()), kParallelFlushes));
+    concurrentPerform(qsizetype(paths.size()), width, [&]() -> ConcurrentBody {
+        return [&](qsizetype index) {
+            const int fd = ::open(nativePath(paths[size_t(index)]).constData(), O_RDONLY | O_CLOEXEC);
+            const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+            const int flushError = errno;
+            if (fd >= 0)
+                ::close(fd);
+            qsizetype none = -1;
+            if (!flushed && failed.compare_exchange_strong(none, index))
+                failure = flushError;
+        };
+    });
+    if (failed.load() < 0)
+        return true;
+    setError(error, posixFileError(FileWriteUnknownError, paths[size_t(failed.load())],
+                                   QStringLiteral("Could not write the file to disk"), failure.load()));
+    return false;
+}
+
+// Starts writing a file's new data out, so that a flush of it later finds little left to do.
+void startWritingOut(int fd)
+{
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 } // namespace
@@ -304,24 +338,37 @@ struct FileWrapper::Writer {
     }
 
     // New data reaches the disk before the swap, so that a crash right after it cannot
-    // leave an empty file where the old package had a good one.
+    // leave an empty file where the old package had a good one. Each file only starts its
+    // way to the disk here; all are flushed together once written (flushWrittenFiles), which
+    // the file system commits in a few journal transactions instead of one per file.
     bool writeContents(const QByteArray& contents, const QString& target)
     {
-        QFile file(target);
-        errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(contents) != contents.size() || !file.flush()) {
-            const int writeError = errno;
-            error = (writeError == ENOSPC || writeError == EDQUOT) ? posixFileError(FileWriteUnknownError, target, file.errorString(), writeError)
-                                                                  : fileError(FileWriteUnknownError, target, file.errorString());
+        const int fd = ::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not create a file"), errno);
             return false;
         }
-        if (::fsync(file.handle()) != 0) {
-            error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file to disk"), errno);
+        if (!writeAllToDescriptor(fd, contents)) {
+            error = posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not write the file"), errno);
+            ::close(fd);
             return false;
         }
+        startWritingOut(fd);
+        ::close(fd);
+        unflushed.push_back(target);
         ++g_diskWrites;
         return true;
     }
+
+    bool flushWrittenFiles()
+    {
+        if (!flushFilesTogether(unflushed, &error))
+            return false;
+        unflushed.clear();
+        return true;
+    }
+
+    std::vector<QString> unflushed;
 };
 
 namespace {
@@ -430,7 +477,7 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
     }
     const QString stagedRoot = staging.path() + QLatin1Char('/') + name;
     Writer writer;
-    if (!writer.write(*this, stagedRoot, QString())) {
+    if (!writer.write(*this, stagedRoot, QString()) || !writer.flushWrittenFiles()) {
         setError(error, writer.error);
         return false; // the staging folder and everything in it goes away
     }
@@ -501,9 +548,19 @@ struct FileWrapper::InPlaceWriter {
     }
 
     // Walks the tree: creates folders that are new, notes the files to put and the names to remove.
+    // Whether the node stands for the entry `name` of the folder at `folder`, without building
+    // the path: a save walks thousands of unchanged nodes. Only the writing thread changes
+    // nodes, so it reads their fields without the lock.
+    static bool standsAt(const FileWrapper& node, const QString& folder, const QString& name)
+    {
+        const QString& disk = node.m_diskPath;
+        return disk.size() == folder.size() + 1 + name.size() && disk.at(folder.size()) == QLatin1Char('/')
+               && disk.endsWith(name) && disk.startsWith(folder);
+    }
+
     bool collect(FileWrapper& folder, const QString& path, bool topLevel)
     {
-        if (folder.path() != path) {
+        if (folder.m_diskPath != path) {
             if (::mkdir(nativePath(path).constData(), 0777) != 0) {
                 const int mkdirError = errno;
                 if (mkdirError != EEXIST || !QFileInfo(path).isDir())
@@ -526,14 +583,14 @@ struct FileWrapper::InPlaceWriter {
                 removals.push_back({&folder, path, name});
         for (auto it = folder.m_children.begin(); it != folder.m_children.end(); ++it) {
             FileWrapper& child = *it.value();
-            const QString childPath = path + QLatin1Char('/') + it.key();
+            const bool inPlace = standsAt(child, path, it.key());
             if (child.isDirectory()) {
-                if (!collect(child, childPath, false))
+                if (!collect(child, inPlace ? child.m_diskPath : path + QLatin1Char('/') + it.key(), false))
                     return false;
                 folder.m_namesOnDisk.insert(it.key());
                 continue;
             }
-            if (!child.hasUnwrittenContents() && child.path() == childPath)
+            if (inPlace && !child.m_contents)
                 continue;
             int rank = 0;
             if (topLevel) {
@@ -545,8 +602,8 @@ struct FileWrapper::InPlaceWriter {
         return true;
     }
 
-    // Writes the new contents beside the file under a temporary name, flushed to disk; no
-    // temporary when the file already holds exactly these bytes.
+    // Writes the new contents beside the file under a temporary name (flushed with the others
+    // before anything is replaced); no temporary when the file already holds exactly these bytes.
     bool stage(const Put& item, QString* temporaryPath)
     {
         const QString target = item.folder + QLatin1Char('/') + item.name;
@@ -582,11 +639,12 @@ struct FileWrapper::InPlaceWriter {
             written = written && from.error() == QFileDevice::NoError;
         }
         const int writeError = errno;
-        if (!written || ::fsync(fd) != 0) {
+        if (!written) {
             ::close(fd);
             ::unlink(temporary.constData());
-            return fail(target, QStringLiteral("Could not write the file"), written ? errno : writeError);
+            return fail(target, QStringLiteral("Could not write the file"), writeError);
         }
+        startWritingOut(fd);
         ::close(fd);
         *temporaryPath = QFile::decodeName(temporary);
         foldersToFlush.insert(item.folder);
@@ -595,6 +653,13 @@ struct FileWrapper::InPlaceWriter {
     }
 
     QString relative(const QString& path) const { return path.mid(root.size() + 1); }
+
+    bool replaceAlone(const QString& temporary, const QString& target)
+    {
+        if (::rename(nativePath(temporary).constData(), nativePath(target).constData()) != 0)
+            return fail(target, QStringLiteral("Could not move the new file into place"));
+        return flushFolders();
+    }
 
     bool flushFolders()
     {
@@ -620,7 +685,11 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     std::vector<QString> temporaries(writer.puts.size());
     for (size_t i = 0; written && i < writer.puts.size(); ++i)
         written = writer.stage(writer.puts[i], &temporaries[i]);
-    written = written && writer.flushFolders();
+    std::vector<QString> staged;
+    for (const QString& temporary : temporaries)
+        if (!temporary.isEmpty())
+            staged.push_back(temporary);
+    written = written && flushFilesTogether(staged, &writer.error);
     FileWrapperJournal journal;
     for (size_t i = 0; written && i < writer.puts.size(); ++i) {
         const InPlaceWriter::Put& item = writer.puts[i];
@@ -631,9 +700,16 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     for (const InPlaceWriter::Removal& item : writer.removals)
         journal.steps.push_back({FileWrapperJournal::Step::Kind::Remove, false, QString(),
                                  writer.relative(item.folder + QLatin1Char('/') + item.name)});
-    // Then all replacements and deletions happen as one: a cut-off run is finished by the next open.
-    if (written && !journal.steps.empty())
-        written = journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
+    // Then all replacements and deletions happen as one: a cut-off run is finished by the next
+    // open. A single replacement is one already: its folders are flushed after the rename, as no
+    // journal names the temporary before.
+    if (written && journal.steps.size() == 1 && writer.removals.empty())
+        written = writer.replaceAlone(target + QLatin1Char('/') + journal.steps.front().source,
+                                      target + QLatin1Char('/') + journal.steps.front().target);
+    else if (written && !journal.steps.empty())
+        written = writer.flushFolders() && journal.writeInto(target, &writer.error) && journal.carryOut(target, &writer.error);
+    else
+        written = written && writer.flushFolders();
     if (!written) {
         for (const QString& temporary : temporaries)
             if (!temporary.isEmpty() && !QFileInfo::exists(target + QLatin1Char('/') + FileWrapperJournal::fileName()))

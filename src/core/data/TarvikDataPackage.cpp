@@ -1,5 +1,6 @@
 // The document package: the tree of files the data is read from and saved to.
 #include "src/core/data/PackageFileWrappers.h"
+#include "src/core/data/PackageTrackFiles.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/model/TrackArchiveLimit.h"
 
@@ -19,6 +20,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QThread>
 
 using Data = TarvikData;
 using platform::CodedValue;
@@ -340,15 +342,20 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
     // Every track file is made before the tree changes: a track too large to be read back
     // refuses the save while the tree, the flags and the files on disk are all as they were.
     const bool allTracks = !m_rootFileWrapper || !m_activityTracksWrapper || !m_activitySummariesWrapper;
+    ActivityList tracked;
+    for (const ActivityRef& activity : std::as_const(m_activities))
+        if (activity->hasTrackFileWrapper() && (allTracks || activity->trackIsDirty()))
+            tracked.append(activity);
+    // Archiving and compressing the points is most of the work of a first save: on every core.
+    const std::vector<FileWrapperRef> made =
+        packagefiles::makeTrackFileWrappers(tracked, std::max(QThread::idealThreadCount(), 1));
     QHash<const Activity*, FileWrapperRef> trackFiles;
-    for (const ActivityRef& activity : std::as_const(m_activities)) {
-        if (!activity->hasTrackFileWrapper() || !(allTracks || activity->trackIsDirty()))
-            continue;
-        FileWrapperRef file = activity->makeTrackFileWrapper();
+    for (qsizetype i = 0; i < tracked.size(); ++i) {
+        const ActivityRef& activity = tracked.at(i);
         // Loaded points that give no file are too many for the reader.
-        if (!file && activity->track())
+        if (!made[size_t(i)] && activity->track())
             throw platform::Exception(kTrackTooLargeToStoreException, trackTooLargeMessage(*activity));
-        trackFiles.insert(activity.get(), std::move(file));
+        trackFiles.insert(activity.get(), made[size_t(i)]);
     }
     bool full = false;
     if (!m_rootFileWrapper) {

@@ -9,6 +9,7 @@
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
 #include "framework/common/FileWrapperArchiving.h"
+#include "framework/common/ZlibDeflater.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/FileWrapper.h"
@@ -189,7 +190,10 @@ std::optional<QByteArray> Activity::compressedTrackData() const
                               .arg(archiver.encodedData().size()));
         return std::nullopt;
     }
-    return zlibDeflateFast(archiver.encodedData());
+    // Each thread keeps its zlib state and output room for the next track: a save compresses
+    // thousands in a row on every core.
+    thread_local ZlibDeflater deflater(kZlibFastestLevel);
+    return deflater.deflate(archiver.encodedData());
 }
 
 qsizetype largestTrackArchive()

@@ -1,4 +1,5 @@
 #include "framework/common/DataCompression.h"
+#include "framework/common/ZlibDeflater.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -93,5 +94,22 @@ TEST(DataCompressionTest, AGzipTrailerStatingAnotherLengthIsRefused)
         for (int i = 0; i < 4; ++i)
             lying[lying.size() - 4 + i] = char((stated >> (8 * i)) & 0xff);
         EXPECT_FALSE(gzipInflate(lying));
+    }
+}
+
+TEST(DataCompressionTest, AReusedDeflaterMakesTheStreamsOfFreshOnes)
+{
+    // Large before small and small before large: what an earlier buffer left in the kept
+    // state or output room must not reach the next stream.
+    const QByteArray inputs[] = {
+        repetitiveBytes(3 * 1024 * 1024), QByteArray("x"), randomBytes(200'000), QByteArray(),
+        repetitiveBytes(50'000),          randomBytes(12 * 1024 * 1024), repetitiveBytes(70'000),
+    };
+    ZlibDeflater deflater(kZlibFastestLevel);
+    for (const QByteArray& input : inputs) {
+        const std::optional<QByteArray> stream = deflater.deflate(input);
+        ASSERT_TRUE(stream) << input.size();
+        EXPECT_EQ(*stream, *zlibDeflateFast(input)) << input.size();
+        EXPECT_EQ(zlibInflate(*stream), input);
     }
 }

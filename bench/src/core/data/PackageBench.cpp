@@ -147,15 +147,16 @@ void BM_SaveAfterOneEdit(benchmark::State& state)
 }
 BENCHMARK(BM_SaveAfterOneEdit)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
-// The least any safe save of that edit does: the summary and the id list written under
-// temporary names, flushed, renamed, folders flushed.
+// The least any safe save of that edit does: the file it changes (the summary; the id list
+// keeps its bytes and is left alone) written under a temporary name, flushed, renamed, its
+// folder flushed.
 void BM_PlainSafeWriteOfTheChangedFiles(benchmark::State& state)
 {
     WorkingDocument document;
     const QString id = document.data->activities().at(1)->uniqueId();
     const QString summary = QStringLiteral("%1/activities/%2/%3/%4/%5")
                                 .arg(document.path, id.mid(0, 1), id.mid(1, 1), id.mid(2, 1), id);
-    const QStringList files{summary, document.path + QStringLiteral("/activityIds.list")};
+    const QStringList files{summary};
     QList<QByteArray> contents;
     for (const QString& path : files) {
         QFile file(path);
