@@ -54,6 +54,7 @@ bool GarminFitImport::importFitData(const QByteArray& data)
     fitActivityAdded = fitAthleteLogAdded = fitRecordsDidHaveLaps = false;
     m_fileType = 0;
     m_firstLengthTime.reset();
+    m_trackPointsExpected = false;
     // Data without a FIT header is never decoded whatever its CRC: other formats are tried next
     // without a line and without the whole-file CRC.
     if (!GarminFitDecoder::hasFitFileHeader(data))
@@ -100,6 +101,7 @@ void GarminFitImport::importGarminFitActivityWithStartTimestamp(std::optional<pl
         const bool added = m_import.addTrackDataLessActivityForDate(date, info, true) != nullptr;
         m_import.resetTCXStoredProperties();
         m_firstLengthTime.reset();
+        m_trackPointsExpected = false;
         fitActivityAdded = fitActivityAdded || added;
         return;
     }
@@ -110,6 +112,7 @@ void GarminFitImport::importGarminFitActivityWithStartTimestamp(std::optional<pl
     m_import.addImportedActivityWithSplits(splits, {}, info);
     m_import.resetTCXStoredProperties();
     m_firstLengthTime.reset();
+    m_trackPointsExpected = false;
     fitActivityAdded = true;
 }
 
@@ -174,11 +177,16 @@ void GarminFitImport::garminFitDecoderFoundLengthWithTimestamp(GarminFitDecoder&
     stored.TCXLapData.append(lapDictionaryFromGarminFitLength(length, stored.TCXSwimInterval));
 }
 
-void GarminFitImport::garminFitDecoderFoundCoordinateWithTimestamp(GarminFitDecoder&,
+void GarminFitImport::garminFitDecoderFoundCoordinateWithTimestamp(GarminFitDecoder& decoder,
                                                                    const GarminFitCoordinate& point)
 {
     if (m_import.stored().TCXLapDataHasSwimLengths)
         return;
+    if (!m_trackPointsExpected) {
+        // Any record still to come may be a point: room for them all, made once.
+        m_import.expectTrackPoints(decoder.recordsAheadBound());
+        m_trackPointsExpected = true;
+    }
     const GarminFitImportedPoint values = importedValuesOfGarminFitPoint(point);
     m_import.importTrackPointWithTimestamp(point.timestamp, point.offset, point.latitude, point.longitude,
                                            point.altitude, values.distance, values.speed, values.temperature,

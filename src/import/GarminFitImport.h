@@ -63,4 +63,6 @@ private:
     TarvikDataImport& m_import;
     unsigned m_fileType = 0;
     std::optional<platform::Date> m_firstLengthTime;
+    // Whether the current activity's track was told the points to expect.
+    bool m_trackPointsExpected = false;
 };

@@ -126,6 +126,8 @@ public:
 
     // ---- assembly ----
     Activity& createCurrentImportActivity();
+    // The current activity's track makes room for this many more points at its next one.
+    void expectTrackPoints(qint64 count) { m_currentTrackHold.expectedPoints = count; }
     void importTrackPointWithTimestamp(std::optional<platform::Date> timeStamp, double offset, double latitude,
                                        double longitude, double altitude, TrackPointNumber distance,
                                        TrackPointNumber speed, TrackPointNumber temperature,

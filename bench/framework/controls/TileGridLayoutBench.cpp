@@ -1,11 +1,13 @@
 // The tile grid's layout passes over 10,000 tiles of 100 x 50 in a 500 x 400 view: a full
-// pass (content read again, tiles placed) and a pass after scrolling by one row. References:
+// pass (content read again, tiles placed) and a pass after scrolling by one row; both check that
+// the grid holds the 28 visible tiles and the prepared rows below the view only. References:
 // reading the 10,000 arranged objects through the binding alone, and moving as many plain
 // layers as the grid holds in one transaction.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "SilentGridDelegate.h"
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZCollectionViewController.h"
+#include "framework/controls/QZCollectionViewItem.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/QZArrayController.h"
 
@@ -47,11 +49,19 @@ struct Grid {
 
 void requireVisibleTilesOnly(benchmark::State& state, const Grid& grid)
 {
-    // 4 columns and 7 rows reach into the 400-point view.
-    if (grid.controller->numberOfItemLayers() != 28 || grid.controller->arrangedObjects().size() != kItems) {
-        state.SkipWithError("the grid did not hold the visible tiles only");
+    // 4 columns and 7 rows reach into the 400-point view; the grid keeps its prepared rows below
+    // the view as hidden tiles besides, and no other tile.
+    constexpr qsizetype kColumns = 4, kVisibleRows = 7;
+    constexpr qsizetype kLayers = kColumns * (kVisibleRows + QZCollectionViewController::kPreparedRowsBelow);
+    qsizetype shown = 0;
+    for (const QZCollectionViewItem* item : grid.controller->items())
+        shown += item->layer()->isHidden() ? 0 : 1;
+    if (shown != kColumns * kVisibleRows || grid.controller->numberOfItemLayers() != kLayers
+        || grid.controller->arrangedObjects().size() != kItems) {
+        state.SkipWithError("the grid did not hold the visible tiles and the prepared rows only");
         return;
     }
+    state.counters["shownTiles"] = static_cast<double>(shown);
     state.counters["tileLayers"] = static_cast<double>(grid.controller->numberOfItemLayers());
 }
 

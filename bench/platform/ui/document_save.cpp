@@ -1,7 +1,9 @@
 // Save after one change of a document whose package holds 5,000 files, from the command to the
 // completion: the document machinery (writing thread, the main thread's wait, the hand-back
 // and bookkeeping) over the file wrappers' write. Goal: at most 100 ms. The reference is the
-// plain file-wrapper write of the same tree after the same change, in the same run.
+// plain file-wrapper write of the same tree after the same change, in the same run. Both are
+// timed by the wall clock: the save waits on its writing thread and on the disk, which the
+// process's CPU time does not count.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/Document.h"
@@ -108,7 +110,7 @@ void BM_DocumentSaveAfterOneChange(benchmark::State& state)
     state.counters["main_thread_ms"] = blocked / static_cast<double>(state.iterations());
 }
 // 5,000 files for the goal; 10 files show the machinery's own cost with hardly any write.
-BENCHMARK(BM_DocumentSaveAfterOneChange)->Arg(5000)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSaveAfterOneChange)->Arg(5000)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceFileWrapperWrite(benchmark::State& state)
 {
@@ -122,7 +124,7 @@ void BM_ReferenceFileWrapperWrite(benchmark::State& state)
     }
     state.counters["files"] = static_cast<double>(state.range(0) + 1);
 }
-BENCHMARK(BM_ReferenceFileWrapperWrite)->Arg(5000)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFileWrapperWrite)->Arg(5000)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

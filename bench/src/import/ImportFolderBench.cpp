@@ -1,7 +1,8 @@
-// A folder of 500 real files (copies of the FIT, GPX and TCX samples, each made unique) imported
-// with one worker and with one per core: the reading phase alone (each file read into a reading
-// state of its own, merged in folder order) and the whole run of the import controller. Both
-// check that every worker count gives the same result as one worker.
+// A folder of 500 real files (copies of the FIT, GPX and TCX samples, each copy with its own times
+// and positions, so a distinct activity) imported with one worker and with one per core: the
+// reading phase alone (each file read into a reading state of its own, merged in folder order)
+// and the whole run of the import controller. Both check that every worker count gives the same
+// result as one worker, and report the activities imported.
 #include "src/import/TarvikDataImport.h"
 #include "src/import/TarvikImportController.h"
 #include "src/import/fit/protocol/FitCrc.h"
@@ -15,10 +16,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,28 +34,136 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Text formats: every date of a time stamp moved back by `years`.
-QByteArray shiftedText(const QByteArray& bytes, int years)
+// Text formats: every date of a time stamp moved back by `copy` years and every position
+// (GPX lat and lon attributes, TCX degrees) moved by `copy` × 0.0001°: import hashes ignore time
+// stamps, so copies with the same positions would be one activity.
+QByteArray shiftedText(const QByteArray& bytes, int copy)
 {
-    static const QRegularExpression stamp(QStringLiteral("(\\d{4})(-\\d\\d-\\d\\dT)"));
+    static const QRegularExpression stampOrPosition(QStringLiteral(
+        "(\\d{4})(-\\d\\d-\\d\\dT)|((?:lat|lon)=[\"']|<(?:Latitude|Longitude)Degrees>)(-?\\d+(?:\\.\\d+)?)"));
     QString text = QString::fromUtf8(bytes);
     QString result;
-    result.reserve(text.size());
+    result.reserve(text.size() + text.size() / 8);
     qsizetype last = 0;
-    for (auto match = stamp.globalMatch(text); match.hasNext();) {
+    for (auto match = stampOrPosition.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         result += QStringView(text).mid(last, found.capturedStart() - last);
-        result += QString::number(found.captured(1).toInt() - years) + found.captured(2);
+        if (found.capturedLength(1))
+            result += QString::number(found.captured(1).toInt() - copy) + found.captured(2);
+        else
+            result += found.captured(3) + QString::number(found.captured(4).toDouble() + copy * 1e-4, 'f', 9);
         last = found.capturedEnd();
     }
     result += QStringView(text).mid(last);
     return result.toUtf8();
 }
 
-// FIT: another profile version in the header, with the header's and the file's CRC recomputed,
-// so that the bytes (and their digest) differ while the decoded content stays.
+std::uint32_t loadFitValue(const std::uint8_t* at, bool bigEndian)
+{
+    return bigEndian ? std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3]
+                     : std::uint32_t(at[3]) << 24 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[1]) << 8 | at[0];
+}
+
+void storeFitValue(std::uint8_t* at, bool bigEndian, std::uint32_t value)
+{
+    for (int byte = 0; byte < 4; ++byte)
+        at[bigEndian ? 3 - byte : byte] = std::uint8_t(value >> (8 * byte));
+}
+
+struct FitField {
+    std::uint8_t number = 0, size = 0;
+};
+
+struct FitDefinition {
+    bool defined = false, bigEndian = false;
+    std::uint16_t globalNumber = 0;
+    std::size_t dataSize = 0;
+    std::vector<FitField> fields;
+};
+
+// Moves one field of a data message: date-times back by `copy` days (a multiple of 32 s, so the
+// compressed time stamps that follow stay right), record positions by `copy` × 0.0001°.
+void shiftFitField(std::uint8_t* at, const FitDefinition& definition, FitField field, int copy)
+{
+    const std::uint16_t message = definition.globalNumber;
+    const bool time = field.number == 253 || ((message == 18 || message == 19) && field.number == 2) ||
+                      (message == 0 && field.number == 4) || (message == 34 && field.number == 5);
+    const bool position = message == 20 && field.number <= 1;
+    if (field.size != 4 || !(time || position))
+        return;
+    const std::uint32_t value = loadFitValue(at, definition.bigEndian);
+    if (time && value != 0xFFFFFFFF)
+        storeFitValue(at, definition.bigEndian, value - std::uint32_t(copy) * 86400u);
+    else if (position && value != 0x7FFFFFFF)
+        storeFitValue(at, definition.bigEndian, value + std::uint32_t(copy) * 1193u);
+}
+
+// FIT: every time stamp and record position moved as above in each chained file, and each file's
+// CRC recomputed; nothing when the records cannot be walked.
+std::optional<QByteArray> shiftedFit(QByteArray bytes, int copy)
+{
+    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+    const std::size_t size = std::size_t(bytes.size());
+    for (std::size_t fileStart = 0; fileStart < size;) {
+        const std::size_t headerSize = data[fileStart];
+        if (fileStart + 12 > size || headerSize < 12)
+            return std::nullopt;
+        const std::size_t end = fileStart + headerSize + loadFitValue(data + fileStart + 4, false);
+        if (end + 2 > size)
+            return std::nullopt;
+        std::array<FitDefinition, 16> definitions;
+        for (std::size_t at = fileStart + headerSize; at < end;) {
+            const std::uint8_t header = data[at++];
+            if (!(header & 0x80) && (header & 0x40)) {
+                if (at + 5 > end)
+                    return std::nullopt;
+                FitDefinition& definition = definitions[header & 0x0F];
+                definition = FitDefinition();
+                definition.defined = true;
+                definition.bigEndian = data[at + 1] == 1;
+                definition.globalNumber = definition.bigEndian ? std::uint16_t(data[at + 2] << 8 | data[at + 3])
+                                                               : std::uint16_t(data[at + 3] << 8 | data[at + 2]);
+                const std::size_t count = data[at + 4];
+                at += 5;
+                if (at + 3 * count > end)
+                    return std::nullopt;
+                for (std::size_t field = 0; field < count; ++field, at += 3) {
+                    definition.fields.push_back({data[at], data[at + 1]});
+                    definition.dataSize += data[at + 1];
+                }
+                if (header & 0x20) {
+                    const std::size_t developerCount = at < end ? data[at++] : 0;
+                    if (at + 3 * developerCount > end)
+                        return std::nullopt;
+                    for (std::size_t field = 0; field < developerCount; ++field, at += 3)
+                        definition.dataSize += data[at + 1];
+                }
+                continue;
+            }
+            const FitDefinition& definition = definitions[header & 0x80 ? (header >> 5) & 0x03 : header & 0x0F];
+            if (!definition.defined || at + definition.dataSize > end)
+                return std::nullopt;
+            std::size_t fieldAt = at;
+            for (const FitField field : definition.fields) {
+                shiftFitField(data + fieldAt, definition, field, copy);
+                fieldAt += field.size;
+            }
+            at += definition.dataSize;
+        }
+        const std::uint16_t crc = fit::fitCrc(0, data + fileStart, end - fileStart);
+        data[end] = std::uint8_t(crc & 0xFF);
+        data[end + 1] = std::uint8_t(crc >> 8);
+        fileStart = end + 2;
+    }
+    return bytes;
+}
+
+// FIT that cannot be walked: another profile version in the header, with the header's and the
+// file's CRC recomputed, so that at least the bytes (and their digest) differ.
 QByteArray distinctFit(QByteArray bytes, int copy)
 {
+    if (std::optional<QByteArray> shifted = shiftedFit(bytes, copy))
+        return *shifted;
     if (bytes.size() < 16)
         return bytes;
     auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
@@ -124,8 +236,10 @@ QString summary(TarvikDataImport& data)
         .arg(data.importResult().urlsWithUnknownFormat().value_or(QList<QUrl>()).size());
 }
 
-void checkAgainstOneWorker(benchmark::State& state, QString& oneWorker, const QString& result)
+void checkAgainstOneWorker(benchmark::State& state, QString& oneWorker, TarvikDataImport& data)
 {
+    const QString result = summary(data);
+    state.counters["activities"] = double(data.data().countOfActivities());
     if (state.range(0) == 1)
         oneWorker = result;
     else if (!oneWorker.isEmpty() && result != oneWorker)
@@ -171,7 +285,7 @@ void BM_FolderReading(benchmark::State& state)
         }
         for (std::thread& thread : threads)
             thread.join();
-        checkAgainstOneWorker(state, oneWorker, summary(base));
+        checkAgainstOneWorker(state, oneWorker, base);
     }
     state.SetItemsProcessed(state.iterations() * urls.size());
 }
@@ -185,7 +299,7 @@ void BM_FolderImportRun(benchmark::State& state)
         controller.setMaximumParallelReads(int(state.range(0)));
         controller.prepareImportWithDelegate(nullptr);
         controller.executeImportFiles({url}, true, TarvikImportController::defaultFileExtensions());
-        checkAgainstOneWorker(state, oneWorker, summary(controller.importData()));
+        checkAgainstOneWorker(state, oneWorker, controller.importData());
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }

@@ -1,7 +1,13 @@
-// GPX and TCX import end to end (file read, digest, re-rooting, parsing, reader, assembly) of the
-// real same-activity files and of 50 MB files made from them, each against a bare pugixml pass
-// over the same bytes that only reads each point's values; the phases of the end-to-end time one
-// by one; and the export of a 100,000-point activity in each format.
+// GPX and TCX import of the real same-activity files and of 50 MB files made from them: the
+// reader alone (file read, digest, re-rooting, parsing, reader, assembly) and end to end (the
+// import run with its post-processing, and the merge into a document). The reference in the same
+// run is pugixml parsing the same bytes in place in a buffer kept between rounds and walking the
+// tree directly to every point's time, position, elevation and heart rate. Goal: end to end at
+// least 0.6x the reference's bytes per second. Then the phases of the reader's time one by one,
+// and the export of a 100,000-point activity in each format.
+#include "bench/support/OffscreenBenchmarks.h"
+#include "src/core/data/TarvikData.h"
+#include "src/import/TarvikImportController.h"
 #include "src/import/ImportFileBytes.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/export/TarvikExport.h"
@@ -9,6 +15,7 @@
 
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +23,7 @@
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace {
 
@@ -97,29 +105,66 @@ void importEndToEnd(benchmark::State& state, const Input& file)
     state.SetBytesProcessed(state.iterations() * file.bytes.size());
 }
 
-// Parses the bytes and reads time, position, elevation and heart rate of every point.
-void pugixmlReference(benchmark::State& state, const Input& file)
+// The import run (reading, post-processing) and the merge of its activities into a document.
+void importIntoDocument(benchmark::State& state, const Input& file)
 {
+    platform::setLogSink([](const QString&) {});
+    const QUrl url = QUrl::fromLocalFile(file.path);
     for (auto _ : state) {
-        QByteArray copy = file.bytes;
-        pugi::xml_document document;
-        document.load_buffer_inplace(copy.data(), size_t(copy.size()));
+        TarvikImportController controller;
+        controller.prepareImportWithDelegate(nullptr);
+        controller.executeImportFiles({url}, true, TarvikImportController::defaultFileExtensions());
+        const TarvikData::Ref document = TarvikData::makeNew();
+        document->addTarvikData(controller.importData().data(), false);
+        if (document->activities().size() != 1 || document->activities().first()->countOfTrack() != file.points)
+            state.SkipWithError("incomplete import");
+    }
+    state.SetBytesProcessed(state.iterations() * file.bytes.size());
+}
+
+double walkedPointValues(const pugi::xml_node& point, bool tcx)
+{
+    double sum = 0;
+    if (tcx) {
+        const pugi::xml_node position = point.child("Position");
+        sum += position.child("LatitudeDegrees").text().as_double() +
+               position.child("LongitudeDegrees").text().as_double() + point.child("AltitudeMeters").text().as_double() +
+               point.child("HeartRateBpm").child("Value").text().as_int();
+    } else {
+        sum += point.attribute("lat").as_double() + point.attribute("lon").as_double() +
+               point.child("ele").text().as_double() +
+               point.child("extensions").first_child().child("ns3:hr").text().as_int();
+    }
+    return sum + double(std::strlen(point.child(tcx ? "Time" : "time").text().get()));
+}
+
+// Parses the bytes in place in a buffer kept between rounds (so no fresh pages are touched) and
+// walks the tree directly to every point, reading its time, position, elevation and heart rate.
+void directWalkReference(benchmark::State& state, const Input& file)
+{
+    std::vector<char> kept(size_t(file.bytes.size()));
+    pugi::xml_document document;
+    for (auto _ : state) {
+        std::memcpy(kept.data(), file.bytes.constData(), kept.size());
+        document.load_buffer_inplace(kept.data(), kept.size());
         double sum = 0;
         qint64 count = 0;
-        for (const pugi::xpath_node& found : document.select_nodes(file.tcx ? "//Trackpoint" : "//trkpt")) {
-            const pugi::xml_node point = found.node();
-            if (file.tcx) {
-                sum += point.child("Position").child("LatitudeDegrees").text().as_double() +
-                       point.child("Position").child("LongitudeDegrees").text().as_double() +
-                       point.child("AltitudeMeters").text().as_double() +
-                       point.child("HeartRateBpm").child("Value").text().as_int();
-            } else {
-                sum += point.attribute("lat").as_double() + point.attribute("lon").as_double() +
-                       point.child("ele").text().as_double() +
-                       point.child("extensions").first_child().child("ns3:hr").text().as_int();
-            }
-            sum += std::strlen(point.child(file.tcx ? "Time" : "time").text().get());
-            ++count;
+        if (file.tcx) {
+            const pugi::xml_node activities = document.child("TrainingCenterDatabase").child("Activities");
+            for (const pugi::xml_node activity : activities.children("Activity"))
+                for (const pugi::xml_node lap : activity.children("Lap"))
+                    for (const pugi::xml_node track : lap.children("Track"))
+                        for (const pugi::xml_node point : track.children("Trackpoint")) {
+                            sum += walkedPointValues(point, true);
+                            ++count;
+                        }
+        } else {
+            for (const pugi::xml_node track : document.child("gpx").children("trk"))
+                for (const pugi::xml_node segment : track.children("trkseg"))
+                    for (const pugi::xml_node point : segment.children("trkpt")) {
+                        sum += walkedPointValues(point, false);
+                        ++count;
+                    }
         }
         benchmark::DoNotOptimize(sum);
         if (count < file.points)
@@ -172,13 +217,17 @@ void phase(benchmark::State& state, const Input& file)
 }
 
 void BM_GPXImport(benchmark::State& state) { importEndToEnd(state, input(false, false)); }
-void BM_GPXPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(false, false)); }
+void BM_GPXImportIntoDocument(benchmark::State& state) { importIntoDocument(state, input(false, false)); }
+void BM_GPXDirectWalkReference(benchmark::State& state) { directWalkReference(state, input(false, false)); }
 void BM_TCXImport(benchmark::State& state) { importEndToEnd(state, input(true, false)); }
-void BM_TCXPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(true, false)); }
+void BM_TCXImportIntoDocument(benchmark::State& state) { importIntoDocument(state, input(true, false)); }
+void BM_TCXDirectWalkReference(benchmark::State& state) { directWalkReference(state, input(true, false)); }
 void BM_GPX50MBImport(benchmark::State& state) { importEndToEnd(state, input(false, true)); }
-void BM_GPX50MBPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(false, true)); }
+void BM_GPX50MBImportIntoDocument(benchmark::State& state) { importIntoDocument(state, input(false, true)); }
+void BM_GPX50MBDirectWalkReference(benchmark::State& state) { directWalkReference(state, input(false, true)); }
 void BM_TCX50MBImport(benchmark::State& state) { importEndToEnd(state, input(true, true)); }
-void BM_TCX50MBPugixmlReference(benchmark::State& state) { pugixmlReference(state, input(true, true)); }
+void BM_TCX50MBImportIntoDocument(benchmark::State& state) { importIntoDocument(state, input(true, true)); }
+void BM_TCX50MBDirectWalkReference(benchmark::State& state) { directWalkReference(state, input(true, true)); }
 void BM_GPX50MBPhase(benchmark::State& state) { phase(state, input(false, true)); }
 void BM_TCX50MBPhase(benchmark::State& state) { phase(state, input(true, true)); }
 
@@ -216,13 +265,17 @@ void BM_Export100000Points(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GPXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GPXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPXImportIntoDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPXDirectWalkReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCXImport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TCXPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCXImportIntoDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCXDirectWalkReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GPX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GPX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBImportIntoDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GPX50MBDirectWalkReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCX50MBImport)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TCX50MBPugixmlReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCX50MBImportIntoDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TCX50MBDirectWalkReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GPX50MBPhase)->DenseRange(ReadFile, XMLEntryWholeTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TCX50MBPhase)->DenseRange(ReadFile, XMLEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Export100000Points)
@@ -232,4 +285,8 @@ BENCHMARK(BM_Export100000Points)
     ->Arg(TarvikExport::FormatText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return tarvik::bench::runOffscreenBenchmarks<QCoreApplication>(argc, argv);
+}

@@ -125,7 +125,8 @@ void TarvikActivityMerger::mergeTracks()
 {
     m_mergedTrack.clear();
     m_mergedTrack.reserve(m_primaryItem->track()->size());
-    m_currentTrackPoint = m_primaryItem->consumeTrackPoint()->copy();
+    m_lackingChannels = m_mainInfo.lackingChannels();
+    m_mergedTrack.push_back(m_primaryItem->consumeTrackPoint()->copy());
     m_currentTimeIndex = 0.0;
     qint64 processed = 1;
     for (TarvikActivityMergerItem* item = nextItem(); item; item = nextItem()) {
@@ -155,15 +156,15 @@ TarvikActivityMergerItem* TarvikActivityMerger::nextItem() const
 void TarvikActivityMerger::startTrackPointFromItem(TarvikActivityMergerItem& item)
 {
     m_currentTimeIndex = item.timeIndex();
-    m_currentTrackPoint = item.consumeTrackPoint()->copy();
+    TrackPoint& point = m_mergedTrack.emplace_back(item.consumeTrackPoint()->copy());
     if (&item == m_primaryItem)
         return;
     // Onto the primary's time line, without marks and without what the primary has itself.
-    m_currentTrackPoint.offsetTimeStamp(m_primaryItem->startOffset() - item.startOffset());
-    m_currentTrackPoint.setIsStop(false);
-    m_currentTrackPoint.setIsSplitPoint(false);
-    m_currentTrackPoint.setIsForcedStop(false);
-    cleanTrackPoint(m_currentTrackPoint);
+    point.offsetTimeStamp(m_primaryItem->startOffset() - item.startOffset());
+    point.setIsStop(false);
+    point.setIsSplitPoint(false);
+    point.setIsForcedStop(false);
+    cleanTrackPoint(point);
 }
 
 void TarvikActivityMerger::mergeTrackPoint(TarvikActivityMergerItem& item)
@@ -175,7 +176,8 @@ void TarvikActivityMerger::mergeTrackPoint(TarvikActivityMergerItem& item)
 void TarvikActivityMerger::updateWithDataFromPoint(const TrackPoint& point, bool primaryActivity)
 {
     const TarvikActivityMergeInfo& info = m_mainInfo;
-    GeoCoordinate& target = m_currentTrackPoint.coordinate();
+    TrackPoint& current = currentTrackPoint();
+    GeoCoordinate& target = current.coordinate();
     const GeoCoordinate& source = point.coordinate();
     if ((primaryActivity || info.mergeCoordinate) && source.isValid()) {
         target.setLatitude(source.latitude());
@@ -185,13 +187,14 @@ void TarvikActivityMerger::updateWithDataFromPoint(const TrackPoint& point, bool
         target.setAltitude(source.altitude());
         target.setAltitudeRaw(source.altitudeRaw());
     }
+    const quint16 taken = primaryActivity ? quint16(0xFFFF) : m_lackingChannels;
     for (int index = 0; index < TrackPoint::kChannelCount; ++index) {
         const auto channel = TrackPoint::Channel(index);
-        if ((primaryActivity || info.lacksChannel(channel)) && point.has(channel))
-            m_currentTrackPoint.setValue(channel, point.value(channel));
+        if ((taken & (1u << index)) && point.has(channel))
+            current.setValue(channel, point.value(channel));
     }
     if ((primaryActivity || info.mergeGearInfo) && point.isGearInfoValid())
-        m_currentTrackPoint.setGearInfo(point.gearInfo());
+        current.setGearInfo(point.gearInfo());
 }
 
 void TarvikActivityMerger::cleanTrackPoint(TrackPoint& point) const
@@ -207,9 +210,8 @@ void TarvikActivityMerger::cleanTrackPoint(TrackPoint& point) const
         coordinate.setAltitudeRaw(0.0);
     }
     for (int index = 0; index < TrackPoint::kChannelCount; ++index) {
-        const auto channel = TrackPoint::Channel(index);
-        if (!info.lacksChannel(channel))
-            point.setValue(channel, {});
+        if (!(m_lackingChannels & (1u << index)))
+            point.setValue(TrackPoint::Channel(index), {});
     }
     if (!info.mergeGearInfo)
         point.setGearInfo(0);
@@ -217,11 +219,10 @@ void TarvikActivityMerger::cleanTrackPoint(TrackPoint& point) const
 
 void TarvikActivityMerger::finalizeCurrentTrackPoint()
 {
-    if (trackPointContainsData(m_currentTrackPoint))
-        m_mergedTrack.push_back(std::move(m_currentTrackPoint));
-    else
-        platform::logLine(QStringLiteral("no data"));
-    m_currentTrackPoint = TrackPoint();
+    if (trackPointContainsData(currentTrackPoint()))
+        return;
+    m_mergedTrack.pop_back();
+    platform::logLine(QStringLiteral("no data"));
 }
 
 bool TarvikActivityMerger::trackPointContainsData(const TrackPoint& point)

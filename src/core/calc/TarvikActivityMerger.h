@@ -35,6 +35,8 @@ struct TarvikActivityMergeInfo {
     bool allClear() const;
     // Whether the track lacks the channel, and so may take it from others.
     bool lacksChannel(TrackPoint::Channel channel) const;
+    // The same for every channel at once, one bit per channel (1 << channel).
+    quint16 lackingChannels() const;
     quint8& flagOfChannel(TrackPoint::Channel channel);
 };
 
@@ -103,6 +105,8 @@ private:
     void updateWithDataFromPoint(const TrackPoint& point, bool primaryActivity);
     void cleanTrackPoint(TrackPoint& point) const;
     void finalizeCurrentTrackPoint();
+    // The point being merged is the merged track's last: it is filled in place.
+    TrackPoint& currentTrackPoint() { return m_mergedTrack.back(); }
     static bool trackPointContainsData(const TrackPoint& point);
     static void finalizedActivitiesAfterMerging(const QList<platform::Ref<Activity>>& activities, bool didLoadTracks);
 
@@ -110,7 +114,7 @@ private:
     std::vector<Item> m_mergerItems;
     TarvikActivityMergerItem* m_primaryItem = nullptr;
     TarvikActivityMergeInfo m_mainInfo;
+    quint16 m_lackingChannels = 0; // m_mainInfo's, read once per point
     Track m_mergedTrack;
-    TrackPoint m_currentTrackPoint;
     double m_currentTimeIndex = 0.0;
 };

@@ -28,10 +28,16 @@ bool TarvikActivityMergeInfo::takeNoteOfPoint(const TrackPoint& point)
     // NaN counts as an altitude.
     if (coordinate.altitudeRaw() != 0.0)
         mergeAltitude = 0;
-    for (int channel = 0; channel < TrackPoint::kChannelCount; ++channel) {
-        if (point.has(TrackPoint::Channel(channel)))
-            flagOfChannel(TrackPoint::Channel(channel)) = 0;
-    }
+    using Channel = TrackPoint::Channel;
+    mergeDistance &= !point.has(Channel::Distance);
+    mergeSpeed &= !point.has(Channel::Speed);
+    mergeTemperature &= !point.has(Channel::Temperature);
+    mergeHeartrate &= !point.has(Channel::Heartrate);
+    mergeCadence &= !point.has(Channel::Cadence);
+    mergePower &= !point.has(Channel::Power);
+    mergeVerticalOscillation &= !point.has(Channel::VerticalOscillation);
+    mergeStanceTime &= !point.has(Channel::StanceTime);
+    mergeLeftRightBalance &= !point.has(Channel::LeftRightBalance);
     if (point.isGearInfoValid())
         mergeGearInfo = 0;
     if (point.isSplitPoint())
@@ -76,6 +82,15 @@ quint8& TarvikActivityMergeInfo::flagOfChannel(TrackPoint::Channel channel)
 bool TarvikActivityMergeInfo::lacksChannel(TrackPoint::Channel channel) const
 {
     return const_cast<TarvikActivityMergeInfo*>(this)->flagOfChannel(channel);
+}
+
+quint16 TarvikActivityMergeInfo::lackingChannels() const
+{
+    quint16 mask = 0;
+    for (int channel = 0; channel < TrackPoint::kChannelCount; ++channel)
+        if (lacksChannel(TrackPoint::Channel(channel)))
+            mask |= quint16(1u << channel);
+    return mask;
 }
 
 TarvikActivityMergerItem::TarvikActivityMergerItem(platform::Ref<Activity> activity)

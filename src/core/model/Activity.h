@@ -335,9 +335,12 @@ public:
     // An importer's hold on the track it fills point by point: the track is taken again (under
     // the lock) only when the activity's track was replaced since, which a stamp unique to each
     // track assignment tells; otherwise a point costs no lock and no shared-pointer copy.
+    // Points the importer expects to add, when it knows: the track makes room for them at the
+    // next appended point, so it grows in place instead of moving into fresh memory.
     struct TrackHold {
         quint64 stamp = 0;
         TrackRef track;
+        qint64 expectedPoints = 0;
     };
     bool addTrackPointWithTimestamp(TrackHold& hold, std::optional<platform::Date> timeStamp, double offset,
                                     double latitude, double longitude, double altitude, TrackPointNumber distance,
@@ -555,6 +558,8 @@ private:
     void restoreMarkerPlacements(const TrackMarkerPlacements& placements);
     void setMarkers(const QList<platform::Ref<TrackPointMarker>>& markers);
     void appendTrackPoint(TrackPoint point, TrackRef& points);
+    // Makes `points` the activity's track when it has none yet.
+    void makeTrackIfNone(TrackRef& points);
     // After a change of the loaded points outside trackDidChange: drops the compressed
     // copy, marks the track dirty and, when coordinates changed, rebuilds the extents.
     void noteDirectTrackChange(bool coordinatesChanged);

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 
 #include <QRandomGenerator>
+#include <utility>
 
 // ---- indexed access ----
 
@@ -166,16 +167,21 @@ void Activity::takeNoteOfNewPoint(const TrackPoint& point, bool setDateIfNil, Ge
         setEndLocation(location);
 }
 
+void Activity::makeTrackIfNone(TrackRef& points)
+{
+    if (points)
+        return;
+    points = std::make_shared<Track>();
+    std::lock_guard lock(m_trackLock);
+    m_track = points;
+    m_trackStamp.store(newTrackStamp(), std::memory_order_release);
+}
+
 // Callers have loaded a stored track first (loadTrackBeforeChange) and give the loaded track,
 // or null for a new one, which `points` then holds.
 void Activity::appendTrackPoint(TrackPoint point, TrackRef& points)
 {
-    if (!points) {
-        points = std::make_shared<Track>();
-        std::lock_guard lock(m_trackLock);
-        m_track = points;
-        m_trackStamp.store(newTrackStamp(), std::memory_order_release);
-    }
+    makeTrackIfNone(points);
     points->push_back(std::move(point));
     m_numberOfTrackPoints = qint64(points->size());
     noteDirectTrackChange(false);
@@ -219,6 +225,10 @@ bool Activity::addTrackPointWithTimestamp(TrackHold& hold, std::optional<platfor
             point.setIsForcedStop(forcedStop);
             // Only the first point can date the activity.
             takeNoteOfNewPoint(point, !last, nullptr, true);
+            if (hold.expectedPoints > 0) {
+                makeTrackIfNone(points);
+                points->reserve(points->size() + size_t(std::exchange(hold.expectedPoints, 0)));
+            }
             appendTrackPoint(std::move(point), points);
             return true;
         }

@@ -35,41 +35,11 @@ TrackPoint::TrackPoint(std::optional<platform::Date> timeStamp, double offset, d
     setPower(power);
 }
 
-TrackPoint::TrackPoint(const TrackPoint& other)
-    : m_timeStamp(other.m_timeStamp),
-      m_timeStampOffset(other.m_timeStampOffset),
-      m_coordinate(other.m_coordinate),
-      m_values(other.m_values),
-      m_gearInfo(other.m_gearInfo),
-      m_backup(other.m_backup ? std::make_unique<TrackPoint>(*other.m_backup) : nullptr),
-      m_present(other.m_present),
-      m_integer(other.m_integer),
-      m_flags(other.m_flags)
-{
-}
-
 TrackPoint& TrackPoint::operator=(const TrackPoint& other)
 {
     if (this != &other)
         *this = TrackPoint(other);
     return *this;
-}
-
-TrackPoint::~TrackPoint() = default;
-
-TrackPoint TrackPoint::copy() const
-{
-    TrackPoint point(*this);
-    point.m_backup.reset();
-    point.m_coordinate.setIsIgnored(false);
-    return point;
-}
-
-std::optional<platform::Date> TrackPoint::timeStamp() const
-{
-    if (!(m_flags & FlagHasTimeStamp))
-        return std::nullopt;
-    return platform::Date(m_timeStamp);
 }
 
 void TrackPoint::setTimeStamp(std::optional<platform::Date> value)

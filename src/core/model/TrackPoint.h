@@ -76,16 +76,40 @@ public:
         return approximationBetween(*this, next, ratio);
     }
 
-    // C++ copies are exact, backup included.
-    TrackPoint(const TrackPoint& other);
+    // C++ copies are exact, backup included. Copies, destruction and the time stamp are inline:
+    // merges and imports use them once per point.
+    TrackPoint(const TrackPoint& other)
+        : m_timeStamp(other.m_timeStamp),
+          m_timeStampOffset(other.m_timeStampOffset),
+          m_coordinate(other.m_coordinate),
+          m_values(other.m_values),
+          m_gearInfo(other.m_gearInfo),
+          m_backup(other.m_backup ? std::make_unique<TrackPoint>(*other.m_backup) : nullptr),
+          m_present(other.m_present),
+          m_integer(other.m_integer),
+          m_flags(other.m_flags)
+    {
+    }
     TrackPoint& operator=(const TrackPoint& other);
     TrackPoint(TrackPoint&&) noexcept = default;
     TrackPoint& operator=(TrackPoint&&) noexcept = default;
-    ~TrackPoint();
+    ~TrackPoint() = default;
     // The model's copy: values, gears and flags; no backup, and the coordinate is not ignored.
-    TrackPoint copy() const;
+    TrackPoint copy() const
+    {
+        TrackPoint point(*this);
+        point.m_backup.reset();
+        point.m_coordinate.setIsIgnored(false);
+        return point;
+    }
 
-    std::optional<platform::Date> timeStamp() const;
+    std::optional<platform::Date> timeStamp() const
+    {
+        if (!(m_flags & FlagHasTimeStamp))
+            return std::nullopt;
+        return platform::Date(m_timeStamp);
+    }
+    bool hasTimeStamp() const { return m_flags & FlagHasTimeStamp; }
     void setTimeStamp(std::optional<platform::Date> value);
     void offsetTimeStamp(double seconds);
     double timeStampOffset() const { return m_timeStampOffset; }

@@ -48,6 +48,7 @@ bool GarminFitDecoder::decodeData(const QByteArray& data)
 {
     if (data.isEmpty())
         return false;
+    m_dataSize = data.size();
     m_stream.reset();
     m_stream.setInput(bytesOf(data), static_cast<std::size_t>(data.size()), true);
     fit::FitAnswer answer;
@@ -57,6 +58,14 @@ bool GarminFitDecoder::decodeData(const QByteArray& data)
         return true;
     platform::logLine(QStringLiteral("FIT: ") + lastErrorDescription());
     return false;
+}
+
+qint64 GarminFitDecoder::recordsAheadBound() const
+{
+    const fit::FitMessage& message = m_stream.message();
+    if (message.byteSize == 0 || qint64(message.byteOffset) >= m_dataSize)
+        return 0;
+    return (m_dataSize - qint64(message.byteOffset)) / message.byteSize;
 }
 
 QString GarminFitDecoder::lastErrorDescription() const

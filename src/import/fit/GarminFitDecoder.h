@@ -37,6 +37,10 @@ public:
     static std::optional<platform::Date> timestampForFitDateTime(quint64 value);
     static std::optional<platform::Date> localTimestampForFitDateTime(quint64 value);
 
+    // While a message is reported: how many records of its size the rest of the data could hold,
+    // this one included. The data's size bounds the points still to come, for a reserve.
+    qint64 recordsAheadBound() const;
+
     std::optional<platform::Date> startTimestamp() const { return m_startTimestamp; }
     void setStartTimestamp(std::optional<platform::Date> value) { m_startTimestamp = value; }
     const std::optional<QByteArray>& RRData() const { return m_RRData; }
@@ -65,6 +69,7 @@ public:
 private:
     GarminFitDecoderDelegate* m_delegate = nullptr;
     fit::FitStreamDecoder m_stream;
+    qint64 m_dataSize = 0;
     QList<platform::Date> m_lapTimestamps;
     bool m_currentlyStopped = false;
     bool m_markNextPointAsStop = false;

@@ -1,5 +1,7 @@
 // Merging a 100,000-point GPS track with a 100,000-point heart-rate track that started ten
-// minutes later (goal: at most 5× copying both tracks), beside copying both tracks.
+// minutes later. Goal: at most 5x the reference, copying every point of both tracks into
+// buffers kept between rounds, in the same run. A copy into fresh memory would be no reference:
+// its first touch of every page (tens of microseconds per 4 KiB here) hides what the merge costs.
 #include "src/core/calc/TarvikActivityMerger.h"
 #include "src/core/model/Activity.h"
 
@@ -60,22 +62,7 @@ void BM_MergeGpsWithHeartRate(benchmark::State& state)
 }
 BENCHMARK(BM_MergeGpsWithHeartRate)->Unit(benchmark::kMillisecond);
 
-// Reference: copying both tracks, every point.
-void BM_CopyBothTracks(benchmark::State& state)
-{
-    activities();
-    for (auto _ : state) {
-        const Track gps = *activities()[0]->track();
-        const Track heart = *activities()[1]->track();
-        if (gps.size() + heart.size() != size_t(2 * kPoints))
-            state.SkipWithError("not every point was copied");
-        benchmark::DoNotOptimize(gps.data());
-        benchmark::DoNotOptimize(heart.data());
-    }
-}
-BENCHMARK(BM_CopyBothTracks)->Unit(benchmark::kMillisecond);
-
-// Reference: the same copies into buffers kept between rounds, so no fresh pages are touched.
+// The reference: both tracks copied into buffers kept between rounds, so no fresh pages are touched.
 void BM_CopyBothTracksIntoKeptBuffers(benchmark::State& state)
 {
     activities();

@@ -2,6 +2,7 @@
 // delegate that only counts the callbacks; the goal for large.fit is at most 30 ms. Beside it the
 // file CRC test of a whole file (isValidFitData) and zlib's crc32 over the same bytes, a plain
 // library pass that reads every byte. bytes_per_second shows the cost per byte of both files.
+#include "bench/src/import/fit/CountingFitDelegate.h"
 #include "src/import/fit/GarminFitDecoder.h"
 
 #include <QFile>
@@ -16,51 +17,12 @@ QByteArray readSample(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct CountingDelegate : GarminFitDecoderDelegate {
-    std::size_t callbacks = 0, points = 0;
-    void garminFitDecoderWillProcessFile(GarminFitDecoder&, unsigned) override { ++callbacks; }
-    void garminFitDecoderFoundActivityWithTimestamp(GarminFitDecoder&, std::optional<platform::Date>,
-                                                   std::optional<platform::Date>, const std::optional<QByteArray>&) override
-    {
-        ++callbacks;
-    }
-    void garminFitDecoderFoundSessionWithTimestamp(GarminFitDecoder&, std::optional<platform::Date>, double, double,
-                                                  qint64, std::optional<platform::Date>, int, int,
-                                                  const std::optional<QByteArray>&) override
-    {
-        ++callbacks;
-    }
-    bool garminFitDecoderShouldImmportLapWithTimestamp(GarminFitDecoder&, platform::Date, double, double, double, bool) override
-    {
-        ++callbacks;
-        return true;
-    }
-    void garminFitDecoderFoundLapWithTimestamp(GarminFitDecoder&, const GarminFitLap&) override { ++callbacks; }
-    void garminFitDecoderFoundLengthWithTimestamp(GarminFitDecoder&, const GarminFitLength&) override { ++callbacks; }
-    void garminFitDecoderFoundCoordinateWithTimestamp(GarminFitDecoder&, const GarminFitCoordinate&) override
-    {
-        ++callbacks;
-        ++points;
-    }
-    void garminFitDecoderFoundWeightScaleRecordWithDate(GarminFitDecoder&, const GarminFitWeightScale&) override { ++callbacks; }
-    void garminFitDecoderFoundBloodPressureRecordWithDate(GarminFitDecoder&, platform::Date, qint64, qint64, qint64) override
-    {
-        ++callbacks;
-    }
-    void garminFitDecoderFoundRecoveryHeartrate(GarminFitDecoder&, qint64, platform::Date) override { ++callbacks; }
-    void garminFitDecoderGearChangedToFrontToothCount(GarminFitDecoder&, qint64, qint64, qint64, qint64,
-                                                     std::optional<platform::Date>) override
-    {
-        ++callbacks;
-    }
-};
-
 void decode(benchmark::State& state, const QString& name, std::size_t minimumPoints)
 {
     const QByteArray data = readSample(name);
-    CountingDelegate delegate;
+    tarvik::bench::CountingFitDelegate delegate;
     for (auto _ : state) {
-        delegate = CountingDelegate();
+        delegate = tarvik::bench::CountingFitDelegate();
         GarminFitDecoder decoder;
         decoder.setDelegate(&delegate);
         if (!decoder.decodeData(data) || delegate.points < minimumPoints)

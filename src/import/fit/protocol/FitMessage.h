@@ -12,6 +12,7 @@ namespace fit {
 struct FitMessage {
     std::uint16_t globalNumber = 0;
     std::uint64_t byteOffset = 0; // of the record header in the stream
+    std::uint32_t byteSize = 0;   // of the record, header included
     const FitMessageProfile* profile = nullptr;
     std::array<std::uint64_t, kMaxSlots> values{};
     // The elements of the one array field (hrv time), invalid elements included.

@@ -327,6 +327,7 @@ FitAnswer FitStreamDecoder::processData(const std::uint8_t* bytes)
     if (hasCompressedTime && timestampSlot != kNoSlot && !m_message.has(timestampSlot))
         m_message.values[timestampSlot] = m_lastTimestamp;
     m_message.byteOffset = m_offset;
+    m_message.byteSize = 1 + definition.dataSize;
     return FitAnswer::Message;
 }
 

@@ -258,6 +258,30 @@ TEST(ActivityTrackPoints, AHeldTrackFollowsReplacementsAndActivities)
     EXPECT_EQ(stored.savedTrack()->size(), 12u);
 }
 
+// An importer that knows how many points come gets them in one block: the track does not move
+// while it fills, and the room is made only once.
+TEST(ActivityTrackPoints, ExpectedPointsAreAddedInPlace)
+{
+    Activity activity;
+    Activity::TrackHold hold;
+    hold.expectedPoints = 500;
+    const auto add = [&](double time) {
+        return activity.addTrackPointWithTimestamp(hold, platform::Date(time), 0.0, 47.0, 8.0, 400.0, {}, {}, {},
+                                                   qint64(120), {}, {}, false, false);
+    };
+    EXPECT_TRUE(add(kStart));
+    EXPECT_FALSE(add(kStart));
+    ASSERT_EQ(activity.countOfTrack(), 1);
+    const TrackPoint* first = activity.trackPointWithIndex(0);
+    EXPECT_EQ(hold.expectedPoints, 0);
+    EXPECT_GE(activity.track()->capacity(), 500u);
+    for (int second = 1; second < 500; ++second)
+        EXPECT_TRUE(add(kStart + second));
+    EXPECT_EQ(activity.countOfTrack(), 500);
+    EXPECT_EQ(activity.trackPointWithIndex(0), first);
+    EXPECT_EQ(activity.trackPointWithIndex(499)->timeStamp(), platform::Date(kStart + 499));
+}
+
 TEST(ActivityTrackPoints, OneMarkerPerTrackIndex)
 {
     Activity activity;

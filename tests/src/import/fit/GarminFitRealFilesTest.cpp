@@ -170,3 +170,27 @@ TEST(GarminFitRealFiles, FilesDecodedAtOnceOnTheSharedQueueGiveTheSameResults)
             EXPECT_EQ(parallel[std::size_t(i)], sequential[std::size_t(i)]) << qPrintable(samples[i]);
     }
 }
+
+// The bound an importer reserves its track from: at a file's first point, the rest of the data
+// holds no more records of that point's size than it tells, and records are most of these files.
+TEST(GarminFitRealFiles, RecordsAheadBoundCoversThePointsToCome)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    struct BoundRecordingDelegate : RecordingFitDelegate {
+        std::optional<qint64> boundAtFirstPoint;
+        void garminFitDecoderFoundCoordinateWithTimestamp(GarminFitDecoder& decoder,
+                                                         const GarminFitCoordinate& point) override
+        {
+            if (!boundAtFirstPoint)
+                boundAtFirstPoint = decoder.recordsAheadBound();
+            RecordingFitDelegate::garminFitDecoderFoundCoordinateWithTimestamp(decoder, point);
+        }
+    };
+    for (const char* path : {"fit-large/large.fit", "fit-large/sample.fit", "same-activity/4801048867.fit"}) {
+        BoundRecordingDelegate d;
+        ASSERT_TRUE(d.decode(readSample(QString::fromLatin1(path)))) << path;
+        ASSERT_TRUE(d.boundAtFirstPoint) << path;
+        EXPECT_GE(*d.boundAtFirstPoint, qint64(d.points.size())) << path;
+        EXPECT_LE(*d.boundAtFirstPoint, 2 * qint64(d.points.size())) << path;
+    }
+}
