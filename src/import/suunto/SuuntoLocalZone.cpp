@@ -62,6 +62,9 @@ int LocalZone::offsetAt(double unixSeconds)
         return *m_fixedOffset;
     if (unixSeconds >= m_spanStart && unixSeconds < m_spanEnd)
         return m_spanOffset;
+    // Far outside any calendar the zone knows (and beyond what milliseconds hold): today's offset.
+    if (!(std::abs(unixSeconds) < 1e15))
+        return m_zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(unixSeconds * 1000)), Qt::UTC);
     m_spanOffset = m_zone.offsetFromUtc(at);
     m_spanStart = unixSeconds;
