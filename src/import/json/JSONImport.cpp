@@ -3,6 +3,7 @@
 #include "framework/common/ServiceJSONKeys.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/json/JSONValues.h"
+#include "src/import/suunto/SuuntoImport.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -75,7 +76,8 @@ bool importJSONDictionary(TarvikDataImport& data, const QJsonObject& root)
             return true;
     if (const auto wrapper = object(root, kQZSuuntoMovescountRootJSONObjectName))
         if (const auto activities = array(*wrapper, kQZSuuntoMovescountActivitiesJSONObjectName))
-            if (importSuuntoMovescountJSON(data, *wrapper, *activities))
+            if (SuuntoImport::importSuuntoMovescountJSONActivities(
+                    data, *activities, SuuntoImport::timeZoneForSuuntoMovescountJSONData(*wrapper)))
                 return true;
     if (const auto activity = object(root, QLatin1String("activity")))
         if (importNikePlusActivityJSON(data, *activity))
@@ -83,11 +85,6 @@ bool importJSONDictionary(TarvikDataImport& data, const QJsonObject& root)
     if (const auto service = object(root, QLatin1String("plusService")))
         if (importNikePlusServiceJSON(data, *service))
             return true;
-    return false;
-}
-
-bool importSuuntoMovescountJSON(TarvikDataImport&, const QJsonObject&, const QJsonArray&)
-{
     return false;
 }
 

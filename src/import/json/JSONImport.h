@@ -42,8 +42,4 @@ bool importRunKeeperJSON(TarvikDataImport& data, const QJsonObject& wrapper);
 // "EEE, d MMM yyyy HH:mm:ss" in English, local time; none when the text does not match.
 std::optional<platform::Date> dateFromRunKeeperDate(const QString& text);
 
-// ---- Suunto Movescount ----
-// Answers no until the Movescount reader exists.
-bool importSuuntoMovescountJSON(TarvikDataImport& data, const QJsonObject& wrapper, const QJsonArray& activities);
-
 } // namespace JSONImport

@@ -4,6 +4,7 @@
 #include "framework/common/QZXMLDocument.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
+#include "src/import/suunto/SuuntoImport.h"
 #include "src/import/xml/GPXSegmentScanner.h"
 #include "src/import/xml/XMLValues.h"
 
@@ -198,6 +199,23 @@ void importGPXTrackPoint(TarvikDataImport& data, const GPXPointTexts& texts,
                                        distance, {}, temperature, heartrate, cadence, power, false, pointIsStop);
 }
 
+// The Suunto logs: their paths start at the document's own root, so they are found only in
+// re-rooted data.
+bool importSuuntoRoot(TarvikDataImport& data, const QZXMLElement& documentRoot)
+{
+    const QZXMLElement header = findPath(documentRoot, {"fixroot", "sml", "DeviceLog", "Header"});
+    const QZXMLElement samples = findPath(documentRoot, {"fixroot", "sml", "DeviceLog", "Samples"});
+    if (header.isElementNodeWithName(QStringLiteral("Header")) && samples.isElementNodeWithName(QStringLiteral("Samples")))
+        return SuuntoImport::importSuuntoMovescount2XML(data, header, {}, {}, samples,
+                                                       findPath(documentRoot, {"fixroot", "sml", "DeviceLog", "R-R"}));
+    const QZXMLElement oldHeader = findPath(documentRoot, {"fixroot", "header"});
+    if (!oldHeader.isElementNodeWithName(QStringLiteral("header")))
+        return false;
+    return SuuntoImport::importSuuntoMovescount2XML(
+        data, oldHeader, findPath(documentRoot, {"fixroot", "samples"}), findPath(documentRoot, {"fixroot", "Laps"}),
+        findPath(documentRoot, {"fixroot", "Samples"}), findPath(documentRoot, {"fixroot", "R-R"}));
+}
+
 } // namespace
 
 std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data)
@@ -361,16 +379,17 @@ bool importParsedXMLData(TarvikDataImport& data, const QByteArray& bytes, std::s
                               .arg(parsed->result.offset));
         return false;
     }
-    return importXMLRoot(data, rootElementOf(QZXMLElement(root.internal_object()), parsed->usingFixRoot),
-                         parsed->gpxSkeleton());
+    const QZXMLElement documentRoot(root.internal_object());
+    return importXMLRoot(data, documentRoot, rootElementOf(documentRoot, parsed->usingFixRoot), parsed->gpxSkeleton());
 }
 
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot)
 {
-    return importXMLRoot(data, rootElementInDocument(document, usingFixRoot));
+    return importXMLRoot(data, document.rootElement(), rootElementInDocument(document, usingFixRoot));
 }
 
-bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root, const GPXSkeleton* skeleton)
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& documentRoot, const QZXMLElement& root,
+                   const GPXSkeleton* skeleton)
 {
     if (root.isNull())
         return false;
@@ -414,6 +433,11 @@ bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root, const GPXSk
         platform::logLine(QStringLiteral("GPX data without a track or a route: nothing to import"));
         return false;
     }
+    if (name == QLatin1String("MovesCount"))
+        return SuuntoImport::importSuuntoMovesCount(data, root);
+    if (name == QLatin1String("sml") || name == QLatin1String("header") || name == QLatin1String("samples") ||
+        name == QLatin1String("Laps") || name == QLatin1String("Samples"))
+        return importSuuntoRoot(data, documentRoot);
     // The other formats' readers are not built yet: their roots answer no.
     return false;
 }

@@ -29,9 +29,11 @@ QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixR
 // The element that decides the format: the document's root, or its first child under the fix root.
 QZXMLElement rootElementOf(const QZXMLElement& documentRoot, bool usingFixRoot);
 bool importXMLDocument(TarvikDataImport& data, const QZXMLDocument& document, bool usingFixRoot);
-// The dispatch by the name of the deciding element; the GPX reader reads the segments that
-// `skeleton` left out of the tree from the file's bytes.
-bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& root, const GPXSkeleton* skeleton = nullptr);
+// The dispatch by the name of the deciding element (`root`); the Suunto rows search from the
+// document's own root. The GPX reader reads the segments that `skeleton` left out of the tree
+// from the file's bytes.
+bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& documentRoot, const QZXMLElement& root,
+                   const GPXSkeleton* skeleton = nullptr);
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes);
 
 enum class XMLParsing {

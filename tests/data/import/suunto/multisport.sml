@@ -1,0 +1,33 @@
+<?xml version="1.0" encoding="utf-8"?>
+<sml>
+  <DeviceLog>
+    <Header>
+      <Duration>7200</Duration>
+      <ActivityType>4</ActivityType>
+      <Distance>30000</Distance>
+      <DateTime>2015-06-02T07:00:00</DateTime>
+      <PoolLength>25</PoolLength>
+      <PeriodicInterval>1</PeriodicInterval>
+    </Header>
+    <Samples>
+      <Sample><Time>0</Time><Events><Swimming><Type>Stroke</Type></Swimming></Events></Sample>
+      <Sample><Time>30</Time><Distance>25</Distance><Events><Swimming><Type>Turn</Type><PrevPoolLengthStyle>Breaststroke</PrevPoolLengthStyle></Swimming></Events></Sample>
+      <Sample><Time>65</Time><Events><Swimming><Type>turn</Type><PrevPoolLengthStyle>Freestyle</PrevPoolLengthStyle></Swimming></Events></Sample>
+      <Sample><Time>100</Time><HR>2.5</HR><Events><Activity><Type>3</Type></Activity></Events></Sample>
+      <Sample><Time>101</Time><HR>2.5</HR><Distance>3</Distance></Sample>
+      <Sample><Time>102</Time><HR>2.5</HR><Distance>6</Distance><Events><Lap><Type>Manual</Type><Duration>2</Duration><Distance>5</Distance></Lap></Events></Sample>
+      <Sample><Time>103</Time><HR>2.5</HR><Distance>9</Distance></Sample>
+      <Sample><Time>104</Time><HR>2.5</HR><Distance>12</Distance></Sample>
+      <Sample><Time>105</Time><HR>2.5</HR><Distance>15</Distance></Sample>
+      <Sample><Time>106</Time><Events><Activity><Type>99</Type></Activity></Events></Sample>
+      <Sample><Time>107</Time></Sample>
+      <Sample><Time>108</Time></Sample>
+      <Sample><Time>109</Time></Sample>
+      <Sample><Time>110</Time><BikeCadence>1.5</BikeCadence><Events><Activity><Type>4</Type></Activity></Events></Sample>
+      <Sample><Time>111</Time><BikeCadence>1.5</BikeCadence><Cadence>1</Cadence></Sample>
+      <Sample><Time>112</Time><BikeCadence>1.5</BikeCadence></Sample>
+      <Sample><Time>113</Time><Cadence>1</Cadence></Sample>
+      <Sample><Time>114</Time><BikeCadence>1.5</BikeCadence></Sample>
+    </Samples>
+  </DeviceLog>
+</sml>
