@@ -168,16 +168,14 @@ void strokeLineShape(QPainter& painter, const QZChartLineShape& line, const Colo
         QZChartSpans::strokeDenseLine(painter, vertices, lineWidth, color.toQColor());
         return;
     }
-    // Separate segments: one long wide outline would cost far more. Round caps close the joins.
-    std::vector<QLineF> segments;
-    segments.reserve(vertices.size());
-    for (size_t i = 1; i < vertices.size(); ++i)
-        segments.emplace_back(vertices[i - 1], vertices[i]);
+    // Few segments far apart: each stroked on its own (one long wide outline would cost far
+    // more); round caps close the joins.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(color.toQColor(), lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
-    painter.drawLines(segments.data(), int(segments.size()));
+    for (size_t i = 1; i < vertices.size(); ++i)
+        painter.drawLine(QLineF(vertices[i - 1], vertices[i]));
     painter.restore();
 }
 
@@ -199,8 +197,16 @@ QLinearGradient verticalGradient(double top, double bottom, const Color& topColo
     return gradient;
 }
 
-// The area between a line and a base height, one span per pixel column.
-void fillUnderLine(QPainter& painter, const std::vector<QPointF>& vertices, double baseY, const QBrush& brush)
+// The area between a line and a base height, one span per pixel column, in one colour or in
+// a vertical gradient between two heights.
+struct AreaPaint {
+    QColor top;
+    QColor bottom;
+    double gradientTop = 0.0;
+    double gradientBottom = 0.0;
+};
+
+void fillUnderLine(QPainter& painter, const std::vector<QPointF>& vertices, double baseY, const AreaPaint& paint)
 {
     if (vertices.size() < 2)
         return;
@@ -208,14 +214,19 @@ void fillUnderLine(QPainter& painter, const std::vector<QPointF>& vertices, doub
     QZChartColumnExtents extents =
         QZChartSpans::extentsForRange(painter, grid, vertices.front().x(), vertices.back().x());
     extents.addPolyline(vertices.data(), vertices.size());
-    QZChartSpans::fillSpans(painter, extents, vertices.front().x(), vertices.back().x(), brush,
-                            [&](long long k, double& low, double& high) {
-                                if (!extents.covers(k))
-                                    return false;
-                                low = std::min(extents.low(k), baseY);
-                                high = std::max(extents.high(k), baseY);
-                                return true;
-                            });
+    const auto span = [&](long long k, double& low, double& high, size_t&) {
+        if (!extents.covers(k))
+            return false;
+        low = std::min(extents.low(k), baseY);
+        high = std::max(extents.high(k), baseY);
+        return true;
+    };
+    if (paint.top == paint.bottom)
+        QZChartSpans::fillSpans(painter, extents, vertices.front().x(), vertices.back().x(), {paint.top}, span);
+    else
+        QZChartSpans::fillSpansWithVerticalGradient(painter, extents, vertices.front().x(), vertices.back().x(),
+                                                    paint.gradientTop, paint.gradientBottom, paint.top, paint.bottom,
+                                                    span);
 }
 
 struct ZoneItem {
@@ -304,7 +315,7 @@ void drawSelectionRun(QPainter& painter, const QZChartLineVertices& run, const L
     const QPointF last = points.back();
     const QPointF lastBase(last.x(), base.under(run.back().value) + origin.y());
     if (look.selectionColor)
-        fillUnderLine(painter, points, firstBase.y(), QBrush(look.selectionColor.toQColor()));
+        fillUnderLine(painter, points, firstBase.y(), {look.selectionColor.toQColor(), look.selectionColor.toQColor()});
     if (look.selectionBorderColor) {
         QZChartLineShape line;
         line.vertices = points;
@@ -568,7 +579,7 @@ void QZChartDataDrawer::drawContentLines(QPainter& painter, QZChartSeries& serie
                     bottom = std::min(bottom, point.y());
                 }
                 fillUnderLine(painter, points, baseY,
-                              verticalGradient(top, bottom, valueLook.fillStartColor, valueLook.fillEndColor));
+                              {valueLook.fillStartColor.toQColor(), valueLook.fillEndColor.toQColor(), top, bottom});
             }
         }
         if (look.drawZones && !series.zones().empty() && points.size() >= 2)
@@ -602,15 +613,30 @@ void QZChartDataDrawer::drawZoneBand(QPainter& painter, const QZChartSeries& ser
     band.addPolyline(points.data(), points.size());
     band.addPolyline(bandPoints.data(), bandPoints.size());
     const double clipBottom = clip.y(), clipTop = clip.y() + clip.height();
-    for (const ZoneItem& item : items)
-        QZChartSpans::fillSpans(painter, band, item.fromX, item.toX, QBrush(item.color.toQColor()),
-                                [&](long long k, double& low, double& high) {
-                                    if (!band.covers(k))
-                                        return false;
-                                    low = std::max(band.low(k), clipBottom);
-                                    high = std::min(band.high(k), clipTop);
-                                    return true;
-                                });
+    // One brush per zone colour; each column takes the colour of the run over its middle.
+    std::vector<QColor> brushes;
+    std::vector<size_t> itemBrush;
+    for (const ZoneItem& item : items) {
+        const QColor colour = item.color.toQColor();
+        const auto found = std::find(brushes.begin(), brushes.end(), colour);
+        itemBrush.push_back(size_t(found - brushes.begin()));
+        if (found == brushes.end())
+            brushes.push_back(colour);
+    }
+    size_t item = 0;
+    const double halfColumn = 0.5 / grid.scale;
+    QZChartSpans::fillSpans(painter, band, items.front().fromX, items.back().toX, brushes,
+                            [&](long long k, double& low, double& high, size_t& brush) {
+                                const double middle = grid.columnLeft(k) + halfColumn;
+                                while (item + 1 < items.size() && items[item].toX <= middle)
+                                    ++item;
+                                if (!band.covers(k) || middle < items[item].fromX || middle >= items[item].toX)
+                                    return false;
+                                brush = itemBrush[item];
+                                low = std::max(band.low(k), clipBottom);
+                                high = std::min(band.high(k), clipTop);
+                                return true;
+                            });
 }
 
 void QZChartDataDrawer::drawSelectedLines(QPainter& painter, const QZChartSeries& series,

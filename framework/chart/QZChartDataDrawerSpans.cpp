@@ -1,10 +1,14 @@
 #include "framework/chart/QZChartDataDrawerSpans.h"
 
 #include <QPaintDevice>
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QZChartSpans {
 
@@ -37,35 +41,129 @@ bool isDense(const QPainter& painter, const std::vector<QPointF>& vertices)
     return double(vertices.size()) > kSpanDensity * columns;
 }
 
-void fillSpans(QPainter& painter, const QZChartColumnExtents& extents, double from, double to, const QBrush& brush,
-               const SpanFunction& span)
+namespace {
+
+// The pixels of one call's spans, written straight into a buffer of the device's size (kept
+// from frame to frame, so its memory is touched once) and laid over the device in one image
+// draw. Spans of a call never overlap, so pixels are plainly set. Drawing span after span
+// through the painter costs many times more: each goes through the rasteriser on its own.
+class SpanCanvas {
+public:
+    explicit SpanCanvas(QPainter& painter) : m_painter(painter), m_device(painter.deviceTransform())
+    {
+        const QPaintDevice* device = painter.device();
+        const QSize size(device ? device->width() : 0, device ? device->height() : 0);
+        QImage& buffer = scratch();
+        if (buffer.size() != size) {
+            buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            buffer.fill(Qt::transparent);
+        }
+        m_buffer = &buffer;
+    }
+    ~SpanCanvas() { composite(); }
+    SpanCanvas(const SpanCanvas&) = delete;
+    SpanCanvas& operator=(const SpanCanvas&) = delete;
+
+    // The device rows whose middles lie between two heights of the drawing space.
+    std::pair<int, int> rows(double low, double high) const
+    {
+        const double a = m_device.m22() * high + m_device.dy(), b = m_device.m22() * low + m_device.dy();
+        const double from = std::max(std::ceil(std::min(a, b) - 0.5), 0.0);
+        const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_buffer->height() - 1));
+        return {int(from), int(to)};
+    }
+    template <typename ColorOfRow>
+    void span(long long column, double low, double high, ColorOfRow&& colorOfRow)
+    {
+        if (column < 0 || column >= m_buffer->width())
+            return;
+        const auto [from, to] = rows(low, high);
+        for (int row = from; row <= to; ++row)
+            reinterpret_cast<QRgb*>(m_buffer->scanLine(row))[column] = colorOfRow(row);
+        if (from <= to)
+            m_touched |= QRect(int(column), from, 1, to - from + 1);
+    }
+
+private:
+    static QImage& scratch()
+    {
+        static QImage buffer;
+        return buffer;
+    }
+    void composite()
+    {
+        if (m_touched.isEmpty())
+            return;
+        m_painter.save();
+        m_painter.resetTransform();
+        m_painter.drawImage(m_touched.topLeft(), *m_buffer, m_touched);
+        m_painter.restore();
+        for (int row = m_touched.top(); row <= m_touched.bottom(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(m_buffer->scanLine(row)) + m_touched.left(), m_touched.width(), 0u);
+    }
+
+    QPainter& m_painter;
+    QTransform m_device;
+    QImage* m_buffer = nullptr;
+    QRect m_touched;
+};
+
+template <typename Each>
+void forEachSpan(const QZChartColumnExtents& extents, double from, double to, const SpanFunction& span, Each&& each)
 {
     const QZChartColumnGrid& grid = extents.grid();
-    std::vector<QRectF> rects;
     from = std::max(from, grid.columnLeft(extents.firstColumn()));
     to = std::min(to, grid.columnLeft(extents.lastColumn() + 1));
     if (!(to > from))
         return;
     const long long first = std::max(extents.firstColumn(), grid.column(from));
     const long long last = std::min(extents.lastColumn(), grid.column(to));
-    rects.reserve(size_t(std::max(last - first + 1, 0LL)));
+    const double halfColumn = 0.5 / grid.scale;
     for (long long k = first; k <= last; ++k) {
+        const double middle = grid.columnLeft(k) + halfColumn;
         double low = 0, high = 0;
-        if (!span(k, low, high) || !(high > low))
+        size_t color = 0;
+        if (middle < from || middle >= to || !span(k, low, high, color) || !(high > low))
             continue;
-        const double left = std::max(from, grid.columnLeft(k));
-        const double right = std::min(to, grid.columnLeft(k + 1));
-        if (right > left)
-            rects.emplace_back(left, low, right - left, high - low);
+        each(k, low, high, color);
     }
-    if (rects.empty())
+}
+
+} // namespace
+
+void fillSpans(QPainter& painter, const QZChartColumnExtents& extents, double from, double to,
+               const std::vector<QColor>& colors, const SpanFunction& span)
+{
+    if (colors.empty())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.drawRects(rects.data(), int(rects.size()));
-    painter.restore();
+    std::vector<QRgb> pixels;
+    for (const QColor& color : colors)
+        pixels.push_back(qPremultiply(color.rgba()));
+    SpanCanvas canvas(painter);
+    forEachSpan(extents, from, to, span, [&](long long k, double low, double high, size_t color) {
+        const QRgb pixel = pixels[std::min(color, pixels.size() - 1)];
+        canvas.span(k, low, high, [&](int) { return pixel; });
+    });
+}
+
+void fillSpansWithVerticalGradient(QPainter& painter, const QZChartColumnExtents& extents, double from, double to,
+                                   double gradientTop, double gradientBottom, const QColor& topColor,
+                                   const QColor& bottomColor, const SpanFunction& span)
+{
+    SpanCanvas canvas(painter);
+    const auto [top, bottom] = canvas.rows(gradientBottom, gradientTop);
+    std::vector<QRgb> rowColors(size_t(std::max(bottom - top + 1, 1)));
+    for (size_t i = 0; i < rowColors.size(); ++i) {
+        const double t = rowColors.size() > 1 ? double(i) / double(rowColors.size() - 1) : 0.0;
+        const auto mix = [&](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        rowColors[i] = qPremultiply(qRgba(mix(topColor.red(), bottomColor.red()), mix(topColor.green(), bottomColor.green()),
+                                          mix(topColor.blue(), bottomColor.blue()), mix(topColor.alpha(), bottomColor.alpha())));
+    }
+    forEachSpan(extents, from, to, span, [&](long long k, double low, double high, size_t) {
+        canvas.span(k, low, high, [&](int row) {
+            return rowColors[size_t(std::clamp(row - top, 0, int(rowColors.size()) - 1))];
+        });
+    });
 }
 
 void strokeDenseLine(QPainter& painter, const std::vector<QPointF>& vertices, double lineWidth, const QColor& color)
@@ -75,14 +173,30 @@ void strokeDenseLine(QPainter& painter, const std::vector<QPointF>& vertices, do
     const QZChartColumnGrid grid = deviceColumnGrid(painter);
     QZChartColumnExtents extents = extentsForRange(painter, grid, vertices.front().x(), vertices.back().x());
     extents.addPolyline(vertices.data(), vertices.size());
+    const long long first = extents.firstColumn(), last = extents.lastColumn();
+    if (last < first)
+        return;
+    // A steep stretch is as wide as the line: each column reaches over its neighbours' extents.
+    const long long columns = std::max(1LL, static_cast<long long>(std::llround(lineWidth * grid.scale)));
+    const long long before = (columns - 1) / 2, after = columns - 1 - before;
+    std::vector<double> low(size_t(last - first + 1)), high(size_t(last - first + 1));
+    for (long long k = first; k <= last; ++k) {
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (long long n = std::max(first, k - after); n <= std::min(last, k + before); ++n)
+            if (extents.covers(n)) {
+                lo = std::min(lo, extents.low(n));
+                hi = std::max(hi, extents.high(n));
+            }
+        low[size_t(k - first)] = lo;
+        high[size_t(k - first)] = hi;
+    }
     const double half = lineWidth / 2;
-    fillSpans(painter, extents, -1e300, 1e300, QBrush(color), [&](long long k, double& low, double& high) {
-        if (!extents.covers(k))
-            return false;
-        low = extents.low(k) - half;
-        high = extents.high(k) + half;
-        return true;
-    });
+    fillSpans(painter, extents, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              {color}, [&](long long k, double& lo, double& hi, size_t&) {
+                  lo = low[size_t(k - first)] - half;
+                  hi = high[size_t(k - first)] + half;
+                  return std::isfinite(lo) && std::isfinite(hi);
+              });
 }
 
 } // namespace QZChartSpans

@@ -4,7 +4,7 @@
 
 #include "framework/chart/QZChartDataDrawerColumns.h"
 
-#include <QBrush>
+#include <QColor>
 #include <QPointF>
 
 #include <functional>
@@ -20,17 +20,25 @@ QZChartColumnGrid deviceColumnGrid(const QPainter& painter);
 // Extents of the columns from x `from` to `to`, limited to the painter's device.
 QZChartColumnExtents extentsForRange(const QPainter& painter, const QZChartColumnGrid& grid, double from, double to);
 
-// A line with more vertices than this per pixel column is drawn as column spans.
-constexpr double kSpanDensity = 2.0;
+// A line with fewer vertices than this per pixel column is drawn segment by segment; denser
+// ones (their segments overlap, and stroking them would cost far more) as column spans.
+constexpr double kSpanDensity = 0.25;
 bool isDense(const QPainter& painter, const std::vector<QPointF>& vertices);
 
-// Per column of the extents, a rectangle from x `from` to `to` (cut to the column) between the
-// heights that `span` answers (false: nothing in that column); filled without antialiasing.
-using SpanFunction = std::function<bool(long long column, double& low, double& high)>;
-void fillSpans(QPainter& painter, const QZChartColumnExtents& extents, double from, double to, const QBrush& brush,
-               const SpanFunction& span);
+// Per column of the extents whose middle lies from x `from` to `to`, the pixels between the
+// heights that `span` answers (false: nothing in that column), without antialiasing, in the
+// colour whose index it answers.
+using SpanFunction = std::function<bool(long long column, double& low, double& high, size_t& color)>;
+void fillSpans(QPainter& painter, const QZChartColumnExtents& extents, double from, double to,
+               const std::vector<QColor>& colors, const SpanFunction& span);
+// The same in a vertical gradient from `topColor` at height `gradientTop` to `bottomColor`
+// at `gradientBottom` (the colour index is not used).
+void fillSpansWithVerticalGradient(QPainter& painter, const QZChartColumnExtents& extents, double from, double to,
+                                   double gradientTop, double gradientBottom, const QColor& topColor,
+                                   const QColor& bottomColor, const SpanFunction& span);
 
-// A wide line through dense vertices: per column its reach widened by half the width.
+// A wide line through dense vertices: per column its reach widened by half the width up and
+// down, and over as many neighbouring columns as the width covers.
 void strokeDenseLine(QPainter& painter, const std::vector<QPointF>& vertices, double lineWidth, const QColor& color);
 
 } // namespace QZChartSpans
