@@ -63,8 +63,9 @@ struct QZChartLineLook {
 // Frame speed: preparing a line series for a width also keeps, per value, the vertices
 // that a line drawn in device pixel columns depends on (the first, lowest, highest and
 // last of each column); while only the scroll offset changes, frames draw from that list.
-// Lines denser than the pixel columns are drawn as one span per column, fills and zone
-// bands always are, so no long path is ever stroked wide or filled antialiased.
+// Lines with more than one vertex per four pixel columns are drawn as one span per column,
+// fills and zone bands always are (written into a kept buffer that is laid over the device
+// in one image draw), so no long path is ever stroked wide or filled antialiased.
 //
 // Draw modes: 0 content, 1 selection (only the selected points, in selection colours),
 // 2 highlight colours (bar colours only).

@@ -59,6 +59,9 @@ public:
             buffer.fill(Qt::transparent);
         }
         m_buffer = &buffer;
+        // Taken once: each scanLine() call would check whether the image must be copied.
+        m_bits = buffer.bits();
+        m_bytesPerLine = buffer.bytesPerLine();
     }
     ~SpanCanvas() { composite(); }
     SpanCanvas(const SpanCanvas&) = delete;
@@ -72,16 +75,49 @@ public:
         const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_buffer->height() - 1));
         return {int(from), int(to)};
     }
+    // A column with the device rows it fills.
+    struct ColumnRows {
+        long long column;
+        int from;
+        int to;
+    };
+    // Sets the pixels of the columns' rows. Rows that every column of an unbroken stretch
+    // fills are set row by row; only the ragged rest goes column by column.
     template <typename ColorOfRow>
-    void span(long long column, double low, double high, ColorOfRow&& colorOfRow)
+    void fill(const std::vector<ColumnRows>& columns, ColorOfRow&& colorOfRow)
+    {
+        if (columns.empty())
+            return;
+        int commonFrom = std::numeric_limits<int>::min(), commonTo = std::numeric_limits<int>::max();
+        for (const ColumnRows& c : columns) {
+            commonFrom = std::max(commonFrom, c.from);
+            commonTo = std::min(commonTo, c.to);
+        }
+        const bool unbroken = columns.back().column - columns.front().column + 1 == qint64(columns.size());
+        if (!unbroken)
+            commonFrom = commonTo + 1;
+        const long long left = columns.front().column;
+        for (int row = commonFrom; row <= commonTo; ++row)
+            std::fill_n(pixelsOfRow(row) + left, columns.size(), colorOfRow(row));
+        for (const ColumnRows& c : columns) {
+            for (int row = c.from; row <= std::min(c.to, commonFrom - 1); ++row)
+                pixelsOfRow(row)[c.column] = colorOfRow(row);
+            for (int row = std::max(c.from, commonTo + 1); row <= c.to; ++row)
+                pixelsOfRow(row)[c.column] = colorOfRow(row);
+            m_top = std::min(m_top, c.from);
+            m_bottom = std::max(m_bottom, c.to);
+        }
+        m_left = std::min(m_left, int(columns.front().column));
+        m_right = std::max(m_right, int(columns.back().column));
+    }
+    // The column's rows between two heights, when the column lies on the device.
+    bool columnRows(long long column, double low, double high, ColumnRows& rows) const
     {
         if (column < 0 || column >= m_buffer->width())
-            return;
-        const auto [from, to] = rows(low, high);
-        for (int row = from; row <= to; ++row)
-            reinterpret_cast<QRgb*>(m_buffer->scanLine(row))[column] = colorOfRow(row);
-        if (from <= to)
-            m_touched |= QRect(int(column), from, 1, to - from + 1);
+            return false;
+        const auto [from, to] = this->rows(low, high);
+        rows = {column, from, to};
+        return from <= to;
     }
 
 private:
@@ -92,20 +128,25 @@ private:
     }
     void composite()
     {
-        if (m_touched.isEmpty())
+        if (m_left > m_right || m_top > m_bottom)
             return;
+        const QRect touched(m_left, m_top, m_right - m_left + 1, m_bottom - m_top + 1);
         m_painter.save();
         m_painter.resetTransform();
-        m_painter.drawImage(m_touched.topLeft(), *m_buffer, m_touched);
+        m_painter.drawImage(touched.topLeft(), *m_buffer, touched);
         m_painter.restore();
-        for (int row = m_touched.top(); row <= m_touched.bottom(); ++row)
-            std::fill_n(reinterpret_cast<QRgb*>(m_buffer->scanLine(row)) + m_touched.left(), m_touched.width(), 0u);
+        for (int row = touched.top(); row <= touched.bottom(); ++row)
+            std::fill_n(pixelsOfRow(row) + touched.left(), touched.width(), 0u);
     }
+    QRgb* pixelsOfRow(int row) const { return reinterpret_cast<QRgb*>(m_bits + qsizetype(row) * m_bytesPerLine); }
 
     QPainter& m_painter;
     QTransform m_device;
     QImage* m_buffer = nullptr;
-    QRect m_touched;
+    uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    int m_left = std::numeric_limits<int>::max(), m_right = std::numeric_limits<int>::min();
+    int m_top = std::numeric_limits<int>::max(), m_bottom = std::numeric_limits<int>::min();
 };
 
 template <typename Each>
@@ -136,14 +177,17 @@ void fillSpans(QPainter& painter, const QZChartColumnExtents& extents, double fr
 {
     if (colors.empty())
         return;
-    std::vector<QRgb> pixels;
-    for (const QColor& color : colors)
-        pixels.push_back(qPremultiply(color.rgba()));
     SpanCanvas canvas(painter);
+    std::vector<std::vector<SpanCanvas::ColumnRows>> columns(colors.size());
     forEachSpan(extents, from, to, span, [&](long long k, double low, double high, size_t color) {
-        const QRgb pixel = pixels[std::min(color, pixels.size() - 1)];
-        canvas.span(k, low, high, [&](int) { return pixel; });
+        SpanCanvas::ColumnRows rows{};
+        if (canvas.columnRows(k, low, high, rows))
+            columns[std::min(color, colors.size() - 1)].push_back(rows);
     });
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const QRgb pixel = qPremultiply(colors[i].rgba());
+        canvas.fill(columns[i], [&](int) { return pixel; });
+    }
 }
 
 void fillSpansWithVerticalGradient(QPainter& painter, const QZChartColumnExtents& extents, double from, double to,
@@ -159,11 +203,14 @@ void fillSpansWithVerticalGradient(QPainter& painter, const QZChartColumnExtents
         rowColors[i] = qPremultiply(qRgba(mix(topColor.red(), bottomColor.red()), mix(topColor.green(), bottomColor.green()),
                                           mix(topColor.blue(), bottomColor.blue()), mix(topColor.alpha(), bottomColor.alpha())));
     }
+    std::vector<SpanCanvas::ColumnRows> columns;
     forEachSpan(extents, from, to, span, [&](long long k, double low, double high, size_t) {
-        canvas.span(k, low, high, [&](int row) {
-            return rowColors[size_t(std::clamp(row - top, 0, int(rowColors.size()) - 1))];
-        });
+        SpanCanvas::ColumnRows rows{};
+        if (canvas.columnRows(k, low, high, rows))
+            columns.push_back(rows);
     });
+    canvas.fill(columns,
+                [&](int row) { return rowColors[size_t(std::clamp(row - top, 0, int(rowColors.size()) - 1))]; });
 }
 
 void strokeDenseLine(QPainter& painter, const std::vector<QPointF>& vertices, double lineWidth, const QColor& color)
