@@ -135,6 +135,7 @@ void QZMapCoordinate::offsetByLatitude(double latitude, double longitude, double
     m_latitude += latitude;
     m_longitude += longitude;
     m_altitude += altitude;
+    forgetMercatorPosition();
 }
 
 Ref<QZMapCoordinate> QZMapCoordinate::copy() const
@@ -193,6 +194,16 @@ QPointF QZMapCoordinate::fastSphericalMercatorProjectionWithScale(double scale, 
     if (mappedPoint)
         *mappedPoint = m_mapPoint;
     return m_mapPoint;
+}
+
+// The same steps as the map's projection and transformation, so that both give the same point.
+QPointF QZMapCoordinate::computeNormalizedMercatorPosition() const
+{
+    constexpr double oneOverTwoPi = 0.15915494309189535;
+    constexpr double limit = 85.0511287798;
+    const double latitude = m_latitude > limit ? limit : m_latitude < -limit ? -limit : m_latitude;
+    const double ym = std::log(std::tan(latitude * kDegrees * 0.5 + std::numbers::pi / 4.0));
+    return QPointF(oneOverTwoPi * (m_longitude * kDegrees) + 0.5, -oneOverTwoPi * ym + 0.5);
 }
 
 QString QZMapCoordinate::shortDescription() const

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -38,9 +39,17 @@ public:
     Ref<QZMapCoordinate> copy() const;
 
     double latitude() const { return m_latitude; }
-    void setLatitude(double value) { m_latitude = value; }
+    void setLatitude(double value)
+    {
+        m_latitude = value;
+        forgetMercatorPosition();
+    }
     double longitude() const { return m_longitude; }
-    void setLongitude(double value) { m_longitude = value; }
+    void setLongitude(double value)
+    {
+        m_longitude = value;
+        forgetMercatorPosition();
+    }
     double altitude() const { return m_altitude; }
     void setAltitude(double value) { m_altitude = value; }
 
@@ -72,6 +81,16 @@ public:
     Ref<QZMapExtents> fiveHundretMeterPointExtents() const;
     Ref<QZMapExtents> oneKilometerPointExtents() const;
 
+    // The spherical Mercator position with the world as the unit square, y growing southward
+    // (latitudes clamped to the square's limit). Computed once per position: the map turns it
+    // into a view point with one multiply-add per axis.
+    QPointF normalizedMercatorPosition()
+    {
+        if (m_mercator.x() != m_mercator.x()) // not known yet
+            m_mercator = computeNormalizedMercatorPosition();
+        return m_mercator;
+    }
+
     // Projects into a view of `scale` pixels for the whole world; y grows northward.
     QPointF fastSphericalMercatorProjectionWithScale(double scale, const QRectF& bounds,
                                                      QPointF* mappedPoint = nullptr);
@@ -80,11 +99,16 @@ public:
     QString description() const;
 
 private:
+    QPointF computeNormalizedMercatorPosition() const;
+    void forgetMercatorPosition() { m_mercator = QPointF(kUnknown, kUnknown); }
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
     double m_latitude;
     double m_longitude;
     double m_altitude;
     bool m_visible = true;
     QPointF m_mapPoint;
+    QPointF m_mercator{kUnknown, kUnknown};
     std::optional<QColor> m_decorationColor;
     double m_decorationStrength = 1.0;
     std::optional<QColor> m_secondaryDecorationColor;
