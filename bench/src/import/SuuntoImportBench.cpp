@@ -12,6 +12,7 @@
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <vector>
 #include <pugixml.hpp>
 
 namespace {
@@ -67,10 +68,13 @@ void BM_SMLImport(benchmark::State& state)
 void BM_SMLPugixmlReference(benchmark::State& state)
 {
     const QByteArray& bytes = smlFile();
+    // The in-place parse overwrites its buffer: a fresh copy each round, into kept memory, so
+    // that the reference pays no first touch of new pages.
+    std::vector<char> buffer(size_t(bytes.size()));
     for (auto _ : state) {
-        QByteArray copy = bytes;
+        std::memcpy(buffer.data(), bytes.constData(), buffer.size());
         pugi::xml_document document;
-        document.load_buffer_inplace(copy.data(), size_t(copy.size()));
+        document.load_buffer_inplace(buffer.data(), buffer.size());
         double sum = 0;
         qint64 count = 0;
         const pugi::xml_node samples = document.child("sml").child("DeviceLog").child("Samples");
