@@ -27,7 +27,32 @@ function(tarvik_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   tarvik_thread_sanitize(${name})
-  tarvik_precompile_headers(${name} "${sources}")
+  if(TARVIK_UNITY_BUILD)
+    # A batch parses the headers once already: precompiling them as well cost more than it
+    # saved (a library's precompiled header takes as long as a batch of sixteen files).
+    tarvik_unity_build(${name} ${TARVIK_UNITY_BATCH_SIZE})
+  else()
+    tarvik_precompile_headers(${name} "${sources}")
+  endif()
+endfunction()
+
+# Compiles the target's files in batches of <batch size> that share one translation unit: the
+# Qt, standard and GoogleTest headers and their templates are then parsed, instantiated and
+# optimised once per batch instead of once per file. File-local names must therefore be distinct
+# across a library's folder (or a test folder): a clash is fixed by naming the helper after its
+# file, never by taking the target out of the batches. A file with its own compile options or
+# definitions is compiled on its own by CMake.
+#   tarvik_unity_build(<name> <batch size>)
+function(tarvik_unity_build name batch_size)
+  if(NOT TARVIK_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns about a type from an unnamed namespace outside the main file, which in a batch
+    # is every file but one; the batch is still one translation unit.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Precompiles the headers most sources include (cmake/TarvikPrecompiled.h and any headers given) for a
@@ -65,24 +90,20 @@ function(tarvik_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tarvik_test_support)
   tarvik_thread_sanitize(${name})
   tarvik_precompile_headers(${name} "${sources}" <gtest/gtest.h>)
-  if(TARVIK_UNITY_TESTS)
-    # Test files compile in batches that share one translation unit: GoogleTest's and Qt's
-    # templates are then compiled and optimised once per batch instead of once per file.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC warns about a fixture from an unnamed namespace outside the main file, which in a
-      # batch is every file but one; the batch is still one translation unit.
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  # Test files are longer, so a batch of eight already compiles most of the headers once.
+  tarvik_unity_build(${name} 8)
   set_property(GLOBAL APPEND PROPERTY TARVIK_TEST_PROGRAMS ${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# A Google Benchmark executable.
+# A Google Benchmark executable. CI only proves that benchmarks build, so each is one
+# translation unit with the helper sources it takes (a whole batch, whatever their number).
 function(tarvik_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  if(TARVIK_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
 endfunction()

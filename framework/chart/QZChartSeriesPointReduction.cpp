@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr qint64 kNotFound = platform::IndexSet::NotFound;
+constexpr qint64 kReductionNotFound = platform::IndexSet::NotFound;
 constexpr qint64 kMinimumPointsToThin = 3;
 constexpr double kDensityLimitPixelsPerPoint = 2.0;
 constexpr double kDenseResultPixelsPerKeptPoint = 0.6;
@@ -199,7 +199,7 @@ void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerU
     for (qint64 v = 0; v < valueCount; ++v) {
         const qint64 first = firstNonNANValueAtValueIndex(v, 0, +1);
         const qint64 last = firstNonNANValueAtValueIndex(v, n - 1, -1);
-        if (first == kNotFound || last == kNotFound)
+        if (first == kReductionNotFound || last == kReductionNotFound)
             continue;
         const std::vector<qint64> candidates = columnPrePass ? columnCandidates(v, first, last) : std::vector<qint64>();
         for (;;) {
@@ -300,7 +300,7 @@ qint64 QZChartSeries::firstNonNANValueAtValueIndex(qint64 valueIndex, qint64 sta
     for (qint64 i = start; i >= 0 && i < count(); i += direction)
         if (!std::isnan(numberAtIndex(*m_data[size_t(i)], valueIndex)))
             return i;
-    return kNotFound;
+    return kReductionNotFound;
 }
 
 void QZChartSeries::resetPointVisibility(bool visible)
@@ -382,7 +382,7 @@ qint64 QZChartSeries::pointIndexOfPointWithStartOrEndIndex(qint64 trackIndex, qi
                                                            bool isLast) const
 {
     if (start < 0 || start >= count())
-        return kNotFound;
+        return kReductionNotFound;
     for (qint64 i = start; i < count(); ++i) {
         const QZChartPoint& point = *m_data[size_t(i)];
         if ((isFirst && point.startIndex() > trackIndex) ||
@@ -390,7 +390,7 @@ qint64 QZChartSeries::pointIndexOfPointWithStartOrEndIndex(qint64 trackIndex, qi
             (i > start && isLast && point.endIndex() > trackIndex))
             return i;
     }
-    return kNotFound;
+    return kReductionNotFound;
 }
 
 platform::IndexSet QZChartSeries::pointIndexesForStartEndIndexes(const platform::IndexSet& trackIndexes) const
@@ -406,7 +406,7 @@ platform::IndexSet QZChartSeries::pointIndexesForStartEndIndexes(const platform:
     for (qsizetype trackIndex : trackIndexes) {
         const qint64 found = pointIndexOfPointWithStartOrEndIndex(trackIndex, start, trackIndex == firstTrackIndex,
                                                                   trackIndex == lastTrackIndex);
-        if (found == kNotFound)
+        if (found == kReductionNotFound)
             continue;
         result.addIndex(found);
         start = found;

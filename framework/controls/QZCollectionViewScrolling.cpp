@@ -24,7 +24,7 @@ constexpr double kFirstPagingRepeat = 0.45;
 constexpr double kPagingRepeat = 0.3;
 constexpr double kSelectionCheckDelay = 0.25;
 
-qsizetype ceilDivide(qsizetype count, qsizetype divisor)
+qsizetype scrollingCeilDivide(qsizetype count, qsizetype divisor)
 {
     return divisor > 0 ? (count + divisor - 1) / divisor : 0;
 }
@@ -482,15 +482,15 @@ bool QZCollectionViewController::scrollOffsetsForItemWithIndex(qsizetype index, 
             const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : n;
             const double e = effectiveHeightForSectionWithIndex(static_cast<qsizetype>(k));
             if (index < end) {
-                sum += e + ceilDivide(index - starts[k] + 1, columns) * pitch;
+                sum += e + scrollingCeilDivide(index - starts[k] + 1, columns) * pitch;
                 sectionHeight = e;
                 section = static_cast<qsizetype>(k);
                 break;
             }
-            sum += e + ceilDivide(end - starts[k], columns) * pitch;
+            sum += e + scrollingCeilDivide(end - starts[k], columns) * pitch;
         }
     } else {
-        sum = ceilDivide(index + 1, columns) * pitch;
+        sum = scrollingCeilDivide(index + 1, columns) * pitch;
     }
     const double h = itemsContentRect().height();
     double max = sum - ih - sh;

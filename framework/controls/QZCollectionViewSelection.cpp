@@ -12,7 +12,7 @@ using platform::IndexSet;
 
 namespace {
 
-qsizetype ceilDivide(qsizetype count, qsizetype divisor)
+qsizetype selectionCeilDivide(qsizetype count, qsizetype divisor)
 {
     return divisor > 0 ? (count + divisor - 1) / divisor : 0;
 }
@@ -150,14 +150,14 @@ qsizetype QZCollectionViewController::indexForItemInSeparateRowForIndex(qsizetyp
             return index - columns;
         if (previous == kNotFound)
             return start < index ? start : kNotFound;
-        const qsizetype target = previous + (ceilDivide(start - previous, columns) - 1) * columns + (index - start);
+        const qsizetype target = previous + (selectionCeilDivide(start - previous, columns) - 1) * columns + (index - start);
         return std::min(target, start - 1);
     }
     if (deltaRows == 0)
         return kNotFound;
     if (index + columns < next)
         return index + columns;
-    const qsizetype lastRow = start + (ceilDivide(next - start, columns) - 1) * columns;
+    const qsizetype lastRow = start + (selectionCeilDivide(next - start, columns) - 1) * columns;
     if (index < lastRow)
         return next - 1;
     if (next + (index - lastRow) < n)

@@ -26,7 +26,7 @@ const void* const kQZValueRangesViewControllerIsInteractiveChangeContext = &kIsI
 const void* const kQZValueRangesViewRangeMaxValueChangeContext = &kRangeMaxValueChangeContext;
 const void* const kQZValueRangesViewRangeTintChangeContext = &kRangeTintChangeContext;
 
-const QString kMaxValueKey = QStringLiteral("maxValue");
+const QString kRangesMaxValueKey = QStringLiteral("maxValue");
 const QString kTintKey = QStringLiteral("tint");
 const QString kIsInteractiveKey = QStringLiteral("isInteractive");
 
@@ -128,7 +128,7 @@ void QZValueRangesViewController::setRanges(std::vector<QZValueRangeRef> ranges,
         fullUpdate();
     }
     for (const QZValueRangeRef& range : m_ranges) {
-        range->addObserver(this, kMaxValueKey, 0, kQZValueRangesViewRangeMaxValueChangeContext);
+        range->addObserver(this, kRangesMaxValueKey, 0, kQZValueRangesViewRangeMaxValueChangeContext);
         range->addObserver(this, kTintKey, 0, kQZValueRangesViewRangeTintChangeContext);
     }
 }
@@ -136,7 +136,7 @@ void QZValueRangesViewController::setRanges(std::vector<QZValueRangeRef> ranges,
 void QZValueRangesViewController::clear()
 {
     for (const QZValueRangeRef& range : m_ranges) {
-        range->removeObserver(this, kMaxValueKey, kQZValueRangesViewRangeMaxValueChangeContext);
+        range->removeObserver(this, kRangesMaxValueKey, kQZValueRangesViewRangeMaxValueChangeContext);
         range->removeObserver(this, kTintKey, kQZValueRangesViewRangeTintChangeContext);
     }
     m_colorPanelRange = nullptr;

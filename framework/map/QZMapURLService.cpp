@@ -29,7 +29,7 @@ std::mutex& tileLogURLQueue()
     return queue;
 }
 
-double now()
+double urlServiceNow()
 {
     return platform::Clock::current().now().timeIntervalSinceReferenceDate();
 }
@@ -91,12 +91,12 @@ void QZMapURLService::refresh()
     const QZMapTileLoadingSettings settings = m_preferences->tileLoadingSettings();
     const QString& name = m_provider->name();
     const bool hasInfo = !currentRequestURLInfo().isEmpty();
-    if (hasInfo && now() - currentRequestURLInfoTimestamp() <= kURLInfoLifetime)
+    if (hasInfo && urlServiceNow() - currentRequestURLInfoTimestamp() <= kURLInfoLifetime)
         return;
 
     if (m_localAnswer) {
         if (const std::optional<QVariantMap> answer = m_localAnswer(name))
-            setInfo(*answer, now());
+            setInfo(*answer, urlServiceNow());
         return;
     }
     if (settings.mapInfoRequestURIFormat.isEmpty() || settings.mapInfoRequestURIClient.isEmpty()
@@ -120,7 +120,7 @@ void QZMapURLService::refresh()
         QZMapLog::line(QStringLiteral("Failed to update map URLs for \"%1\"").arg(name));
         return;
     }
-    setInfo(*info, now());
+    setInfo(*info, urlServiceNow());
     QZMapLog::line(QStringLiteral("Successfully updated map URLs for \"%1\"").arg(name));
 }
 

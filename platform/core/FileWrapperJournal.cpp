@@ -23,7 +23,7 @@ const QByteArray kHeader = QByteArrayLiteral("tarvik-save-journal 1");
 const QByteArray kEnd = QByteArrayLiteral("end");
 const QString kAsidePrefix = QStringLiteral(".saving-previous-");
 
-void setError(Error* out, const Error& error)
+void setJournalError(Error* out, const Error& error)
 {
     if (out)
         *out = error;
@@ -127,7 +127,7 @@ bool FileWrapperJournal::writeInto(const QString& package, Error* error) const
     QByteArray temporary = nativePath(package + QLatin1Char('/') + fileName() + QStringLiteral("-XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        setError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not create a file"), errno));
+        setJournalError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not create a file"), errno));
         return false;
     }
     const bool written = writeAllToDescriptor(fd, text) && ::fsync(fd) == 0;
@@ -136,11 +136,11 @@ bool FileWrapperJournal::writeInto(const QString& package, Error* error) const
     if (!written || ::rename(temporary.constData(), nativePath(package + QLatin1Char('/') + fileName()).constData()) != 0) {
         const int failure = written ? errno : writeError;
         ::unlink(temporary.constData());
-        setError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not write the file"), failure));
+        setJournalError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not write the file"), failure));
         return false;
     }
     if (!flushFolder(package)) {
-        setError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not write the folder to disk"), errno));
+        setJournalError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not write the folder to disk"), errno));
         return false;
     }
     return true;
@@ -150,13 +150,13 @@ bool FileWrapperJournal::read(const QString& package, FileWrapperJournal* journa
 {
     QFile file(package + QLatin1Char('/') + fileName());
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, fileError(FileReadUnknownError, file.fileName(), file.errorString()));
+        setJournalError(error, fileError(FileReadUnknownError, file.fileName(), file.errorString()));
         return false;
     }
     const QList<QByteArray> lines = file.readAll().split('\n');
     const QString damaged = QStringLiteral("The record of an interrupted save is damaged");
     if (lines.size() < 3 || lines.at(0) != kHeader || !lines.contains(kEnd)) {
-        setError(error, journalError(package, damaged));
+        setJournalError(error, journalError(package, damaged));
         return false;
     }
     journal->stagingFolder = decoded(lines.at(1));
@@ -164,7 +164,7 @@ bool FileWrapperJournal::read(const QString& package, FileWrapperJournal* journa
     if (!journal->stagingFolder.isEmpty()
         && (!isStagingFolderName(journal->stagingFolder)
             || !journal->stagingFolder.startsWith(QLatin1Char('.') + packageName + QStringLiteral(".saving-")))) {
-        setError(error, journalError(package, damaged));
+        setJournalError(error, journalError(package, damaged));
         return false;
     }
     for (qsizetype i = 2; i < lines.size() && lines.at(i) != kEnd; ++i) {
@@ -178,11 +178,11 @@ bool FileWrapperJournal::read(const QString& package, FileWrapperJournal* journa
             step.kind = Step::Kind::Remove;
             step.target = decoded(fields.at(1));
         } else {
-            setError(error, journalError(package, damaged));
+            setJournalError(error, journalError(package, damaged));
             return false;
         }
         if (step.fromStaging && journal->stagingFolder.isEmpty()) {
-            setError(error, journalError(package, damaged));
+            setJournalError(error, journalError(package, damaged));
             return false;
         }
         journal->steps.push_back(std::move(step));
@@ -194,7 +194,7 @@ bool FileWrapperJournal::carryOut(const QString& package, Error* error) const
 {
     const QString staging = stagingFolder.isEmpty() ? QString() : parentOf(package) + QLatin1Char('/') + stagingFolder;
     if (!staysInside(package)) {
-        setError(error, journalError(package, QStringLiteral("The record of an interrupted save names a path outside the document")));
+        setJournalError(error, journalError(package, QStringLiteral("The record of an interrupted save names a path outside the document")));
         return false;
     }
     QSet<QString> touched;
@@ -204,7 +204,7 @@ bool FileWrapperJournal::carryOut(const QString& package, Error* error) const
         touched.insert(parentOf(target));
         if (step.kind == Step::Kind::Remove) {
             if (!removeEntry(target)) {
-                setError(error, fileError(FileWriteUnknownError, target, QStringLiteral("Could not delete a file that left the document")));
+                setJournalError(error, fileError(FileWriteUnknownError, target, QStringLiteral("Could not delete a file that left the document")));
                 return false;
             }
             continue;
@@ -219,12 +219,12 @@ bool FileWrapperJournal::carryOut(const QString& package, Error* error) const
         const Entry to = entryAt(target);
         if (step.fromStaging && (to == Entry::Folder || (to == Entry::Other && from == Entry::Folder))) {
             if (!removeEntry(aside) || ::rename(nativePath(target).constData(), nativePath(aside).constData()) != 0) {
-                setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
+                setJournalError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not replace the file"), errno));
                 return false;
             }
         }
         if (::rename(nativePath(source).constData(), nativePath(target).constData()) != 0) {
-            setError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not move the new file into place"), errno));
+            setJournalError(error, posixFileError(FileWriteUnknownError, target, QStringLiteral("Could not move the new file into place"), errno));
             return false;
         }
     }
@@ -235,14 +235,14 @@ bool FileWrapperJournal::carryOut(const QString& package, Error* error) const
     }
     for (const QString& folder : std::as_const(touched)) {
         if (entryAt(folder) == Entry::Folder && !flushFolder(folder)) {
-            setError(error, posixFileError(FileWriteUnknownError, folder, QStringLiteral("Could not write the folder to disk"), errno));
+            setJournalError(error, posixFileError(FileWriteUnknownError, folder, QStringLiteral("Could not write the folder to disk"), errno));
             return false;
         }
     }
     if (!staging.isEmpty())
         removeEntry(staging);
     if (::unlink(nativePath(package + QLatin1Char('/') + fileName()).constData()) != 0 && errno != ENOENT) {
-        setError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not finish the save"), errno));
+        setJournalError(error, posixFileError(FileWriteUnknownError, package, QStringLiteral("Could not finish the save"), errno));
         return false;
     }
     flushFolder(package);

@@ -40,7 +40,7 @@ Expression Expression::evaluatedObject()
 namespace {
 
 // Key paths through plain values (dictionaries, lists) and on into model objects.
-std::optional<QVariant> valueOfPath(const QVariant& start, const QStringList& components, qsizetype from)
+std::optional<QVariant> predicateValueOfPath(const QVariant& start, const QStringList& components, qsizetype from)
 {
     QVariant current = start;
     for (qsizetype i = from; i < components.size(); ++i) {
@@ -78,7 +78,7 @@ std::optional<QVariant> Expression::valueWithObject(const QVariant& object) cons
         if (!isNil(object))
             if (const ObjectRef start = kvc::toObject(object))
                 return start->valueForKeyPath(m_keyPath);
-        return valueOfPath(object, m_keyPath.split(QLatin1Char('.')), 0);
+        return predicateValueOfPath(object, m_keyPath.split(QLatin1Char('.')), 0);
     } catch (const Exception&) {
         return std::nullopt; // an unknown key of a model object
     }

@@ -17,18 +17,18 @@ constexpr double kMostSimulatedAtOnce = 5.0; // after a stall the display jumps 
 constexpr float kExtentPadding = 64.0f;
 
 template <class T>
-struct Property {
+struct EmitterProperty {
     const char* name;
     T EmitterCell::*field;
 };
 
-const Property<float> kFloatProperties[] = {
+const EmitterProperty<float> kFloatProperties[] = {
     {"birthRate", &EmitterCell::birthRate},   {"lifetime", &EmitterCell::lifetime},
     {"lifetimeRange", &EmitterCell::lifetimeRange}, {"redRange", &EmitterCell::redRange},
     {"greenRange", &EmitterCell::greenRange}, {"blueRange", &EmitterCell::blueRange},
     {"alphaRange", &EmitterCell::alphaRange}, {"alphaSpeed", &EmitterCell::alphaSpeed},
 };
-const Property<double> kDoubleProperties[] = {
+const EmitterProperty<double> kDoubleProperties[] = {
     {"emissionLatitude", &EmitterCell::emissionLatitude},
     {"emissionLongitude", &EmitterCell::emissionLongitude},
     {"emissionRange", &EmitterCell::emissionRange},
@@ -63,7 +63,7 @@ EmitterCell* cellForPath(const std::vector<EmitterCellRef>& cells, const QString
     return nullptr;
 }
 
-float clamp01(double value)
+float emitterClamp01(double value)
 {
     return float(std::clamp(value, 0.0, 1.0));
 }
@@ -268,10 +268,10 @@ void EmitterLayer::emit(const EmitterCellRef& cell, const EmitterCell* root, flo
     p.scaleSpeed = float(cell->scaleSpeed);
     p.spin = float(cell->spin) + spread(cell->spinRange);
     const Color& c = cell->color;
-    p.r = clamp01(c.redComponent() + spread(cell->redRange));
-    p.g = clamp01(c.greenComponent() + spread(cell->greenRange));
-    p.b = clamp01(c.blueComponent() + spread(cell->blueRange));
-    p.a = clamp01(c.alphaComponent() + spread(cell->alphaRange));
+    p.r = emitterClamp01(c.redComponent() + spread(cell->redRange));
+    p.g = emitterClamp01(c.greenComponent() + spread(cell->greenRange));
+    p.b = emitterClamp01(c.blueComponent() + spread(cell->blueRange));
+    p.a = emitterClamp01(c.alphaComponent() + spread(cell->alphaRange));
     p.alphaSpeed = cell->alphaSpeed;
     if (!cell->emitterCells.empty())
         p.births.assign(cell->emitterCells.size(), 1.0f);

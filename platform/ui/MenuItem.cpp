@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-constexpr EventModifierFlags kKeyModifiers = ShiftKeyMask | ControlKeyMask | OptionKeyMask | CommandKeyMask;
+constexpr EventModifierFlags kMenuItemKeyModifiers = ShiftKeyMask | ControlKeyMask | OptionKeyMask | CommandKeyMask;
 
 // Qt's key for a key-equivalent character.
 int qtKeyFor(QChar character)
@@ -40,7 +40,7 @@ int qtKeyFor(QChar character)
 // The modifiers an item's key equivalent needs: an upper-case letter implies Shift.
 EventModifierFlags effectiveMask(const QString& key, EventModifierFlags mask)
 {
-    mask &= kKeyModifiers;
+    mask &= kMenuItemKeyModifiers;
     if (key.size() == 1 && key.at(0).isLetter() && key.at(0).isUpper())
         mask |= ShiftKeyMask;
     return mask;
@@ -116,7 +116,7 @@ bool MenuItem::matchesKeyEquivalent(const Event& event) const
     if (m_keyEquivalent.compare(event.charactersIgnoringModifiers(), Qt::CaseInsensitive) != 0)
         return false;
     EventModifierFlags wanted = effectiveMask(m_keyEquivalent, m_keyMask);
-    EventModifierFlags held = event.modifierFlags() & kKeyModifiers;
+    EventModifierFlags held = event.modifierFlags() & kMenuItemKeyModifiers;
     // Shift is part of the character for keys that are not letters ("?" is Shift+/).
     if (!m_keyEquivalent.at(0).isLetter() && !(m_keyMask & ShiftKeyMask))
         held &= ~ShiftKeyMask, wanted &= ~ShiftKeyMask;

@@ -19,8 +19,8 @@ using platform::TextAttributes;
 
 namespace {
 
-double maxX(const QRectF& r) { return r.x() + r.width(); }
-double maxY(const QRectF& r) { return r.y() + r.height(); } // the top edge, y-up
+double drawingMaxX(const QRectF& r) { return r.x() + r.width(); }
+double drawingMaxY(const QRectF& r) { return r.y() + r.height(); } // the top edge, y-up
 
 QSizeF ceilSize(QSizeF size) { return {std::ceil(size.width()), std::ceil(size.height())}; }
 
@@ -123,7 +123,7 @@ void CollectionItemController::drawTopItemLabelTextInRect(QPainter& painter, con
     if (text.isEmpty())
         return;
     const double s = effectiveContentSpacing();
-    const QRectF r(contentRect.x() + std::trunc(s / 2) + 0.5, maxY(contentRect) - 0.5, contentRect.width() - s, 0);
+    const QRectF r(contentRect.x() + std::trunc(s / 2) + 0.5, drawingMaxY(contentRect) - 0.5, contentRect.width() - s, 0);
     const TextAttributes& attributes = textAttributes(kCollectionItemTextAttributeTopLabel);
     const platform::MeasuredText measured(text, attributes);
     const double room = r.width() - 2 * s;
@@ -172,7 +172,7 @@ void CollectionItemController::drawContentInRect(QPainter& painter, const QRectF
     }
     const QRectF header = drawTextAndMetrics(painter, content, graphWidth);
     if (m_supportsGraphs && !m_condensedMode && !m_skipGraph) {
-        QRectF graph(maxX(content) - graphWidth, content.y(), graphWidth, content.height());
+        QRectF graph(drawingMaxX(content) - graphWidth, content.y(), graphWidth, content.height());
         if (!header.isEmpty() && graph.intersects(header))
             graph.setHeight(graph.height() - header.height() - 3);
         graph.setHeight(graph.height() - additionalHeaderMetricsSpacingWithHeaderHeight(header.height()));
@@ -211,7 +211,7 @@ QRectF CollectionItemController::drawTextAndMetrics(QPainter& painter, QRectF co
                          4 + (m_condensedMode ? 0 : 6);
         }
         h = std::min(h, content.height());
-        header = QRectF(content.x(), maxY(content) - h, std::max(0.0, width), h);
+        header = QRectF(content.x(), drawingMaxY(content) - h, std::max(0.0, width), h);
         measured.drawWithRelief(painter, header, attributes, header.translated(0, -1), relief);
         content.setHeight(content.height() - std::trunc(1.3 * h));
     }
@@ -255,11 +255,11 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
     const Color relief = foregroundReliefColor(m_selected);
     const Color flap = effectivePrimaryFlapColor();
     const QSizeF size = primaryIconSizeWithFlapColor(flap);
-    const double dx = maxX(tile) - maxX(content);
-    const double dy = maxY(tile) - maxY(content);
+    const double dx = drawingMaxX(tile) - drawingMaxX(content);
+    const double dy = drawingMaxY(tile) - drawingMaxY(content);
     const double flapWidth = size.width() + dx + 4;
     const double flapHeight = size.height() + dy + 3;
-    const QRectF primaryRect(maxX(content) - size.width() - (flap ? 2 : 0), maxY(content) - size.height(), size.width(),
+    const QRectF primaryRect(drawingMaxX(content) - size.width() - (flap ? 2 : 0), drawingMaxY(content) - size.height(), size.width(),
                              size.height());
     const Color tileFlap = primaryIconFlapColor();
     const bool flapBackground = usesIconFlapColorAsBackground() && tileFlap;
@@ -270,7 +270,7 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
     const Image secondary = secondaryIconWithColor(backgroundDark ? relief : fg, size);
     if (!secondary.isNull()) {
         const Image secondaryRelief = secondaryIconWithColor(backgroundDark ? fg : relief, size);
-        const double areaRight = maxX(content) - (size.width() + 4) - (flap ? 0 : 1);
+        const double areaRight = drawingMaxX(content) - (size.width() + 4) - (flap ? 0 : 1);
         const QString text = noText ? QString() : secondaryIconText();
         const TextAttributes& attributes = textAttributes(m_selected ? kCollectionItemTextAttributeWeatherSelected
                                                                      : kCollectionItemTextAttributeWeatherNormal);
@@ -282,15 +282,15 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
         // Text wider than its share of the row is left out.
         const bool drawsText = !text.isEmpty() && textSize.width() <= areaRight - content.x() - size.width() - 2 - extra;
         const double textPart = drawsText ? textSize.width() + 2 : 0.0;
-        QRectF iconRect(areaRight - textPart - size.width() - extra, maxY(content) - size.height(), size.width(),
+        QRectF iconRect(areaRight - textPart - size.width() - extra, drawingMaxY(content) - size.height(), size.width(),
                         size.height());
         QRectF button(iconRect.x(), iconRect.y(), size.width() + textPart, size.height());
         if (!m_condensedMode) {
             Color color = backgroundColor();
             if (isButtonHighlit(SecondaryIconButton))
                 color = color.shadow(0.1);
-            const double right = maxX(button) + 5;
-            const double offset = maxX(tile) - 1.5 - right;
+            const double right = drawingMaxX(button) + 5;
+            const double offset = drawingMaxX(tile) - 1.5 - right;
             button = drawPrimaryIconFlap(painter, tile, offset, color, false, false, button.width() + 7, flapHeight - 3,
                                          true, true, false);
             iconRect.moveTop(button.y() + (button.height() - size.height()) / 2);
@@ -299,7 +299,7 @@ void CollectionItemController::drawIcons(QPainter& painter, const QRectF& conten
         }
         doDrawIcon(painter, secondary, secondaryRelief, iconRect);
         if (drawsText) {
-            const QRectF textRect(maxX(iconRect) + 2, iconRect.y() + std::ceil((size.height() - textSize.height()) / 2),
+            const QRectF textRect(drawingMaxX(iconRect) + 2, iconRect.y() + std::ceil((size.height() - textSize.height()) / 2),
                                   textSize.width(), textSize.height());
             measured.drawWithRelief(painter, textRect, backgroundDark ? reliefAttributes : attributes,
                                     textRect.translated(0, -1), backgroundDark ? attributes : reliefAttributes);
@@ -332,7 +332,7 @@ QRectF CollectionItemController::drawPrimaryIconFlap(QPainter& painter, const QR
 {
     const double inset = (m_condensedMode ? 0.0 : 1.0) + 0.5;
     const QRectF r = contentRect.adjusted(inset, inset, -inset, -inset).translated(-offset, 0);
-    const double right = maxX(r), top = maxY(r), left = right - width, bottom = top - height;
+    const double right = drawingMaxX(r), top = drawingMaxY(r), left = right - width, bottom = top - height;
     const double corner = std::min({m_condensedMode ? 2.0 : 5.0, width / 2, height / 2});
     // The tapered left end: a quarter-circle-like sweep from the lower edge back up to the top.
     const double taper = std::min(width * 0.45, height * 0.8);
@@ -398,7 +398,7 @@ Image CollectionItemController::imageOfButton(int button)
     if (rect.isEmpty())
         return {};
     const QPointF whole(std::floor(rect.x()), std::floor(rect.y()));
-    const QSizeF size = ceilSize(QSizeF(maxX(rect) - whole.x(), maxY(rect) - whole.y()));
+    const QSizeF size = ceilSize(QSizeF(drawingMaxX(rect) - whole.x(), drawingMaxY(rect) - whole.y()));
     return Image::drawn(size, 2.0, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-whole);
@@ -419,7 +419,7 @@ Image CollectionItemController::imageOfButton(int button)
             if (!text.isEmpty()) {
                 const TextAttributes& attributes = textAttributes(kCollectionItemTextAttributeWeatherAnchorButton);
                 const QSizeF textSize = ceilSize(platform::textSize(text, attributes));
-                const QRectF at(maxX(icon) + 2, icon.y() + std::ceil((iconSize.height() - textSize.height()) / 2),
+                const QRectF at(drawingMaxX(icon) + 2, icon.y() + std::ceil((iconSize.height() - textSize.height()) / 2),
                                 textSize.width(), textSize.height());
                 platform::drawTextWithRelief(painter, text, at, attributes, at.translated(0, -1),
                                              textAttributes(kCollectionItemTextAttributeWeatherAnchorButtonRelief));

@@ -14,7 +14,7 @@ namespace tf = platform::transformer;
 
 namespace {
 
-const AppPreferences& preferences()
+const AppPreferences& quantityPreferences()
 {
     return AppPreferences::sharedPreferences();
 }
@@ -38,30 +38,30 @@ QVariant NumberValueTransformer::reverseTransformedValue(const QVariant& value) 
 double DistanceValueTransformer::displayValue(double m) const
 {
     if (m_usesSmallUnit)
-        return preferences().metricUnitsForElevation() ? m : m * kFeetPerMetre;
+        return quantityPreferences().metricUnitsForElevation() ? m : m * kFeetPerMetre;
     if (m_usesSwimUnits)
-        return preferences().metricUnitsForSwimDistance() ? m : m * kYardsPerMetre;
+        return quantityPreferences().metricUnitsForSwimDistance() ? m : m * kYardsPerMetre;
     if (m_usesNauticalUnits)
         return m * kNauticalMilesPerKilometre / 1000.0;
-    return preferences().metricUnitsForDistance() ? m / 1000.0 : m * kMilesPerKilometre / 1000.0;
+    return quantityPreferences().metricUnitsForDistance() ? m / 1000.0 : m * kMilesPerKilometre / 1000.0;
 }
 
 double DistanceValueTransformer::modelValue(double value) const
 {
     if (m_usesSmallUnit)
-        return preferences().metricUnitsForElevation() ? value : value * kMetresPerFoot;
+        return quantityPreferences().metricUnitsForElevation() ? value : value * kMetresPerFoot;
     if (m_usesSwimUnits)
-        return preferences().metricUnitsForSwimDistance() ? value : value * kMetresPerYard;
+        return quantityPreferences().metricUnitsForSwimDistance() ? value : value * kMetresPerYard;
     if (m_usesNauticalUnits)
         return value * kKilometresPerNauticalMile * 1000.0;
-    return preferences().metricUnitsForDistance() ? value * 1000.0 : value * 1000.0 * kKilometresPerMile;
+    return quantityPreferences().metricUnitsForDistance() ? value * 1000.0 : value * 1000.0 * kKilometresPerMile;
 }
 
 // Body size
 
 QString BodySizeValueTransformer::stringForBodySize(double metres) const
 {
-    if (preferences().metricUnitsForBodySize()) {
+    if (quantityPreferences().metricUnitsForBodySize()) {
         const double centimetres = metres * 100.0;
         if (m_useBodySizeUnits)
             return platform::localizedFormat(QStringLiteral("METR-SIZE-METR:%.0f\\U200A%@"), centimetres,
@@ -109,7 +109,7 @@ Mark findMark(const QString& text, const QStringList& candidates)
 
 double BodySizeValueTransformer::bodySizeForString(const QString& text)
 {
-    if (preferences().metricUnitsForBodySize())
+    if (quantityPreferences().metricUnitsForBodySize())
         return doubleValue(text) / 100.0;
     const Mark feetMark = findMark(text, {localized(QStringLiteral("UNIT:ft")), QStringLiteral("\u02B9"), QStringLiteral("'")});
     const Mark inchMark = findMark(text, {localized(QStringLiteral("UNIT:in")), QStringLiteral("\u02BA"), QStringLiteral("\"")});
@@ -134,7 +134,7 @@ QVariant BodySizeValueTransformer::reverseTransformedValue(const QVariant& value
     if (!tf::respondsToDoubleValue(value))
         tf::raiseForValue(QStringLiteral("Value (%@) is not an NSString and does not respond to -doubleValue."), value);
     const double number = tf::doubleValue(value);
-    return preferences().metricUnitsForBodySize() ? number / 100.0 : number * kMetresPerFoot;
+    return quantityPreferences().metricUnitsForBodySize() ? number / 100.0 : number * kMetresPerFoot;
 }
 
 // Speed
@@ -143,14 +143,14 @@ double SpeedValueTransformer::displayValue(double v) const
 {
     if (m_usesNauticalUnits)
         return v * 3600.0 * kNauticalMilesPerKilometre / 1000.0;
-    return preferences().metricUnitsForSpeed() ? v * 3600.0 / 1000.0 : v * 3600.0 * kMilesPerKilometre / 1000.0;
+    return quantityPreferences().metricUnitsForSpeed() ? v * 3600.0 / 1000.0 : v * 3600.0 * kMilesPerKilometre / 1000.0;
 }
 
 double SpeedValueTransformer::modelValue(double value) const
 {
     if (m_usesNauticalUnits)
         return value * kKilometresPerNauticalMile * 1000.0 / 3600.0;
-    return preferences().metricUnitsForSpeed() ? value * 1000.0 / 3600.0 : value * kKilometresPerMile * 1000.0 / 3600.0;
+    return quantityPreferences().metricUnitsForSpeed() ? value * 1000.0 / 3600.0 : value * kKilometresPerMile * 1000.0 / 3600.0;
 }
 
 // Percent
@@ -172,37 +172,37 @@ double PercentValueTransformer::modelValue(double percent) const
 
 double WeightValueTransformer::displayValue(double kg) const
 {
-    return preferences().metricUnitsForWeight() ? kg : kg * kPoundsPerKilogram;
+    return quantityPreferences().metricUnitsForWeight() ? kg : kg * kPoundsPerKilogram;
 }
 
 double WeightValueTransformer::modelValue(double value) const
 {
-    return preferences().metricUnitsForWeight() ? value : value / kPoundsPerKilogram;
+    return quantityPreferences().metricUnitsForWeight() ? value : value / kPoundsPerKilogram;
 }
 
 double TemperatureValueTransformer::displayValue(double celsius) const
 {
-    return preferences().metricUnitsForTemperature() ? celsius : celsius * 1.8 + 32.0;
+    return quantityPreferences().metricUnitsForTemperature() ? celsius : celsius * 1.8 + 32.0;
 }
 
 double TemperatureValueTransformer::modelValue(double value) const
 {
-    return preferences().metricUnitsForTemperature() ? value : (value - 32.0) / 1.8;
+    return quantityPreferences().metricUnitsForTemperature() ? value : (value - 32.0) / 1.8;
 }
 
 // Cholesterol and blood sugar
 
 CholesterolDensityValueTransformer::CholesterolDensityValueTransformer()
-    : MillimolesValueTransformer(kCholesterolDensityMgPerMmol, [] { return preferences().metricUnitsForCholesterol(); })
+    : MillimolesValueTransformer(kCholesterolDensityMgPerMmol, [] { return quantityPreferences().metricUnitsForCholesterol(); })
 {
 }
 
 CholesterolTriglycerideValueTransformer::CholesterolTriglycerideValueTransformer()
-    : MillimolesValueTransformer(kTriglycerideMgPerMmol, [] { return preferences().metricUnitsForCholesterol(); })
+    : MillimolesValueTransformer(kTriglycerideMgPerMmol, [] { return quantityPreferences().metricUnitsForCholesterol(); })
 {
 }
 
 BloodSugarValueTransformer::BloodSugarValueTransformer()
-    : MillimolesValueTransformer(kBloodSugarMgPerMmol, [] { return preferences().metricUnitsForBloodSugar(); })
+    : MillimolesValueTransformer(kBloodSugarMgPerMmol, [] { return quantityPreferences().metricUnitsForBloodSugar(); })
 {
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBestsNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The segment's value in the chart type's model unit.
 double bestsValue(const TarvikActivitySegment& segment, int chartType)
@@ -121,7 +121,7 @@ std::optional<QZChartPoints> TarvikDataCruncher::generateBestsWithSegments(const
         points.push_back(std::move(point));
     }
     while (mustHaveNumberOfPoints > 0 && qsizetype(points.size()) < mustHaveNumberOfPoints)
-        points.push_back(QZChartPoint::chartDataPointWithValue(kNaN, QString(), 1.0, 0, 0));
+        points.push_back(QZChartPoint::chartDataPointWithValue(kBestsNaN, QString(), 1.0, 0, 0));
     if (points.empty())
         return std::nullopt;
     return points;
@@ -175,7 +175,7 @@ QZChartPoints TarvikDataCruncher::generateLapSequenceForBasis(int basis, int cha
         const bool active = lap.isActiveExercise().value_or(0.0) != 0.0;
         if (!active && !showInactive)
             continue;
-        double value = kNaN;
+        double value = kBestsNaN;
         if (active) {
             switch (chartType) {
             case PVChartTypeSwimPace:

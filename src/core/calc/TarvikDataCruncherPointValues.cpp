@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPointValuesNaN = std::numeric_limits<double>::quiet_NaN();
 
 // B and F are the nearest altitudes before and after, dB and dF the step distances to them.
 double interpolatedAltitude(double before, double distanceBefore, double after, double distanceAfter)
@@ -93,8 +93,8 @@ void TarvikDataCruncher::findZeroAltitudeRun(qint64 index)
     run.after = index + 1;
     while (run.after < count && altitudeForTrackPoint(track[size_t(run.after)]) == 0.0)
         ++run.after;
-    run.beforeAltitude = run.before >= 0 ? altitudeForTrackPoint(track[size_t(run.before)]) : kNaN;
-    run.afterAltitude = run.after < count ? altitudeForTrackPoint(track[size_t(run.after)]) : kNaN;
+    run.beforeAltitude = run.before >= 0 ? altitudeForTrackPoint(track[size_t(run.before)]) : kPointValuesNaN;
+    run.afterAltitude = run.after < count ? altitudeForTrackPoint(track[size_t(run.after)]) : kPointValuesNaN;
     if (std::isnan(run.beforeAltitude) || std::isnan(run.afterAltitude))
         return;
     run.cumulative.resize(size_t(run.after - run.before + 1));
@@ -117,7 +117,7 @@ double TarvikDataCruncher::literalInterpolatedAltitude(qint64 index)
             if (altitude != 0.0)
                 return altitude;
         }
-        return kNaN;
+        return kPointValuesNaN;
     };
     double distanceBefore = 0.0;
     double distanceAfter = 0.0;
@@ -130,7 +130,7 @@ double TarvikDataCruncher::interpolatedAltitudeAtPointIndex(qint64 index)
 {
     const qint64 count = qint64(m_activityTrack ? m_activityTrack->size() : 0);
     if (index < 0 || index >= count)
-        return kNaN;
+        return kPointValuesNaN;
     // An interpolated split end can have altitude 0 between points that have one; rare, so
     // it walks. Every other zero lies in a run of zeros whose sums are made once.
     if (altitudeForTrackPoint((*m_activityTrack)[size_t(index)]) != 0.0)
@@ -191,7 +191,7 @@ double TarvikDataCruncher::crunchValue(const PointAt& at, qint64 pointIndex, con
             return 0.0;
         if (chartType == PVChartTypeGradient) {
             const double distance = distanceBetween(at, reference);
-            return distance == 0.0 ? kNaN : (altitude - last) / distance;
+            return distance == 0.0 ? kPointValuesNaN : (altitude - last) / distance;
         }
         if (chartType == PVChartTypeAscent)
             return altitude - last;
@@ -202,7 +202,7 @@ double TarvikDataCruncher::crunchValue(const PointAt& at, qint64 pointIndex, con
     case PVChartTypeHeartRatePercentHRmax: {
         const double heartrate = carried(point.isHeartrateValid(), double(point.heartrate().integerValue()));
         const double maximum = m_athleteValues.maximumHeartrate;
-        return heartrate == 0.0 || maximum == 0.0 ? kNaN : heartrate / maximum;
+        return heartrate == 0.0 || maximum == 0.0 ? kPointValuesNaN : heartrate / maximum;
     }
     case PVChartTypeCadence:
         return carried(point.isCadenceValid(), double(point.cadence().integerValue()));

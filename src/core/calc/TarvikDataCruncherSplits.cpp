@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSplitsNaN = std::numeric_limits<double>::quiet_NaN();
 // A point more than a day after its reference is taken for a bad time stamp.
 constexpr double kLongestStep = 86400.0;
 // A single step worth more splits than this is damage (a position or distance far off), and
@@ -28,7 +28,7 @@ public:
             value = point.value;
         emitted = true;
     }
-    double value = kNaN;
+    double value = kSplitsNaN;
     bool emitted = false;
 };
 
@@ -203,9 +203,9 @@ void TarvikDataCruncher::addToPoints(CrunchedPointSink& sink, double units, int 
         if (valueType == PVChartValueTypeDelta)
             shown = m_emittedCount == 0 ? 0.0 : normalized - m_lastSplitValue;
         else if (valueType == PVChartValueTypeMaximum)
-            shown = noExtremes ? kNaN : swapped ? m_runningMinimumValue : m_runningMaximumValue;
+            shown = noExtremes ? kSplitsNaN : swapped ? m_runningMinimumValue : m_runningMaximumValue;
         else if (valueType == PVChartValueTypeMinimum)
-            shown = noExtremes ? kNaN : swapped ? m_runningMaximumValue : m_runningMinimumValue;
+            shown = noExtremes ? kSplitsNaN : swapped ? m_runningMaximumValue : m_runningMinimumValue;
     }
     sink.addPoint({shown, units, startIndex, endIndex}, m_pendingPointAnnotation, m_pendingAnnotationStyle);
     ++m_emittedCount;

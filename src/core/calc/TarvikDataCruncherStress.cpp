@@ -14,7 +14,7 @@ using platform::Date;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kStressNaN = std::numeric_limits<double>::quiet_NaN();
 // 1 − e^(−1/42) and 1 − e^(−1/7): about six weeks and one week.
 constexpr double kLongTermFactor = 0.023528313347756735;
 constexpr double kShortTermFactor = 0.1331221002498184;
@@ -124,9 +124,9 @@ void TarvikDataCruncher::buildStressChartPoints(QZChartPoints& results, const Ta
             if (!addForecastPoints)
                 values = {value};
             else if (range.forecastRange)
-                values = {kNaN, value};
+                values = {kStressNaN, value};
             else
-                values = {value, kNaN};
+                values = {value, kStressNaN};
         }
         if (visible)
             addHistoryStressValues(values, results, range.startDate, range.endDate, calendar);

@@ -31,7 +31,7 @@ const QString kGradientAverageKey = QStringLiteral("gradientAverage");
 const QString kGradientMaxKey = QStringLiteral("gradientMax");
 const QString kRatingKey = QStringLiteral("rating");
 const QString kStravaIdKey = QStringLiteral("stravaId");
-const QString kMatchesKey = QStringLiteral("matches");
+const QString kCodedMatchesKey = QStringLiteral("matches");
 const QString kMatchInfoClass = QStringLiteral("TarvikSegmentMatchInfo");
 
 std::optional<qint64> decodeOptionalWholeNumber(platform::KeyedUnarchiver& coder, const QString& key)
@@ -84,14 +84,14 @@ void Segment::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeObject(codedOptional(m_rating), kRatingKey);
     coder.encodeObject(m_stravaId ? platform::CodedValue(*m_stravaId) : platform::CodedValue(), kStravaIdKey);
     if (m_matches.isEmpty()) {
-        coder.encodeObject(platform::CodedValue(), kMatchesKey);
+        coder.encodeObject(platform::CodedValue(), kCodedMatchesKey);
         return;
     }
     QList<platform::CodedValue> matches;
     matches.reserve(m_matches.size());
     for (const TarvikSegmentMatchInfo::Ref& info : m_matches)
         matches.append(platform::CodedValue(info));
-    coder.encodeObject(platform::CodedValue::array(std::move(matches)), kMatchesKey);
+    coder.encodeObject(platform::CodedValue::array(std::move(matches)), kCodedMatchesKey);
 }
 
 Segment::Ref Segment::decode(platform::KeyedUnarchiver& coder)
@@ -116,7 +116,7 @@ Segment::Ref Segment::decode(platform::KeyedUnarchiver& coder)
     segment->m_gradientMax = decodeOptionalNumber(coder, kGradientMaxKey);
     segment->m_rating = decodeOptionalNumber(coder, kRatingKey);
     segment->m_stravaId = decodeOptionalWholeNumber(coder, kStravaIdKey);
-    const platform::CodedValue matches = decodeArrayOfObjectsOfClass(coder, kMatchInfoClass, kMatchesKey);
+    const platform::CodedValue matches = decodeArrayOfObjectsOfClass(coder, kMatchInfoClass, kCodedMatchesKey);
     for (const platform::CodedValue& item : matches.items()) {
         if (auto info = item.objectAs<TarvikSegmentMatchInfo>()) {
             if (info->segmentId() != segment->m_uniqueId)

@@ -21,7 +21,7 @@ const QString kTimestampKey = QStringLiteral("timestamp");
 const QString kStartIndexKey = QStringLiteral("startIndex");
 const QString kEndIndexKey = QStringLiteral("endIndex");
 const QString kDurationKey = QStringLiteral("duration");
-const QString kDistanceKey = QStringLiteral("distance");
+const QString kMatchInfoDistanceKey = QStringLiteral("distance");
 const QString kRankKey = QStringLiteral("rank");
 const QString kAverageHeartrateKey = QStringLiteral("averageHeartrate");
 const QString kAverageCadenceKey = QStringLiteral("averageCadence");
@@ -75,14 +75,14 @@ const platform::KeyTable& MatchInfo::staticKeyTable()
             .property(kStartIndexKey, &MatchInfo::startIndex, &MatchInfo::setStartIndex)
             .property(kEndIndexKey, &MatchInfo::endIndex, &MatchInfo::setEndIndex)
             .property(kDurationKey, &MatchInfo::duration, &MatchInfo::setDuration)
-            .property(kDistanceKey, &MatchInfo::distance, &MatchInfo::setDistance)
+            .property(kMatchInfoDistanceKey, &MatchInfo::distance, &MatchInfo::setDistance)
             .property(kRankKey, &MatchInfo::rank, &MatchInfo::setRank)
             .property(kAverageHeartrateKey, &MatchInfo::averageHeartrate, &MatchInfo::setAverageHeartrate)
             .property(kAverageCadenceKey, &MatchInfo::averageCadence, &MatchInfo::setAverageCadence)
             .property(kAveragePowerKey, &MatchInfo::averagePower, &MatchInfo::setAveragePower)
             .property(kEffectivePowerKey, &MatchInfo::effectivePower, &MatchInfo::setEffectivePower)
             .readOnly(QStringLiteral("averageSpeed"), &MatchInfo::averageSpeed)
-            .dependsOn(QStringLiteral("averageSpeed"), {kDistanceKey, kDurationKey})
+            .dependsOn(QStringLiteral("averageSpeed"), {kMatchInfoDistanceKey, kDurationKey})
             .build();
     return table;
 }
@@ -191,7 +191,7 @@ void MatchInfo::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInteger(m_startIndex, kStartIndexKey);
     coder.encodeInteger(m_endIndex, kEndIndexKey);
     coder.encodeDouble(m_duration, kDurationKey);
-    coder.encodeDouble(m_distance, kDistanceKey);
+    coder.encodeDouble(m_distance, kMatchInfoDistanceKey);
     coder.encodeInteger(m_rank, kRankKey);
     encodeOptionalInteger(coder, m_averageHeartrate, kAverageHeartrateKey);
     encodeOptionalInteger(coder, m_averageCadence, kAverageCadenceKey);
@@ -204,7 +204,7 @@ MatchInfo::Ref MatchInfo::decode(platform::KeyedUnarchiver& coder)
     auto info = matchInfoWithSegmentId(decodeOptionalString(coder, kSegmentIdKey).value_or(QString()),
                                        decodeOptionalDate(coder, kTimestampKey), coder.decodeInteger(kStartIndexKey),
                                        coder.decodeInteger(kEndIndexKey), coder.decodeDouble(kDurationKey),
-                                       coder.decodeDouble(kDistanceKey));
+                                       coder.decodeDouble(kMatchInfoDistanceKey));
     info->m_activityId = decodeOptionalString(coder, kActivityIdKey);
     info->m_rank = coder.decodeInteger(kRankKey);
     info->m_averageHeartrate = decodeOptionalInteger(coder, kAverageHeartrateKey);

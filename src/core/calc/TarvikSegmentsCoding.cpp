@@ -11,7 +11,7 @@ using Segments = TarvikSegments;
 
 namespace {
 
-const QString kItemsKey = QStringLiteral("items");
+const QString kSegmentsCodingItemsKey = QStringLiteral("items");
 const QString kVersion410Key = QStringLiteral("segments_v410");
 const QString kVersion504Key = QStringLiteral("segments_v504");
 
@@ -54,7 +54,7 @@ void Segments::encodeWithCoder(platform::KeyedArchiver& coder) const
     items.reserve(m_items.size());
     for (const TarvikSegment::Ref& segment : m_items)
         items.append(platform::CodedValue(segment));
-    coder.encodeObject(platform::CodedValue::array(std::move(items), true), kItemsKey);
+    coder.encodeObject(platform::CodedValue::array(std::move(items), true), kSegmentsCodingItemsKey);
     coder.encodeBool(true, kVersion410Key);
     coder.encodeBool(true, kVersion504Key);
 }
@@ -65,7 +65,7 @@ Segments::Ref Segments::decode(platform::KeyedUnarchiver& coder)
 {
     auto store = std::make_shared<Segments>();
     const platform::CodedValue items =
-        decodeMutableArrayOfObjectsOfClass(coder, QStringLiteral("TarvikSegment"), kItemsKey);
+        decodeMutableArrayOfObjectsOfClass(coder, QStringLiteral("TarvikSegment"), kSegmentsCodingItemsKey);
     store->m_requiresMatchInfoUpgrade = !coder.decodeBool(kVersion410Key);
     store->m_requiresSegmentRecalculationV50 = !coder.decodeBool(kVersion504Key);
     for (const platform::CodedValue& item : items.items()) {

@@ -8,7 +8,7 @@ using Segments = TarvikSegments;
 
 namespace {
 
-const QString kMatchesKey = QStringLiteral("matches");
+const QString kUndoMatchesKey = QStringLiteral("matches");
 constexpr platform::ObservingOptions kOldAndNew = platform::ObservingOptionOld | platform::ObservingOptionNew;
 
 // The members of `list` that `other` lacks, by identity, in list order.
@@ -58,7 +58,7 @@ void Segments::startObservingSegment(TarvikSegment& segment)
     m_observedSegments.insert(&segment);
     for (const QString& key : observedSegmentKeys())
         segment.addObserver(this, key, kOldAndNew, &kTarvikSegmentPropertyChangeContext);
-    segment.addObserver(this, kMatchesKey, kOldAndNew, &kTarvikSegmentMatchesChangeContext);
+    segment.addObserver(this, kUndoMatchesKey, kOldAndNew, &kTarvikSegmentMatchesChangeContext);
 }
 
 void Segments::stopObservingSegment(TarvikSegment& segment)
@@ -67,7 +67,7 @@ void Segments::stopObservingSegment(TarvikSegment& segment)
         return;
     for (const QString& key : observedSegmentKeys())
         segment.removeObserver(this, key, &kTarvikSegmentPropertyChangeContext);
-    segment.removeObserver(this, kMatchesKey, &kTarvikSegmentMatchesChangeContext);
+    segment.removeObserver(this, kUndoMatchesKey, &kTarvikSegmentMatchesChangeContext);
 }
 
 void Segments::observeValueForKeyPath(const QString& keyPath, platform::Object* object,

@@ -18,13 +18,13 @@ using Node = ActivityGroupNode;
 
 namespace {
 
-const QString kNodeClass = QStringLiteral("ActivityGroupNode");
-const QString kNodesKey = QStringLiteral("nodes");
+const QString kCodedNodeClass = QStringLiteral("ActivityGroupNode");
+const QString kCodedNodesKey = QStringLiteral("nodes");
 const QString kGroupTypeKey = QStringLiteral("groupType");
-const QString kTitleKey = QStringLiteral("title");
+const QString kCodedTitleKey = QStringLiteral("title");
 const QString kValueKey = QStringLiteral("value");
 const QString kSortKeyKey = QStringLiteral("sortKey");
-const QString kPredicateKey = QStringLiteral("predicate");
+const QString kCodedPredicateKey = QStringLiteral("predicate");
 const QString kIsFixedNodeKey = QStringLiteral("isFixedNode");
 const QString kUsageCounterKey = QStringLiteral("usageCounter");
 const QString kUsageDistanceKey = QStringLiteral("usageDistance");
@@ -32,7 +32,7 @@ const QString kUsageDurationKey = QStringLiteral("usageDuration");
 const QString kImageNameKey = QStringLiteral("imageName");
 const QString kShowsProgressKey = QStringLiteral("showsProgress");
 const QString kIsGroupRootKey = QStringLiteral("isGroupRoot");
-const QString kActivityTypeIdKey = QStringLiteral("activityTypeId");
+const QString kCodedActivityTypeIdKey = QStringLiteral("activityTypeId");
 
 CodedValue codedString(const QString& text)
 {
@@ -53,7 +53,7 @@ QString plainImageName(const QString& name)
 platform::PredicateRef decodeGroupPredicate(platform::KeyedUnarchiver& coder, const QString& title)
 {
     try {
-        const CodedValue value = decodePredicateForKey(coder, kPredicateKey);
+        const CodedValue value = decodePredicateForKey(coder, kCodedPredicateKey);
         if (value.isNil())
             return nullptr;
         if (platform::PredicateRef predicate = platform::predicateFromCoded(value))
@@ -156,7 +156,7 @@ void Node::registerCoding()
     static std::once_flag once;
     std::call_once(once, [] {
         platform::registerPredicateCoding();
-        platform::registerCodingClass<Node>(kNodeClass, platform::ArchiveClass::Object, &Node::decode);
+        platform::registerCodingClass<Node>(kCodedNodeClass, platform::ArchiveClass::Object, &Node::decode);
     });
 }
 
@@ -166,12 +166,12 @@ void Node::encodeWithCoder(platform::KeyedArchiver& coder) const
     children.reserve(m_nodes.size());
     for (const Ref& node : m_nodes)
         children.append(CodedValue(node));
-    coder.encodeObject(CodedValue::array(children, true), kNodesKey);
+    coder.encodeObject(CodedValue::array(children, true), kCodedNodesKey);
     coder.encodeInt32(m_groupType, kGroupTypeKey);
-    coder.encodeObject(codedString(m_title), kTitleKey);
+    coder.encodeObject(codedString(m_title), kCodedTitleKey);
     coder.encodeObject(codedString(m_value), kValueKey);
     coder.encodeInt64(m_sortKey, kSortKeyKey);
-    coder.encodeObject(platform::codedPredicate(m_predicate), kPredicateKey);
+    coder.encodeObject(platform::codedPredicate(m_predicate), kCodedPredicateKey);
     coder.encodeBool(m_isFixedNode, kIsFixedNodeKey);
     coder.encodeInt64(m_usageCounter, kUsageCounterKey);
     coder.encodeDouble(m_usageDistance, kUsageDistanceKey);
@@ -179,14 +179,14 @@ void Node::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeObject(codedString(m_imageName), kImageNameKey);
     coder.encodeBool(m_showsProgress, kShowsProgressKey);
     coder.encodeBool(m_isGroupRoot, kIsGroupRootKey);
-    coder.encodeObject(codedString(m_activityTypeId), kActivityTypeIdKey);
+    coder.encodeObject(codedString(m_activityTypeId), kCodedActivityTypeIdKey);
 }
 
 Node::Ref Node::decode(platform::KeyedUnarchiver& coder)
 {
-    const CodedValue children = decodeMutableArrayOfObjectsOfClass(coder, kNodeClass, kNodesKey);
+    const CodedValue children = decodeMutableArrayOfObjectsOfClass(coder, kCodedNodeClass, kCodedNodesKey);
     const auto groupType = ActivityGroupType(coder.decodeInt32(kGroupTypeKey));
-    const QString title = decodeStringForKey(coder, kTitleKey).toString();
+    const QString title = decodeStringForKey(coder, kCodedTitleKey).toString();
     Ref node = initWithGroupType(groupType, title, decodeStringForKey(coder, kValueKey).toString(),
                                  coder.decodeInt64(kSortKeyKey));
     node->m_predicate = decodeGroupPredicate(coder, title);
@@ -197,7 +197,7 @@ Node::Ref Node::decode(platform::KeyedUnarchiver& coder)
     node->m_imageName = plainImageName(decodeStringForKey(coder, kImageNameKey).toString());
     node->m_showsProgress = coder.decodeBool(kShowsProgressKey);
     node->m_isGroupRoot = coder.decodeBool(kIsGroupRootKey);
-    node->m_activityTypeId = decodeStringForKey(coder, kActivityTypeIdKey).toString();
+    node->m_activityTypeId = decodeStringForKey(coder, kCodedActivityTypeIdKey).toString();
     if (!children.isNil())
         for (const CodedValue& child : children.items())
             if (Ref decoded = child.objectAs<Node>())

@@ -20,7 +20,7 @@ using platform::PredicateRef;
 
 namespace {
 
-constexpr double kMileLength = 1.609344;
+constexpr double kFilingMileLength = 1.609344;
 
 PredicateRef equalTo(const QString& keyPath, const QVariant& value)
 {
@@ -37,7 +37,7 @@ QString trimmedText(const std::optional<QString>& text)
     return text ? text->trimmed() : QString();
 }
 
-const Activity* asActivity(const platform::Object* object)
+const Activity* asFiledActivity(const platform::Object* object)
 {
     return dynamic_cast<const Activity*>(object);
 }
@@ -159,7 +159,7 @@ void Groups::observeObjectActivityTypeId(const platform::Object* object, const Q
     if (!type || m_observationMode == ObservationDifferences)
         return;
     const qint64 change = m_observationMode == ObservationAdd ? 1 : -1;
-    if (asActivity(object))
+    if (asFiledActivity(object))
         type->increaseActivityUsageCounterBy(change);
     else
         type->increaseEquipmentUsageCounterBy(change);
@@ -317,7 +317,7 @@ void Groups::observeActivityDistance(const Activity& activity, double distance)
         observeObjectDistance(&activity, distance, ActivityGroupTypeDistance, ActivityGroupTypeDistance, 1.0, 1.0,
                               QStringLiteral("GRP:%ld - %ld km"), QStringLiteral("KM"));
     else
-        observeObjectDistance(&activity, distance, ActivityGroupTypeDistance, ActivityGroupTypeDistance, kMileLength,
+        observeObjectDistance(&activity, distance, ActivityGroupTypeDistance, ActivityGroupTypeDistance, kFilingMileLength,
                               1.0, QStringLiteral("GRP:%ld - %ld mi."), QStringLiteral("MI"));
 }
 

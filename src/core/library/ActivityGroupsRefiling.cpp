@@ -15,14 +15,14 @@ using Groups = ActivityGroups;
 
 namespace {
 
-struct GroupedKey {
+struct RefilingGroupedKey {
     ActivityGroupType kind;
     qint32 mask; // 0: always visible
 };
 
-const QHash<QString, GroupedKey>& groupedKeys()
+const QHash<QString, RefilingGroupedKey>& groupedKeys()
 {
-    static const QHash<QString, GroupedKey> keys{
+    static const QHash<QString, RefilingGroupedKey> keys{
         {QStringLiteral("activityTypeId"), {ActivityGroupTypeAll, 0}},
         {QStringLiteral("regionInfoCountryCode"), {ActivityGroupTypeRegionCountry, ActivityGroupRootNodeRegion}},
         {QStringLiteral("regionInfoDivision"), {ActivityGroupTypeRegionDivision, ActivityGroupRootNodeRegion}},
@@ -39,12 +39,12 @@ const QHash<QString, GroupedKey>& groupedKeys()
     return keys;
 }
 
-QString trimmedText(const QVariant& value)
+QString refilingTrimmedText(const QVariant& value)
 {
     return value.isValid() ? value.toString().trimmed() : QString();
 }
 
-std::optional<double> optionalNumber(const QVariant& value)
+std::optional<double> refilingOptionalNumber(const QVariant& value)
 {
     if (!value.isValid())
         return std::nullopt;
@@ -101,15 +101,15 @@ void Groups::refileKind(const Activity& activity, ActivityGroupType kind, const 
         break;
     case ActivityGroupTypeLocation:
         if (removing) {
-            observeRouteAtLocation(activity, places.route, trimmedText(oldValue));
-            observeLocation(activity, trimmedText(oldValue));
+            observeRouteAtLocation(activity, places.route, refilingTrimmedText(oldValue));
+            observeLocation(activity, refilingTrimmedText(oldValue));
         } else {
             observeLocation(activity, places.location);
             observeRouteAtLocation(activity, places.route, places.location);
         }
         break;
     case ActivityGroupTypeRoute:
-        observeRouteAtLocation(activity, removing ? trimmedText(oldValue) : places.route, places.location);
+        observeRouteAtLocation(activity, removing ? refilingTrimmedText(oldValue) : places.route, places.location);
         break;
     case ActivityGroupTypeDate: {
         const std::optional<platform::Date> date =
@@ -125,7 +125,7 @@ void Groups::refileKind(const Activity& activity, ActivityGroupType kind, const 
         std::optional<double>& override = distance ? m_counterDistanceDelta : m_counterDurationDelta;
         // The old band loses exactly what it gained.
         if (removing)
-            override = optionalNumber(oldValue);
+            override = refilingOptionalNumber(oldValue);
         const std::optional<double> current = distance ? activity.distance() : activity.duration();
         const std::optional<double> value = removing ? override : current;
         if (distance)
@@ -136,7 +136,7 @@ void Groups::refileKind(const Activity& activity, ActivityGroupType kind, const 
         break;
     }
     case ActivityGroupTypeRating:
-        observeObjectRating(&activity, removing ? optionalNumber(oldValue) : activity.rating());
+        observeObjectRating(&activity, removing ? refilingOptionalNumber(oldValue) : activity.rating());
         break;
     case ActivityGroupTypeTag:
         observeObjectTags(&activity, removing ? oldValue.toStringList() : activity.tags());
@@ -158,7 +158,7 @@ void Groups::refilePlaces(const Activity& activity, ActivityGroupType kind, cons
         const Places current = placesOf(activity);
         Places old = current;
         QString* changed[] = {&old.country, &old.division, &old.city, &old.location, &old.route};
-        *changed[level] = trimmedText(oldValue);
+        *changed[level] = refilingTrimmedText(oldValue);
         m_observationMode = ObservationRemove;
         observePlaces(activity, old, level);
         m_observationMode = ObservationAdd;

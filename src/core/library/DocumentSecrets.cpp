@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kRootKey = QStringLiteral("secret");
+const QString kSecretsRootKey = QStringLiteral("secret");
 
 } // namespace
 
@@ -29,7 +29,7 @@ void DocumentSecrets::setDictionary(const QString& field, const std::optional<Co
         return;
     }
     platform::KeyedArchiver archiver(false);
-    archiver.encodeObject(plaincoding::codedDictionary(*value), kRootKey);
+    archiver.encodeObject(plaincoding::codedDictionary(*value), kSecretsRootKey);
     archiver.finishEncoding();
     store().storeSecret(key(field), archiver.encodedData());
 }
@@ -42,7 +42,7 @@ std::optional<CodedDictionary> DocumentSecrets::dictionary(const QString& field)
     const std::unique_ptr<platform::KeyedUnarchiver> coder = platform::KeyedUnarchiver::create(*data, nullptr, false);
     if (coder) {
         try {
-            if (std::optional<CodedDictionary> entries = plaincoding::decodeDictionary(*coder, QString(), kRootKey))
+            if (std::optional<CodedDictionary> entries = plaincoding::decodeDictionary(*coder, QString(), kSecretsRootKey))
                 return entries;
         } catch (const platform::Exception&) {
         }

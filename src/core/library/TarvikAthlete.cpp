@@ -14,7 +14,7 @@ namespace {
 
 const QString kWeightHistoryKey = QStringLiteral("weightHistory");
 
-QVariant imageValue(const platform::Image& image)
+QVariant athleteImageValue(const platform::Image& image)
 {
     return image.isNull() ? QVariant() : QVariant::fromValue(image);
 }
@@ -36,10 +36,10 @@ const platform::KeyTable& Athlete::staticKeyTable()
             .property(QStringLiteral("birthDayIsDefault"), &Athlete::birthDayIsDefault, &Athlete::setBirthDayIsDefault)
             .property(QStringLiteral("gender"), &Athlete::gender, &Athlete::setGender)
             .property(QStringLiteral("size"), &Athlete::size, &Athlete::setSize)
-            .computed(QStringLiteral("picture"), [](const Athlete& a) { return imageValue(a.picture()); },
+            .computed(QStringLiteral("picture"), [](const Athlete& a) { return athleteImageValue(a.picture()); },
                       [](Athlete& a, const QVariant& v) { a.setPicture(v.value<platform::Image>()); })
             .computed(QStringLiteral("pictureOrPlaceHolder"),
-                      [](const Athlete& a) { return imageValue(a.pictureOrPlaceHolder()); })
+                      [](const Athlete& a) { return athleteImageValue(a.pictureOrPlaceHolder()); })
             .property(QStringLiteral("syncUsingFitbit"), &Athlete::syncUsingFitbit, &Athlete::setSyncUsingFitbit)
             .property(QStringLiteral("lastWithingsTimeStamp"), &Athlete::lastWithingsTimeStamp,
                       &Athlete::setLastWithingsTimeStamp)

@@ -18,7 +18,7 @@ using Athlete = TarvikAthlete;
 
 namespace {
 
-struct Keys {
+struct AthleteKeys {
     const QString name = QStringLiteral("name");
     const QString birthDay = QStringLiteral("birthDay");
     const QString birthDayIsDefault = QStringLiteral("birthDayIsDefault");
@@ -35,9 +35,9 @@ struct Keys {
     const QString removedHistoryItemDates = QStringLiteral("removedHistoryItemDates");
 };
 
-const Keys& keys()
+const AthleteKeys& athleteKeys()
 {
-    static const Keys instance;
+    static const AthleteKeys instance;
     return instance;
 }
 
@@ -112,7 +112,7 @@ void Athlete::registerCoding()
 
 void Athlete::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
-    const Keys& k = keys();
+    const AthleteKeys& k = athleteKeys();
     coder.encodeObject(m_name.isEmpty() ? CodedValue() : CodedValue(m_name), k.name);
     coder.encodeObject(codedDate(m_birthDay), k.birthDay);
     coder.encodeBool(m_birthDayIsDefault, k.birthDayIsDefault);
@@ -143,7 +143,7 @@ platform::Ref<Athlete> Athlete::decode(platform::KeyedUnarchiver& coder)
 {
     // Everything is read before the athlete is built, so that a value of the wrong class
     // fails the whole part and leaves no half-built athlete behind.
-    const Keys& k = keys();
+    const AthleteKeys& k = athleteKeys();
     const QString name = decodeStringForKey(coder, k.name).toString();
     const std::optional<Date> birthDay = decodeDate(coder, k.birthDay);
     const bool birthDayIsDefault = coder.decodeBool(k.birthDayIsDefault);

@@ -7,7 +7,7 @@
 #include <QHash>
 
 using platform::Date;
-using Item = TarvikAthleteWeightHistoryItem;
+using WeightItem = TarvikAthleteWeightHistoryItem;
 
 namespace {
 
@@ -55,43 +55,43 @@ Date combinedDate(Date day, Date time)
 
 } // namespace
 
-const platform::KeyTable& Item::staticKeyTable()
+const platform::KeyTable& WeightItem::staticKeyTable()
 {
     static const platform::KeyTable table = [] {
-        platform::KeyTableBuilder<Item> builder(&Object::staticKeyTable());
-        builder.property(QStringLiteral("date"), &Item::date, &Item::setDate)
-            .computed(QStringLiteral("dateOnly"), [](const Item& i) { return platform::kvc::toVariant(i.date()); },
-                      [](Item& i, const QVariant& v) { i.setDateOnly(platform::kvc::fromVariant<std::optional<Date>>(v)); })
-            .computed(QStringLiteral("time"), [](const Item& i) { return platform::kvc::toVariant(i.date()); },
-                      [](Item& i, const QVariant& v) { i.setTime(platform::kvc::fromVariant<std::optional<Date>>(v)); })
+        platform::KeyTableBuilder<WeightItem> builder(&Object::staticKeyTable());
+        builder.property(QStringLiteral("date"), &WeightItem::date, &WeightItem::setDate)
+            .computed(QStringLiteral("dateOnly"), [](const WeightItem& i) { return platform::kvc::toVariant(i.date()); },
+                      [](WeightItem& i, const QVariant& v) { i.setDateOnly(platform::kvc::fromVariant<std::optional<Date>>(v)); })
+            .computed(QStringLiteral("time"), [](const WeightItem& i) { return platform::kvc::toVariant(i.date()); },
+                      [](WeightItem& i, const QVariant& v) { i.setTime(platform::kvc::fromVariant<std::optional<Date>>(v)); })
             .dependsOn(QStringLiteral("dateOnly"), {QStringLiteral("date")})
             .dependsOn(QStringLiteral("time"), {QStringLiteral("date")});
         for (int index = 0; index < kAthleteMeasureCount; ++index) {
             const auto measure = AthleteMeasure(index);
             builder.computed(
-                measureKeys().at(index), [measure](const Item& i) { return i.value(measure).toVariant(); },
-                [measure](Item& i, const QVariant& v) { i.setValue(measure, AthleteLogNumber::fromVariant(v)); });
+                measureKeys().at(index), [measure](const WeightItem& i) { return i.value(measure).toVariant(); },
+                [measure](WeightItem& i, const QVariant& v) { i.setValue(measure, AthleteLogNumber::fromVariant(v)); });
         }
-        builder.computed(QStringLiteral("flags"), [](const Item& i) { return QVariant(qint64(i.flags())); })
-            .computed(QStringLiteral("injured"), [](const Item& i) { return flagValue(i.injured()); },
-                      [](Item& i, const QVariant& v) { i.setInjured(v.toBool()); })
-            .computed(QStringLiteral("sick"), [](const Item& i) { return flagValue(i.sick()); },
-                      [](Item& i, const QVariant& v) { i.setSick(v.toBool()); })
-            .computed(QStringLiteral("pain"), [](const Item& i) { return flagValue(i.pain()); },
-                      [](Item& i, const QVariant& v) { i.setPain(v.toBool()); })
-            .computed(QStringLiteral("flagNotes"), [](const Item& i) { return textValue(i.flagNotes()); },
-                      [](Item& i, const QVariant& v) { i.setFlagNotes(v.toString()); })
-            .computed(QStringLiteral("notes"), [](const Item& i) { return textValue(i.notes()); },
-                      [](Item& i, const QVariant& v) { i.setNotes(v.toString()); })
-            .computed(QStringLiteral("plainNotes"), [](const Item& i) { return textValue(i.plainNotes()); })
+        builder.computed(QStringLiteral("flags"), [](const WeightItem& i) { return QVariant(qint64(i.flags())); })
+            .computed(QStringLiteral("injured"), [](const WeightItem& i) { return flagValue(i.injured()); },
+                      [](WeightItem& i, const QVariant& v) { i.setInjured(v.toBool()); })
+            .computed(QStringLiteral("sick"), [](const WeightItem& i) { return flagValue(i.sick()); },
+                      [](WeightItem& i, const QVariant& v) { i.setSick(v.toBool()); })
+            .computed(QStringLiteral("pain"), [](const WeightItem& i) { return flagValue(i.pain()); },
+                      [](WeightItem& i, const QVariant& v) { i.setPain(v.toBool()); })
+            .computed(QStringLiteral("flagNotes"), [](const WeightItem& i) { return textValue(i.flagNotes()); },
+                      [](WeightItem& i, const QVariant& v) { i.setFlagNotes(v.toString()); })
+            .computed(QStringLiteral("notes"), [](const WeightItem& i) { return textValue(i.notes()); },
+                      [](WeightItem& i, const QVariant& v) { i.setNotes(v.toString()); })
+            .computed(QStringLiteral("plainNotes"), [](const WeightItem& i) { return textValue(i.plainNotes()); })
             .computed(QStringLiteral("thresholdSourceActivityTypeId"),
-                      [](const Item& i) { return textValue(i.thresholdSourceActivityTypeId()); },
-                      [](Item& i, const QVariant& v) { i.setThresholdSourceActivityTypeId(v.toString()); })
-            .computed(QStringLiteral("picture"), [](const Item& i) { return imageValue(i.picture()); },
-                      [](Item& i, const QVariant& v) { i.setPicture(v.value<platform::Image>()); })
+                      [](const WeightItem& i) { return textValue(i.thresholdSourceActivityTypeId()); },
+                      [](WeightItem& i, const QVariant& v) { i.setThresholdSourceActivityTypeId(v.toString()); })
+            .computed(QStringLiteral("picture"), [](const WeightItem& i) { return imageValue(i.picture()); },
+                      [](WeightItem& i, const QVariant& v) { i.setPicture(v.value<platform::Image>()); })
             .computed(QStringLiteral("pictureOrPlaceHolder"),
-                      [](const Item& i) { return imageValue(i.pictureOrPlaceHolder()); })
-            .readOnly(QStringLiteral("isPreExisting"), &Item::isPreExisting)
+                      [](const WeightItem& i) { return imageValue(i.pictureOrPlaceHolder()); })
+            .readOnly(QStringLiteral("isPreExisting"), &WeightItem::isPreExisting)
             .dependsOn(QStringLiteral("pictureOrPlaceHolder"), {QStringLiteral("picture")});
         return builder.build();
     }();
@@ -100,11 +100,11 @@ const platform::KeyTable& Item::staticKeyTable()
 
 // ---- creation ----
 
-Item::TarvikAthleteWeightHistoryItem() : m_date(Date::now()) {}
+WeightItem::TarvikAthleteWeightHistoryItem() : m_date(Date::now()) {}
 
-Item::TarvikAthleteWeightHistoryItem(std::optional<Date> date) : m_date(date) {}
+WeightItem::TarvikAthleteWeightHistoryItem(std::optional<Date> date) : m_date(date) {}
 
-Item::TarvikAthleteWeightHistoryItem(std::optional<Date> date, AthleteLogNumber weight,
+WeightItem::TarvikAthleteWeightHistoryItem(std::optional<Date> date, AthleteLogNumber weight,
                                      AthleteLogNumber restingHeartrate, AthleteLogNumber maximumHeartrate,
                                      AthleteLogNumber VO2max)
     : m_date(date)
@@ -115,9 +115,9 @@ Item::TarvikAthleteWeightHistoryItem(std::optional<Date> date, AthleteLogNumber 
     m_measures[size_t(AthleteMeasure::VO2max)] = VO2max;
 }
 
-Item::Ref Item::copy() const
+WeightItem::Ref WeightItem::copy() const
 {
-    auto item = std::make_shared<Item>(m_date);
+    auto item = std::make_shared<WeightItem>(m_date);
     item->m_measures = m_measures;
     item->m_flags = m_flags;
     item->m_flagNotes = m_flagNotes;
@@ -130,27 +130,27 @@ Item::Ref Item::copy() const
 
 // ---- values ----
 
-void Item::setDateOnly(std::optional<Date> date)
+void WeightItem::setDateOnly(std::optional<Date> date)
 {
     setDate(date ? std::optional(combinedDate(*date, m_date.value_or(*date))) : std::nullopt);
 }
 
-void Item::setTime(std::optional<Date> date)
+void WeightItem::setTime(std::optional<Date> date)
 {
     setDate(date ? std::optional(combinedDate(m_date.value_or(*date), *date)) : std::nullopt);
 }
 
-void Item::setValue(AthleteMeasure measure, AthleteLogNumber value)
+void WeightItem::setValue(AthleteMeasure measure, AthleteLogNumber value)
 {
     setAndNotify(m_measures[size_t(measure)], value, keyOfMeasure(measure));
 }
 
-const QString& Item::keyOfMeasure(AthleteMeasure measure)
+const QString& WeightItem::keyOfMeasure(AthleteMeasure measure)
 {
     return measureKeys().at(int(measure));
 }
 
-std::optional<AthleteMeasure> Item::measureForKey(const QString& key)
+std::optional<AthleteMeasure> WeightItem::measureForKey(const QString& key)
 {
     static const QHash<QString, int> indexes = [] {
         QHash<QString, int> byKey;
@@ -162,7 +162,7 @@ std::optional<AthleteMeasure> Item::measureForKey(const QString& key)
     return found != indexes.constEnd() ? std::optional(AthleteMeasure(*found)) : std::nullopt;
 }
 
-void Item::setFlag(Flag flag, bool on, const QString& key)
+void WeightItem::setFlag(Flag flag, bool on, const QString& key)
 {
     const QString flagsKey = QStringLiteral("flags");
     willChangeValueForKey(key);
@@ -174,14 +174,14 @@ void Item::setFlag(Flag flag, bool on, const QString& key)
 
 // ---- picture ----
 
-const platform::Image& Item::picture() const
+const platform::Image& WeightItem::picture() const
 {
     if (m_picture.isNull() && !m_picturePng.isEmpty())
         m_picture = platform::Image::fromData(m_picturePng);
     return m_picture;
 }
 
-void Item::setPicture(const platform::Image& image)
+void WeightItem::setPicture(const platform::Image& image)
 {
     const QString key = QStringLiteral("picture");
     willChangeValueForKey(key);
@@ -190,7 +190,7 @@ void Item::setPicture(const platform::Image& image)
     didChangeValueForKey(key);
 }
 
-platform::Image Item::pictureOrPlaceHolder() const
+platform::Image WeightItem::pictureOrPlaceHolder() const
 {
     const platform::Image& image = picture();
     return image.isNull() ? athletePlaceholderImage() : image;
@@ -198,7 +198,7 @@ platform::Image Item::pictureOrPlaceHolder() const
 
 // ---- dependent body-composition values ----
 
-void Item::adjustDependendKeysForKey(const QString& key)
+void WeightItem::adjustDependendKeysForKey(const QString& key)
 {
     const double weight = this->weight().toDouble();
     if (!(weight > 0.0))
@@ -213,7 +213,7 @@ void Item::adjustDependendKeysForKey(const QString& key)
         setValue(AthleteMeasure::VisceralFatMass, weight * (visceralFatRating().toDouble() / 100.0));
 }
 
-void Item::adjustDependendKeys()
+void WeightItem::adjustDependendKeys()
 {
     const double weight = this->weight().toDouble();
     if (!(weight > 0.0))
@@ -232,7 +232,7 @@ void Item::adjustDependendKeys()
         setValue(AthleteMeasure::VisceralFatMass, weight * (visceralRating / 100.0));
 }
 
-const QStringList& Item::observableKeys()
+const QStringList& WeightItem::observableKeys()
 {
     static const QStringList keys = [] {
         QStringList list{QStringLiteral("date")};

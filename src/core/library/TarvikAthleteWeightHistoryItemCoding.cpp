@@ -10,7 +10,7 @@
 #include <mutex>
 
 using platform::CodedValue;
-using Item = TarvikAthleteWeightHistoryItem;
+using WeightItem = TarvikAthleteWeightHistoryItem;
 
 namespace {
 
@@ -25,7 +25,7 @@ const QString kThresholdSourceKey = QStringLiteral("thresholdSourceActivityTypeI
 
 QString archiveKey(AthleteMeasure measure)
 {
-    return measure == AthleteMeasure::Weight ? kWeightKey : Item::keyOfMeasure(measure);
+    return measure == AthleteMeasure::Weight ? kWeightKey : WeightItem::keyOfMeasure(measure);
 }
 
 CodedValue codedNumber(const AthleteLogNumber& number)
@@ -35,7 +35,7 @@ CodedValue codedNumber(const AthleteLogNumber& number)
     return number.isFloating() ? CodedValue(number.toDouble()) : CodedValue();
 }
 
-void encodeMeasures(platform::KeyedArchiver& coder, const Item& item, int from, int to)
+void encodeMeasures(platform::KeyedArchiver& coder, const WeightItem& item, int from, int to)
 {
     for (int index = from; index < to; ++index) {
         const auto measure = AthleteMeasure(index);
@@ -75,17 +75,17 @@ QString decodeNotes(platform::KeyedUnarchiver& coder)
 
 } // namespace
 
-void Item::registerCoding()
+void WeightItem::registerCoding()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         platform::registerArchivedImageCoding();
-        platform::registerCodingClass<Item>(QStringLiteral("TarvikAthleteWeightHistoryItem"),
-                                            platform::ArchiveClass::Object, &Item::decode);
+        platform::registerCodingClass<WeightItem>(QStringLiteral("TarvikAthleteWeightHistoryItem"),
+                                            platform::ArchiveClass::Object, &WeightItem::decode);
     });
 }
 
-void Item::encodeWithCoder(platform::KeyedArchiver& coder) const
+void WeightItem::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     coder.encodeObject(m_date ? CodedValue(*m_date) : CodedValue(), kDateKey);
     encodeMeasures(coder, *this, 0, kAthleteBodyMeasureCount);
@@ -98,10 +98,10 @@ void Item::encodeWithCoder(platform::KeyedArchiver& coder) const
     encodeMeasures(coder, *this, kAthleteBodyMeasureCount + 4, kAthleteMeasureCount);
 }
 
-Item::Ref Item::decode(platform::KeyedUnarchiver& coder)
+WeightItem::Ref WeightItem::decode(platform::KeyedUnarchiver& coder)
 {
     const CodedValue date = decodeDateForKey(coder, kDateKey);
-    auto item = std::make_shared<Item>(date.isNil() ? std::nullopt : std::optional(date.toDate()));
+    auto item = std::make_shared<WeightItem>(date.isNil() ? std::nullopt : std::optional(date.toDate()));
     item->m_measures[size_t(AthleteMeasure::Weight)] = decodeWeight(coder);
     for (int index = int(AthleteMeasure::Weight) + 1; index < kAthleteMeasureCount; ++index)
         item->m_measures[size_t(index)] = decodeMeasure(coder, AthleteMeasure(index));

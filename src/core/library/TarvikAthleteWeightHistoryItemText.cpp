@@ -3,9 +3,9 @@
 #include "framework/common/DateParsing.h"
 #include "platform/core/VariantNumbers.h"
 
-using Item = TarvikAthleteWeightHistoryItem;
+using WeightItem = TarvikAthleteWeightHistoryItem;
 
-const QStringList& Item::CSVKeys()
+const QStringList& WeightItem::CSVKeys()
 {
     static const QStringList keys = [] {
         QStringList list{QStringLiteral("date")};
@@ -23,7 +23,7 @@ const QStringList& Item::CSVKeys()
     return keys;
 }
 
-QString Item::CSVLineWithKeys(const QStringList& keys, const QString& separator) const
+QString WeightItem::CSVLineWithKeys(const QStringList& keys, const QString& separator) const
 {
     QString line;
     for (qsizetype index = 0; index < keys.size(); ++index) {
@@ -34,7 +34,7 @@ QString Item::CSVLineWithKeys(const QStringList& keys, const QString& separator)
     return line;
 }
 
-QString Item::CSVStringFromValue(const QVariant& value, const QString& separator)
+QString WeightItem::CSVStringFromValue(const QVariant& value, const QString& separator)
 {
     if (platform::isFloatingVariant(value))
         return QString::number(value.toDouble(), 'f', 2);

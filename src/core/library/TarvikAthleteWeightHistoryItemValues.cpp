@@ -4,7 +4,7 @@
 #include <cmath>
 
 using platform::ComparisonResult;
-using Item = TarvikAthleteWeightHistoryItem;
+using WeightItem = TarvikAthleteWeightHistoryItem;
 
 namespace {
 
@@ -34,15 +34,15 @@ std::optional<ClonableSlot> slotForKey(const QString& key)
 {
     static const QHash<QString, int> indexes = [] {
         QHash<QString, int> byKey;
-        for (int index = 0; index < Item::clonableKeys().size(); ++index)
-            byKey.insert(Item::clonableKeys().at(index), index);
+        for (int index = 0; index < WeightItem::clonableKeys().size(); ++index)
+            byKey.insert(WeightItem::clonableKeys().at(index), index);
         return byKey;
     }();
     const auto found = indexes.constFind(key);
     return found != indexes.constEnd() ? std::optional(clonableSlots().at(*found)) : std::nullopt;
 }
 
-bool hasValue(const Item& item, const ClonableSlot& slot)
+bool hasValue(const WeightItem& item, const ClonableSlot& slot)
 {
     switch (slot.kind) {
     case ClonableSlot::Kind::Date: return item.date().has_value();
@@ -59,7 +59,7 @@ ComparisonResult order(const T& a, const T& b)
 }
 
 // Both values present.
-ComparisonResult comparePresent(const Item& a, const Item& b, const ClonableSlot& slot)
+ComparisonResult comparePresent(const WeightItem& a, const WeightItem& b, const ClonableSlot& slot)
 {
     switch (slot.kind) {
     case ClonableSlot::Kind::Date: return order(*a.date(), *b.date());
@@ -70,7 +70,7 @@ ComparisonResult comparePresent(const Item& a, const Item& b, const ClonableSlot
     return platform::OrderedSame;
 }
 
-ComparisonResult compareSlot(const Item& a, const Item& b, const ClonableSlot& slot, bool treatNilAsEqual)
+ComparisonResult compareSlot(const WeightItem& a, const WeightItem& b, const ClonableSlot& slot, bool treatNilAsEqual)
 {
     const bool here = hasValue(a, slot);
     const bool there = hasValue(b, slot);
@@ -83,7 +83,7 @@ ComparisonResult compareSlot(const Item& a, const Item& b, const ClonableSlot& s
 
 } // namespace
 
-const QStringList& Item::clonableKeys()
+const QStringList& WeightItem::clonableKeys()
 {
     static const QStringList keys = [] {
         QStringList list;
@@ -99,7 +99,7 @@ const QStringList& Item::clonableKeys()
     return keys;
 }
 
-void Item::cloneKey(const QString& key, const Item& other)
+void WeightItem::cloneKey(const QString& key, const WeightItem& other)
 {
     const std::optional<ClonableSlot> slot = slotForKey(key);
     if (!slot || hasValue(*this, *slot) || !hasValue(other, *slot))
@@ -113,13 +113,13 @@ void Item::cloneKey(const QString& key, const Item& other)
     }
 }
 
-void Item::cloneNonNilValuesFromItem(const Item& other)
+void WeightItem::cloneNonNilValuesFromItem(const WeightItem& other)
 {
     for (const QString& key : clonableKeys())
         cloneKey(key, other);
 }
 
-int Item::numberOfClonableNonNilValues() const
+int WeightItem::numberOfClonableNonNilValues() const
 {
     int count = 0;
     for (const ClonableSlot& slot : clonableSlots())
@@ -127,7 +127,7 @@ int Item::numberOfClonableNonNilValues() const
     return count;
 }
 
-ComparisonResult Item::compare(const Item& other, const QString& key, ComparisonResult previous,
+ComparisonResult WeightItem::compare(const WeightItem& other, const QString& key, ComparisonResult previous,
                                bool treatNilAsEqual) const
 {
     if (previous != platform::OrderedSame)
@@ -136,7 +136,7 @@ ComparisonResult Item::compare(const Item& other, const QString& key, Comparison
     return slot ? compareSlot(*this, other, *slot, treatNilAsEqual) : platform::OrderedSame;
 }
 
-ComparisonResult Item::cleanupCompare(const Item& other, bool treatNilAsEqual) const
+ComparisonResult WeightItem::cleanupCompare(const WeightItem& other, bool treatNilAsEqual) const
 {
     for (const ClonableSlot& slot : clonableSlots()) {
         const ComparisonResult result = compareSlot(*this, other, slot, treatNilAsEqual);
@@ -148,7 +148,7 @@ ComparisonResult Item::cleanupCompare(const Item& other, bool treatNilAsEqual) c
 
 // ---- interpolation ----
 
-AthleteLogNumber Item::interpolateDoubleBetween(AthleteLogNumber a, AthleteLogNumber b, double ratio)
+AthleteLogNumber WeightItem::interpolateDoubleBetween(AthleteLogNumber a, AthleteLogNumber b, double ratio)
 {
     if (a && b)
         return a.toDouble() + (b.toDouble() - a.toDouble()) * ratio;
@@ -157,7 +157,7 @@ AthleteLogNumber Item::interpolateDoubleBetween(AthleteLogNumber a, AthleteLogNu
     return {};
 }
 
-AthleteLogNumber Item::interpolateIntegerBetween(AthleteLogNumber a, AthleteLogNumber b, double ratio)
+AthleteLogNumber WeightItem::interpolateIntegerBetween(AthleteLogNumber a, AthleteLogNumber b, double ratio)
 {
     if (a && b) {
         const double value = a.toDouble() + (b.toDouble() - a.toDouble()) * ratio;
@@ -168,10 +168,10 @@ AthleteLogNumber Item::interpolateIntegerBetween(AthleteLogNumber a, AthleteLogN
     return {};
 }
 
-Item::Ref Item::interpolatedHistoryItemWithDate(std::optional<platform::Date> date, const Item& item,
-                                                const Item& otherItem, double ratio)
+WeightItem::Ref WeightItem::interpolatedHistoryItemWithDate(std::optional<platform::Date> date, const WeightItem& item,
+                                                const WeightItem& otherItem, double ratio)
 {
-    auto result = std::make_shared<Item>(date);
+    auto result = std::make_shared<WeightItem>(date);
     auto integer = [&](AthleteMeasure measure) {
         result->m_measures[size_t(measure)] = interpolateIntegerBetween(item.value(measure), otherItem.value(measure), ratio);
     };

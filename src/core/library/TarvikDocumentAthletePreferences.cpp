@@ -6,7 +6,7 @@
 #include <mutex>
 
 using platform::CodedValue;
-using Athlete = TarvikDocumentAthletePreferences;
+using AthletePreferences = TarvikDocumentAthletePreferences;
 using namespace plaincoding;
 
 namespace {
@@ -34,74 +34,74 @@ constexpr qint64 kFilterEntriesAddedIn342 = 9;
 
 } // namespace
 
-const platform::KeyTable& Athlete::staticKeyTable()
+const platform::KeyTable& AthletePreferences::staticKeyTable()
 {
     static const platform::KeyTable table =
-        platform::KeyTableBuilder<Athlete>(&Object::staticKeyTable())
-            .property(QStringLiteral("tableSortDescriptorKey"), &Athlete::tableSortDescriptorKey,
-                      &Athlete::setTableSortDescriptorKey)
-            .property(QStringLiteral("tableSortDescriptorAscending"), &Athlete::tableSortDescriptorAscending,
-                      &Athlete::setTableSortDescriptorAscending)
-            .property(QStringLiteral("tableColumnSetup"), &Athlete::tableColumnSetup, &Athlete::setTableColumnSetup)
-            .property(QStringLiteral("showTable"), &Athlete::showTable, &Athlete::setShowTable)
-            .property(QStringLiteral("lastTableSize"), &Athlete::lastTableSize, &Athlete::setLastTableSize)
-            .property(QStringLiteral("showInspector"), &Athlete::showInspector, &Athlete::setShowInspector)
-            .property(QStringLiteral("displayBasicChartMembers"), &Athlete::displayBasicChartMembers,
-                      &Athlete::setDisplayBasicChartMembers)
-            .property(QStringLiteral("displayFitnessChartMembers"), &Athlete::displayFitnessChartMembers,
-                      &Athlete::setDisplayFitnessChartMembers)
-            .property(QStringLiteral("displayTrainingChartMembers"), &Athlete::displayTrainingChartMembers,
-                      &Athlete::setDisplayTrainingChartMembers)
-            .property(QStringLiteral("displayBodyChartMembers"), &Athlete::displayBodyChartMembers,
-                      &Athlete::setDisplayBodyChartMembers)
-            .property(QStringLiteral("displayConstitutionChartMembers"), &Athlete::displayConstitutionChartMembers,
-                      &Athlete::setDisplayConstitutionChartMembers)
-            .property(QStringLiteral("displayInfoChartMembers"), &Athlete::displayInfoChartMembers,
-                      &Athlete::setDisplayInfoChartMembers)
-            .property(QStringLiteral("pictureInspectorTabIndex"), &Athlete::pictureInspectorTabIndex,
-                      &Athlete::setPictureInspectorTabIndex)
-            .property(QStringLiteral("filterSelectionIndex"), &Athlete::filterSelectionIndex,
-                      &Athlete::setFilterSelectionIndex)
+        platform::KeyTableBuilder<AthletePreferences>(&Object::staticKeyTable())
+            .property(QStringLiteral("tableSortDescriptorKey"), &AthletePreferences::tableSortDescriptorKey,
+                      &AthletePreferences::setTableSortDescriptorKey)
+            .property(QStringLiteral("tableSortDescriptorAscending"), &AthletePreferences::tableSortDescriptorAscending,
+                      &AthletePreferences::setTableSortDescriptorAscending)
+            .property(QStringLiteral("tableColumnSetup"), &AthletePreferences::tableColumnSetup, &AthletePreferences::setTableColumnSetup)
+            .property(QStringLiteral("showTable"), &AthletePreferences::showTable, &AthletePreferences::setShowTable)
+            .property(QStringLiteral("lastTableSize"), &AthletePreferences::lastTableSize, &AthletePreferences::setLastTableSize)
+            .property(QStringLiteral("showInspector"), &AthletePreferences::showInspector, &AthletePreferences::setShowInspector)
+            .property(QStringLiteral("displayBasicChartMembers"), &AthletePreferences::displayBasicChartMembers,
+                      &AthletePreferences::setDisplayBasicChartMembers)
+            .property(QStringLiteral("displayFitnessChartMembers"), &AthletePreferences::displayFitnessChartMembers,
+                      &AthletePreferences::setDisplayFitnessChartMembers)
+            .property(QStringLiteral("displayTrainingChartMembers"), &AthletePreferences::displayTrainingChartMembers,
+                      &AthletePreferences::setDisplayTrainingChartMembers)
+            .property(QStringLiteral("displayBodyChartMembers"), &AthletePreferences::displayBodyChartMembers,
+                      &AthletePreferences::setDisplayBodyChartMembers)
+            .property(QStringLiteral("displayConstitutionChartMembers"), &AthletePreferences::displayConstitutionChartMembers,
+                      &AthletePreferences::setDisplayConstitutionChartMembers)
+            .property(QStringLiteral("displayInfoChartMembers"), &AthletePreferences::displayInfoChartMembers,
+                      &AthletePreferences::setDisplayInfoChartMembers)
+            .property(QStringLiteral("pictureInspectorTabIndex"), &AthletePreferences::pictureInspectorTabIndex,
+                      &AthletePreferences::setPictureInspectorTabIndex)
+            .property(QStringLiteral("filterSelectionIndex"), &AthletePreferences::filterSelectionIndex,
+                      &AthletePreferences::setFilterSelectionIndex)
             .build();
     return table;
 }
 
-Athlete::TarvikDocumentAthletePreferences() = default;
+AthletePreferences::TarvikDocumentAthletePreferences() = default;
 
-void Athlete::setTableSortDescriptorKey(const std::optional<QString>& key)
+void AthletePreferences::setTableSortDescriptorKey(const std::optional<QString>& key)
 {
     willChangeValueForKey(kTableSortDescriptorKeyKey);
     m_tableSortDescriptorKey.set(key);
     didChangeValueForKey(kTableSortDescriptorKeyKey);
 }
 
-void Athlete::setTableColumnSetup(const CodedValue& setup)
+void AthletePreferences::setTableColumnSetup(const CodedValue& setup)
 {
     willChangeValueForKey(kTableColumnSetupKey);
     m_tableColumnSetup.set(setup);
     didChangeValueForKey(kTableColumnSetupKey);
 }
 
-void Athlete::setWithingsAuthorizationInfo(const std::optional<CodedDictionary>& info)
+void AthletePreferences::setWithingsAuthorizationInfo(const std::optional<CodedDictionary>& info)
 {
     m_withingsAuthorizationInfo.set(info);
 }
 
-void Athlete::setFitbitAuthorizationInfo(const std::optional<CodedDictionary>& info)
+void AthletePreferences::setFitbitAuthorizationInfo(const std::optional<CodedDictionary>& info)
 {
     m_fitbitAuthorizationInfo.set(info);
 }
 
-void Athlete::registerCoding()
+void AthletePreferences::registerCoding()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        platform::registerCodingClass<Athlete>(QStringLiteral("TarvikDocumentAthletePreferences"),
-                                               platform::ArchiveClass::Object, &Athlete::decode);
+        platform::registerCodingClass<AthletePreferences>(QStringLiteral("TarvikDocumentAthletePreferences"),
+                                               platform::ArchiveClass::Object, &AthletePreferences::decode);
     });
 }
 
-void Athlete::encodeWithCoder(platform::KeyedArchiver& coder) const
+void AthletePreferences::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     const std::optional<QString> sortKey = m_tableSortDescriptorKey.get();
     coder.encodeObject(sortKey ? CodedValue(*sortKey) : CodedValue(), kTableSortDescriptorKeyKey);
@@ -122,9 +122,9 @@ void Athlete::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeObject(codedDictionary(m_layoutIndex), kLayoutIndexKey);
 }
 
-Athlete::Ref Athlete::decode(platform::KeyedUnarchiver& coder)
+AthletePreferences::Ref AthletePreferences::decode(platform::KeyedUnarchiver& coder)
 {
-    auto preferences = std::make_shared<Athlete>();
+    auto preferences = std::make_shared<AthletePreferences>();
     preferences->m_tableSortDescriptorKey.set(decodeString(coder, kTableSortDescriptorKeyKey));
     preferences->m_tableSortDescriptorAscending = decodeBool(coder, kTableSortDescriptorAscendingKey);
     preferences->m_tableColumnSetup.set(decodeObject(coder, platform::ArchiveClass::Array, kTableColumnSetupKey));

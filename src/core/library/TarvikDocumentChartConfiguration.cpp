@@ -16,7 +16,7 @@ using Item = TarvikDocumentChartConfigurationItem;
 namespace {
 
 const QString kItemsKey = QStringLiteral("items");
-const QString kLayoutIndexKey = QStringLiteral("layoutIndex");
+const QString kChartLayoutIndexKey = QStringLiteral("layoutIndex");
 // Written YES on every save; an archive without one has the split indexes of before.
 const QString kBarSplitIndex400Flag = QStringLiteral("updated_400_barSplitIndex");
 const QString kBarSplitIndex440Flag = QStringLiteral("updated_440_barSplitIndex");
@@ -149,7 +149,7 @@ void Configuration::encodeWithCoder(platform::KeyedArchiver& coder) const
     for (const ItemRef& item : m_items)
         items.append(CodedValue(item));
     coder.encodeObject(CodedValue::array(std::move(items), true), kItemsKey);
-    coder.encodeObject(plaincoding::codedDictionary(m_layoutIndex), kLayoutIndexKey);
+    coder.encodeObject(plaincoding::codedDictionary(m_layoutIndex), kChartLayoutIndexKey);
     coder.encodeBool(true, kBarSplitIndex400Flag);
     coder.encodeBool(true, kBarSplitIndex440Flag);
 }
@@ -159,7 +159,7 @@ Configuration::Ref Configuration::decode(platform::KeyedUnarchiver& coder)
     using namespace plaincoding;
     ItemList items = decodeArrayOf<Item>(coder, QStringLiteral("TarvikDocumentChartConfigurationItem"), kItemsKey)
                          .value_or(ItemList());
-    CodedDictionary layoutIndex = decodeDictionary(coder, QString(), kLayoutIndexKey).value_or(CodedDictionary());
+    CodedDictionary layoutIndex = decodeDictionary(coder, QString(), kChartLayoutIndexKey).value_or(CodedDictionary());
     const bool before400 = !decodeBool(coder, kBarSplitIndex400Flag);
     const bool before440 = !decodeBool(coder, kBarSplitIndex440Flag);
     for (const ItemRef& item : std::as_const(items)) {

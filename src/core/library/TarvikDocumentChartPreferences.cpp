@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-using Preferences = TarvikDocumentChartPreferences;
+using ChartPreferences = TarvikDocumentChartPreferences;
 
 namespace {
 
@@ -20,25 +20,25 @@ const QString kSectionsHiddenKey = QStringLiteral("sectionsHidden");
 
 } // namespace
 
-const platform::KeyTable& Preferences::staticKeyTable()
+const platform::KeyTable& ChartPreferences::staticKeyTable()
 {
     static const platform::KeyTable table =
-        platform::KeyTableBuilder<Preferences>(&TarvikDocumentBaseChartPreferences::staticKeyTable())
-            .property(QStringLiteral("chartBasis"), &Preferences::chartBasis, &Preferences::setChartBasis)
-            .property(QStringLiteral("showGridLines"), &Preferences::showGridLines, &Preferences::setShowGridLines)
-            .property(QStringLiteral("selectionMetricsHidden"), &Preferences::selectionMetricsHidden,
-                      &Preferences::setSelectionMetricsHidden)
-            .property(QStringLiteral("subdivision"), &Preferences::subdivision, &Preferences::setSubdivision)
-            .property(QStringLiteral("subdivisionSimple"), &Preferences::subdivisionSimple,
-                      &Preferences::setSubdivisionSimple)
-            .readOnly(QStringLiteral("minimumBarSplitIndex"), &Preferences::minimumBarSplitIndex)
-            .readOnly(QStringLiteral("maximumBarSplitIndex"), &Preferences::maximumBarSplitIndex)
+        platform::KeyTableBuilder<ChartPreferences>(&TarvikDocumentBaseChartPreferences::staticKeyTable())
+            .property(QStringLiteral("chartBasis"), &ChartPreferences::chartBasis, &ChartPreferences::setChartBasis)
+            .property(QStringLiteral("showGridLines"), &ChartPreferences::showGridLines, &ChartPreferences::setShowGridLines)
+            .property(QStringLiteral("selectionMetricsHidden"), &ChartPreferences::selectionMetricsHidden,
+                      &ChartPreferences::setSelectionMetricsHidden)
+            .property(QStringLiteral("subdivision"), &ChartPreferences::subdivision, &ChartPreferences::setSubdivision)
+            .property(QStringLiteral("subdivisionSimple"), &ChartPreferences::subdivisionSimple,
+                      &ChartPreferences::setSubdivisionSimple)
+            .readOnly(QStringLiteral("minimumBarSplitIndex"), &ChartPreferences::minimumBarSplitIndex)
+            .readOnly(QStringLiteral("maximumBarSplitIndex"), &ChartPreferences::maximumBarSplitIndex)
             .dependsOn(QStringLiteral("subdivisionSimple"), {QStringLiteral("subdivision")})
             .build();
     return table;
 }
 
-Preferences::TarvikDocumentChartPreferences()
+ChartPreferences::TarvikDocumentChartPreferences()
 {
     m_primaryChartTypes = chartTypes({
         {PVChartTypeSpeed, "CT:Speed"},
@@ -107,25 +107,25 @@ Preferences::TarvikDocumentChartPreferences()
     };
 }
 
-double Preferences::chartSplitValueForBasis(int basis, qint64 index) const
+double ChartPreferences::chartSplitValueForBasis(int basis, qint64 index) const
 {
     if (index < 0 || index >= m_possibleSplitValues.size() || (basis != PVChartBasisDistance && basis != PVChartBasisTime))
         return -1.0;
     return m_possibleSplitValues[index][std::size_t(basis)];
 }
 
-void Preferences::registerCoding()
+void ChartPreferences::registerCoding()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         TarvikDocumentBaseChartPreferences::registerCoding();
-        platform::registerCodingClass<Preferences>(QStringLiteral("TarvikDocumentChartPreferences"),
+        platform::registerCodingClass<ChartPreferences>(QStringLiteral("TarvikDocumentChartPreferences"),
                                                    QStringLiteral("TarvikDocumentBaseChartPreferences"),
-                                                   &TarvikDocumentBaseChartPreferences::decodeAs<Preferences>);
+                                                   &TarvikDocumentBaseChartPreferences::decodeAs<ChartPreferences>);
     });
 }
 
-void Preferences::encodeWithCoder(platform::KeyedArchiver& coder) const
+void ChartPreferences::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     TarvikDocumentBaseChartPreferences::encodeWithCoder(coder);
     coder.encodeBool(m_showGridLines, kShowGridLinesKey);
@@ -134,7 +134,7 @@ void Preferences::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeInt32(m_chartBasis, kChartBasisKey);
 }
 
-void Preferences::decodeKeys(platform::KeyedUnarchiver& coder)
+void ChartPreferences::decodeKeys(platform::KeyedUnarchiver& coder)
 {
     using namespace plaincoding;
     TarvikDocumentBaseChartPreferences::decodeKeys(coder);

@@ -22,7 +22,7 @@ const QString kTimelineEndKey = QStringLiteral("timelineSelectionEndDate");
 const QString kShowsLogItemsTableKey = QStringLiteral("showsLogItemsTable");
 
 const QString kShowGridLinesKey = QStringLiteral("showGridLines");
-const QString kCollapsedActivityGroupsKey = QStringLiteral("collapsedActivityGroups");
+const QString kSummaryCollapsedActivityGroupsKey = QStringLiteral("collapsedActivityGroups");
 const QString kCurrentActivityTypesKey = QStringLiteral("currentActivityTypes");
 const QString kStartDateKey = QStringLiteral("startDate");
 const QString kEndDateKey = QStringLiteral("endDate");
@@ -265,7 +265,7 @@ void Summary::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     History::encodeWithCoder(coder);
     coder.encodeBool(m_showGridLines, kShowGridLinesKey);
-    coder.encodeObject(codedStrings(m_collapsedActivityGroups, true), kCollapsedActivityGroupsKey);
+    coder.encodeObject(codedStrings(m_collapsedActivityGroups, true), kSummaryCollapsedActivityGroupsKey);
     coder.encodeObject(codedStrings(m_currentActivityTypes), kCurrentActivityTypesKey);
     coder.encodeObject(codedDate(m_startDate), kStartDateKey);
     coder.encodeObject(codedDate(m_endDate), kEndDateKey);
@@ -278,7 +278,7 @@ void Summary::decodeKeys(platform::KeyedUnarchiver& coder)
     History::decodeKeys(coder);
     m_showGridLines = decodeBool(coder, kShowGridLinesKey);
     m_showLogTable = decodeBool(coder, kShowLogTableKey);
-    if (std::optional<QStringList> collapsed = decodeStrings(coder, kCollapsedActivityGroupsKey))
+    if (std::optional<QStringList> collapsed = decodeStrings(coder, kSummaryCollapsedActivityGroupsKey))
         m_collapsedActivityGroups = *collapsed;
     m_currentActivityTypes = decodeStrings(coder, kCurrentActivityTypesKey);
     m_startDate = decodeDate(coder, kStartDateKey);

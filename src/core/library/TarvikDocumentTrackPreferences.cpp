@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
-using Preferences = TarvikDocumentTrackPreferences;
+using TrackPreferences = TarvikDocumentTrackPreferences;
 
-const platform::KeyTable& Preferences::staticKeyTable()
+const platform::KeyTable& TrackPreferences::staticKeyTable()
 {
     static const platform::KeyTable table = [] {
-        platform::KeyTableBuilder<Preferences> builder(&Object::staticKeyTable());
-#define TARVIK_TRACK_KEY(Type, name, Name) builder.property(QStringLiteral(#name), &Preferences::name, &Preferences::set##Name);
+        platform::KeyTableBuilder<TrackPreferences> builder(&Object::staticKeyTable());
+#define TARVIK_TRACK_KEY(Type, name, Name) builder.property(QStringLiteral(#name), &TrackPreferences::name, &TrackPreferences::set##Name);
         TARVIK_TRACK_SETTINGS(TARVIK_TRACK_KEY)
 #undef TARVIK_TRACK_KEY
         const QStringList decoration{QStringLiteral("decoration")};
-        return builder.property(QStringLiteral("trackThickness"), &Preferences::trackThickness, &Preferences::setTrackThickness)
-            .readOnly(QStringLiteral("displaysPrimaryZones"), &Preferences::displaysPrimaryZones)
-            .readOnly(QStringLiteral("displaysSecondaryZones"), &Preferences::displaysSecondaryZones)
-            .readOnly(QStringLiteral("hasZonesOrientation"), &Preferences::hasZonesOrientation)
-            .readOnly(QStringLiteral("decorationStyles"), &Preferences::decorationStyles)
+        return builder.property(QStringLiteral("trackThickness"), &TrackPreferences::trackThickness, &TrackPreferences::setTrackThickness)
+            .readOnly(QStringLiteral("displaysPrimaryZones"), &TrackPreferences::displaysPrimaryZones)
+            .readOnly(QStringLiteral("displaysSecondaryZones"), &TrackPreferences::displaysSecondaryZones)
+            .readOnly(QStringLiteral("hasZonesOrientation"), &TrackPreferences::hasZonesOrientation)
+            .readOnly(QStringLiteral("decorationStyles"), &TrackPreferences::decorationStyles)
             .dependsOn(QStringLiteral("displaysPrimaryZones"), decoration)
             .dependsOn(QStringLiteral("displaysSecondaryZones"), decoration)
             .dependsOn(QStringLiteral("hasZonesOrientation"), decoration)
@@ -28,7 +28,7 @@ const platform::KeyTable& Preferences::staticKeyTable()
     return table;
 }
 
-Preferences::TarvikDocumentTrackPreferences()
+TrackPreferences::TarvikDocumentTrackPreferences()
 {
     const auto style = [](TarvikTrackDecoration decoration, const char* key) {
         return TarvikEnumDescriptionMapping::mappingWithValue(unsigned(decoration),
@@ -40,9 +40,9 @@ Preferences::TarvikDocumentTrackPreferences()
                           style(TarvikTrackDecorationOnTrack, "TRACK-DECO:On Track")};
 }
 
-Preferences::Ref Preferences::copy() const
+TrackPreferences::Ref TrackPreferences::copy() const
 {
-    auto copied = std::make_shared<Preferences>();
+    auto copied = std::make_shared<TrackPreferences>();
 #define TARVIK_TRACK_COPY(Type, name, Name) copied->m_##name = m_##name;
     TARVIK_TRACK_SETTINGS(TARVIK_TRACK_COPY)
 #undef TARVIK_TRACK_COPY
@@ -50,7 +50,7 @@ Preferences::Ref Preferences::copy() const
     return copied;
 }
 
-void Preferences::setTrackThickness(double thickness)
+void TrackPreferences::setTrackThickness(double thickness)
 {
     // NaN fails every comparison and so ends at the upper limit.
     double points = std::round(thickness);

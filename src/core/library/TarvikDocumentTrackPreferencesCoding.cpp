@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-using Preferences = TarvikDocumentTrackPreferences;
+using TrackPreferences = TarvikDocumentTrackPreferences;
 
 namespace {
 
@@ -64,16 +64,16 @@ qint64 mapProviderIndexOfFirstList(qint64 index)
 
 } // namespace
 
-void Preferences::registerCoding()
+void TrackPreferences::registerCoding()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        platform::registerCodingClass<Preferences>(QStringLiteral("TarvikDocumentTrackPreferences"),
-                                                   platform::ArchiveClass::Object, &Preferences::decode);
+        platform::registerCodingClass<TrackPreferences>(QStringLiteral("TarvikDocumentTrackPreferences"),
+                                                   platform::ArchiveClass::Object, &TrackPreferences::decode);
     });
 }
 
-void Preferences::encodeWithCoder(platform::KeyedArchiver& coder) const
+void TrackPreferences::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
     const Keys& k = keys();
     coder.encodeBool(m_showDirection, k.showDirection);
@@ -98,11 +98,11 @@ void Preferences::encodeWithCoder(platform::KeyedArchiver& coder) const
     coder.encodeDouble(m_trackThickness, k.trackThickness);
 }
 
-Preferences::Ref Preferences::decode(platform::KeyedUnarchiver& coder)
+TrackPreferences::Ref TrackPreferences::decode(platform::KeyedUnarchiver& coder)
 {
     using namespace plaincoding;
     const Keys& k = keys();
-    auto p = std::make_shared<Preferences>();
+    auto p = std::make_shared<TrackPreferences>();
     p->m_showDirection = decodeBool(coder, k.showDirection);
     p->m_showMyMarkers = decodeBool(coder, k.showMyMarkers);
     p->m_showSplitMarkers = decodeBool(coder, k.showSplitMarkers);

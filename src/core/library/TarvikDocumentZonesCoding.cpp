@@ -14,7 +14,7 @@ using Zones = TarvikDocumentZones;
 namespace {
 
 const QString kTypeKey = QStringLiteral("type");
-const QString kItemsKey = QStringLiteral("items");
+const QString kZonesItemsKey = QStringLiteral("items");
 const QString kZonesOptionsKey = QStringLiteral("zonesOptions");
 const QString kTopZoneIndexKey = QStringLiteral("topZoneIndex");
 
@@ -36,7 +36,7 @@ void Zones::encodeWithCoder(platform::KeyedArchiver& coder) const
     for (const ZoneRef& zone : m_items)
         items.append(CodedValue(zone));
     coder.encodeInt32(m_type, kTypeKey);
-    coder.encodeObject(CodedValue::array(std::move(items)), kItemsKey);
+    coder.encodeObject(CodedValue::array(std::move(items)), kZonesItemsKey);
     coder.encodeInteger(m_zonesOptions, kZonesOptionsKey);
     coder.encodeInteger(m_topZoneIndex, kTopZoneIndexKey);
 }
@@ -47,7 +47,7 @@ Zones::Ref Zones::decode(platform::KeyedUnarchiver& coder)
     // The stored type is kept as it is: a type without default zones gets no value rules.
     auto zones = std::make_shared<Zones>(int(decodeInteger(coder, kTypeKey)));
     const ZoneList items =
-        decodeArrayOf<TarvikDocumentZone>(coder, QStringLiteral("TarvikDocumentZone"), kItemsKey).value_or(ZoneList());
+        decodeArrayOf<TarvikDocumentZone>(coder, QStringLiteral("TarvikDocumentZone"), kZonesItemsKey).value_or(ZoneList());
     for (ZoneRef zone : items) {
         // A zone that a damaged archive puts into two sets gets one object per set, so that
         // no zone points back to a set that may go away before it.

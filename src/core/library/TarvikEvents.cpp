@@ -14,15 +14,15 @@ using Events = TarvikEvents;
 
 namespace {
 
-const QString kItemsKey = QStringLiteral("items");
-constexpr platform::ObservingOptions kOldAndNew = platform::ObservingOptionOld | platform::ObservingOptionNew;
+const QString kEventsItemsKey = QStringLiteral("items");
+constexpr platform::ObservingOptions kEventsOldAndNew = platform::ObservingOptionOld | platform::ObservingOptionNew;
 
 } // namespace
 
 const platform::KeyTable& Events::staticKeyTable()
 {
     static const platform::KeyTable table =
-        platform::KeyTableBuilder<Events>(&Object::staticKeyTable()).readOnly(kItemsKey, &Events::items).build();
+        platform::KeyTableBuilder<Events>(&Object::staticKeyTable()).readOnly(kEventsItemsKey, &Events::items).build();
     return table;
 }
 
@@ -41,17 +41,17 @@ const QStringList& Events::observedKeys()
 void Events::insertEvent(const TarvikEvent::Ref& event, qsizetype index)
 {
     const platform::IndexSet at{index};
-    willChange(platform::ChangeKind::Insertion, at, kItemsKey);
+    willChange(platform::ChangeKind::Insertion, at, kEventsItemsKey);
     m_items.insert(index, event);
-    didChange(platform::ChangeKind::Insertion, at, kItemsKey);
+    didChange(platform::ChangeKind::Insertion, at, kEventsItemsKey);
 }
 
 void Events::removeEventAt(qsizetype index)
 {
     const platform::IndexSet at{index};
-    willChange(platform::ChangeKind::Removal, at, kItemsKey);
+    willChange(platform::ChangeKind::Removal, at, kEventsItemsKey);
     m_items.removeAt(index);
-    didChange(platform::ChangeKind::Removal, at, kItemsKey);
+    didChange(platform::ChangeKind::Removal, at, kEventsItemsKey);
 }
 
 void Events::addEvent(const TarvikEvent::Ref& event)
@@ -94,7 +94,7 @@ void Events::startObservingEvent(TarvikEvent& event)
         return;
     m_observedEvents.insert(&event);
     for (const QString& key : observedKeys())
-        event.addObserver(this, key, kOldAndNew, &kTarvikEventPropertyChangeContext);
+        event.addObserver(this, key, kEventsOldAndNew, &kTarvikEventPropertyChangeContext);
 }
 
 void Events::stopObservingEvent(TarvikEvent& event)
@@ -167,14 +167,14 @@ void Events::encodeWithCoder(platform::KeyedArchiver& coder) const
     QList<platform::CodedValue> items;
     for (const TarvikEvent::Ref& event : m_items)
         items.append(platform::CodedValue(event));
-    coder.encodeObject(platform::CodedValue::array(std::move(items), true), kItemsKey);
+    coder.encodeObject(platform::CodedValue::array(std::move(items), true), kEventsItemsKey);
 }
 
 Events::Ref Events::decode(platform::KeyedUnarchiver& coder)
 {
     auto events = std::make_shared<Events>();
     const platform::CodedValue items =
-        decodeMutableArrayOfObjectsOfClass(coder, QStringLiteral("TarvikEvent"), kItemsKey);
+        decodeMutableArrayOfObjectsOfClass(coder, QStringLiteral("TarvikEvent"), kEventsItemsKey);
     for (const platform::CodedValue& item : items.items())
         if (auto event = item.objectAs<TarvikEvent>())
             events->m_items.append(std::move(event));

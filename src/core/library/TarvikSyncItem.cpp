@@ -16,7 +16,7 @@ using namespace plaincoding;
 
 namespace {
 
-const QString kTypeKey = QStringLiteral("type");
+const QString kSyncItemTypeKey = QStringLiteral("type");
 const QString kActiveKey = QStringLiteral("active");
 const QString kInfoKey = QStringLiteral("info");
 // Our own: the info of this source is in the secret store, not here.
@@ -216,7 +216,7 @@ void Item::registerCoding()
 
 void Item::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
-    coder.encodeInt32(m_type, kTypeKey);
+    coder.encodeInt32(m_type, kSyncItemTypeKey);
     coder.encodeBool(m_active, kActiveKey);
     if (!keepsInfoSecret())
         coder.encodeObject(m_info ? codedDictionary(*m_info) : CodedValue(), kInfoKey);
@@ -226,7 +226,7 @@ void Item::encodeWithCoder(platform::KeyedArchiver& coder) const
 
 Item::Ref Item::decode(platform::KeyedUnarchiver& coder)
 {
-    Ref item = itemWithType(int(decodeInteger(coder, kTypeKey)), decodeBool(coder, kActiveKey),
+    Ref item = itemWithType(int(decodeInteger(coder, kSyncItemTypeKey)), decodeBool(coder, kActiveKey),
                             decodeDictionary(coder, QString(), kInfoKey));
     item->m_infoInSecretStore = decodeBool(coder, kInfoInSecretStoreKey);
     return item;

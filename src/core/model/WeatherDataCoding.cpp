@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Keys {
+struct WeatherKeys {
     const QString date = QStringLiteral("date");
     const QString temperature = QStringLiteral("temperature");
     const QString condition = QStringLiteral("condition");
@@ -19,9 +19,9 @@ struct Keys {
     const QString humidity = QStringLiteral("humidity");
 };
 
-const Keys& keys()
+const WeatherKeys& weatherKeys()
 {
-    static const Keys instance;
+    static const WeatherKeys instance;
     return instance;
 }
 
@@ -38,7 +38,7 @@ void TarvikWeatherData::registerCoding()
 
 void TarvikWeatherData::encodeWithCoder(platform::KeyedArchiver& coder) const
 {
-    const Keys& k = keys();
+    const WeatherKeys& k = weatherKeys();
     coder.encodeObject(codedOptional(m_date), k.date);
     coder.encodeObject(codedOptional(m_temperature), k.temperature);
     coder.encodeObject(codedOptional(m_condition), k.condition);
@@ -51,7 +51,7 @@ void TarvikWeatherData::encodeWithCoder(platform::KeyedArchiver& coder) const
 
 platform::Ref<TarvikWeatherData> TarvikWeatherData::decode(platform::KeyedUnarchiver& coder)
 {
-    const Keys& k = keys();
+    const WeatherKeys& k = weatherKeys();
     auto record = std::make_shared<TarvikWeatherData>();
     record->m_date = decodeOptionalDate(coder, k.date);
     record->m_temperature = decodeOptionalNumber(coder, k.temperature);

@@ -95,7 +95,7 @@ void appendGPSTimeStamp(QByteArray& out, platform::Date date)
 
 namespace {
 
-QString number(int precision, double value)
+QString exportNumber(int precision, double value)
 {
     QByteArray text;
     appendFixed(text, value, precision);
@@ -142,10 +142,10 @@ void writeGPX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
             if (!point.coordinate().isValid())
                 continue;
             out.line(12, QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">")
-                             .arg(number(8, point.coordinate().latitude()),
-                                  number(8, point.coordinate().longitude())));
+                             .arg(exportNumber(8, point.coordinate().latitude()),
+                                  exportNumber(8, point.coordinate().longitude())));
             if (point.coordinate().altitudeRaw() != 0)
-                out.line(16, QStringLiteral("<ele>%1</ele>").arg(number(1, point.coordinate().altitudeRaw())));
+                out.line(16, QStringLiteral("<ele>%1</ele>").arg(exportNumber(1, point.coordinate().altitudeRaw())));
             out.line(16, QStringLiteral("<time>%1</time>").arg(timeText(point)));
             out.line(16, QStringLiteral("<extensions>"));
             out.line(20, QStringLiteral("<gpxdata:hr>%1</gpxdata:hr>")
@@ -184,9 +184,9 @@ const QString kTCXStart = QStringLiteral(
 
 void writePosition(LineWriter& out, int indent, const GeoCoordinate& place)
 {
-    out.line(indent + 2, QStringLiteral("<LatitudeDegrees>%1</LatitudeDegrees>").arg(number(6, place.latitude())));
+    out.line(indent + 2, QStringLiteral("<LatitudeDegrees>%1</LatitudeDegrees>").arg(exportNumber(6, place.latitude())));
     out.line(indent + 2,
-             QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(number(6, place.longitude())));
+             QStringLiteral("<LongitudeDegrees>%1</LongitudeDegrees>").arg(exportNumber(6, place.longitude())));
 }
 
 // Position lines when the coordinate is valid, then the raw altitude unless it is exactly 0.
@@ -199,7 +199,7 @@ void writePlace(LineWriter& out, const TrackPoint& point)
     }
     if (point.coordinate().altitudeRaw() != 0)
         out.line(12, QStringLiteral("<AltitudeMeters>%1</AltitudeMeters>")
-                         .arg(number(3, point.coordinate().altitudeRaw())));
+                         .arg(exportNumber(3, point.coordinate().altitudeRaw())));
 }
 
 void writeTimeOnly(LineWriter& out, const TrackPoint& point)
@@ -221,9 +221,9 @@ void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* p
     writePlace(out, point);
     if (point.isDistanceValid())
         out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
-                         .arg(number(6, point.distance().doubleValue())));
+                         .arg(exportNumber(6, point.distance().doubleValue())));
     else if (accumulated >= 0)
-        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number(6, accumulated)));
+        out.line(12, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(exportNumber(6, accumulated)));
     if (point.isHeartrateValid()) {
         out.line(12, QStringLiteral("<HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">"));
         out.line(14, QStringLiteral("<Value>%1</Value>").arg(point.heartrate().integerValue()));
@@ -236,7 +236,7 @@ void writeTCXPoint(LineWriter& out, const TrackPoint& point, const TrackPoint* p
         out.line(14, QStringLiteral("<TPX xmlns=\"http://www.garmin.com/xmlschemas/ActivityExtension/v2\" "
                                     "CadenceSensor=\"Footpod\">"));
         if (point.isSpeedValid())
-            out.line(16, QStringLiteral("<Speed>%1</Speed>").arg(number(6, point.speed().doubleValue())));
+            out.line(16, QStringLiteral("<Speed>%1</Speed>").arg(exportNumber(6, point.speed().doubleValue())));
         if (point.isPowerValid())
             out.line(16, QStringLiteral("<Watts>%1</Watts>").arg(point.power().integerValue()));
         out.line(14, QStringLiteral("</TPX>"));
@@ -250,9 +250,9 @@ void writeTCXLapStart(LineWriter& out, const Activity& activity, const TrackPoin
     out.line(6, QStringLiteral("<Lap StartTime=\"%1\">").arg(timeText(point)));
     QuickStatistics stats;
     if (quickStatsForLapAtTrackIndex(activity, index, stats, nullptr)) {
-        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>").arg(number(2, stats.figures.duration)));
-        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(number(6, stats.figures.distance)));
-        out.line(8, QStringLiteral("<MaximumSpeed>%1</MaximumSpeed>").arg(number(6, stats.figures.maxSpeed)));
+        out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>").arg(exportNumber(2, stats.figures.duration)));
+        out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>").arg(exportNumber(6, stats.figures.distance)));
+        out.line(8, QStringLiteral("<MaximumSpeed>%1</MaximumSpeed>").arg(exportNumber(6, stats.figures.maxSpeed)));
         out.line(8, QStringLiteral("<Calories>%1</Calories>").arg(stats.calories));
     }
     out.line(8, QStringLiteral("<Intensity>Active</Intensity>"));
@@ -346,9 +346,9 @@ void writeTCX(LineWriter& out, const QList<std::shared_ptr<Activity>>& activitie
         out.line(6, QStringLiteral("<Name>%1</Name>").arg(escapedXMLText(courseName(*activity))));
         out.line(6, QStringLiteral("<Lap>"));
         out.line(8, QStringLiteral("<TotalTimeSeconds>%1</TotalTimeSeconds>")
-                        .arg(number(2, activity->duration().value_or(0))));
+                        .arg(exportNumber(2, activity->duration().value_or(0))));
         out.line(8, QStringLiteral("<DistanceMeters>%1</DistanceMeters>")
-                        .arg(number(6, activity->distance().value_or(0))));
+                        .arg(exportNumber(6, activity->distance().value_or(0))));
         const TrackPoint* first = nullptr;
         const TrackPoint* last = nullptr;
         for (qint64 index = 0; index < activity->countOfTrack(); ++index) {
