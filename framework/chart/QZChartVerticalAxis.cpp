@@ -2,6 +2,7 @@
 
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
+#include "framework/common/ChartTypes.h"
 #include "framework/common/NumberFunctions.h"
 
 #include <algorithm>
@@ -12,17 +13,13 @@ using platform::Size;
 
 namespace {
 
-constexpr int kIntegerValueType = 1;
-constexpr int kTimeIntervalValueType = 3;
-constexpr int kPieDisplayType = 3;
-
 // Where a raised axis starts: rounded down on whole minutes, whole numbers or nice decades.
 double axisStartForValue(double value, int valueType)
 {
     switch (valueType) {
-    case kTimeIntervalValueType:
+    case PVYValueTypeTimeInterval:
         return QZAxisTimeOffsetForValue(value);
-    case kIntegerValueType:
+    case PVYValueTypeInteger:
         return QZAxisIntegerOffsetForValue(value);
     default:
         return QZAxisOffsetForValue(value);
@@ -165,7 +162,7 @@ void QZChartVerticalAxis::buildAxisEntriesForHeight(double height, double textHe
         return;
     const double rawStep = fraction / double(count - 1);
     const double stepValue = rawStep * range;
-    const double niceValue = series() && series()->yValueType() == kTimeIntervalValueType
+    const double niceValue = series() && series()->yValueType() == PVYValueTypeTimeInterval
                                  ? QZNiceTimeInterval(stepValue)
                                  : QZNiceNumber(stepValue);
     const double niceStep = niceValue / range;
@@ -223,7 +220,7 @@ double QZChartVerticalAxis::measureLabels(const platform::TextAttributes& attrib
 
 void QZChartVerticalAxis::buildLabelsForMaximumSize(const Size& size)
 {
-    if (series() && series()->displayType() == kPieDisplayType) {
+    if (series() && series()->displayType() == PVChartDisplayTypePie) {
         if (preferences()->showPieLegend())
             m_width = buildAxisPieEntriesForSize(size);
         return;

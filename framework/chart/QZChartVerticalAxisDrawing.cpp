@@ -2,6 +2,7 @@
 
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
+#include "framework/common/ChartTypes.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/graphics/BezierPath.h"
@@ -17,8 +18,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr int kIntegerValueType = 1;
-constexpr int kPieDisplayType = 3;
 
 void strokeLine(QPainter& painter, QPointF from, QPointF to, const Color& color)
 {
@@ -32,7 +31,7 @@ void strokeLine(QPainter& painter, QPointF from, QPointF to, const Color& color)
 
 bool QZChartVerticalAxis::skipsEntry(const QZChartAxisEntry& entry) const
 {
-    return series() && series()->yValueType() == kIntegerValueType && !entry.isIntegerPrintable();
+    return series() && series()->yValueType() == PVYValueTypeInteger && !entry.isIntegerPrintable();
 }
 
 double QZChartVerticalAxis::entryY(const QZChartAxisEntry& entry, const Rect& rect) const
@@ -43,7 +42,7 @@ double QZChartVerticalAxis::entryY(const QZChartAxisEntry& entry, const Rect& re
 void QZChartVerticalAxis::drawVerticalAxis(QPainter& painter, const Rect& axisRect, const Rect& unitLabelRect) const
 {
     drawVerticalAxisBackground(painter, axisRect);
-    if (series() && series()->displayType() == kPieDisplayType) {
+    if (series() && series()->displayType() == PVChartDisplayTypePie) {
         drawPieLegendInRect(painter, axisRect);
         return;
     }
@@ -138,7 +137,7 @@ void QZChartVerticalAxis::drawVerticalAxisUnitLabel(QPainter& painter, const Rec
 
 void QZChartVerticalAxis::drawVerticalAxisBackground(QPainter& painter, const Rect& rect) const
 {
-    if (!series() || series()->displayType() == kPieDisplayType || !series()->chartColor())
+    if (!series() || series()->displayType() == PVChartDisplayTypePie || !series()->chartColor())
         return;
     const Rect strip(rect.x() + rect.width() - kBackgroundStripWidth, rect.y(), kBackgroundStripWidth, rect.height());
     const auto& others = series()->axisPointsOf();

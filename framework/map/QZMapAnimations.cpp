@@ -3,6 +3,7 @@
 
 #include "framework/common/GeometryFunctions.h"
 #include "framework/common/NumberFunctions.h"
+#include "platform/ui/TimedAnimation.h"
 #include "framework/controls/QZEasing.h"
 #include "framework/map/QZMapPreferences.h"
 
@@ -19,7 +20,6 @@ constexpr double kPulloutDistanceMetres = 20000.0;
 constexpr double kLevelZoomDuration = 3.0;
 constexpr double kContextZoomDuration = 2.0;
 constexpr int kZoomPerformanceMode = 2;
-constexpr unsigned kLinearCurve = 3;
 
 bool isFiniteCoordinate(const QZMapCoordinate& coordinate)
 {
@@ -46,7 +46,7 @@ double remainingMove(const QZMapZoomFitAnimationContext& context, double progres
     case QZMapZoomFitAnimationContext::ZoomFirstThenMove:
         return progress < 0.5 ? 1.0 : 1.0 - easeInOut(2 * (progress - 0.5));
     default:
-        return curve == kLinearCurve ? 1.0 - progress : 1.0 - easeInOut(progress);
+        return curve == unsigned(platform::AnimationCurve::Linear) ? 1.0 - progress : 1.0 - easeInOut(progress);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "framework/common/GeometryFunctions.h"
 #include "framework/common/NumberFunctions.h"
+#include "platform/ui/TimedAnimation.h"
 
 #include <cmath>
 
@@ -12,9 +13,6 @@ constexpr double kMaximumAutozoomDelta = 0.35;
 constexpr double kAutozoomStepDuration = 0.15;
 constexpr double kAutozoomFinalStepDuration = 0.5;
 constexpr double kAutozoomDeltaResetDuration = 0.5;
-constexpr unsigned kEaseInCurve = 1;
-constexpr unsigned kEaseOutCurve = 2;
-constexpr unsigned kLinearCurve = 3;
 
 // Moves of at most this many pixels either way are not animated.
 constexpr double kInstantPanPixels = 2.0;
@@ -44,7 +42,7 @@ void QZMap::startAutozoomWithDelta(double delta)
         m_isAutozooming = true;
         setupAutozoomCenterCoordinate();
         if (!m_valueAnimation) {
-            animatedZoomToCenter(*m_autozoomCenterCoordinate, m_zoom + delta, true, kAutozoomStepDuration, kEaseInCurve,
+            animatedZoomToCenter(*m_autozoomCenterCoordinate, m_zoom + delta, true, kAutozoomStepDuration, unsigned(platform::AnimationCurve::EaseIn),
                                  false, nullptr);
             if (!m_valueAnimation) {
                 // Already at the limit: no sequence begins, and the knob stays where it was.
@@ -66,7 +64,7 @@ void QZMap::chainAutozoomStep()
     setupAutozoomCenterCoordinate();
     const Ref<QZMapCoordinate> held = m_autozoomCenterCoordinate;
     animatedZoomToCenter(*held, m_zoom + m_autozoomDelta, true, last ? kAutozoomFinalStepDuration : kAutozoomStepDuration,
-                         last ? kEaseOutCurve : kLinearCurve, true, nullptr);
+                         last ? unsigned(platform::AnimationCurve::EaseOut) : unsigned(platform::AnimationCurve::Linear), true, nullptr);
     if (last) {
         animateAutozoomDeltaTo(0);
         m_autozoomCenterCoordinate.reset();
@@ -98,7 +96,7 @@ void QZMap::animateAutozoomDeltaTo(double delta)
     if (m_autozoomDeltaAnimation || !std::isfinite(delta))
         return;
     m_autozoomDeltaAnimation =
-        QZValueAnimation::makeWithValues(kAutozoomDeltaResetDuration, kEaseOutCurve, shared_from_this(),
+        QZValueAnimation::makeWithValues(kAutozoomDeltaResetDuration, unsigned(platform::AnimationCurve::EaseOut), shared_from_this(),
                                          QStringLiteral("autozoomDelta"), m_autozoomDelta, delta, false);
     m_autozoomDeltaAnimation->setDelegate(this);
     const std::shared_ptr<QZValueAnimation> started = m_autozoomDeltaAnimation;

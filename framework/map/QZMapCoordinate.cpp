@@ -30,7 +30,6 @@ double wrappedLongitude(double longitude)
     return -180.0 + r;
 }
 
-constexpr double kDegrees = std::numbers::pi / 180.0;
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx"))) void zeroUpperVectorHalves()
@@ -65,9 +64,9 @@ double QZMapGeodesicDistance(double latitude1, double longitude1, double latitud
     constexpr double bSquared = 40408299984087.055;
     constexpr double b = 6356752.3142;
 
-    const double L = (longitude2 - longitude1) * kDegrees;
-    const double U1 = std::atan(oneMinusF * std::tan(latitude1 * kDegrees));
-    const double U2 = std::atan(oneMinusF * std::tan(latitude2 * kDegrees));
+    const double L = (longitude2 - longitude1) * kQZMapRadiansPerDegree;
+    const double U1 = std::atan(oneMinusF * std::tan(latitude1 * kQZMapRadiansPerDegree));
+    const double U2 = std::atan(oneMinusF * std::tan(latitude2 * kQZMapRadiansPerDegree));
     const double sinU1 = std::sin(U1), cosU1 = std::cos(U1);
     const double sinU2 = std::sin(U2), cosU2 = std::cos(U2);
 
@@ -187,8 +186,8 @@ QPointF QZMapCoordinate::fastSphericalMercatorProjectionWithScale(double scale, 
     constexpr double oneOverTwoPi = 0.15915494309189535;
     constexpr double limit = 85.0511287798;
     const double latitude = std::clamp(m_latitude, -limit, limit);
-    const double x = (m_longitude * kDegrees * oneOverTwoPi + 0.5) * scale - bounds.x();
-    const double ym = std::log(std::tan(latitude * kDegrees * 0.5 + std::numbers::pi / 4.0));
+    const double x = (m_longitude * kQZMapRadiansPerDegree * oneOverTwoPi + 0.5) * scale - bounds.x();
+    const double ym = std::log(std::tan(latitude * kQZMapRadiansPerDegree * 0.5 + std::numbers::pi / 4.0));
     const double y = bounds.height() - ((0.5 - ym * oneOverTwoPi) * scale - bounds.y());
     m_mapPoint = QPointF(x, y);
     if (mappedPoint)
@@ -202,8 +201,8 @@ QPointF QZMapCoordinate::computeNormalizedMercatorPosition() const
     constexpr double oneOverTwoPi = 0.15915494309189535;
     constexpr double limit = 85.0511287798;
     const double latitude = m_latitude > limit ? limit : m_latitude < -limit ? -limit : m_latitude;
-    const double ym = std::log(std::tan(latitude * kDegrees * 0.5 + std::numbers::pi / 4.0));
-    return QPointF(oneOverTwoPi * (m_longitude * kDegrees) + 0.5, -oneOverTwoPi * ym + 0.5);
+    const double ym = std::log(std::tan(latitude * kQZMapRadiansPerDegree * 0.5 + std::numbers::pi / 4.0));
+    return QPointF(oneOverTwoPi * (m_longitude * kQZMapRadiansPerDegree) + 0.5, -oneOverTwoPi * ym + 0.5);
 }
 
 QString QZMapCoordinate::shortDescription() const

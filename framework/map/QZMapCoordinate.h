@@ -8,7 +8,11 @@
 
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
+
+// Degrees to radians, for the projections and distances on the sphere.
+inline constexpr double kQZMapRadiansPerDegree = std::numbers::pi / 180.0;
 
 class QRectF;
 class QZMapExtents;

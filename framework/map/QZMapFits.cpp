@@ -9,7 +9,6 @@ namespace {
 
 // Pixels per radian of a world 256 pixels wide (128 / π).
 constexpr double kPixelsPerRadian = 40.7436654315252;
-constexpr double kDegrees = std::numbers::pi / 180.0;
 // Sides of the content area above this lose the border on a bordered fit.
 constexpr double kBorderedMinimumSide = 150.0;
 constexpr double kBorder = 100.0;
@@ -60,10 +59,10 @@ double QZMap::zoomForExtentsBordered(const QZMapExtents& extents, bool bordered)
         if (height > kBorderedMinimumSide)
             height -= kBorder;
     }
-    const double south = extents.southWestLatitude() * kDegrees;
-    const double north = extents.northEastLatitude() * kDegrees;
+    const double south = extents.southWestLatitude() * kQZMapRadiansPerDegree;
+    const double north = extents.northEastLatitude() * kQZMapRadiansPerDegree;
     // The latitude halfway between the two in Mercator terms.
-    const double middle = std::atan(std::sinh((mercatorOrdinate(south) + mercatorOrdinate(north)) * 0.5)) / kDegrees;
+    const double middle = std::atan(std::sinh((mercatorOrdinate(south) + mercatorOrdinate(north)) * 0.5)) / kQZMapRadiansPerDegree;
 
     const double longitudeResolution = extents.longitudeSpan() / width;
     const double yCenter = std::log(std::tan((middle / 360.0 + 0.25) * std::numbers::pi));

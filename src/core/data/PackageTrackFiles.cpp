@@ -25,7 +25,7 @@ FileWrapperRef trackFileWrapper(const Activity& activity)
     const std::optional<QByteArray> stream = compressNow ? activity.compressedTrackData() : compressed;
     if (!stream)
         return nullptr;
-    return fileWrapperByArchivingUsingKey(platform::CodedValue(*stream), kTrackFileKey, activity.uniqueId());
+    return packagefiles::fileWrapperByArchivingUsingKey(platform::CodedValue(*stream), kTrackFileKey, activity.uniqueId());
 }
 
 } // namespace
