@@ -500,6 +500,12 @@ void TableView::setSelectionHighlightStyle(SelectionHighlightStyle style)
     m_view->viewport()->update();
 }
 
+void TableView::setColumnAutoresizingStyle(ColumnAutoresizingStyle style)
+{
+    m_columnAutoresizingStyle = style;
+    m_view->header()->setStretchLastSection(style == ColumnAutoresizingStyle::LastColumnOnly);
+}
+
 void TableView::setAllowsMultipleSelection(bool allows)
 {
     m_allowsMultipleSelection = allows;

@@ -62,6 +62,8 @@ class TableView : public Control, public DraggingDestination {
 public:
     enum GridStyle : unsigned { GridNone = 0, SolidVerticalGridLineMask = 1, SolidHorizontalGridLineMask = 2 };
     enum class SelectionHighlightStyle { Regular, SourceList };
+    // LastColumnOnly: the last column fills what the other columns and a shown scroller leave.
+    enum class ColumnAutoresizingStyle { None, LastColumnOnly };
     // Row heights by size, as the platform numbers them; Custom keeps the set row height.
     enum class RowSizeStyle : int { Custom = -1, Small = 1, Medium = 2, Large = 3 };
 
@@ -110,6 +112,8 @@ public:
     void setUsesAlternatingRowBackgroundColors(bool on);
     SelectionHighlightStyle selectionHighlightStyle() const { return m_highlightStyle; }
     void setSelectionHighlightStyle(SelectionHighlightStyle style);
+    ColumnAutoresizingStyle columnAutoresizingStyle() const { return m_columnAutoresizingStyle; }
+    void setColumnAutoresizingStyle(ColumnAutoresizingStyle style);
     bool allowsMultipleSelection() const { return m_allowsMultipleSelection; }
     void setAllowsMultipleSelection(bool allows);
     bool allowsEmptySelection() const { return m_allowsEmptySelection; }
@@ -232,6 +236,7 @@ private:
     unsigned m_gridStyle = GridNone;
     bool m_alternating = false;
     SelectionHighlightStyle m_highlightStyle = SelectionHighlightStyle::Regular;
+    ColumnAutoresizingStyle m_columnAutoresizingStyle = ColumnAutoresizingStyle::None;
     bool m_allowsMultipleSelection = true;
     bool m_allowsEmptySelection = true;
     QList<SortDescriptorRef> m_sortDescriptors;

@@ -154,7 +154,7 @@ void ActivityGroupsViewController::loadView()
     m_outline = new OutlineView(content->bounds());
     m_outline->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     auto column = std::make_unique<TableColumn>(QStringLiteral("ActivityGroups"));
-    column->setWidth(content->bounds().width() - 18); // room for the vertical scroller
+    column->setWidth(content->bounds().width());
     column->setEditable(false);
     auto cell = std::make_unique<SidebarCell>();
     cell->setEditable(false);
@@ -163,6 +163,8 @@ void ActivityGroupsViewController::loadView()
     column->bind(BindingName::Value, m_treeController, QStringLiteral("arrangedObjects.title"));
     m_outline->addTableColumn(std::move(column));
     m_outline->setSelectionHighlightStyle(TableView::SelectionHighlightStyle::SourceList);
+    // The names use the whole width, less the scroller only while it shows.
+    m_outline->setColumnAutoresizingStyle(TableView::ColumnAutoresizingStyle::LastColumnOnly);
     m_outline->setAllowsMultipleSelection(true);
     m_outline->setAllowsEmptySelection(false);
     updateSidebarSize();

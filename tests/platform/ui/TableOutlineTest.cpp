@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 #include <set>
@@ -463,6 +464,30 @@ TEST_F(TableTest, AnOutlineExpandsCollapsesAndReportsLevelsAndParents)
     EXPECT_TRUE(outline->qtPressed(triangle.center(), Qt::AltModifier));
     EXPECT_TRUE(outline->isItemExpanded("Activities"));
     EXPECT_EQ(outline->levelForRow(outline->rowForItem("Running")), 2);
+}
+
+TEST_F(TableTest, TheLastColumnFillsTheWidthLessTheScrollerOnlyWhileItShows)
+{
+    SourceList source;
+    Window window(QRectF(100, 100, 200, 400));
+    OutlineView* outline = makeSourceList(source, QRectF(0, 0, 200, 400));
+    outline->tableColumns().front()->setWidth(120);
+    outline->setColumnAutoresizingStyle(TableView::ColumnAutoresizingStyle::LastColumnOnly);
+    window.setContentView(outline);
+    window.orderFront();
+    outline->expandItem(QVariant(), true);
+    QApplication::processEvents();
+    QHeaderView* header = outline->qtView()->header();
+    QScrollBar* scroller = outline->qtView()->verticalScrollBar();
+    ASSERT_FALSE(scroller->isVisible());
+    EXPECT_EQ(header->sectionSize(0), 200);
+
+    // Rows that no longer fit bring the scroller, which takes its width from the column.
+    window.setContentSize(QSizeF(200, 60));
+    QApplication::processEvents();
+    ASSERT_TRUE(scroller->isVisible());
+    EXPECT_EQ(header->sectionSize(0), 200 - scroller->width());
+    EXPECT_EQ(header->sectionSize(0), outline->qtView()->viewport()->width());
 }
 
 TEST_F(TableTest, AnOutlineBoundToATreeControllerFollowsItsSelection)
