@@ -452,26 +452,11 @@ bool EmitterLayer::drawRasterized(QPainter& context)
         pixels &= device->rect();
     if (pixels.isEmpty() || pixels.width() > 16384 || pixels.height() > 16384)
         return true; // nothing of it can be seen
-    QRgb* bits = nullptr;
-    int stride = 0;
-    QPoint origin; // the pixel of the target's first one
-    if (direct) {
-        bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(device->constBits())); // no detach: the painter's own pixels
-        stride = int(device->bytesPerLine() / 4);
-    } else {
-        // The bitmap only grows: a fresh one each frame would cost more than the drawing.
-        if (m_canvas.width() < pixels.width() || m_canvas.height() < pixels.height())
-            m_canvas = QImage(std::max(m_canvas.width(), pixels.width()), std::max(m_canvas.height(), pixels.height()),
-                              QImage::Format_ARGB32_Premultiplied);
-        for (int row = 0; row < pixels.height(); ++row)
-            std::fill_n(reinterpret_cast<QRgb*>(m_canvas.scanLine(row)), pixels.width(), QRgb(0));
-        bits = reinterpret_cast<QRgb*>(m_canvas.bits());
-        stride = int(m_canvas.bytesPerLine() / 4);
-        origin = pixels.topLeft();
-    }
-    const QRect limits = pixels.translated(-origin); // where drawing may go, in the target's pixels
     const double sx = world.m11() * pixelRatio, sy = world.m22() * pixelRatio;
     const float opacity = float(context.opacity());
+    // Where each particle lands, in the target's pixels, and what all of them cover.
+    m_placed.clear();
+    QRect covered;
     for (const Particle& p : m_particles) {
         const Image& contents = p.cell->contents;
         if (contents.isNull())
@@ -482,10 +467,43 @@ bool EmitterLayer::drawRasterized(QPainter& context)
             continue;
         const int width = std::max(1, int(std::lround(contents.size().width() * scale * std::abs(sx))));
         const int height = std::max(1, int(std::lround(contents.size().height() * scale * std::abs(sy))));
-        const QImage& sprite = scaledSprite(contents, width, height, sy < 0);
         const QPointF centre = world.map(QPointF(p.x, p.y)) * pixelRatio;
-        const int left = int(std::lround(centre.x() - width / 2.0)) - origin.x();
-        const int top = int(std::lround(centre.y() - height / 2.0)) - origin.y();
+        const QRect rect(int(std::lround(centre.x() - width / 2.0)), int(std::lround(centre.y() - height / 2.0)), width,
+                         height);
+        if (!rect.intersects(pixels))
+            continue;
+        m_placed.push_back({&p, scaledSprite(contents, width, height, sy < 0), rect, alpha});
+        covered |= rect;
+    }
+    covered &= pixels;
+    if (covered.isEmpty())
+        return true;
+    QRgb* bits = nullptr;
+    int stride = 0;
+    QPoint origin; // the pixel of the target's first one
+    if (direct) {
+        bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(device->constBits())); // no detach: the painter's own pixels
+        stride = int(device->bytesPerLine() / 4);
+    } else {
+        // A kept bitmap that only grows, cleared and composited only where particles are: a
+        // full-size one per emitter each frame cost more than the drawing.
+        if (m_canvas.width() < covered.width() || m_canvas.height() < covered.height())
+            m_canvas = QImage(std::max(m_canvas.width(), covered.width()), std::max(m_canvas.height(), covered.height()),
+                              QImage::Format_ARGB32_Premultiplied);
+        for (int row = 0; row < covered.height(); ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(m_canvas.scanLine(row)), covered.width(), QRgb(0));
+        bits = reinterpret_cast<QRgb*>(m_canvas.bits());
+        stride = int(m_canvas.bytesPerLine() / 4);
+        origin = covered.topLeft();
+    }
+    const QRect limits = covered.translated(-origin); // where drawing may go, in the target's pixels
+    for (const PlacedParticle& placed : m_placed) {
+        const Particle& p = *placed.particle;
+        const QImage& sprite = placed.sprite;
+        const float alpha = placed.alpha;
+        const int width = placed.rect.width(), height = placed.rect.height();
+        const int left = placed.rect.left() - origin.x();
+        const int top = placed.rect.top() - origin.y();
         const int fr = int(p.r * alpha * 256.0f), fg = int(p.g * alpha * 256.0f), fb = int(p.b * alpha * 256.0f);
         const int fa = int(alpha * 256.0f);
         const int x0 = std::max(0, limits.left() - left), x1 = std::min(width, limits.right() + 1 - left);
@@ -517,9 +535,9 @@ bool EmitterLayer::drawRasterized(QPainter& context)
     context.setWorldTransform(QTransform());
     context.setOpacity(1.0);
     context.setCompositionMode(additive ? QPainter::CompositionMode_Plus : QPainter::CompositionMode_SourceOver);
-    context.drawImage(QRectF(pixels.x() / pixelRatio, pixels.y() / pixelRatio, pixels.width() / pixelRatio,
-                             pixels.height() / pixelRatio),
-                      m_canvas, QRectF(0, 0, pixels.width(), pixels.height()));
+    context.drawImage(QRectF(covered.x() / pixelRatio, covered.y() / pixelRatio, covered.width() / pixelRatio,
+                             covered.height() / pixelRatio),
+                      m_canvas, QRectF(0, 0, covered.width(), covered.height()));
     context.restore();
     return true;
 }

@@ -164,6 +164,14 @@ private:
     QHash<QPair<qint64, qint64>, QImage> m_scaledSprites;
     QHash<qint64, bool> m_roundImages;
     QImage m_canvas;
+    // Where each drawn particle lands in the target's pixels, kept between frames.
+    struct PlacedParticle {
+        const Particle* particle;
+        QImage sprite;
+        QRect rect;
+        float alpha;
+    };
+    std::vector<PlacedParticle> m_placed;
     std::vector<Particle> m_born; // particles born during a step, added after it
 };
 

@@ -218,19 +218,28 @@ TEST_F(EmitterLayerTest, AdditiveRenderingAddsOverlappingParticles)
     const int added = tarvik::test::pixelYUp(render(), 100, 100).red();
     EXPECT_NEAR(plain, 77, 3);
     EXPECT_GT(added, 200);
-    // Drawn onto a device that is not a plain bitmap, through a bitmap of its own: the same light.
-    QPixmap pixmap(200, 200);
-    pixmap.fill(Qt::black);
-    {
+    // Drawn onto a device that is not a plain bitmap, through a kept bitmap of its own: the same
+    // light, also in a later frame whose particles cover other pixels than the first's.
+    const auto viaPixmap = [&] {
+        QPixmap pixmap(200, 200);
+        pixmap.fill(Qt::black);
         QPainter painter(&pixmap);
         flipToYUp(painter, 200);
         LayerRenderer::render(painter, *root);
+        painter.end();
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        const QImage through = viaPixmap();
+        const QImage direct = render();
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += std::abs(qRed(through.pixel(x, y)) - qRed(direct.pixel(x, y))) > 2 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "frame " << frame;
+        emitter->setEmitterPosition(QPointF(60, 140));
+        run(0.5);
     }
-    const QImage viaPixmap = pixmap.toImage();
-    const QImage direct = render();
-    for (const QPoint p : {QPoint(100, 100), QPoint(92, 100), QPoint(100, 108), QPoint(10, 10)})
-        EXPECT_NEAR(tarvik::test::pixelYUp(viaPixmap, p.x(), p.y()).red(), tarvik::test::pixelYUp(direct, p.x(), p.y()).red(), 2)
-            << p.x() << "," << p.y();
 }
 
 } // namespace
