@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QTimeZone>
 
+#include <chrono>
+
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/simpletz.h>
@@ -253,9 +255,35 @@ QString DateFormatter::patternForStyles(DateStyle dateStyle, DateStyle timeStyle
     return fromUnicode(pattern);
 }
 
+namespace {
+
+// Qt looks the system's zone up in the file system at every call, and caches of formatted texts
+// ask for it per drawn cell. A zone set through TZ is noticed at once; a change of the system's
+// own zone within a second.
+QByteArray systemTimeZoneIdSeenLately()
+{
+    struct Seen {
+        bool valid = false;
+        bool hadVariable = false;
+        QByteArray variable;
+        QByteArray zone;
+        std::chrono::steady_clock::time_point read;
+    };
+    thread_local Seen seen;
+    const bool hasVariable = qEnvironmentVariableIsSet("TZ");
+    const QByteArray variable = hasVariable ? qgetenv("TZ") : QByteArray();
+    const auto now = std::chrono::steady_clock::now();
+    if (!seen.valid || seen.hadVariable != hasVariable || seen.variable != variable
+        || (!hasVariable && now - seen.read > std::chrono::seconds(1)))
+        seen = {true, hasVariable, variable, QTimeZone::systemTimeZoneId(), now};
+    return seen.zone;
+}
+
+} // namespace
+
 DateFormatter::Context DateFormatter::currentContext()
 {
-    return {currentLocaleIdentifier(), QTimeZone::systemTimeZoneId()};
+    return {currentLocaleIdentifier(), systemTimeZoneIdSeenLately()};
 }
 
 QString DateFormatter::currentLocaleIdentifier()

@@ -1,5 +1,6 @@
 // The activity outline over 10,000 activities of five laps each with the default columns:
-// painting one page of rows, as scrolling does, and re-sorting by a column.
+// scrolling by a page (rows never shown before, drawn anew), painting the same page again,
+// and re-sorting by a column.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/views/ActivityListMainWindow.h"
 #include "src/views/ActivityOutlineViewController.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -100,6 +102,29 @@ void BM_PaintOnePageOfRows(benchmark::State& state)
         state.SkipWithError("fewer than 40 rows show");
 }
 BENCHMARK(BM_PaintOnePageOfRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One step of scrolling down by a page: the next 40 rows, none of them drawn before (the
+// outline is taken back to the top only after the last page, where the rows are drawn again).
+void BM_ScrollOnePage(benchmark::State& state)
+{
+    Outline outline;
+    QImage image(outline.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar* scroller = outline.controller.outlineView()->qtView()->verticalScrollBar();
+    long long rows = 0;
+    for (auto _ : state) {
+        const int next = scroller->value() + scroller->pageStep();
+        scroller->setValue(next > scroller->maximum() ? 0 : next);
+        image.fill(Qt::white);
+        outline.viewport()->render(&image);
+        const auto [first, last] = outline.controller.outlineView()->visibleRowRange();
+        rows += last - first + 1;
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["rows"] = double(rows) / double(state.iterations());
+    if (rows / state.iterations() < 40 || scroller->maximum() < 100 * scroller->pageStep())
+        state.SkipWithError("each step must show a new page of at least 40 rows");
+}
+BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Reference: the same number of cells as plain text, with one font and no table.
 void BM_ReferencePlainTextOfAPage(benchmark::State& state)
