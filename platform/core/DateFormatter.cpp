@@ -164,6 +164,9 @@ void DateFormatter::setDateFormat(const QString& pattern)
 void DateFormatter::setDateStyle(DateStyle style)
 {
     QMutexLocker lock(&d->mutex);
+    // Callers set the style before every use; finding the locale's pattern again would be wasted.
+    if (d->usesStyles && style == d->dateStyle)
+        return;
     d->dateStyle = style;
     d->applyStyles();
 }
@@ -171,6 +174,8 @@ void DateFormatter::setDateStyle(DateStyle style)
 void DateFormatter::setTimeStyle(DateStyle style)
 {
     QMutexLocker lock(&d->mutex);
+    if (d->usesStyles && style == d->timeStyle)
+        return;
     d->timeStyle = style;
     d->applyStyles();
 }
