@@ -110,7 +110,7 @@ struct GarminDescriptor {
     GarminUnit unit;
 };
 
-QString swimStrokeName(const std::optional<QString>& stroke)
+const QString& swimStrokeKey(const QString& stroke)
 {
     static const QHash<QString, QString> keys = {
         {QStringLiteral("FREESTYLE"), QStringLiteral("SWIM:Freestyle")},
@@ -119,8 +119,14 @@ QString swimStrokeName(const std::optional<QString>& stroke)
         {QStringLiteral("BUTTERFLY"), QStringLiteral("SWIM:Butterfly")},
         {QStringLiteral("DRILL"), QStringLiteral("SWIM:Drill")},
     };
-    const QString key = stroke ? keys.value(*stroke, QStringLiteral("SWIM:None")) : QStringLiteral("SWIM:None");
-    return platform::localizedString(key, QString());
+    static const QString none = QStringLiteral("SWIM:None");
+    const auto found = keys.constFind(stroke);
+    return found == keys.cend() ? none : *found;
+}
+
+QString swimStrokeName(const std::optional<QString>& stroke)
+{
+    return platform::localizedString(swimStrokeKey(stroke.value_or(QString())), QString());
 }
 
 double summaryValue(const QJsonObject& record, const char* name, double defaultValue)
@@ -190,6 +196,31 @@ std::optional<platform::Date> importGarminConnectJSONSummary(TarvikDataImport& d
         importGarminConnectJSONLapRecord(data, record);
     }
     return start;
+}
+
+// A value of the earlier summary layout, {"value": number or numeric text, "uom": unit}, in SI
+// units; none when it is missing or not a number.
+std::optional<double> garminOldValue(const QJsonObject& record, QLatin1String name, bool convertUnit = true)
+{
+    const auto info = object(record, name);
+    if (!info)
+        return std::nullopt;
+    const QJsonValue value = info->value(QLatin1String("value"));
+    std::optional<double> read = numberValue(value);
+    if (!read && value.isString()) {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(parsed))
+            read = parsed;
+    }
+    if (!read || !convertUnit)
+        return read;
+    return garminUnitNamed(text(*info, QLatin1String("uom"))).convert(*read);
+}
+
+double garminOldValueOr(const QJsonObject& record, const char* name, double defaultValue)
+{
+    return garminOldValue(record, QLatin1String(name)).value_or(defaultValue);
 }
 
 void importGarminConnectJSONSwimLength(TarvikDataImport& data, const QJsonObject& length)
@@ -336,6 +367,59 @@ void importGarminConnectJSONActivityInfo(const QJsonObject& summary, QVariantMap
 }
 
 } // namespace
+
+QString garminConnectSwimStrokeName(qint64 code)
+{
+    static const QString names[] = {QStringLiteral("FREESTYLE"), QStringLiteral("BACKSTROKE"),
+                                    QStringLiteral("BREASTSTROKE"), QStringLiteral("BUTTERFLY"), QStringLiteral("DRILL")};
+    return swimStrokeName(code >= 0 && code < 5 ? std::optional(names[code]) : std::nullopt);
+}
+
+bool importGarminConnectJSONSummaryOld(TarvikDataImport& data, const QJsonObject& record, bool isLap,
+                                       std::optional<platform::Date>* timestamp)
+{
+    TarvikDataImport::StoredProperties& stored = data.stored();
+    if (!isLap) {
+        const auto begin = object(record, QLatin1String("BeginTimestamp"));
+        const std::optional<platform::Date> start = begin ? gpsDate(text(*begin, QLatin1String("value"))) : std::nullopt;
+        if (!start)
+            return false;
+        data.kept().TCXStartDate = start;
+        stored.TCXTotalTimeSeconds = garminOldValueOr(record, "SumMovingDuration", 0);
+        if (stored.TCXTotalTimeSeconds == 0)
+            stored.TCXTotalTimeSeconds = garminOldValueOr(record, "SumDuration", 0);
+        stored.TCXDistanceMeters = garminOldValueOr(record, "SumDistance", 0);
+        stored.TCXCalories = truncatedInteger(garminOldValueOr(record, "SumEnergy", 0));
+        if (timestamp)
+            *timestamp = start;
+        return true;
+    }
+    // The lap's end, in milliseconds since 1970 whatever its unit says.
+    const double end = garminOldValue(record, QLatin1String("EndTimestamp"), false).value_or(0);
+    if (end > 0 && timestamp)
+        *timestamp = platform::Date::fromUnixTime(end / 1000);
+    QVariantMap lap;
+    insertIfPresent(lap, "totalTime", garminOldValueOr(record, "SumMovingDuration", -1));
+    insertIfPresent(lap, "distance", garminOldValueOr(record, "SumDistance", -1));
+    insertIfPresent(lap, "avgSpeed", garminOldValueOr(record, "WeightedMeanSpeed", -1));
+    insertIfPresent(lap, "maxSpeed", garminOldValueOr(record, "MaxSpeed", -1));
+    insertIntegerIfPresent(lap, "calories", garminOldValueOr(record, "SumEnergy", -1));
+    double averageCadence = std::trunc(garminOldValueOr(record, "WeightedMeanDoubleCadence", -10) / 2);
+    double maxCadence = std::trunc(garminOldValueOr(record, "MaxDoubleCadence", -10) / 2);
+    if (averageCadence < 0 || maxCadence < 0) {
+        averageCadence = garminOldValueOr(record, "WeightedMeanBikeCadence", -1);
+        maxCadence = garminOldValueOr(record, "MaxBikeCadence", -1);
+    }
+    insertIntegerIfPresent(lap, "avgCadence", averageCadence);
+    insertIntegerIfPresent(lap, "maxCadence", maxCadence);
+    insertIntegerIfPresent(lap, "avgHeartrate", garminOldValueOr(record, "WeightedMeanHeartRate", -1));
+    insertIntegerIfPresent(lap, "maxHeartrate", garminOldValueOr(record, "MaxHeartRate", -1));
+    insertIntegerIfPresent(lap, "avgPower", garminOldValueOr(record, "WeightedMeanPower", -1));
+    insertIntegerIfPresent(lap, "maxPower", garminOldValueOr(record, "MaxPower", -1));
+    if (!lap.isEmpty())
+        stored.TCXLapData.append(lap);
+    return true;
+}
 
 std::optional<QString> activityTypeIdFromGarminConnectActivityType(const QString& typeKey)
 {

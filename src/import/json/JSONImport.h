@@ -36,6 +36,13 @@ std::optional<QString> activityTypeIdFromStravaActivityType(const QString& type)
 // ---- Garmin Connect ----
 bool importGarminConnectJSON(TarvikDataImport& data, const QJsonObject& wrapper);
 std::optional<QString> activityTypeIdFromGarminConnectActivityType(const QString& typeKey);
+// The localised name of a stroke given as the service's integer code (0 freestyle … 4 drill).
+QString garminConnectSwimStrokeName(qint64 code);
+// A summary of the service's earlier layout, whose values are {"value", "uom"} dictionaries: an
+// activity's totals (no without a readable "BeginTimestamp", which it hands out) or a lap's
+// record (handing out its end time stamp when above 0).
+bool importGarminConnectJSONSummaryOld(TarvikDataImport& data, const QJsonObject& record, bool isLap,
+                                       std::optional<platform::Date>* timestamp);
 
 // ---- RunKeeper ----
 bool importRunKeeperJSON(TarvikDataImport& data, const QJsonObject& wrapper);

@@ -1,4 +1,5 @@
 #include "framework/common/ServiceJSONKeys.h"
+#include "platform/core/Localization.h"
 #include "tests/src/import/json/JSONTestSupport.h"
 
 #include <QJsonArray>
@@ -106,4 +107,63 @@ TEST(GarminConnectJSONImport, WithoutASummaryStartTheWrapperIsRefused)
     EXPECT_FALSE(data->importFromObject(root.toVariantMap()));
     EXPECT_EQ(data->data().countOfActivities(), 0);
     EXPECT_FALSE(JSONImport::activityTypeIdFromGarminConnectActivityType(QStringLiteral("tennis")));
+}
+
+TEST(GarminConnectJSONImport, TheEarlierSummaryLayoutReadsValuesWithTheirUnits)
+{
+    const auto value = [](const QJsonValue& number, const char* unit) {
+        return QJsonObject{{QStringLiteral("value"), number}, {QStringLiteral("uom"), QString::fromLatin1(unit)}};
+    };
+    auto data = jsonOnlyImport();
+    std::optional<platform::Date> timestamp;
+    const QJsonObject activity{{QStringLiteral("BeginTimestamp"), value(QStringLiteral("2017-07-14T02:40:00.000Z"), "gmt")},
+                               {QStringLiteral("SumMovingDuration"), value(0, "second")},
+                               {QStringLiteral("SumDuration"), value(QStringLiteral("3600"), "second")},
+                               {QStringLiteral("SumDistance"), value(QStringLiteral(" 10.5 "), "kilometer")},
+                               {QStringLiteral("SumEnergy"), value(650.7, "kilocalorie")}};
+    ASSERT_TRUE(JSONImport::importGarminConnectJSONSummaryOld(*data, activity, false, &timestamp));
+    EXPECT_EQ(timestamp, utcDate(2017, 7, 14, 2, 40));
+    EXPECT_EQ(data->kept().TCXStartDate, utcDate(2017, 7, 14, 2, 40));
+    EXPECT_EQ(data->stored().TCXTotalTimeSeconds, 3600); // the moving duration of 0 falls back
+    EXPECT_EQ(data->stored().TCXDistanceMeters, 10500);
+    EXPECT_EQ(data->stored().TCXCalories, 650);
+    EXPECT_FALSE(JSONImport::importGarminConnectJSONSummaryOld(*data, QJsonObject{}, false, &timestamp));
+
+    // Laps: the double cadence halved, else the bike cadences; only values of 0 or more.
+    timestamp.reset();
+    const QJsonObject run{{QStringLiteral("EndTimestamp"), value(1500000000000.0, "gmt")},
+                          {QStringLiteral("WeightedMeanSpeed"), value(36, "kph")},
+                          {QStringLiteral("WeightedMeanDoubleCadence"), value(170, "stepsPerMinute")},
+                          {QStringLiteral("MaxDoubleCadence"), value(191, "stepsPerMinute")},
+                          {QStringLiteral("WeightedMeanHeartRate"), value(QStringLiteral("x"), "bpm")}};
+    const QJsonObject ride{{QStringLiteral("EndTimestamp"), value(0, "gmt")},
+                           {QStringLiteral("WeightedMeanDoubleCadence"), value(170, "stepsPerMinute")},
+                           {QStringLiteral("WeightedMeanBikeCadence"), value(88.7, "rpm")},
+                           {QStringLiteral("MaxBikeCadence"), value(101, "rpm")}};
+    ASSERT_TRUE(JSONImport::importGarminConnectJSONSummaryOld(*data, run, true, &timestamp));
+    EXPECT_EQ(timestamp, platform::Date::fromUnixTime(1500000000));
+    timestamp.reset();
+    ASSERT_TRUE(JSONImport::importGarminConnectJSONSummaryOld(*data, ride, true, &timestamp));
+    EXPECT_FALSE(timestamp);
+    ASSERT_EQ(data->stored().TCXLapData.size(), 2);
+    const QVariantMap first = data->stored().TCXLapData.at(0).toMap();
+    EXPECT_DOUBLE_EQ(first.value(QStringLiteral("avgSpeed")).toDouble(), 10);
+    EXPECT_EQ(first.value(QStringLiteral("avgCadence")).toLongLong(), 85);
+    EXPECT_EQ(first.value(QStringLiteral("maxCadence")).toLongLong(), 95);
+    EXPECT_FALSE(first.contains(QStringLiteral("avgHeartrate")));
+    EXPECT_FALSE(first.contains(QStringLiteral("distance")));
+    const QVariantMap second = data->stored().TCXLapData.at(1).toMap();
+    EXPECT_EQ(second.value(QStringLiteral("avgCadence")).toLongLong(), 88);
+    EXPECT_EQ(second.value(QStringLiteral("maxCadence")).toLongLong(), 101);
+}
+
+TEST(GarminConnectJSONImport, StrokeCodesNameTheStrokesAsTheirTextsDo)
+{
+    const std::pair<qint64, const char*> cases[] = {{0, "Freestyle"}, {1, "Backstroke"}, {2, "Breaststroke"},
+                                                    {3, "Butterfly"},  {4, "Drill"},      {5, "None"},
+                                                    {-1, "None"}};
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(JSONImport::garminConnectSwimStrokeName(code),
+                  platform::localizedString(QStringLiteral("SWIM:") + QString::fromLatin1(name), QString()))
+            << code;
 }
