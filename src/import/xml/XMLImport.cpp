@@ -347,8 +347,19 @@ struct ParsedXML {
 
 } // namespace
 
+bool isJSONText(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r'))
+        ++i;
+    return i < bytes.size() && (bytes[i] == '{' || bytes[i] == '[');
+}
+
 std::shared_ptr<void> parseXMLData(const QByteArray& bytes)
 {
+    // A JSON text would be scanned to its end before the parser gives up.
+    if (isJSONText(bytes))
+        return nullptr;
     return parseXMLDataWith(bytes, XMLParsing::ScanningGPXSegments);
 }
 
@@ -364,6 +375,8 @@ bool scansGPXSegments(const std::shared_ptr<void>& parsed)
 
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
+    if (isJSONText(bytes))
+        return false; // the JSON entry's, not a damaged XML document
     return importParsedXMLData(data, bytes, data.takePreparedData(bytes));
 }
 

@@ -23,6 +23,8 @@ inline const QString kFixRootName = QStringLiteral("fixroot");
 // Length of the prolog before the root element; none when the data is shorter than 81 bytes or
 // the declaration and the root start do not both lie within the first 74 bytes.
 std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data);
+// Whether the bytes begin (after a byte-order mark and blanks) as a JSON object or array does.
+bool isJSONText(const QByteArray& bytes);
 // The data wrapped in the fix root after its prolog; none without a prolog.
 std::optional<QByteArray> rerootXMLData(const QByteArray& data);
 QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot);

@@ -97,6 +97,20 @@ TEST(XMLImport, UnparsableDataLogsTheParsersErrorAndTheNextFileParsesAgain)
     EXPECT_EQ(activityAt(data, 0).countOfTrack(), 2);
 }
 
+TEST(XMLImport, JSONTextIsLeftToTheJSONEntryWithoutAParseOrALogLine)
+{
+    tarvik::test::LogCapture log;
+    TarvikDataImport data;
+    for (const QByteArray& json : {QByteArray("\xEF\xBB\xBF {\"a\": 1}"), QByteArray("\n\t[1, 2]"), QByteArray("{")}) {
+        EXPECT_TRUE(XMLImport::isJSONText(json));
+        EXPECT_FALSE(XMLImport::parseXMLData(json));
+        EXPECT_FALSE(XMLImport::importXMLData(data, json));
+    }
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(XMLImport::isJSONText(gpx("<trk/>")));
+    EXPECT_FALSE(XMLImport::isJSONText(" "));
+}
+
 TEST(XMLImport, GPXNamesSegmentsAndInheritedNotes)
 {
     const QByteArray body = "<trk><name>Evening ride ---- Biking</name><trkseg>" + point(1) + point(2) +
