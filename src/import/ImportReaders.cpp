@@ -11,5 +11,8 @@ void ImportReaders::installBuiltInReaders()
     xml = XMLImport::importXMLData;
     json = JSONImport::importJSONData;
     jsonDictionary = JSONImport::importJSONMap;
-    prepare = XMLImport::parseXMLData;
+    // Each entry takes the preparation only of the bytes it would parse itself.
+    prepare = [](const QByteArray& data) {
+        return XMLImport::isJSONText(data) ? JSONImport::parseJSONData(data) : XMLImport::parseXMLData(data);
+    };
 }

@@ -1,4 +1,5 @@
 #include "src/import/json/JSONImport.h"
+#include "src/import/xml/XMLImport.h"
 
 #include "framework/common/ServiceJSONKeys.h"
 #include "src/import/TarvikDataImport.h"
@@ -36,19 +37,37 @@ bool importParsedDocument(TarvikDataImport& data, const QJsonDocument& document,
     return importJSONDictionary(data, document.object());
 }
 
+struct ParsedJSON {
+    QJsonDocument document;
+    QJsonParseError error{};
+};
+
 } // namespace
 
-bool importJSONData(TarvikDataImport& data, const QByteArray& bytes)
+std::shared_ptr<void> parseJSONData(const QByteArray& bytes)
 {
     // Text whose top level is no object is refused without parsing it (a CSV file comes here
     // before the line readers); a top-level array would be refused after parsing too.
     // A byte-order mark, which some editors write, is no part of the text.
     const QByteArray text = bytes.startsWith(kByteOrderMark) ? bytes.sliced(3) : bytes;
     if (!startsLikeJSONObject(text) || !QUtf8StringView(text).isValidUtf8())
+        return nullptr;
+    auto parsed = std::make_shared<ParsedJSON>();
+    parsed->document = QJsonDocument::fromJson(text, &parsed->error);
+    return parsed;
+}
+
+bool importJSONData(TarvikDataImport& data, const QByteArray& bytes)
+{
+    // A large file was parsed while its digest was computed (the import's preparer gives JSON
+    // texts to parseJSONData); others are parsed here.
+    std::shared_ptr<void> prepared = XMLImport::isJSONText(bytes) ? data.takePreparedData(bytes) : nullptr;
+    if (!prepared)
+        prepared = parseJSONData(bytes);
+    if (!prepared)
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    return importParsedDocument(data, document, error);
+    const auto& parsed = *static_cast<const ParsedJSON*>(prepared.get());
+    return importParsedDocument(data, parsed.document, parsed.error);
 }
 
 bool importJSONString(TarvikDataImport& data, const QString& text)

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 class TarvikDataImport;
@@ -17,6 +18,9 @@ namespace JSONImport {
 
 // The data reader: UTF-8 JSON whose top level is an object.
 bool importJSONData(TarvikDataImport& data, const QByteArray& bytes);
+// The parse importJSONData reads (taken as the data set's prepared data for a JSON text); none
+// for bytes that are no UTF-8 text of an object.
+std::shared_ptr<void> parseJSONData(const QByteArray& bytes);
 bool importJSONString(TarvikDataImport& data, const QString& text);
 // A downloaded wrapper, converted once into the object the readers read.
 bool importJSONMap(TarvikDataImport& data, const QVariantMap& map);

@@ -88,10 +88,14 @@ TEST(JSONImportPipeline, FilesAndDownloadedMapsGiveTheSameActivities)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    for (const char* name : kJSONFixtures) {
-        SCOPED_TRACE(name);
-        const QByteArray bytes = jsonFixture(QString::fromLatin1(name));
-        const QString path = folder.filePath(QString::fromLatin1(name));
+    // Padded past a mebibyte, a file is parsed while its digest is computed.
+    for (const auto& [name, padding] : {std::pair{"nikeplus-service.json", 0}, {"nikeplus-activity.json", 0},
+                                        {"strava.json", 0}, {"garminconnect.json", 0},
+                                        {"garminconnect-pool-swim.json", 0}, {"runkeeper.json", 0},
+                                        {"strava.json", 1 << 20}, {"garminconnect.json", 1 << 20}}) {
+        SCOPED_TRACE(std::string(name) + " padded " + std::to_string(padding));
+        const QByteArray bytes = jsonFixture(QString::fromLatin1(name)) + QByteArray(padding, ' ');
+        const QString path = folder.filePath(QString::number(padding) + QString::fromLatin1(name));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
