@@ -146,32 +146,68 @@ void insertIntegerIfPresent(QVariantMap& record, const char* key, double value)
         record.insert(QString::fromLatin1(key), truncatedInteger(value));
 }
 
-void importGarminConnectJSONLapRecord(TarvikDataImport& data, const QJsonObject& lap)
+// The fields of a lap record under their names in one of the service's layouts (none: the
+// layout has no such field).
+struct GarminLapFieldNames {
+    const char* totalTime;
+    const char* elapsedTime;
+    const char* distance;
+    const char* calories;
+    const char* averageSpeed;
+    const char* maxSpeed;
+    const char* averageDoubleCadence;
+    const char* maxDoubleCadence;
+    const char* averageBikeCadence;
+    const char* maxBikeCadence;
+    const char* averageHeartrate;
+    const char* maxHeartrate;
+    const char* averagePower;
+    const char* maxPower;
+    const char* ascent;
+    const char* descent;
+};
+
+// Appends the lap record of the values that `read` (name, default) finds; only values of 0 or
+// more are written.
+template <typename Read>
+void importGarminConnectLapRecord(TarvikDataImport& data, const GarminLapFieldNames& names, Read read)
 {
+    const auto value = [&](const char* name, double defaultValue) { return name ? read(name, defaultValue) : defaultValue; };
     QVariantMap record;
-    insertIfPresent(record, "totalTime", summaryValue(lap, "movingDuration", -1));
-    insertIfPresent(record, "elapsedTime", summaryValue(lap, "elapsedDuration", -1));
-    insertIfPresent(record, "distance", summaryValue(lap, "distance", -1));
-    insertIntegerIfPresent(record, "calories", summaryValue(lap, "calories", -1));
-    insertIfPresent(record, "avgSpeed", summaryValue(lap, "averageMovingSpeed", -1));
-    insertIfPresent(record, "maxSpeed", summaryValue(lap, "maxSpeed", -1));
+    insertIfPresent(record, "totalTime", value(names.totalTime, -1));
+    insertIfPresent(record, "elapsedTime", value(names.elapsedTime, -1));
+    insertIfPresent(record, "distance", value(names.distance, -1));
+    insertIntegerIfPresent(record, "calories", value(names.calories, -1));
+    insertIfPresent(record, "avgSpeed", value(names.averageSpeed, -1));
+    insertIfPresent(record, "maxSpeed", value(names.maxSpeed, -1));
     // Running cadences count both feet; without them the bike cadences serve.
-    double averageCadence = std::trunc(summaryValue(lap, "averageRunCadence", -10) / 2);
-    double maxCadence = std::trunc(summaryValue(lap, "maxRunCadence", -10) / 2);
+    double averageCadence = std::trunc(value(names.averageDoubleCadence, -10) / 2);
+    double maxCadence = std::trunc(value(names.maxDoubleCadence, -10) / 2);
     if (averageCadence < 0 || maxCadence < 0) {
-        averageCadence = summaryValue(lap, "averageBikeCadence", -1);
-        maxCadence = summaryValue(lap, "maxBikeCadence", -1);
+        averageCadence = value(names.averageBikeCadence, -1);
+        maxCadence = value(names.maxBikeCadence, -1);
     }
     insertIntegerIfPresent(record, "avgCadence", averageCadence);
     insertIntegerIfPresent(record, "maxCadence", maxCadence);
-    insertIntegerIfPresent(record, "avgHeartrate", summaryValue(lap, "averageHR", -1));
-    insertIntegerIfPresent(record, "maxHeartrate", summaryValue(lap, "maxHR", -1));
-    insertIntegerIfPresent(record, "avgPower", summaryValue(lap, "averagePower", -1));
-    insertIntegerIfPresent(record, "maxPower", summaryValue(lap, "maxPower", -1));
-    insertIntegerIfPresent(record, "totalAscent", summaryValue(lap, "elevationGain", -1));
-    insertIntegerIfPresent(record, "totalDescent", summaryValue(lap, "elevationLoss", -1));
+    insertIntegerIfPresent(record, "avgHeartrate", value(names.averageHeartrate, -1));
+    insertIntegerIfPresent(record, "maxHeartrate", value(names.maxHeartrate, -1));
+    insertIntegerIfPresent(record, "avgPower", value(names.averagePower, -1));
+    insertIntegerIfPresent(record, "maxPower", value(names.maxPower, -1));
+    insertIntegerIfPresent(record, "totalAscent", value(names.ascent, -1));
+    insertIntegerIfPresent(record, "totalDescent", value(names.descent, -1));
     if (!record.isEmpty())
         data.stored().TCXLapData.append(record);
+}
+
+void importGarminConnectJSONLapRecord(TarvikDataImport& data, const QJsonObject& lap)
+{
+    static constexpr GarminLapFieldNames names{
+        "movingDuration", "elapsedDuration", "distance",      "calories",      "averageMovingSpeed", "maxSpeed",
+        "averageRunCadence", "maxRunCadence", "averageBikeCadence", "maxBikeCadence", "averageHR", "maxHR",
+        "averagePower",   "maxPower",        "elevationGain", "elevationLoss"};
+    importGarminConnectLapRecord(data, names, [&](const char* name, double defaultValue) {
+        return summaryValue(lap, name, defaultValue);
+    });
 }
 
 // The activity summary or one lap; none when it has no readable start.
@@ -398,26 +434,25 @@ bool importGarminConnectJSONSummaryOld(TarvikDataImport& data, const QJsonObject
     const double end = garminOldValue(record, QLatin1String("EndTimestamp"), false).value_or(0);
     if (end > 0 && timestamp)
         *timestamp = platform::Date::fromUnixTime(end / 1000);
-    QVariantMap lap;
-    insertIfPresent(lap, "totalTime", garminOldValueOr(record, "SumMovingDuration", -1));
-    insertIfPresent(lap, "distance", garminOldValueOr(record, "SumDistance", -1));
-    insertIfPresent(lap, "avgSpeed", garminOldValueOr(record, "WeightedMeanSpeed", -1));
-    insertIfPresent(lap, "maxSpeed", garminOldValueOr(record, "MaxSpeed", -1));
-    insertIntegerIfPresent(lap, "calories", garminOldValueOr(record, "SumEnergy", -1));
-    double averageCadence = std::trunc(garminOldValueOr(record, "WeightedMeanDoubleCadence", -10) / 2);
-    double maxCadence = std::trunc(garminOldValueOr(record, "MaxDoubleCadence", -10) / 2);
-    if (averageCadence < 0 || maxCadence < 0) {
-        averageCadence = garminOldValueOr(record, "WeightedMeanBikeCadence", -1);
-        maxCadence = garminOldValueOr(record, "MaxBikeCadence", -1);
-    }
-    insertIntegerIfPresent(lap, "avgCadence", averageCadence);
-    insertIntegerIfPresent(lap, "maxCadence", maxCadence);
-    insertIntegerIfPresent(lap, "avgHeartrate", garminOldValueOr(record, "WeightedMeanHeartRate", -1));
-    insertIntegerIfPresent(lap, "maxHeartrate", garminOldValueOr(record, "MaxHeartRate", -1));
-    insertIntegerIfPresent(lap, "avgPower", garminOldValueOr(record, "WeightedMeanPower", -1));
-    insertIntegerIfPresent(lap, "maxPower", garminOldValueOr(record, "MaxPower", -1));
-    if (!lap.isEmpty())
-        stored.TCXLapData.append(lap);
+    static constexpr GarminLapFieldNames names{"SumMovingDuration",
+                                               nullptr,
+                                               "SumDistance",
+                                               "SumEnergy",
+                                               "WeightedMeanSpeed",
+                                               "MaxSpeed",
+                                               "WeightedMeanDoubleCadence",
+                                               "MaxDoubleCadence",
+                                               "WeightedMeanBikeCadence",
+                                               "MaxBikeCadence",
+                                               "WeightedMeanHeartRate",
+                                               "MaxHeartRate",
+                                               "WeightedMeanPower",
+                                               "MaxPower",
+                                               nullptr,
+                                               nullptr};
+    importGarminConnectLapRecord(data, names, [&](const char* name, double defaultValue) {
+        return garminOldValueOr(record, name, defaultValue);
+    });
     return true;
 }
 
