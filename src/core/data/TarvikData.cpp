@@ -136,6 +136,7 @@ Data::~TarvikData()
     m_auxiliaryProperties.reset();
     m_trackCoordinator.reset();
     m_removedActivityIds.reset();
+    m_restorableRemovedActivities.clear();
     m_preferences.reset();
     m_selectionChoices.reset();
     m_zonesDistributionIndex.reset();

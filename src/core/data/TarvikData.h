@@ -206,6 +206,7 @@ public:
     static platform::FileWrapperRef detailsWrapperWithRoot(const platform::FileWrapperRef& folder, const QString& uniqueId);
     bool makeActivityDetailWrappers();
     void removeActivityDetailWrappersForUniqueId(const QString& uniqueId, bool* removedTrack, bool* removedSummary);
+    void loadTrackOfRestorableRemovedActivity(const QString& id);
     ActivityList decodeActivitiesFromFilewappersForIds(const QStringList& ids, qint64 numberOfAdditionalLoadingSteps,
                                                        qint64 numberOfCompletedLoadingSteps,
                                                        const std::optional<QUrl>& documentURL, bool decodeSecurely) const;
@@ -537,6 +538,9 @@ private:
     platform::Ref<TarvikDocumentPreferences> m_preferences;
     ActivityGroupNode::Ref m_customActivityGroups;
     std::optional<IdSet> m_removedActivityIds;
+    // Removed activities that an undo may bring back: a save loads their tracks before it drops
+    // their files, so that nothing of them is lost when they come back.
+    QHash<QString, std::weak_ptr<Activity>> m_restorableRemovedActivities;
     std::shared_ptr<ActivityTrackLoader> m_trackCoordinator;
     platform::FileWrapperRef m_rootFileWrapper;
     platform::FileWrapperRef m_activityTracksWrapper;

@@ -233,6 +233,8 @@ void Data::internalAddActivity(const ActivityRef& activity, const QString& kind,
     adoptActivity(*activity);
     if (changeState && m_removedActivityIds)
         m_removedActivityIds->remove(activity->uniqueId());
+    if (changeState)
+        m_restorableRemovedActivities.remove(activity->uniqueId());
     if (addToActivities)
         appendActivities({activity});
     segmentsAndZonesAddActivity(activity);
@@ -299,6 +301,7 @@ void Data::internalRemoveActivity(const ActivityRef& activity, const QString& ki
     if (changeState) {
         if (m_removedActivityIds)
             m_removedActivityIds->insert(activity->uniqueId());
+        m_restorableRemovedActivities.insert(activity->uniqueId(), activity);
         // Observed, so the ids come back with the undo and the counters follow.
         if (!activity->equipmentIds().isEmpty())
             activity->setEquipmentIds({});

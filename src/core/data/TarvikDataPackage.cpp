@@ -268,6 +268,15 @@ void Data::didCompleteSaveOperationSuccessfully(bool success)
 {
     if (success && m_removedActivityIds)
         m_removedActivityIds->clear();
+    if (success)
+        m_restorableRemovedActivities.clear();
+}
+
+void Data::loadTrackOfRestorableRemovedActivity(const QString& id)
+{
+    const ActivityRef activity = m_restorableRemovedActivities.value(id).lock();
+    if (activity && activity->hasTrackAvailableForLoading() && m_trackCoordinator)
+        m_trackCoordinator->makeTrackAvailableForActivityImmediately(*activity);
 }
 
 void Data::invalidateFileWrappers()
@@ -431,6 +440,7 @@ FileWrapperRef Data::documentFileWrapper(bool invalidateFirst, bool postProgress
             ++removedIds;
             if (!isUsableActivityId(id))
                 continue;
+            loadTrackOfRestorableRemovedActivity(id);
             bool track = false, summary = false;
             removeActivityDetailWrappersForUniqueId(id, &track, &summary);
             removedTracks += track ? 1 : 0;

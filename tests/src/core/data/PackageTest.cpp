@@ -200,6 +200,28 @@ TEST_F(PackageWriting, DeletingTheOnlyActivityOfAFolderPrunesItsFoldersButNotThe
     EXPECT_TRUE(QDir(packagePath() + "/tracks").isEmpty());
 }
 
+TEST_F(PackageWriting, ADeletionSavedAndThenUndoneKeepsATrackNeverLoaded)
+{
+    addActivityWithTrack(50);
+    ASSERT_TRUE(save());
+    data = open(); // the track stays in its file until someone asks for it
+    ASSERT_TRUE(data);
+    platform::Ref<Activity> reopened = data->activities().first();
+    const QString id = reopened->uniqueId();
+    act([&] { data->removeActivities({reopened}); });
+    ASSERT_TRUE(save());
+    undo.undo();
+    ASSERT_TRUE(data->activityWithId(id));
+    ASSERT_TRUE(save());
+    auto again = open();
+    ASSERT_TRUE(again);
+    const platform::Ref<Activity> back = again->activityWithId(id);
+    ASSERT_TRUE(back);
+    const TrackRef points = back->trackOrLoadedTrackData();
+    ASSERT_TRUE(points);
+    EXPECT_TRUE(samePoints(*points, numberedTrack(50, 700000000.0)));
+}
+
 TEST_F(PackageWriting, MoreThanTwentyChangedActivitiesMakeASubstantialSave)
 {
     for (int i = 0; i < 25; ++i)
