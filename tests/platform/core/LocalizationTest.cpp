@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -122,5 +124,18 @@ TEST(StringTable, ShippedTablesParseWithoutErrors)
         QString error;
         StringTable::load(dir.filePath(file), &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        // A key that stands twice keeps only its last text, whichever developer meant the other.
+        QFile table(dir.filePath(file));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        const QRegularExpression entry(QStringLiteral(R"re(^"((?:[^"\\]|\\.)*)"\s*=)re"));
+        QSet<QString> keys;
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QRegularExpressionMatch match = entry.match(QString::fromUtf8(line));
+            if (!match.hasMatch())
+                continue;
+            const QString key = match.captured(1);
+            EXPECT_FALSE(keys.contains(key)) << file.toStdString() << ": " << key.toStdString();
+            keys.insert(key);
+        }
     }
 }
