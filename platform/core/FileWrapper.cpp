@@ -475,6 +475,8 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
         setError(error, fileError(FileWriteUnknownError, path, staging.errorString()));
         return false;
     }
+    // Another program opening or saving the same package meanwhile leaves it alone.
+    const StagingFolderLock inUse(staging.path());
     const QString stagedRoot = staging.path() + QLatin1Char('/') + name;
     Writer writer;
     if (!writer.write(*this, stagedRoot, QString()) || !writer.flushWrittenFiles()) {

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,13 +281,38 @@ bool FileWrapperJournal::finishInterruptedWrite(const QString& package, Error* e
     return journal.carryOut(package, error);
 }
 
+StagingFolderLock::StagingFolderLock(const QString& path)
+    : m_descriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (m_descriptor >= 0 && ::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+}
+
+StagingFolderLock::~StagingFolderLock()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+bool FileWrapperJournal::isStagingFolderInUse(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
+}
+
 void FileWrapperJournal::removeLeftovers(const QString& package, const QString& keptStagingFolder)
 {
     const QString besidePrefix = QLatin1Char('.') + QFileInfo(package).fileName() + QStringLiteral(".saving-");
     const QDir parent(parentOf(package));
     const QStringList beside = parent.entryList({besidePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : beside)
-        if (name != keptStagingFolder && isStagingFolderName(name))
+        if (name != keptStagingFolder && isStagingFolderName(name) && !isStagingFolderInUse(parent.filePath(name)))
             removeEntry(parent.filePath(name));
     if (entryAt(package) != Entry::Folder)
         return;
@@ -294,7 +320,8 @@ void FileWrapperJournal::removeLeftovers(const QString& package, const QString& 
     const QStringList inside = QDir(package).entryList({QStringLiteral(".*.saving-*"), QStringLiteral(".saving-*")},
                                                        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : inside)
-        if (name != fileName() && (isStagingFolderName(name) || name.startsWith(QStringLiteral(".saving-"))))
+        if (name != fileName() && (isStagingFolderName(name) || name.startsWith(QStringLiteral(".saving-")))
+            && !isStagingFolderInUse(package + QLatin1Char('/') + name))
             removeEntry(package + QLatin1Char('/') + name);
 }
 

@@ -43,13 +43,27 @@ struct FileWrapperJournal {
     // that is damaged or names paths outside is deleted unread (and logged).
     static bool finishInterruptedWrite(const QString& package, Error* error);
     // Deletes staging folders left beside the package and inside it by writes that were
-    // cut off (after finishing any interrupted write that still needs one).
+    // cut off (after finishing any interrupted write that still needs one). A staging folder
+    // that a writer still holds (StagingFolderLock, in this or another program) stays.
     static void removeLeftovers(const QString& package, const QString& keptStagingFolder = QString());
+    static bool isStagingFolderInUse(const QString& path);
 
 private:
     // Whether every path stays inside the package (or the staging folder), past no link.
     bool staysInside(const QString& package) const;
     static bool read(const QString& package, FileWrapperJournal* journal, Error* error);
+};
+
+// Held by a write on its staging folder while it lives (an advisory lock on the folder).
+class StagingFolderLock {
+public:
+    explicit StagingFolderLock(const QString& path);
+    ~StagingFolderLock();
+    StagingFolderLock(const StagingFolderLock&) = delete;
+    StagingFolderLock& operator=(const StagingFolderLock&) = delete;
+
+private:
+    int m_descriptor = -1;
 };
 
 } // namespace platform

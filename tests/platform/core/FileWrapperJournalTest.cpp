@@ -104,4 +104,26 @@ TEST_F(JournalTest, AJournalNamingPathsOutsideThePackageIsRefused)
     }
 }
 
+TEST_F(JournalTest, AnOpenLeavesTheStagingFolderOfAWriteStillGoingOn)
+{
+    const QString busy = dir.path() + "/.Doc.tarvik5.saving-Busy01";
+    const QString left = dir.path() + "/.Doc.tarvik5.saving-Left01";
+    const QString busyInside = package + "/.core.saving-Busy02";
+    for (const QString& folder : {busy, left, busyInside})
+        writeFile(folder + "/core", "staged");
+    {
+        const StagingFolderLock writing(busy);
+        const StagingFolderLock writingPart(busyInside);
+        EXPECT_TRUE(FileWrapperJournal::isStagingFolderInUse(busy));
+        ASSERT_TRUE(FileWrapper::fromPath(package));
+        EXPECT_TRUE(QFileInfo::exists(busy + "/core"));
+        EXPECT_TRUE(QFileInfo::exists(busyInside + "/core"));
+        EXPECT_FALSE(QFileInfo::exists(left)); // cut off earlier: nobody holds it
+    }
+    EXPECT_FALSE(FileWrapperJournal::isStagingFolderInUse(busy));
+    ASSERT_TRUE(FileWrapper::fromPath(package));
+    EXPECT_FALSE(QFileInfo::exists(busy));
+    EXPECT_FALSE(QFileInfo::exists(busyInside));
+}
+
 } // namespace
