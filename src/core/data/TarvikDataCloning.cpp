@@ -214,9 +214,16 @@ Data::ActivityRef Data::createActivityByJoiningActivities(const ActivityList& ac
 
 Data::ActivityRef Data::createActivityByMergingActivities(const ActivityList& activities)
 {
+    // The merger reads every track at once; those loaded for it leave memory again afterwards.
+    std::vector<std::unique_ptr<ActivityTrackUse>> uses;
+    for (const ActivityRef& source : activities)
+        if (source)
+            uses.push_back(std::make_unique<ActivityTrackUse>(
+                *source, [this](const Activity& each) { return canReloadTrackForActivity(each); }));
     TarvikActivityMerger merger(this);
     ActivityRef primary;
     Track track = merger.mergeActivityTracks(activities, &primary);
+    uses.clear();
     if (track.empty() || !primary)
         return nullptr;
     auto merged = std::make_shared<Activity>(std::make_shared<Track>(std::move(track)), primary->timeZoneName());

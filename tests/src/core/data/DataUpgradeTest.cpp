@@ -260,6 +260,11 @@ TEST_F(DataUpgrade, AJoinOfTwentyLongActivitiesHoldsTheNewTrackAndOneSourceTrack
     EXPECT_TRUE(edited->track());
     for (const auto& source : clean)
         EXPECT_FALSE(source->track());
+
+    // A merge reads its recordings together and gives them up afterwards too.
+    act([&] { EXPECT_TRUE(opened->createActivityByMergingActivities({clean.at(0), clean.at(1)})); });
+    EXPECT_FALSE(clean.at(0)->track());
+    EXPECT_FALSE(clean.at(1)->track());
 }
 
 TEST_F(DataUpgrade, OlderDocumentsConvertOnTheSharedQueueAndReopenAsCurrentPackages)
