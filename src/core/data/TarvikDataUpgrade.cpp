@@ -2,7 +2,6 @@
 #include "src/core/data/TarvikData.h"
 
 #include "src/core/calc/ActivityPropertyCalculation.h"
-#include "src/core/calc/BestSegments.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 #include "src/core/calc/TarvikSegments.h"
@@ -95,9 +94,10 @@ void Data::upgradeDataFromPreviousVersion(int version, int options)
             activity.updateRegionInformation(true, track.get(), true);
         }
         if (recalculate) {
+            // The best segments come with the properties (whatever the option), for the same
+            // athlete: a second pass over the track for them would compute them again.
             calculatePropertiesForAthlete(activity, m_athlete.get(), m_preferences.get(), false,
                                           options & TarvikDataUpgradeRecalculateActivities);
-            calculateSegmentsWithAthlete(activity, m_athlete.get());
             if (options & TarvikDataUpgradeUpdateTrainingThresholds)
                 updateAthleteThresholdsForActivity(activity);
             if (options & TarvikDataUpgradeRecalculateActivities)
