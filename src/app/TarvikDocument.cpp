@@ -322,6 +322,12 @@ void TarvikDocument::makeTarvikWindowController()
     presentReadNotice();
 }
 
+void TarvikDocument::startUpgradeTasksDelayed()
+{
+    if (m_tarvikData)
+        m_tarvikData->startUpgradeTasksIfNecessary();
+}
+
 void TarvikDocument::presentReadNotice()
 {
     if (m_readNoticePresented || !m_tarvikData)

@@ -153,8 +153,8 @@ public:
 
 protected:
     void postDocumentWindowControllerSetupNotification();
-    // The data's pending segment upgrades; the data has none to run yet.
-    virtual void startUpgradeTasksDelayed() {}
+    // The data's pending segment upgrades, a second after the main window is set up.
+    virtual void startUpgradeTasksDelayed();
     void updateFrameName(platform::WindowController& controller);
 
 private:

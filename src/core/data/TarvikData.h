@@ -55,6 +55,18 @@ inline const QString kTarvikDataDidChangeActivityPropertyNotificationKeyPathKey 
 inline const QString kTarvikDataDidFinishUpdatingActivityGroupsNotificationName =
     QStringLiteral("kTarvikDataDidFinishUpdatingActivityGroupsNotificationName");
 
+// Posted on the converting thread with the data as object before each activity of an upgrade.
+inline const QString kTarvikDataUpgradeStepNotificationName = QStringLiteral("kTarvikDataUpgradeStepNotificationName");
+inline const QString kTarvikDataUpgradeProgressStepKey = QStringLiteral("kTarvikDataUpgradeProgressStepKey");
+inline const QString kTarvikDataUpgradeProgressTotalStepsKey = QStringLiteral("kTarvikDataUpgradeProgressTotalStepsKey");
+
+// The option bits of an upgrade, from the application's preferences.
+enum TarvikDataUpgradeOption : int {
+    TarvikDataUpgradeRecalculateActivities = 1,
+    TarvikDataUpgradeUpdateTrainingThresholds = 2,
+    TarvikDataUpgradeRecalculateRegion = 4,
+};
+
 // The root key of the document data in the package's "core" archive.
 inline const QString kTarvikDataCoreArchiveKey = QStringLiteral("core");
 
@@ -346,6 +358,47 @@ public:
     void addEstimatedPowerForSuitableActivities(const ActivityList& activities);
     void calculateAchievementsForActivityType(TarvikActivityType& type);
 
+    // ---- clone, split, duplicate, join and merge ----
+    // Copies of the points (never shared with the source), each moved by `offsetTimestampBy`
+    // seconds unless that is 0.
+    static Track copyTrackFromTrack(const Track& points, double offsetTimestampBy);
+    // A new activity (not yet added) of the points in [location, location + length) of the
+    // source's track, moved to start at `startDate` when given; null when the range lies
+    // outside the track or the track cannot be loaded.
+    ActivityRef internalCreateActivityByUsingTrackFromActivity(Activity& source, qsizetype location, qsizetype length,
+                                                               std::optional<platform::Date> startDate,
+                                                               bool finalizeActivitySetup);
+    void internalSetupCopiedActivity(Activity& activity, const Activity& original,
+                                     std::optional<platform::Date> startDate, bool clearUseOriginalDeviceDataFlag);
+    void internalAddClonedActivities(const ActivityList& activities);
+    void internalAddClonedActivitiesNotUndoable(const ActivityList& activities);
+    ActivityRef createActivityByUsingTrackFromActivity(Activity& source, qsizetype location, qsizetype length,
+                                                       std::optional<platform::Date> startDate);
+    // Adds the points 0…index and index…last as two activities; none for an index outside
+    // the track. Answers what was added.
+    ActivityList createActivitiesBySplittingActivity(Activity& activity, qsizetype index);
+    ActivityRef createActivityByDuplicatingActivity(Activity& activity, platform::Date date);
+    // The first selected is the base; null for fewer than two activities.
+    ActivityRef createActivityByJoiningActivities(const ActivityList& activities);
+    // Null, adding nothing, when the recordings give no merged track.
+    ActivityRef createActivityByMergingActivities(const ActivityList& activities);
+
+    // ---- upgrades of older documents and background tasks ----
+    // Converts a document read from an older version (2 legacy file, 3 older package, 4 the
+    // previous package type) with the option bits of TarvikDataUpgradeOption, on the calling
+    // thread, while nothing else uses the data.
+    void upgradeDataFromPreviousVersion(int version, int options);
+    void startUpgradeTasksIfNecessary();
+    void startSegmentsRecalculation();
+    void startSegmentsUpdateSegmentsTaskWithActivities(const ActivityList& activities);
+    void startSegmentsMatchInfoUpgradeTask();
+    // Developer operations that thin out or multiply the activities, without undo.
+    void debugRemoveActivitiesOlderThan(platform::Date date);
+    void debugDoDuplicateAllActivities(int copies, bool skipRandomly, double keepPercentage);
+    void debugDuplicateAllActivities() { debugDoDuplicateAllActivities(2, true, 0.8); }
+    // Uniform numbers in [0, 1] for the random skipping; a seeded generator unless set.
+    void setDebugRandomSource(std::function<double()> source) { m_debugRandomSource = std::move(source); }
+
     // ---- weather ----
     // Without a lookup the requests do nothing.
     void setWeatherLookup(std::shared_ptr<TarvikWeatherLookup> lookup) { m_weatherLookup = std::move(lookup); }
@@ -561,4 +614,5 @@ private:
     bool m_observingAdditionalData = false;
     std::shared_ptr<TarvikWeatherLookup> m_weatherLookup;
     int m_concurrentCalculationWidth = 1;
+    std::function<double()> m_debugRandomSource;
 };

@@ -10,6 +10,8 @@
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
 #include "src/app/TarvikDocumentLoadStoreProgressWindowController.h"
+#include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/calc/TarvikSegments.h"
 
 #include <thread>
 #include "src/core/library/LibraryRegistration.h"
@@ -255,6 +257,59 @@ TEST_F(DocumentReadWrite, TheMainWindowStartsTheDateGroupsAndASecondLaterTheRead
     clock.advance(2.0);
     EXPECT_EQ(events, QStringList{QStringLiteral("main window")});
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// The segments part as a version before the current matching wrote it.
+class SegmentsBeforeRecalculation : public platform::Coding {
+public:
+    QString codingClassName() const override { return QStringLiteral("TarvikSegments"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override
+    {
+        coder.encodeObject(platform::CodedValue::array({}, true), QStringLiteral("items"));
+    }
+};
+
+TEST_F(DocumentReadWrite, ASecondAfterTheMainWindowASegmentsRecalculationIsQueuedOnlyWhenTheDocumentNeedsOne)
+{
+    platform::ScopedManualClock clock{platform::Date(800000000.0)};
+    TarvikDocument::setMainWindowControllerFactory([](TarvikDocument&) {
+        auto made = std::make_shared<platform::WindowController>();
+        made->setWindow(std::make_unique<platform::Window>(QRectF(0, 0, 400, 300)));
+        return made;
+    });
+    QList<qint32> started;
+    const auto observation = platform::NotificationCenter::defaultCenter().observe(
+        kTarvikBackgroundProcessorTaskStartedNotificationName, nullptr, [&](const platform::Notification& note) {
+            if (const auto& task = note.objectAs<TarvikBackgroundProcessor>()->currentTask())
+                started << task->type();
+        });
+    for (const bool needsRecalculation : {true, false}) {
+        TarvikData::Ref written = TarvikData::makeNew();
+        Track track;
+        for (int i = 0; i < 60; ++i)
+            track.emplace_back(platform::Date(700000000.0 + i), double(i), 47.0 + i * 0.0001, 8.0, 400.0,
+                               TrackPointNumber(i * 3.0), TrackPointNumber(3.0), TrackPointNumber(),
+                               TrackPointNumber(qint64(130)), TrackPointNumber(), TrackPointNumber());
+        auto ride = Activity::activityWithTrack(track);
+        ride->updateTrackFlags();
+        written->addActivity(ride);
+        const QString file = path(needsRecalculation ? QStringLiteral("Older.tarvik5") : QStringLiteral("Current.tarvik5"));
+        ASSERT_TRUE(written->documentFileWrapper(false, false)->writeToPath(file));
+        if (needsRecalculation)
+            writeFile(file + QStringLiteral("/segments"),
+                      platform::KeyedArchiver::archivedData(
+                          platform::CodedValue(std::make_shared<SegmentsBeforeRecalculation>()), QStringLiteral("segments")));
+
+        started.clear();
+        Opened opened = open(file, true);
+        ASSERT_TRUE(opened.document);
+        clock.advance(0.9);
+        EXPECT_TRUE(started.isEmpty());
+        clock.advance(0.2);
+        EXPECT_EQ(started, needsRecalculation ? QList<qint32>{0} : QList<qint32>{}) << needsRecalculation;
+        EXPECT_EQ(opened.document->tarvikData()->segments()->requiresSegmentRecalculationV50(), false);
+        opened.document->close();
+    }
 }
 
 TEST_F(DocumentReadWrite, TheOpenProgressPanelFollowsTheFirstDocumentWithProgressPostedOnTheReadingThread)

@@ -2,7 +2,6 @@
 #include "DataTestSupport.h"
 #include "ImportTracks.h"
 
-#include "src/core/data/TarvikWeatherLookup.h"
 #include "src/core/library/Equipment.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/model/WeatherData.h"
@@ -14,15 +13,6 @@
 using namespace tarvik::test;
 
 namespace {
-
-// The only double of the import: records what it was asked to look up.
-class RecordingWeatherLookup : public TarvikWeatherLookup {
-public:
-    void gatherWeatherInformationForActivity(Activity& activity) override { activities << activity.uniqueId(); }
-    void gatherWeatherInformationForData(TarvikData& data) override { dataSets << &data; }
-    QStringList activities;
-    QList<TarvikData*> dataSets;
-};
 
 class DataImportAddingTest : public DataTest {
 protected:

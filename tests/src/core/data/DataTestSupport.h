@@ -5,6 +5,7 @@
 // issue's track-loader double until the document's own loader lands.
 
 #include "src/core/data/TarvikData.h"
+#include "src/core/data/TarvikWeatherLookup.h"
 #include "src/core/model/ActivityTestDoubles.h"
 
 #include "src/core/calc/TarvikActivityCalculations.h"
@@ -20,6 +21,15 @@
 #include <gtest/gtest.h>
 
 namespace tarvik::test {
+
+// The only double of the weather service: records what it was asked to look up.
+class RecordingWeatherLookup : public TarvikWeatherLookup {
+public:
+    void gatherWeatherInformationForActivity(Activity& activity) override { activities << activity.uniqueId(); }
+    void gatherWeatherInformationForData(TarvikData& data) override { dataSets << &data; }
+    QStringList activities;
+    QList<TarvikData*> dataSets;
+};
 
 class DataTest : public ::testing::Test {
 protected:
