@@ -31,9 +31,16 @@ namespace {
 
 const QString kSelectionDate = QStringLiteral("selection.date");
 
+// What a field shows, greyed, for activities whose values differ.
+QString multipleValuesPlaceholder()
+{
+    return localized(QStringLiteral("UI:ActivityDetails:Multiple Values"));
+}
+
 QVariantMap dynamicBindingOptions(std::shared_ptr<ValueTransformer> transformer)
 {
     return {
+        {BindingOption::MultipleValuesPlaceholder, multipleValuesPlaceholder()},
         {BindingOption::AllowsEditingMultipleValuesSelection, true},
         {BindingOption::RaisesForNotApplicableKeys, true},
         {BindingOption::ConditionallySetsEditable, false},
@@ -399,7 +406,8 @@ void ActivityDetailsViewController::awakeFromNib()
 
 void ActivityDetailsViewController::bindStaticFields()
 {
-    const QVariantMap options = editingBindingOptions();
+    QVariantMap options = editingBindingOptions();
+    options.insert(BindingOption::MultipleValuesPlaceholder, multipleValuesPlaceholder());
     const std::pair<TextField*, const char*> texts[] = {
         {m_locationCombo, "selection.location"},
         {m_routeCombo, "selection.route"},
@@ -413,15 +421,15 @@ void ActivityDetailsViewController::bindStaticFields()
     for (const auto& [field, keyPath] : texts)
         field->bind(BindingName::Value, m_activitiesController, QString::fromLatin1(keyPath), options);
     m_tagsField->setDelegate(this);
-    m_tagsField->bind(BindingName::Value, m_activitiesController, QStringLiteral("selection.tags"), options);
+    m_tagsField->bind(BindingName::Value, m_activitiesController, QStringLiteral("selection.tags"), editingBindingOptions());
     m_equipmentIdsField->setDelegate(this);
-    m_equipmentIdsField->bind(BindingName::Value, m_activitiesController, QStringLiteral("selection.equipmentIds"), options);
-    m_datePicker->bind(BindingName::Value, m_activitiesController, kSelectionDate, options);
-    // The lock guards what was recorded (the start and the figures); the descriptive fields
+    m_equipmentIdsField->bind(BindingName::Value, m_activitiesController, QStringLiteral("selection.equipmentIds"),
+                              editingBindingOptions());
+    m_datePicker->bind(BindingName::Value, m_activitiesController, kSelectionDate, editingBindingOptions());
+    // The lock guards the recorded figures (activities start locked); the descriptive fields
     // stay open. A mixed selection counts as locked.
     for (TextField* field : m_editableFields)
         field->bind(BindingName::Editable, m_activitiesController, QStringLiteral("selection.editable"));
-    m_datePicker->bind(BindingName::Enabled, m_activitiesController, QStringLiteral("selection.editable"));
     const ObjectRef self = shared_from_this();
     m_lockButton->bind(BindingName::Hidden, self, QStringLiteral("lockButtonHidden"));
     m_regionResetButton->bind(BindingName::Hidden, self, QStringLiteral("regionResetControlsHidden"));

@@ -3,6 +3,7 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MenuItem.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikActivityTypes.h"
 
@@ -112,8 +113,10 @@ void ActivityOptionsViewController::loadView()
 void ActivityOptionsViewController::viewDidLoad()
 {
     QZShapeWindowViewController::viewDidLoad();
+    // Activities that differ show the mixed state; a click then sets them all alike.
     const QVariantMap options{{BindingOption::AllowsEditingMultipleValuesSelection, true},
-                              {BindingOption::RaisesForNotApplicableKeys, true}};
+                              {BindingOption::RaisesForNotApplicableKeys, true},
+                              {BindingOption::MultipleValuesPlaceholder, static_cast<int>(ControlStateValueMixed)}};
     for (int i = 0; i < kNumberOfOptions; ++i) {
         m_checkButtons[i]->setAllowsMixedState(true);
         m_checkButtons[i]->bind(BindingName::Value, m_arrayController,
