@@ -144,6 +144,11 @@ TEST_F(ActivityDetailsTest, TheLockFlipsEachActivityShowsLockedWhileAnyIsAndIsUn
     EXPECT_FALSE(doc.activities[0]->editable());
     EXPECT_TRUE(doc.activities[1]->editable());
     doc.data->setUndoManager(nullptr);
+
+    // The new-activity sheet shows the inspector without its lock.
+    EXPECT_FALSE(inspector.lockButton()->isHidden());
+    inspector.setLockButtonHidden(true);
+    EXPECT_TRUE(inspector.lockButton()->isHidden());
 }
 
 TEST_F(ActivityDetailsTest, AnUnknownEquipmentNameAddsAnItemOfTheFirstTypeAndShowsANoteForFiveSeconds)
