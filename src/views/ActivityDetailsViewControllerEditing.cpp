@@ -85,7 +85,8 @@ protected:
                 m_owner.doCommandBySelector(*field, QStringLiteral("deleteBackward:"));
             else if (key == Qt::Key_Delete)
                 m_owner.doCommandBySelector(*field, QStringLiteral("deleteForward:"));
-        } else if (event->type() == QEvent::FocusIn) {
+        } else if (event->type() == QEvent::FocusIn
+                   && (field == m_owner.regionInfoDivision() || field == m_owner.regionInfoCity())) {
             offerCompletions(*field);
         }
         return false;

@@ -3,6 +3,7 @@
 #include "src/core/data/TarvikSelectionChoices.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikActivityTypes.h"
+#include "src/core/model/GeoCoordinate.h"
 #include "src/views/ActivityDetailsViewController.h"
 #include "src/views/ActivityDetailsViewControllerTimeZones.h"
 #include "src/views/ActivityDetailsWindowController.h"
@@ -274,6 +275,17 @@ TEST_F(ActivityDetailsTest, TheDivisionCompletesFromTheCountryOfTheFirstActivity
     doc.activities[0]->setRegionInfoCountryCode(QStringLiteral("XXX"));
     EXPECT_FALSE(inspector.completionsForPartialWord(*inspector.regionInfoDivision(), QStringLiteral("ba"), &selected));
     EXPECT_EQ(selected, -1);
+
+    // The reset reads the region from the start again and leaves the time zone alone.
+    EXPECT_TRUE(inspector.regionResetButton()->isHidden());
+    doc.activities[0]->setTimeZoneName(QStringLiteral("Asia/Tokyo"));
+    doc.activities[0]->setStartLocation(GeoCoordinate(48.1731, 11.5466, 500, 500));
+    inspector.triggerChangeForKey(QStringLiteral("activities"));
+    EXPECT_FALSE(inspector.regionResetButton()->isHidden());
+    inspector.resetRegionInfo();
+    EXPECT_EQ(doc.activities[0]->regionInfoCountryCode(), QStringLiteral("DEU"));
+    EXPECT_EQ(doc.activities[0]->regionInfoDivision(), QStringLiteral("Bayern"));
+    EXPECT_EQ(doc.activities[0]->timeZoneName(), QStringLiteral("Asia/Tokyo"));
 }
 
 TEST_F(ActivityDetailsTest, TimeZonesSkipUnknownNamesAndOnlyTheDetailsTabCanBeChosen)
