@@ -1,6 +1,7 @@
 #include "platform/archive/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EventSimulator.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
@@ -164,6 +165,38 @@ TEST_F(TextControlsTest, AScrollViewTilesItsScrollersAndScrollsItsDocument)
     EXPECT_EQ(tabs.indexOfSelectedTabViewItem(), 1);
     EXPECT_TRUE(tabs.tabViewItemAtIndex(0)->view->isHidden());
     EXPECT_FALSE(tabs.tabViewItemAtIndex(1)->view->isHidden());
+}
+
+TEST_F(TextControlsTest, TopTabsSwitchOnAClickWhenTheDelegateAgrees)
+{
+    Window window(QRectF(100, 100, 300, 200));
+    auto* tabs = new TabView(QRectF(0, 0, 300, 200));
+    tabs->setTabViewType(TabView::Type::TopTabsBezelBorder);
+    window.setContentView(tabs);
+    tabs->addTabViewItem({"a", "First", new View});
+    tabs->addTabViewItem({"b", "Second", new View});
+    tabs->addTabViewItem({"c", "Third", new View});
+    // The pages hang below the tab row.
+    EXPECT_EQ(tabs->tabViewItemAtIndex(0)->view->frame(), QRectF(0, 0, 300, 200 - TabView::kTabHeight));
+    const QRectF second = tabs->tabRectAtIndex(1);
+    EXPECT_GT(second.left(), tabs->tabRectAtIndex(0).right() - 0.5);
+    EXPECT_DOUBLE_EQ(second.top(), 200 - TabView::kTabHeight);
+
+    std::vector<int> asked;
+    tabs->shouldSelect = [&](TabView&, int index) {
+        asked.push_back(index);
+        return index != 2;
+    };
+    EventSimulator input(window);
+    input.click(second.center());
+    EXPECT_EQ(tabs->indexOfSelectedTabViewItem(), 1);
+    input.click(tabs->tabRectAtIndex(2).center());
+    EXPECT_EQ(tabs->indexOfSelectedTabViewItem(), 1);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+    // Selection in code is not a question.
+    tabs->selectTabViewItemAtIndex(2);
+    EXPECT_EQ(tabs->indexOfSelectedTabViewItem(), 2);
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST_F(TextControlsTest, ScreenshotOfTheStandardControls)
