@@ -38,6 +38,20 @@ protected:
         marker->setRepresentedObject(1);
         return marker;
     }
+    // The inked pixels of a marker's frame, and how many of them are not grey.
+    std::pair<int, int> inkOfMarker(const QZMarker& marker) const
+    {
+        const QImage image = render();
+        const QRectF frame = marker.transformedLayerFrame();
+        int ink = 0, coloured = 0;
+        for (int y = int(frame.top()); y < int(frame.bottom()); ++y)
+            for (int x = int(frame.left()); x < int(frame.right()); ++x) {
+                const QColor c = tarvik::test::pixelAtPoint(image, QPointF(x + 0.5, y + 0.5));
+                ink += c != QColor(Qt::white) ? 1 : 0;
+                coloured += c.red() != c.green() || c.green() != c.blue() ? 1 : 0;
+            }
+        return {ink, coloured};
+    }
 };
 
 // Answers a fixed content size and fills what it is asked to draw.
@@ -129,7 +143,9 @@ TEST_F(MapMetricMarkersTest, PlainBubblesTieASpringToTheirPointSelectionAndHover
 TEST_F(MapMetricMarkersTest, DraggingLagsWithinSixtyPointsAndTearsTheBubbleOffBeyond)
 {
     auto marker = metricMarker<QZMapDragableMultilineMetricMarker>({100, 100}, {80, 100});
+    marker->setTintColor(platform::Color::calibratedRGB(0.9, 0.3, 0.2));
     marker->moveIntoPlaceWithAnimation(false);
+    EXPECT_GT(inkOfMarker(*marker).second, 200); // in colour at rest
     const QPointF origin = marker->layer()->position();
     const QPointF press(110, 130);
     marker->respondToClickOrTapAtPoint(press);
@@ -151,6 +167,10 @@ TEST_F(MapMetricMarkersTest, DraggingLagsWithinSixtyPointsAndTearsTheBubbleOffBe
     EXPECT_DOUBLE_EQ(marker->spring()->layer()->opacity(), 0.0);
     elapse(0.08 + 1e-3);
     EXPECT_EQ(marker->layer()->presentation().position, origin + QPointF(60, 0)); // jumped within 0.08 s
+    elapse(0.4);
+    const auto [ink, coloured] = inkOfMarker(*marker);
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(coloured, 0); // drawn grey
 
     // Dropped far away it stays; brought back it snaps to its place in full colour.
     EXPECT_TRUE(marker->respondToClickOrTapEndAtPoint(press + QPointF(60, 0)));
