@@ -1,5 +1,6 @@
 // Draws the map's own pictures into resources/images: the configuration gear template
-// ("QZMapConfigureImage") and one sample of each built-in base map ("QZMapName" + the provider's
+// ("QZMapConfigureImage"), the plus of the add-a-place marker ("QZPlusImage"), the arrows of the
+// paging metric bubble ("QZGoLeftTemplate", "QZGoRightTemplate") and one sample of each built-in base map ("QZMapName" + the provider's
 // name without spaces), from which the menus cut their thumbnails. Run it again only when they
 // are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_map_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_map_images
@@ -51,6 +52,35 @@ QImage gear()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 230));
     painter.drawPath(path);
+    return image;
+}
+
+// A plus sign of two rounded bars, opaque so that a tint fills it.
+QImage plus()
+{
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0));
+    painter.drawRoundedRect(QRectF(8, 2, 4, 16), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(2, 8, 16, 4), 1.5, 1.5);
+    return image;
+}
+
+// A filled triangle pointing left, or right when mirrored.
+QImage goArrow(bool right)
+{
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0));
+    const QPolygonF left{QPointF(2, 5), QPointF(8, 1), QPointF(8, 9)};
+    const QPolygonF mirrored{QPointF(8, 5), QPointF(2, 1), QPointF(2, 9)};
+    painter.drawPolygon(right ? mirrored : left);
     return image;
 }
 
@@ -128,6 +158,9 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     bool ok = gear().save(folder.filePath(QStringLiteral("QZMapConfigureImage.png")));
+    ok = plus().save(folder.filePath(QStringLiteral("QZPlusImage.png"))) && ok;
+    ok = goArrow(false).save(folder.filePath(QStringLiteral("QZGoLeftTemplate.png"))) && ok;
+    ok = goArrow(true).save(folder.filePath(QStringLiteral("QZGoRightTemplate.png"))) && ok;
     const Style styles[] = {
         {"OutdoorsNew", QColor(232, 238, 214), QColor(150, 196, 230), QColor(250, 250, 250), QColor(196, 178, 140)},
         {"Satellite", QColor(92, 110, 70), QColor(40, 62, 80), QColor(150, 140, 120), QColor(120, 128, 78), true},
