@@ -48,22 +48,25 @@ OffscreenDrawing drawOffscreen(QPainter& painter, const QRectF& area, const std:
     QPaintDevice* device = painter.device();
     if (!device)
         return {};
-    const double scale = device->devicePixelRatioF();
-    // Device extent in logical units, generous where the device reports pixels.
+    // The painter's combined transform already includes the device's pixel ratio: the area
+    // and the image are in device pixels, drawn without a ratio of their own.
     const QRectF limit(0, 0, device->width(), device->height());
     OffscreenDrawing drawing;
     drawing.deviceArea = painter.combinedTransform().mapRect(area).intersected(limit).toAlignedRect();
     if (drawing.deviceArea.isEmpty())
         return {};
-    drawing.image = QImage((QSizeF(drawing.deviceArea.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    drawing.image.setDevicePixelRatio(scale);
+    drawing.image = QImage(drawing.deviceArea.size(), QImage::Format_ARGB32_Premultiplied);
     drawing.image.fill(Qt::transparent);
-    QPainter inner(&drawing.image);
-    inner.setRenderHints(painter.renderHints());
-    inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-drawing.deviceArea.x(), -drawing.deviceArea.y()));
-    if (painter.hasClipping())
-        inner.setClipPath(painter.clipPath()); // the same user space as the painter's
-    draw(inner);
+    {
+        QPainter inner(&drawing.image);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(painter.combinedTransform() * QTransform::fromTranslate(-drawing.deviceArea.x(), -drawing.deviceArea.y()));
+        if (painter.hasClipping())
+            inner.setClipPath(painter.clipPath()); // the same user space as the painter's
+        draw(inner);
+    }
+    // Filters size their effects by it; drawn back at logical coordinates it covers its pixels.
+    drawing.image.setDevicePixelRatio(device->devicePixelRatioF());
     return drawing;
 }
 
@@ -80,8 +83,7 @@ void drawPlusDarker(QPainter& painter, const QRectF& area, double opacity, const
     const OffscreenDrawing drawing = drawOffscreen(painter, area, draw);
     if (drawing.image.isNull())
         return;
-    const QPoint origin = (QPointF(drawing.deviceArea.topLeft()) * target->devicePixelRatio()).toPoint();
-    compositePlusDarker(*target, origin, drawing.image, opacity * painter.opacity());
+    compositePlusDarker(*target, drawing.deviceArea.topLeft(), drawing.image, opacity * painter.opacity());
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@ QImage* paintedImage(QPainter& painter);
 // What `draw` paints in `area` (painter coordinates), drawn into a new image with the painter's
 // transform, clip and render hints at its device's scale; `deviceArea` is where the image
 // belongs on the device, in device-independent pixels. Empty when the area is off the device.
+// What was drawn offscreen, in device pixels (its ratio that of the painter's device).
 struct OffscreenDrawing {
     QImage image;
     QRect deviceArea;

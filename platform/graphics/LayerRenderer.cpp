@@ -116,10 +116,9 @@ void filterBackdrop(QPainter& painter, const QRectF& bounds, const std::vector<L
     QImage* backdrop = paintedImage(painter);
     if (!backdrop || painter.combinedTransform().type() > QTransform::TxScale)
         return;
-    const double scale = backdrop->devicePixelRatio();
-    const QRectF logical = painter.combinedTransform().mapRect(bounds);
-    const QRect pixels = QRectF(logical.topLeft() * scale, logical.size() * scale).toAlignedRect();
-    applyBackgroundFilters(*backdrop, pixels, filters, scale);
+    // The combined transform maps to device pixels, the device's pixel ratio included.
+    const QRect pixels = painter.combinedTransform().mapRect(bounds).toAlignedRect();
+    applyBackgroundFilters(*backdrop, pixels, filters, backdrop->devicePixelRatio());
 }
 
 // Draws the subtree at full opacity into an offscreen image, filters it and composites
@@ -212,7 +211,7 @@ void drawTransparencyGroup(QPainter& painter, const QRectF& area, double opacity
     painter.save();
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(group.deviceArea.topLeft(), group.image);
+    painter.drawImage(QPointF(group.deviceArea.topLeft()) / group.image.devicePixelRatio(), group.image);
     painter.restore();
 }
 

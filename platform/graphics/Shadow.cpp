@@ -112,12 +112,12 @@ ShadowScope::ShadowScope(QPainter& target, const Shadow& shadow, const QRectF& a
     if (pool().size() <= openScopes)
         pool().push_back(std::make_unique<Buffers>());
     Buffers& buffers = *pool()[openScopes];
-    const QSize pixels = (QSizeF(m_deviceArea.size()) * m_scale).toSize();
+    // The combined transform maps to device pixels, the device's pixel ratio included.
+    const QSize pixels = m_deviceArea.size();
     const size_t count = static_cast<size_t>(pixels.width()) * static_cast<size_t>(pixels.height());
     uint32_t* memory = sized(buffers.content, count);
     std::memset(memory, 0, count * 4);
     m_content = wrap(memory, pixels);
-    m_content.setDevicePixelRatio(m_scale);
     m_painter.emplace(&m_content);
     m_painter->setRenderHints(target.renderHints());
     m_painter->setFont(target.font());
@@ -190,7 +190,8 @@ void ShadowScope::composite()
     shadowImage.setDevicePixelRatio(m_scale);
 
     const QSizeF offset = m_shadow.shadowOffset();
-    const QPointF origin = QPointF(m_deviceArea.topLeft());
+    const QPointF origin = QPointF(m_deviceArea.topLeft()) / m_scale;
+    m_content.setDevicePixelRatio(m_scale);
     m_target.save();
     m_target.resetTransform();
     m_target.drawImage(origin + QPointF(offset.width(), -offset.height()) - QPointF(margin, margin) / m_scale, shadowImage);

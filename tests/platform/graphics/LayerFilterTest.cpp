@@ -16,9 +16,9 @@ using tarvik::test::solid;
 namespace {
 
 // Black and white stripes two pixels wide over 120 × 40.
-Image stripes()
+Image stripes(double scale = 1.0)
 {
-    return Image::drawn(QSizeF(120, 40), 1.0, [](QPainter& painter) {
+    return Image::drawn(QSizeF(120, 40), scale, [](QPainter& painter) {
         painter.fillRect(QRectF(0, 0, 120, 40), Qt::white);
         for (int x = 0; x < 120; x += 4)
             painter.fillRect(QRectF(x, 0, 2, 40), Qt::black);
@@ -61,26 +61,35 @@ TEST(LayerFilterTest, ASaturationOfZeroTurnsARedLayerGrey)
     root->addSublayer(red);
     root->addSublayer(solid(QRectF(20, 0, 20, 20), Color::calibratedRGB(1, 0, 0)));
     red->setFilters({LayerFilter::colorControls(0.0, QStringLiteral("grayscaleFilter"))});
-    const QImage image = LayerRenderer::renderToImage(*root, QSizeF(40, 20));
-    const QColor grey = pixelYUp(image, 10, 10);
-    EXPECT_EQ(grey.red(), grey.green());
-    EXPECT_EQ(grey.green(), grey.blue());
-    EXPECT_GT(grey.red(), 30);
-    EXPECT_LT(grey.red(), 80); // red's luminance
-    EXPECT_EQ(pixelYUp(image, 30, 10), QColor(Qt::red)); // only the filtered layer
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QImage image = LayerRenderer::renderToImage(*root, QSizeF(40, 20), scale);
+        const QColor grey = pixelYUp(image, 10 * scale, 10 * scale);
+        EXPECT_EQ(grey.red(), grey.green());
+        EXPECT_EQ(grey.green(), grey.blue());
+        EXPECT_GT(grey.red(), 30);
+        EXPECT_LT(grey.red(), 80); // red's luminance
+        EXPECT_EQ(pixelYUp(image, 30 * scale, 10 * scale), QColor(Qt::red)); // only the filtered layer
+    }
 }
 
 TEST(LayerFilterTest, ABackgroundBlurSoftensWhatLiesBeneathWithinTheLayersBoundsOnly)
 {
     ScopedTransaction noAnimation(true);
     BlurredBackdrop scene;
-    const QImage image = LayerRenderer::renderToImage(*scene.root, QSizeF(120, 40));
-    tarvik::test::saveRendered(image, QStringLiteral("background-blur"));
-    EXPECT_LT(contrast(image, 20, 42, 77), 40);  // inside: the stripes are soft
-    EXPECT_EQ(contrast(image, 20, 0, 38), 255);  // left of it: untouched
-    EXPECT_EQ(contrast(image, 20, 82, 118), 255); // right of it
-    EXPECT_EQ(contrast(image, 5, 42, 77), 255);  // below it
-    EXPECT_EQ(contrast(image, 35, 42, 77), 255); // above it
+    for (const int s : {1, 2}) {
+        SCOPED_TRACE(s);
+        scene.backdrop->setContents(stripes(s));
+        scene.backdrop->setContentsScale(s);
+        const QImage image = LayerRenderer::renderToImage(*scene.root, QSizeF(120, 40), s);
+        if (s == 1)
+            tarvik::test::saveRendered(image, QStringLiteral("background-blur"));
+        EXPECT_LT(contrast(image, 20 * s, 42 * s, 77 * s), 40);  // inside: the stripes are soft
+        EXPECT_EQ(contrast(image, 20 * s, 0, 38 * s), 255);      // left of it: untouched
+        EXPECT_EQ(contrast(image, 20 * s, 82 * s, 118 * s), 255); // right of it
+        EXPECT_EQ(contrast(image, 5 * s, 42 * s, 77 * s), 255);  // below it
+        EXPECT_EQ(contrast(image, 35 * s, 42 * s, 77 * s), 255); // above it
+    }
 
     // The same through a host widget, whose pixels cannot be read back.
     LayerHostWidget host;
