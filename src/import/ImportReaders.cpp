@@ -2,6 +2,7 @@
 
 #include "src/import/GarminFitImport.h"
 #include "src/import/json/JSONImport.h"
+#include "src/import/text/TextImport.h"
 #include "src/import/xml/XMLImport.h"
 
 void ImportReaders::installBuiltInReaders()
@@ -12,4 +13,14 @@ void ImportReaders::installBuiltInReaders()
     json = JSONImport::importJSONData;
     jsonDictionary = JSONImport::importJSONMap;
     prepare = XMLImport::parseXMLData;
+    csv = TextImport::importCSVLines;
+    nmea = [](TarvikDataImport& import, const QStringList& lines, const std::optional<QUrl>&) {
+        return TextImport::importNMEALines(import, lines);
+    };
+    sdf = [](TarvikDataImport& import, const QStringList& lines, const std::optional<QUrl>&) {
+        return TextImport::importSuuntoSDFLines(import, lines);
+    };
+    hrm = [](TarvikDataImport& import, const QStringList& lines, const std::optional<QUrl>&) {
+        return TextImport::importPolarHRMLines(import, lines);
+    };
 }

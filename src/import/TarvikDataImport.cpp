@@ -208,7 +208,7 @@ bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& ur
         m_result.increaseNumberOfMatchingFileHashesBy(1);
         return false;
     }
-    const bool taken = importFromData(contents);
+    const bool taken = importFromData(contents, url);
     m_prepared.reset();
     m_preparedFor = nullptr;
     if (taken)
@@ -264,10 +264,16 @@ template <typename Read> bool TarvikDataImport::attempt(Read&& read)
 
 bool TarvikDataImport::importFromData(const QByteArray& data)
 {
+    return importFromData(data, std::nullopt);
+}
+
+bool TarvikDataImport::importFromData(const QByteArray& data, const std::optional<QUrl>& fileURL)
+{
     for (const ImportReaders::DataReader& reader : m_readers.dataReaders())
         if (reader && attempt([&] { return reader(*this, data); }))
             return true;
-    if (importLineOrientedData(data, std::nullopt))
+    // The file's address dates the CSV tracks whose rows hold only elapsed times.
+    if (importLineOrientedData(data, fileURL))
         return true;
     m_result.dataInUnknownFormat = true;
     return false;
@@ -285,7 +291,22 @@ QStringList TarvikDataImport::linesFromData(const QByteArray& data)
     }
     if (data.isEmpty())
         return {};
-    return decoded.split(QLatin1Char('\n'));
+    // Every newline character ends a line, so that a CR LF pair leaves an empty line between.
+    const auto isNewline = [](char16_t c) {
+        return (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    };
+    QStringList lines;
+    const auto* text = reinterpret_cast<const char16_t*>(decoded.utf16());
+    const qsizetype length = decoded.size();
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < length; ++index) {
+        if (isNewline(text[index])) {
+            lines.append(QString(reinterpret_cast<const QChar*>(text + start), index - start));
+            start = index + 1;
+        }
+    }
+    lines.append(QString(reinterpret_cast<const QChar*>(text + start), length - start));
+    return lines;
 }
 
 QStringList TarvikDataImport::cleanLinesData(const QStringList& lines)

@@ -121,7 +121,8 @@ public:
     bool importLineOrientedData(const QByteArray& data, const std::optional<QUrl>& fileURL);
     // Drops leading blank lines; unchanged when the first line is not blank or all are.
     static QStringList cleanLinesData(const QStringList& lines);
-    // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline; empty when undecodable.
+    // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline character (a CR LF pair
+    // gives an empty line between); empty when undecodable.
     static QStringList linesFromData(const QByteArray& data);
 
     // ---- assembly ----
@@ -180,6 +181,7 @@ private:
     void rollBack(const Checkpoint& point);
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
+    bool importFromData(const QByteArray& data, const std::optional<QUrl>& fileURL);
     // A file's bytes through the digest test and the readers.
     bool importFileData(const QByteArray& contents, const QUrl& url);
     void addOpenError(const QUrl& url);
