@@ -124,6 +124,13 @@ public:
     // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline character (a CR LF pair
     // gives an empty line between); empty when undecodable.
     static QStringList linesFromData(const QByteArray& data);
+    // The text of line-oriented data: UTF-8, else strict 7-bit ASCII; none when it is neither.
+    static std::optional<QString> decodedLineText(const QByteArray& data);
+    // The same into `text`, whose memory is reused when it has the room; false when undecodable.
+    static bool decodeLineText(const QByteArray& data, QString& text);
+    // The text split at every newline character. As views the lines share the text's characters
+    // (no copy each) and must not outlive it.
+    static QStringList splitLineText(const QString& text, bool asViews);
 
     // ---- assembly ----
     Activity& createCurrentImportActivity();

@@ -181,7 +181,7 @@ void readHRMLine(TarvikDataImport& data, const QString& line, PolarHRMReading& r
             reading.start = makeTimestampFromPolarDate(*reading.date, *reading.startTime);
         break;
     case HRMSection::Note: {
-        const QString text = line.trimmed();
+        const QString text = QStringView(line).trimmed().toString();
         if (!text.isEmpty())
             reading.notes = reading.notes ? *reading.notes + QLatin1Char('\n') + text : text;
         break;
