@@ -98,7 +98,7 @@ struct CSVTrackReading {
     std::vector<CSVTrackRole> roles;
 };
 
-TrackPointNumber trackNumber(double value, const CSVImportColumnMapping& mapping)
+TrackPointNumber csvTrackNumber(double value, const CSVImportColumnMapping& mapping)
 {
     return mapping.isInt ? TrackPointNumber(TrackPointNumber::toInteger(value)) : TrackPointNumber(value);
 }
@@ -157,29 +157,29 @@ void importCSVActivityTrackField(QStringView field, CSVImportColumnMapping& mapp
     case CSVTrackRole::Time:
         row.time = platform::Date(reading.startTime.timeIntervalSinceReferenceDate() + std::trunc(value));
         break;
-    case CSVTrackRole::Distance: row.distance = trackNumber(value, mapping); break;
-    case CSVTrackRole::Speed: row.speed = trackNumber(value, mapping); break;
+    case CSVTrackRole::Distance: row.distance = csvTrackNumber(value, mapping); break;
+    case CSVTrackRole::Speed: row.speed = csvTrackNumber(value, mapping); break;
     case CSVTrackRole::Latitude: row.latitude = value; break;
     case CSVTrackRole::Longitude: row.longitude = value; break;
     case CSVTrackRole::AltitudeRaw: row.altitudeRaw = value; break;
     case CSVTrackRole::Altitude: row.altitude = value; break;
     case CSVTrackRole::Calories: row.hasCalories = true; break;
     case CSVTrackRole::Work: break;
-    case CSVTrackRole::Temperature: row.temperature = trackNumber(value, mapping); break;
+    case CSVTrackRole::Temperature: row.temperature = csvTrackNumber(value, mapping); break;
     case CSVTrackRole::VerticalOscillation: row.verticalOscillation = value; break;
     case CSVTrackRole::StanceTime: row.stanceTime = value; break;
     case CSVTrackRole::LeftRightBalance: row.leftRightBalance = TrackPointNumber::toInteger(value); break;
     case CSVTrackRole::Heartrate:
         if (value >= 20)
-            row.heartrate = trackNumber(value, mapping);
+            row.heartrate = csvTrackNumber(value, mapping);
         break;
     case CSVTrackRole::Cadence:
         if (value >= 0)
-            row.cadence = trackNumber(value, mapping);
+            row.cadence = csvTrackNumber(value, mapping);
         break;
     case CSVTrackRole::Power:
         if (value >= 0)
-            row.power = trackNumber(value, mapping);
+            row.power = csvTrackNumber(value, mapping);
         break;
     case CSVTrackRole::Split: row.split = value == 1; break;
     case CSVTrackRole::Stop: row.stop = value == 1; break;
