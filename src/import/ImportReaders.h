@@ -15,6 +15,8 @@ class TarvikDataImport;
 // took the input and keep no state outside the data set they fill. An empty slot answers no.
 struct ImportReaders {
     using DataReader = std::function<bool(TarvikDataImport&, const QByteArray&)>;
+    // The lines share the decoded text, which lives only for the call: a reader that keeps a line's
+    // text makes a copy of its own (QStringView::toString).
     using LinesReader = std::function<bool(TarvikDataImport&, const QStringList&, const std::optional<QUrl>&)>;
     using ObjectReader = std::function<bool(TarvikDataImport&, const QVariantMap&)>;
     // Work a reader does before it changes anything (parsing); what it returns the reader finds

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
@@ -18,6 +19,12 @@
 #include <openssl/sha.h>
 
 namespace {
+
+// The decoded text of line-oriented data, and whether a reading uses it now.
+struct LineTextBuffer {
+    QString text;
+    bool inUse = false;
+};
 
 // From this size on a file's digest is worth a thread of its own (about 1.5 ms of SHA-512).
 constexpr qsizetype kConcurrentDigestSize = 1024 * 1024;
@@ -208,7 +215,7 @@ bool TarvikDataImport::importFileData(const QByteArray& contents, const QUrl& ur
         m_result.increaseNumberOfMatchingFileHashesBy(1);
         return false;
     }
-    const bool taken = importFromData(contents);
+    const bool taken = importFromData(contents, url);
     m_prepared.reset();
     m_preparedFor = nullptr;
     if (taken)
@@ -264,28 +271,81 @@ template <typename Read> bool TarvikDataImport::attempt(Read&& read)
 
 bool TarvikDataImport::importFromData(const QByteArray& data)
 {
+    return importFromData(data, std::nullopt);
+}
+
+bool TarvikDataImport::importFromData(const QByteArray& data, const std::optional<QUrl>& fileURL)
+{
     for (const ImportReaders::DataReader& reader : m_readers.dataReaders())
         if (reader && attempt([&] { return reader(*this, data); }))
             return true;
-    if (importLineOrientedData(data, std::nullopt))
+    // The file's address dates the CSV tracks whose rows hold only elapsed times.
+    if (importLineOrientedData(data, fileURL))
         return true;
     m_result.dataInUnknownFormat = true;
     return false;
 }
 
+bool TarvikDataImport::decodeLineText(const QByteArray& data, QString& text)
+{
+    if (data.isEmpty())
+        return false;
+    // Written in place: a string that already has the room keeps its memory.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text.resize(utf8.requiredSpace(data.size()));
+    const QChar* end = utf8.appendToBuffer(text.data(), data);
+    if (!utf8.hasError()) {
+        text.resize(end - text.constData());
+        return true;
+    }
+    text.resize(data.size());
+    QChar* out = text.data();
+    for (qsizetype index = 0; index < data.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(data[index]);
+        if (byte > 0x7f)
+            return false;
+        out[index] = QChar(byte);
+    }
+    return true;
+}
+
+std::optional<QString> TarvikDataImport::decodedLineText(const QByteArray& data)
+{
+    QString text;
+    return decodeLineText(data, text) ? std::optional(text) : std::nullopt;
+}
+
+QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
+{
+    const auto isNewline = [](char16_t c) {
+        return (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    };
+    const QChar* characters = text.constData();
+    const qsizetype length = text.size();
+    const auto line = [&](qsizetype start, qsizetype end) {
+        return asViews ? QString::fromRawData(characters + start, end - start)
+                       : QString(characters + start, end - start);
+    };
+    qsizetype count = 1;
+    for (qsizetype index = 0; index < length; ++index)
+        count += isNewline(characters[index].unicode());
+    QStringList lines;
+    lines.reserve(count);
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < length; ++index) {
+        if (isNewline(characters[index].unicode())) {
+            lines.append(line(start, index));
+            start = index + 1;
+        }
+    }
+    lines.append(line(start, length));
+    return lines;
+}
+
 QStringList TarvikDataImport::linesFromData(const QByteArray& data)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(data);
-    if (utf8.hasError()) {
-        for (const char byte : data)
-            if (static_cast<unsigned char>(byte) > 0x7f)
-                return {};
-        decoded = QString::fromLatin1(data);
-    }
-    if (data.isEmpty())
-        return {};
-    return decoded.split(QLatin1Char('\n'));
+    const std::optional<QString> text = decodedLineText(data);
+    return text ? splitLineText(*text, false) : QStringList();
 }
 
 QStringList TarvikDataImport::cleanLinesData(const QStringList& lines)
@@ -303,10 +363,18 @@ bool TarvikDataImport::importLineOrientedData(const QByteArray& data, const std:
         any = any || bool(reader);
     if (!any)
         return false;
-    const QStringList lines = linesFromData(data);
-    if (lines.isEmpty())
+    // The readers get views of the decoded text, which lives until they are done: a QString per
+    // line would cost a large file about as much as its reading. The text is kept per thread
+    // between files (as the XML entry keeps its parse buffer), so that a large file's text is not
+    // written into fresh memory each time.
+    thread_local LineTextBuffer kept;
+    LineTextBuffer own;
+    LineTextBuffer& buffer = kept.inUse ? own : kept;
+    buffer.inUse = true;
+    const auto release = qScopeGuard([&buffer] { buffer.inUse = false; });
+    if (!decodeLineText(data, buffer.text))
         return false;
-    const QStringList cleaned = cleanLinesData(lines);
+    const QStringList cleaned = cleanLinesData(splitLineText(buffer.text, true));
     for (const ImportReaders::LinesReader& reader : m_readers.linesReaders())
         if (reader && attempt([&] { return reader(*this, cleaned, fileURL); }))
             return true;

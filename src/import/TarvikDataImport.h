@@ -121,8 +121,16 @@ public:
     bool importLineOrientedData(const QByteArray& data, const std::optional<QUrl>& fileURL);
     // Drops leading blank lines; unchanged when the first line is not blank or all are.
     static QStringList cleanLinesData(const QStringList& lines);
-    // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline; empty when undecodable.
+    // Decoded as UTF-8, else as strict 7-bit ASCII, split at every newline character (a CR LF pair
+    // gives an empty line between); empty when undecodable.
     static QStringList linesFromData(const QByteArray& data);
+    // The text of line-oriented data: UTF-8, else strict 7-bit ASCII; none when it is neither.
+    static std::optional<QString> decodedLineText(const QByteArray& data);
+    // The same into `text`, whose memory is reused when it has the room; false when undecodable.
+    static bool decodeLineText(const QByteArray& data, QString& text);
+    // The text split at every newline character. As views the lines share the text's characters
+    // (no copy each) and must not outlive it.
+    static QStringList splitLineText(const QString& text, bool asViews);
 
     // ---- assembly ----
     Activity& createCurrentImportActivity();
@@ -180,6 +188,7 @@ private:
     void rollBack(const Checkpoint& point);
     // Runs one reader; what it added is dropped when it answers no.
     template <typename Read> bool attempt(Read&& read);
+    bool importFromData(const QByteArray& data, const std::optional<QUrl>& fileURL);
     // A file's bytes through the digest test and the readers.
     bool importFileData(const QByteArray& contents, const QUrl& url);
     void addOpenError(const QUrl& url);

@@ -227,6 +227,10 @@ TEST(TarvikDataImport, LineDecoding)
 {
     EXPECT_EQ(TarvikDataImport::linesFromData("a\n\nb"), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
     EXPECT_EQ(TarvikDataImport::linesFromData("caf\xc3\xa9"), QStringList{QStringLiteral("caf\u00e9")});
+    // Every newline character ends a line: CR LF leaves an empty line between, CR alone splits.
+    EXPECT_EQ(TarvikDataImport::linesFromData("a\r\nb\rc\xe2\x80\xa8" "d\x0b" "e"),
+              (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                           QStringLiteral("e")}));
     EXPECT_TRUE(TarvikDataImport::linesFromData("caf\xe9").isEmpty());
     EXPECT_TRUE(TarvikDataImport::linesFromData(QByteArray()).isEmpty());
     const QStringList blankFirst{QStringLiteral("  "), QString(), QStringLiteral("x"), QString()};
