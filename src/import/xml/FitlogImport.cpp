@@ -5,16 +5,26 @@
 
 #include <QStringList>
 #include <cmath>
-#include <cstring>
 #include <pugixml.hpp>
 
 namespace XMLImport {
 
 namespace {
 
+// Whether a name equals a literal; the names here are a few characters long, which a plain loop
+// compares faster than a call per attribute of every point.
+bool fitlogNameIs(const char* name, const char* literal)
+{
+    while (*literal && *name == *literal) {
+        ++name;
+        ++literal;
+    }
+    return *name == *literal;
+}
+
 bool isFitlogElement(const pugi::xml_node& node, const char* name)
 {
-    return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+    return node.type() == pugi::node_element && fitlogNameIs(node.name(), name);
 }
 
 // An attribute's text; null when the attribute is absent.
@@ -159,15 +169,13 @@ FitlogPointTexts fitlogPointTexts(const pugi::xml_node& point)
         const char* value = attribute.value();
         const char** slot = nullptr;
         switch (name[0]) {
-        case 't': slot = std::strcmp(name, "tm") == 0 ? &texts.tm : nullptr; break;
-        case 'l':
-            slot = std::strcmp(name, "lat") == 0 ? &texts.lat : std::strcmp(name, "lon") == 0 ? &texts.lon : nullptr;
-            break;
-        case 'e': slot = std::strcmp(name, "ele") == 0 ? &texts.ele : nullptr; break;
-        case 'd': slot = std::strcmp(name, "dist") == 0 ? &texts.dist : nullptr; break;
-        case 'h': slot = std::strcmp(name, "hr") == 0 ? &texts.hr : nullptr; break;
-        case 'c': slot = std::strcmp(name, "cadence") == 0 ? &texts.cadence : nullptr; break;
-        case 'p': slot = std::strcmp(name, "power") == 0 ? &texts.power : nullptr; break;
+        case 't': slot = fitlogNameIs(name, "tm") ? &texts.tm : nullptr; break;
+        case 'l': slot = fitlogNameIs(name, "lat") ? &texts.lat : fitlogNameIs(name, "lon") ? &texts.lon : nullptr; break;
+        case 'e': slot = fitlogNameIs(name, "ele") ? &texts.ele : nullptr; break;
+        case 'd': slot = fitlogNameIs(name, "dist") ? &texts.dist : nullptr; break;
+        case 'h': slot = fitlogNameIs(name, "hr") ? &texts.hr : nullptr; break;
+        case 'c': slot = fitlogNameIs(name, "cadence") ? &texts.cadence : nullptr; break;
+        case 'p': slot = fitlogNameIs(name, "power") ? &texts.power : nullptr; break;
         default: break;
         }
         // The first of a repeated attribute counts, as a lookup by name finds it.
