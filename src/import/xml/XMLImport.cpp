@@ -446,12 +446,47 @@ bool importXMLRoot(TarvikDataImport& data, const QZXMLElement& documentRoot, con
         platform::logLine(QStringLiteral("GPX data without a track or a route: nothing to import"));
         return false;
     }
+    if (name == QLatin1String("FitnessWorkbook")) {
+        const QZXMLElement activity = findPath(root, {"FitnessWorkbook", "AthleteLog", "Activity"});
+        if (!activity)
+            return false;
+        importFitlogActivities(data, activity);
+        return true;
+    }
+    if (name == QLatin1String("sportsData")) {
+        importNikePlusSportsData(data, root);
+        return true;
+    }
+    if (name == QLatin1String("plusService")) {
+        const QZXMLElement sportsData = findPath(root, {"plusService", "sportsData"});
+        if (!sportsData)
+            return false;
+        importNikePlusSportsData(data, sportsData);
+        return true;
+    }
+    if (name == QLatin1String("Logbook")) {
+        const QZXMLElement history = findPath(root, {"Logbook", "Athlete", "History"});
+        if (!history.isElementNodeWithName(QStringLiteral("History")))
+            return false;
+        importLogBookHistory(data, history);
+        return true;
+    }
+    if (name == QLatin1String("pwx")) {
+        const QZXMLElement workout = findPath(root, {"pwx", "workout"});
+        if (!workout.isElementNodeWithName(QStringLiteral("workout")))
+            return false;
+        importPeakswareWorkout(data, workout);
+        return true;
+    }
     if (name == QLatin1String("MovesCount"))
         return SuuntoImport::importSuuntoMovesCount(data, root);
+    if (name == QLatin1String("polar-exercise-data")) {
+        const QZXMLElement exercise = findPath(root, {"polar-exercise-data", "calendar-items", "exercise"});
+        return exercise.isElementNodeWithName(QStringLiteral("exercise")) && importPolarXML(data, exercise);
+    }
     if (name == QLatin1String("sml") || name == QLatin1String("header") || name == QLatin1String("samples") ||
         name == QLatin1String("Laps") || name == QLatin1String("Samples"))
         return importSuuntoRoot(data, documentRoot);
-    // The other formats' readers are not built yet: their roots answer no.
     return false;
 }
 

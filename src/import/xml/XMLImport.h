@@ -71,4 +71,24 @@ void decodeiPhoneGPXName(const QString& name, QString& notes, QString& type);
 // The weather text of a SportTracks condition name, or null.
 QString mapSporttracksWeatherCondition(const QString& name);
 
+// ---- SportTracks fitlog ----
+// One activity per Activity element from `first` on: with its track, else trackless.
+void importFitlogActivities(TarvikDataImport& data, const QZXMLElement& first);
+
+// ---- PWX ----
+// The workout's samples as one activity; false without a readable start or without a sample.
+bool importPeakswareWorkout(TarvikDataImport& data, const QZXMLElement& workout);
+
+// ---- Polar exercise XML and Logbook ----
+// Every exercise from `first` on; true when any formed an activity or went the trackless way.
+bool importPolarXML(TarvikDataImport& data, const QZXMLElement& first);
+// Every dated Entry of the History element as an item of the data set's athlete log.
+void importLogBookHistory(TarvikDataImport& data, const QZXMLElement& history);
+
+// ---- Nike+ XML ----
+// One activity per sportsData element from `first` on.
+void importNikePlusSportsData(TarvikDataImport& data, const QZXMLElement& first);
+// A Nike+ date-time text ("2010-05-01T10:00:00+02:00") read in the blank-separated time stamp form.
+std::optional<platform::Date> nikePlusDate(const QString& text);
+
 } // namespace XMLImport

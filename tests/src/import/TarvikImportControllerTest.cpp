@@ -773,3 +773,30 @@ TEST_F(ImportControllerTest, JSONFilesInAParallelRunKeepTheirActivitiesAndLogIte
     EXPECT_EQ(controller->importData().data().athlete()->countOfWeightHistory(), 2);
     EXPECT_FALSE(runResult->dataInUnknownFormat);
 }
+
+// The fitlog, PWX, Polar, Logbook and Nike+ XML files in a parallel run: each file's activities
+// reach the run's data, and the Logbook's items pass the run's athlete-log filter (the document
+// holds an item of the same date already).
+TEST_F(ImportControllerTest, XMLLogFilesInAParallelRunKeepTheirActivitiesAndLogItems)
+{
+    qsizetype expectedActivities = 0;
+    for (const char* name : {"sporttracks.fitlog", "workout.pwx", "polar-exercise.xml", "logbook.xml", "nikeplus.xml",
+                             "nikeplus-sportsdata.xml"}) {
+        QFile fixture(tarvik::test::fixturePath(QStringLiteral("import/xml/") + QLatin1String(name)));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        TarvikDataImport alone;
+        ASSERT_TRUE(alone.importFromData(bytes)) << name;
+        expectedActivities += alone.data().countOfActivities();
+        write(QStringLiteral("xml/") + QLatin1String(name), bytes);
+    }
+    const platform::Date loggedDay = platform::Date::fromUnixTime(1391558400); // 2014-02-05 00:00 UTC
+    act([&] { data->athleteRef()->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(loggedDay)); });
+    const auto controller =
+        run({QUrl::fromLocalFile(dir.filePath(QStringLiteral("xml")))}, std::nullopt, 4, false, ImportReaders::builtIn());
+    EXPECT_EQ(controller->importData().data().countOfActivities(), expectedActivities);
+    EXPECT_EQ(controller->importData().data().athlete()->countOfWeightHistory(), 3);
+    EXPECT_EQ(data->countOfActivities(), expectedActivities);
+    EXPECT_EQ(runResult->numberOfImportedAthleteLogEntries(), 3);
+    EXPECT_FALSE(runResult->dataInUnknownFormat);
+}
