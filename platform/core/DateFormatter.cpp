@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QTimeZone>
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/simpletz.h>
@@ -72,6 +73,22 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::DateStyle style)
         break;
     }
     return icu::DateFormat::kFull;
+}
+
+// ICU's weekday lists are indexed by its day numbers (1 Sunday … 7 Saturday); entry 0 is empty.
+QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
+                           icu::DateFormatSymbols::DtWidthType width)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(icuLocale(localeIdentifier), status);
+    if (U_FAILURE(status))
+        return {};
+    int32_t count = 0;
+    const icu::UnicodeString* names = symbols.getWeekdays(count, context, width);
+    QStringList list;
+    for (int32_t day = UCAL_SUNDAY; day <= UCAL_SATURDAY && day < count; ++day)
+        list << fromUnicode(names[day]);
+    return list;
 }
 
 } // namespace
@@ -214,6 +231,30 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
         return std::nullopt;
     return Date::fromUnixTime(parsed / 1000.0);
+}
+
+QStringList DateFormatter::standaloneWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
+}
+
+QStringList DateFormatter::shortWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+}
+
+QStringList DateFormatter::shortStandaloneWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::ABBREVIATED);
+}
+
+QStringList DateFormatter::veryShortWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::NARROW);
 }
 
 QString DateFormatter::dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier)
