@@ -76,8 +76,8 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::DateStyle style)
 }
 
 // ICU's weekday lists are indexed by its day numbers (1 Sunday … 7 Saturday); entry 0 is empty.
-QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
-                           icu::DateFormatSymbols::DtWidthType width)
+QStringList loadWeekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
+                               icu::DateFormatSymbols::DtWidthType width)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::DateFormatSymbols symbols(icuLocale(localeIdentifier), status);
@@ -89,6 +89,25 @@ QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbo
     for (int32_t day = UCAL_SUNDAY; day <= UCAL_SATURDAY && day < count; ++day)
         list << fromUnicode(names[day]);
     return list;
+}
+
+// Symbol tables load locale data: lists are kept per locale, context and width.
+QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
+                           icu::DateFormatSymbols::DtWidthType width)
+{
+    static QMutex cacheMutex;
+    static QHash<QString, QStringList> cache;
+    const QString key = localeIdentifier + u'\n' + QString::number(context) + u'\n' + QString::number(width);
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    const QStringList symbols = loadWeekdaySymbols(localeIdentifier, context, width);
+    QMutexLocker lock(&cacheMutex);
+    cache.insert(key, symbols);
+    return symbols;
 }
 
 } // namespace
