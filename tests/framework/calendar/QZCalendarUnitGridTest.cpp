@@ -145,6 +145,17 @@ TEST_F(CalendarUnitGridTest, ContentUpdatesAnnounceTheInRangeItemsAndWithdrawThe
     EXPECT_EQ(probe.displayed.back(), april);
 }
 
+TEST_F(CalendarUnitGridTest, ANewSpanOfAllItemsRedrawsTheUnitAndItsDays)
+{
+    auto unit = makeUnit(utcDate(2024, 3, 1), QZCalendarDisplayModeMonth, QSizeF(420, 320));
+    unit->layer()->displayIfNeeded();
+    for (const auto& day : unit->dayLayers())
+        day->displayIfNeeded();
+    owner.setItemDateRange(QZCalendarDateRange::dateRange(utcDate(2024, 1, 1), utcDate(2024, 2, 1)));
+    EXPECT_TRUE(unit->layer()->needsDisplay());
+    EXPECT_TRUE(std::all_of(unit->dayLayers().begin(), unit->dayLayers().end(), [](const auto& day) { return day->needsDisplay(); }));
+}
+
 TEST_F(CalendarUnitGridTest, BadModesAndSizesLayOutNothingWithoutCrashing)
 {
     auto none = makeUnit(utcDate(2024, 3, 1), 5, QSizeF(420, 320));
