@@ -1,5 +1,7 @@
 // Draws the timeline's object template into resources/images ("QZTimelineObject", a rounded
-// bar whose 1-pixel side columns are its caps). Run it again only when it is meant to change:
+// bar whose 1-pixel side columns are its caps) and the calendar's background texture
+// ("QZCalendarBackgroundTexture-white", faint white grain that tiles without seams). Run it
+// again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
 
@@ -31,6 +33,23 @@ QImage timelineObject()
     return image;
 }
 
+// Grain from a fixed linear congruential sequence, so every run draws the same tile; each pixel
+// is white at a low alpha, and a tile repeats seamlessly because its pixels are independent.
+QImage calendarBackgroundTexture()
+{
+    constexpr int kSide = 64;
+    QImage image = blank(kSide, kSide);
+    quint32 state = 20240314u;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int alpha = static_cast<int>((state >> 24) % 28); // at most 11 % white
+            image.setPixelColor(x, y, QColor(255, 255, 255, alpha));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,6 +60,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const bool ok = timelineObject().save(folder.filePath(QStringLiteral("QZTimelineObject.png")));
+    const bool ok = timelineObject().save(folder.filePath(QStringLiteral("QZTimelineObject.png")))
+                    && calendarBackgroundTexture().save(folder.filePath(QStringLiteral("QZCalendarBackgroundTexture-white.png")));
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/simpletz.h>
@@ -74,6 +75,41 @@ icu::DateFormat::EStyle icuStyle(DateFormatter::DateStyle style)
         break;
     }
     return icu::DateFormat::kFull;
+}
+
+// ICU's weekday lists are indexed by its day numbers (1 Sunday … 7 Saturday); entry 0 is empty.
+QStringList loadWeekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
+                               icu::DateFormatSymbols::DtWidthType width)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(icuLocale(localeIdentifier), status);
+    if (U_FAILURE(status))
+        return {};
+    int32_t count = 0;
+    const icu::UnicodeString* names = symbols.getWeekdays(count, context, width);
+    QStringList list;
+    for (int32_t day = UCAL_SUNDAY; day <= UCAL_SATURDAY && day < count; ++day)
+        list << fromUnicode(names[day]);
+    return list;
+}
+
+// Symbol tables load locale data: lists are kept per locale, context and width.
+QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbols::DtContextType context,
+                           icu::DateFormatSymbols::DtWidthType width)
+{
+    static QMutex cacheMutex;
+    static QHash<QString, QStringList> cache;
+    const QString key = localeIdentifier + u'\n' + QString::number(context) + u'\n' + QString::number(width);
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    const QStringList symbols = loadWeekdaySymbols(localeIdentifier, context, width);
+    QMutexLocker lock(&cacheMutex);
+    cache.insert(key, symbols);
+    return symbols;
 }
 
 } // namespace
@@ -221,6 +257,30 @@ std::optional<Date> DateFormatter::dateFromString(const QString& text) const
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
         return std::nullopt;
     return Date::fromUnixTime(parsed / 1000.0);
+}
+
+QStringList DateFormatter::standaloneWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE);
+}
+
+QStringList DateFormatter::shortWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+}
+
+QStringList DateFormatter::shortStandaloneWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::ABBREVIATED);
+}
+
+QStringList DateFormatter::veryShortWeekdaySymbols() const
+{
+    QMutexLocker lock(&d->mutex);
+    return weekdaySymbols(d->localeIdentifier, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::NARROW);
 }
 
 QString DateFormatter::dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,13 @@ public:
     QString stringFromDate(Date date) const;
     // Strict: the whole pattern must match.
     std::optional<Date> dateFromString(const QString& text) const;
+
+    // Weekday names of the formatter's locale, Sunday first: whole names as they stand alone
+    // ("Monday"), abbreviated ("Mon"), abbreviated as they stand alone, and one-letter ("M").
+    QStringList standaloneWeekdaySymbols() const;
+    QStringList shortWeekdaySymbols() const;
+    QStringList shortStandaloneWeekdaySymbols() const;
+    QStringList veryShortWeekdaySymbols() const;
 
     // The locale's pattern for a template of fields ("dMMMMy" → "MMMM d, y" in English).
     static QString dateFormatFromTemplate(const QString& dateTemplate, const QString& localeIdentifier);

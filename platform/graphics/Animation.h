@@ -85,4 +85,18 @@ private:
     AnimationValue m_to;
 };
 
+// Fades a layer's previous contents into the ones its next display draws. A layer runs it
+// when its delegate answers one for the key "contents" (Layer::kContentsKey) at a display.
+class ContentsTransition : public Animation {
+public:
+    static std::shared_ptr<ContentsTransition> fade(double duration, std::optional<TimingFunction> timing = {})
+    {
+        auto transition = std::make_shared<ContentsTransition>();
+        transition->setDuration(duration);
+        transition->setTimingFunction(timing);
+        return transition;
+    }
+    std::shared_ptr<Animation> copy() const override { return std::make_shared<ContentsTransition>(*this); }
+};
+
 } // namespace platform

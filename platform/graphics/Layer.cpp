@@ -221,6 +221,8 @@ void Layer::displayIfNeeded()
     display();
 }
 
+const QString Layer::kContentsKey = QStringLiteral("contents");
+
 void Layer::display()
 {
     if (m_delegate && m_delegate->displayLayer(*this)) {
@@ -232,11 +234,48 @@ void Layer::display()
         m_contents = Image();
         return;
     }
+    const std::shared_ptr<ContentsTransition> transition = contentsTransition();
+    // The old pixels stay with the transition, so the new contents are drawn into fresh ones.
+    Image previous = transition ? m_contents : Image();
     const QPointF origin = m_bounds.topLeft();
     m_contents = Image::redrawn(std::move(m_contents), m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
         painter.translate(-origin);
         drawInContext(painter);
     });
+    if (transition) {
+        addAnimation(transition, kContentsKey);
+        m_fadingContents = std::move(previous);
+    }
+}
+
+std::shared_ptr<ContentsTransition> Layer::contentsTransition()
+{
+    if (m_contents.isNull() || Transaction::disableActions())
+        return nullptr;
+    return std::dynamic_pointer_cast<ContentsTransition>(actionForKey(kContentsKey));
+}
+
+const Image* Layer::fadingContents(double* progress) const
+{
+    if (m_fadingContents.isNull())
+        return nullptr;
+    for (const Running& running : m_animations) {
+        if (running.key != kContentsKey || running.finished)
+            continue;
+        const double elapsed = nowSeconds() - running.begin;
+        if (elapsed >= running.animation->activeDuration())
+            return nullptr;
+        if (progress)
+            *progress = running.animation->progressAt(std::max(0.0, elapsed));
+        return &m_fadingContents;
+    }
+    return nullptr;
+}
+
+void Layer::releaseFadedContents()
+{
+    if (!m_fadingContents.isNull() && !animationForKey(kContentsKey))
+        m_fadingContents = Image();
 }
 
 void Layer::drawInContext(QPainter& context)
@@ -556,6 +595,7 @@ void Layer::removeAnimation(const QString& key)
     Running running = std::move(*it);
     m_animations.erase(it);
     endAnimation(running, false, false);
+    releaseFadedContents();
     didChange();
 }
 
@@ -566,6 +606,7 @@ void Layer::removeAllAnimations()
     m_animations.clear();
     for (Running& running : removed)
         endAnimation(running, false, false);
+    releaseFadedContents();
     if (!removed.empty())
         didChange();
 }
@@ -608,6 +649,7 @@ void Layer::advanceAnimations(double now)
     }
     if (!running)
         AnimationFrames::shared().remove(this);
+    releaseFadedContents();
     didChange();
     for (Running& r : ended)
         endAnimation(r, true, true);

@@ -122,7 +122,12 @@ public:
     std::vector<LayerFilter> presentedBackgroundFilters() const;
 
     // Contents: an image shown in the bounds, or what the layer drew at its last display.
+    // A display fades from the old contents when the action for kContentsKey is a
+    // ContentsTransition; fadingContents() then answers the old image and how far the new one
+    // has come in (0…1), until the transition ends.
+    static const QString kContentsKey;
     const Image& contents() const { return m_contents; }
+    const Image* fadingContents(double* progress) const;
     void setContents(const Image& image);
     ContentsGravity contentsGravity() const { return m_contentsGravity; }
     void setContentsGravity(ContentsGravity gravity);
@@ -225,6 +230,8 @@ private:
     void runAction(const QString& key, const AnimationValue& before);
     static void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
     std::vector<LayerFilter> presented(const std::vector<LayerFilter>& filters, const QString& keyPrefix) const;
+    std::shared_ptr<ContentsTransition> contentsTransition();
+    void releaseFadedContents();
     // Stop handlers may drop the last owner of this layer; held while this layer's code runs.
     LayerRef keepAlive() { return weak_from_this().lock(); }
     void attach(const LayerRef& layer, std::vector<LayerRef>::const_iterator where);
@@ -253,6 +260,7 @@ private:
     std::vector<LayerFilter> m_backgroundFilters;
     CompositingFilter m_compositingFilter = CompositingFilter::SourceOver;
     Image m_contents;
+    Image m_fadingContents; // the contents a running transition fades out
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;
     LayerDelegate* m_delegate = nullptr;

@@ -121,6 +121,32 @@ void filterBackdrop(QPainter& painter, const QRectF& bounds, const std::vector<L
     applyBackgroundFilters(*backdrop, pixels, filters, backdrop->devicePixelRatio());
 }
 
+// The old contents weighted by 1 − t plus the new ones by t: a cross-fade that keeps opaque
+// pixels opaque all the way, at the new contents' size.
+Image crossfaded(const Image& from, const Image& to, double t)
+{
+    // Qt's additive mode blends by the painter's opacity instead of scaling the source by it, so
+    // the new contents are weighted in an image of their own first.
+    thread_local Image weighted;
+    thread_local Image mixed;
+    const QRectF whole(QPointF(0, 0), to.size());
+    const auto clear = [&](QPainter& painter) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(whole, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    };
+    weighted = Image::redrawn(std::move(weighted), to.size(), to.scale(), [&](QPainter& painter) {
+        clear(painter);
+        to.drawInRect(painter, whole, {}, CompositeOperation::SourceOver, t);
+    });
+    mixed = Image::redrawn(std::move(mixed), to.size(), to.scale(), [&](QPainter& painter) {
+        clear(painter);
+        from.drawInRect(painter, whole, {}, CompositeOperation::SourceOver, 1.0 - t);
+        weighted.drawInRect(painter, whole, {}, CompositeOperation::Plus);
+    });
+    return mixed;
+}
+
 // Draws the subtree at full opacity into an offscreen image, filters it and composites
 // that once.
 void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
@@ -159,7 +185,9 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         else
             painter.fillRect(bounds, background.toQColor());
     }
-    const Image& contents = layer.contents();
+    double fadedIn = 1.0;
+    const Image* fading = layer.contents().isNull() ? nullptr : layer.fadingContents(&fadedIn);
+    const Image& contents = fading ? crossfaded(*fading, layer.contents(), fadedIn) : layer.contents();
     if (!contents.isNull()) {
         const QSizeF imagePoints = QSizeF(contents.pixelSize()) / layer.contentsScale();
         contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints));

@@ -78,3 +78,17 @@ TEST(DateFormatterTest, ParsesTheShortDateStyleStrictly)
     formatter.setLocale(QStringLiteral("de_DE"));
     EXPECT_EQ(formatter.dateFromString(QStringLiteral("12.03.26")), expected);
 }
+
+TEST(DateFormatterTest, WeekdaySymbolsStartWithSundayInEveryWidth)
+{
+    DateFormatter formatter;
+    formatter.setLocale(QStringLiteral("en_US"));
+    EXPECT_EQ(formatter.standaloneWeekdaySymbols(),
+              QStringList({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}));
+    EXPECT_EQ(formatter.shortWeekdaySymbols(), QStringList({"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
+    EXPECT_EQ(formatter.shortStandaloneWeekdaySymbols(), formatter.shortWeekdaySymbols());
+    EXPECT_EQ(formatter.veryShortWeekdaySymbols(), QStringList({"S", "M", "T", "W", "T", "F", "S"}));
+    formatter.setLocale(QStringLiteral("de_DE"));
+    EXPECT_EQ(formatter.standaloneWeekdaySymbols().at(1), "Montag");
+    EXPECT_EQ(formatter.shortWeekdaySymbols().size(), 7);
+}
