@@ -2,6 +2,7 @@
 #include "tests/src/import/text/TextTestSupport.h"
 
 using namespace TextImport;
+using tarvik::test::textFixture;
 
 namespace {
 
