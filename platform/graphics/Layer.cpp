@@ -17,6 +17,7 @@ const QString kBounds = QStringLiteral("bounds");
 const QString kTransform = QStringLiteral("transform");
 const QString kOpacity = QStringLiteral("opacity");
 const QString kZPosition = QStringLiteral("zPosition");
+const QString kContentsActionKey = QStringLiteral("contents");
 
 enum Property { PositionProperty, BoundsProperty, TransformProperty, OpacityProperty, ZPositionProperty };
 
@@ -180,8 +181,12 @@ TARVIK_LAYER_SETTER(setCompositingFilter, m_compositingFilter, CompositingFilter
 
 void Layer::setContents(const Image& image)
 {
+    const std::shared_ptr<ContentsFadeTransition> fade = contentsFadeAction();
+    Image before = fade ? m_contents : Image();
     m_contents = image;
     m_contentsFromDisplay = false;
+    if (fade)
+        runContentsFade(fade, std::move(before));
     didChange();
 }
 
@@ -233,10 +238,46 @@ void Layer::display()
         return;
     }
     const QPointF origin = m_bounds.topLeft();
-    m_contents = Image::redrawn(std::move(m_contents), m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
-        painter.translate(-origin);
-        drawInContext(painter);
-    });
+    // Only a fade keeps the old contents (their buffer is otherwise drawn over in place).
+    const std::shared_ptr<ContentsFadeTransition> fade = contentsFadeAction();
+    Image before = fade ? m_contents : Image();
+    m_contents = Image::redrawn(fade ? Image() : std::move(m_contents), m_bounds.size(), m_contentsScale,
+                                [&](QPainter& painter) {
+                                    painter.translate(-origin);
+                                    drawInContext(painter);
+                                });
+    if (fade)
+        runContentsFade(fade, std::move(before));
+}
+
+std::shared_ptr<ContentsFadeTransition> Layer::contentsFadeAction()
+{
+    if (Transaction::disableActions())
+        return nullptr;
+    return std::dynamic_pointer_cast<ContentsFadeTransition>(actionForKey(kContentsActionKey));
+}
+
+void Layer::runContentsFade(const std::shared_ptr<ContentsFadeTransition>& fade, Image before)
+{
+    // A fade that is still running starts over from what it shows: its old contents are kept.
+    if (!animationForKey(kContentsActionKey))
+        m_fadeFromContents = std::move(before);
+    ActionRef animation = fade->copy();
+    if (!animation->timingFunction())
+        animation->setTimingFunction(Transaction::animationTimingFunction().value_or(TimingFunction::systemDefault()));
+    addAnimation(animation, kContentsActionKey);
+}
+
+std::optional<Layer::ContentsFade> Layer::presentedContentsFade() const
+{
+    for (const Running& running : m_animations) {
+        if (running.key != kContentsActionKey || running.finished)
+            continue;
+        if (!dynamic_cast<const ContentsFadeTransition*>(running.animation.get()))
+            return std::nullopt;
+        return ContentsFade{&m_fadeFromContents, running.animation->progressAt(nowSeconds() - running.begin)};
+    }
+    return std::nullopt;
 }
 
 void Layer::drawInContext(QPainter& context)
@@ -608,6 +649,8 @@ void Layer::advanceAnimations(double now)
     }
     if (!running)
         AnimationFrames::shared().remove(this);
+    if (!m_fadeFromContents.isNull() && !presentedContentsFade())
+        m_fadeFromContents = Image();
     didChange();
     for (Running& r : ended)
         endAnimation(r, true, true);

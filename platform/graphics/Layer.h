@@ -195,6 +195,13 @@ public:
 
     // The values shown now (Clock::current()).
     LayerPresentation presentation() const;
+    // While a contents fade runs: the contents shown before the change and how far the new
+    // contents have faded in (eased, 0 to 1).
+    struct ContentsFade {
+        const Image* fromContents = nullptr;
+        double progress = 1.0;
+    };
+    std::optional<ContentsFade> presentedContentsFade() const;
     // The shown z position alone: what ordering siblings needs, without the rest.
     double presentedZPosition() const;
     AnimationValue modelValue(const QString& key) const;
@@ -222,6 +229,9 @@ private:
         std::vector<std::shared_ptr<TransactionGroup>> groups;
     };
     void changed(const QString& key, const AnimationValue& before);
+    // The fade to run for a contents change now, if the layer has one and actions are on.
+    std::shared_ptr<ContentsFadeTransition> contentsFadeAction();
+    void runContentsFade(const std::shared_ptr<ContentsFadeTransition>& fade, Image before);
     void runAction(const QString& key, const AnimationValue& before);
     static void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
     std::vector<LayerFilter> presented(const std::vector<LayerFilter>& filters, const QString& keyPrefix) const;
@@ -253,6 +263,7 @@ private:
     std::vector<LayerFilter> m_backgroundFilters;
     CompositingFilter m_compositingFilter = CompositingFilter::SourceOver;
     Image m_contents;
+    Image m_fadeFromContents; // the old contents while a contents fade runs
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;
     LayerDelegate* m_delegate = nullptr;
