@@ -32,7 +32,7 @@ public:
 };
 
 // Measures bars of the values (10 wide from x 0) from point `from` to point `to`, drawn at origin (100, 50).
-std::vector<DimensionLine> measure(const std::vector<double>& values, qint64 from, qint64 to, int displayType = 0)
+std::vector<DimensionLine> measuredLines(const std::vector<double>& values, qint64 from, qint64 to, int displayType = 0)
 {
     auto series = placedSeries(values, displayType);
     RecordingMeasurementController controller(series, std::make_shared<QZChartPreferences>());
@@ -61,7 +61,7 @@ TEST(ChartMeasurementController, NothingIsDrawnWithoutBothPoints)
 
 TEST(ChartMeasurementController, LeftToRightTheVerticalLineStands20PointsRightOfTheRightValue)
 {
-    const auto lines = measure({30, 50, 40}, 0, 2);
+    const auto lines = measuredLines({30, 50, 40}, 0, 2);
     ASSERT_EQ(lines.size(), 2u);
     const DimensionLine& across = lines[0];
     EXPECT_TRUE(across.horizontal && across.anchors);
@@ -81,7 +81,7 @@ TEST(ChartMeasurementController, LeftToRightTheVerticalLineStands20PointsRightOf
 
 TEST(ChartMeasurementController, RightToLeftTheVerticalLineStands20PointsLeftOfTheLeftValue)
 {
-    const auto lines = measure({30, 50, 40}, 2, 0);
+    const auto lines = measuredLines({30, 50, 40}, 2, 0);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].endA.x(), 79.5);
     EXPECT_EQ(lines[1].xOffset, 5);
@@ -98,7 +98,7 @@ TEST(ChartMeasurementController, TheHorizontalLineGoesBelowOnlyWhenBothEndsLieAt
     for (const Case& c : {Case{{-30, -50, -40}, -19.5, 5},  // 20 below the lowest (−50 + 50)
                           Case{{-30, -50, 40}, 109.5, -5},  // a positive end: 20 above the highest
                           Case{{0, -50, 0}, 69.5, -5}}) {   // no value above 0: as if at the origin's height
-        const auto lines = measure(c.values, 0, 2);
+        const auto lines = measuredLines(c.values, 0, 2);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].endA.y(), c.yLine) << c.values[1] << " " << c.values[2];
         EXPECT_EQ(lines[0].yOffset, c.yOffset);
@@ -107,7 +107,7 @@ TEST(ChartMeasurementController, TheHorizontalLineGoesBelowOnlyWhenBothEndsLieAt
 
 TEST(ChartMeasurementController, LinesMeasureFromTheValuesTopCentresAndTheVerticalEndsRunUpward)
 {
-    const auto lines = measure({30, 60, 10}, 0, 2, 1);
+    const auto lines = measuredLines({30, 60, 10}, 0, 2, 1);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].startA, QPointF(104.5, 79.5));  // round(105, 80) − 0.5
     EXPECT_EQ(lines[0].startB, QPointF(124.5, 59.5));

@@ -49,7 +49,7 @@ struct FadeScene {
     LayerRef layer = Layer::make();
 };
 
-bool near(const QColor& a, const QColor& b, int tolerance = 3)
+bool closeColour(const QColor& a, const QColor& b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
@@ -64,7 +64,7 @@ TEST(ContentsFadeTransition, RedrawnContentsCrossFadeInTheRendererAndTheHostWidg
     LayerHostWidget host;
     host.resize(40, 20);
     host.setRootLayer(scene.root);
-    EXPECT_TRUE(near(scene.rendered(), QColor(255, 0, 0)));
+    EXPECT_TRUE(closeColour(scene.rendered(), QColor(255, 0, 0)));
 
     scene.fill.colour = Qt::blue;
     scene.layer->setNeedsDisplay();
@@ -74,15 +74,15 @@ TEST(ContentsFadeTransition, RedrawnContentsCrossFadeInTheRendererAndTheHostWidg
 
     clock.advance(kFadeDuration / 2);
     const QColor halfway(128, 0, 128);
-    EXPECT_TRUE(near(scene.rendered(), halfway));
-    EXPECT_TRUE(near(pixelYUp(host.renderToImage(), 20, 10), halfway));
-    EXPECT_TRUE(near(host.grab().toImage().pixelColor(20, 10), halfway));
+    EXPECT_TRUE(closeColour(scene.rendered(), halfway));
+    EXPECT_TRUE(closeColour(pixelYUp(host.renderToImage(), 20, 10), halfway));
+    EXPECT_TRUE(closeColour(host.grab().toImage().pixelColor(20, 10), halfway));
 
     clock.advance(kFadeDuration);
     AnimationFrames::shared().tick();
     EXPECT_FALSE(scene.layer->presentedContentsFade());
-    EXPECT_TRUE(near(scene.rendered(), QColor(0, 0, 255)));
-    EXPECT_TRUE(near(pixelYUp(host.renderToImage(), 20, 10), QColor(0, 0, 255)));
+    EXPECT_TRUE(closeColour(scene.rendered(), QColor(0, 0, 255)));
+    EXPECT_TRUE(closeColour(pixelYUp(host.renderToImage(), 20, 10), QColor(0, 0, 255)));
 }
 
 TEST(ContentsFadeTransition, SetContentsFadesThroughTheActionsTableAndNoActionChangesAtOnce)
@@ -117,5 +117,5 @@ TEST(ContentsFadeTransition, SetContentsFadesThroughTheActionsTableAndNoActionCh
         layer->setContents(imageOf(Qt::green));
     }
     EXPECT_FALSE(layer->presentedContentsFade());
-    EXPECT_TRUE(near(pixelYUp(LayerRenderer::renderToImage(*root, QSizeF(10, 10)), 5, 5), QColor(0, 255, 0)));
+    EXPECT_TRUE(closeColour(pixelYUp(LayerRenderer::renderToImage(*root, QSizeF(10, 10)), 5, 5), QColor(0, 255, 0)));
 }
