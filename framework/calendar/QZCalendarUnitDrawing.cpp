@@ -78,7 +78,7 @@ std::optional<platform::ActionRef> QZCalendarUnitController::actionForLayer(plat
         return std::nullopt;
     const auto* day = dynamic_cast<QZCalendarDayLayer*>(&layer);
     if (day && day->animateContent())
-        return platform::ContentsTransition::fade(kDayRedrawFadeDuration, platform::TimingFunction::easeInEaseOut());
+        return platform::ContentsFadeTransition::make(kDayRedrawFadeDuration, platform::TimingFunction::easeInEaseOut());
     return platform::ActionRef(); // every other redraw replaces the contents at once
 }
 

@@ -202,6 +202,9 @@ public:
     // Other operations
 
     bool isPointSelected(const QZChartPoint& point, const QZChartSeries& series) const;
+    // The index ranges of the series' selected points within [first, last], sorted and merged.
+    std::vector<std::pair<qint64, qint64>> selectedStretches(const QZChartSeries& series, qint64 first,
+                                                             qint64 last) const;
     static platform::Rect pointRectToViewRect(const platform::Rect& rect);
     static platform::Color subSeriesColorForBaseColor(const platform::Color& color, qint64 subIndex,
                                                       qint64 numberOfSubSeries);

@@ -4,6 +4,7 @@
 #include "framework/chart/QZChartDataDrawerValueAxis.h"
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
+#include "framework/chart/QZChartSeriesSelection.h"
 #include "framework/drawing/QZColors.h"
 
 #include <QLinearGradient>
@@ -649,33 +650,47 @@ void QZChartDataDrawer::drawSelectedLines(QPainter& painter, const QZChartSeries
     const auto [first, last] =
         pointStretch(series, clip.x() - 2 - origin.x(), clip.x() + clip.width() + 2 - origin.x());
     const QZChartColumnGrid grid = contentGrid(painter, origin);
+    // Only the selected stretches are walked: a zoomed frame shows far more points than are selected.
+    const std::vector<std::pair<qint64, qint64>> stretches = selectedStretches(series, first, last);
     for (qint64 j = 0; j < valueCount; ++j) {
         const VertexRule rule{series, j, true, valueCount > 1 && !series.stackedDisplay(), base};
         QZChartLineVertices run;
-        bool previousSelected = false;
-        const auto closeRun = [&] {
+        for (const auto& [from, to] : stretches) {
+            run.clear();
+            for (qint64 i = from; i <= to; ++i) {
+                // A selection always ends on its real end points, thinned or not.
+                QZChartLineVertex vertex;
+                if (rule.vertexOf(*points[size_t(i)], i == from || i == to, vertex))
+                    run.push_back(vertex);
+            }
             if (!run.empty())
                 drawSelectionRun(painter, run, rule.base, look, origin, grid);
-            run.clear();
-        };
-        for (qint64 i = first; i <= last; ++i) {
-            const QZChartPoint& point = *points[size_t(i)];
-            const bool selected = isPointSelected(point, series);
-            if (!selected) {
-                closeRun();
-                previousSelected = false;
-                continue;
-            }
-            // A selection always ends on its real end points, thinned or not.
-            const bool opens = !previousSelected;
-            const bool closes = i == last || !isPointSelected(*points[size_t(i + 1)], series);
-            previousSelected = true;
-            QZChartLineVertex vertex;
-            if (rule.vertexOf(point, opens || closes, vertex))
-                run.push_back(vertex);
         }
-        closeRun();
     }
+}
+
+std::vector<std::pair<qint64, qint64>> QZChartDataDrawer::selectedStretches(const QZChartSeries& series, qint64 first,
+                                                                             qint64 last) const
+{
+    std::vector<std::pair<qint64, qint64>> stretches;
+    for (const std::shared_ptr<QZChartSeriesSelection>& selection : *m_selections) {
+        if (!selection || selection->series().get() != &series || !selection->startPoint() || !selection->endPoint())
+            continue;
+        const qint64 a = selection->startPoint()->pointIndex(), b = selection->endPoint()->pointIndex();
+        const qint64 from = std::max(std::min(a, b), first), to = std::min(std::max(a, b), last);
+        if (from <= to)
+            stretches.emplace_back(from, to);
+    }
+    // Overlapping or touching selections make one run, as one stretch of selected points.
+    std::sort(stretches.begin(), stretches.end());
+    std::vector<std::pair<qint64, qint64>> merged;
+    for (const auto& stretch : stretches) {
+        if (!merged.empty() && stretch.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, stretch.second);
+        else
+            merged.push_back(stretch);
+    }
+    return merged;
 }
 
 void QZChartDataDrawer::drawDots(QPainter& painter, const QZChartSeries& series, const QZChartDataDrawerValueAxis& axis,

@@ -186,7 +186,8 @@ public:
     bool supportsZoom() const { return m_supportsZoom; }
     void setSupportsZoom(bool value) { m_supportsZoom = value; }
     bool displaysAverage() const { return m_displaysAverage; }
-    void setDisplaysAverage(bool value) { m_displaysAverage = value; }
+    // Observable: display controllers redraw their content.
+    void setDisplaysAverage(bool value) { setAndNotify(m_displaysAverage, value, QStringLiteral("displaysAverage")); }
     // Selections get no end markers.
     bool pointsRepresentIndividualDatasets() const { return m_pointsRepresentIndividualDatasets; }
     void setPointsRepresentIndividualDatasets(bool value) { m_pointsRepresentIndividualDatasets = value; }

@@ -39,6 +39,7 @@ void QZChartSeriesSelection::replaceEnd(std::shared_ptr<QZChartPoint>& end, std:
     // Selection ends are required points of the thinning.
     if (m_series)
         m_series->invalidatePointReduction();
+    notifyPointsChanged();
 }
 
 void QZChartSeriesSelection::setStartPoint(std::shared_ptr<QZChartPoint> point)
@@ -84,16 +85,44 @@ bool QZChartSeriesSelection::draggedToPoint(std::shared_ptr<QZChartPoint> point)
 
 void QZChartSeriesSelection::resetHighlights()
 {
-    if (m_startHighlit)
-        m_startHighlit = false;
-    if (m_endHighlit)
-        m_endHighlit = false;
+    setHighlights(nullptr);
 }
 
 void QZChartSeriesSelection::setHighlights(const QZChartPoint* point)
 {
-    m_startHighlit = point && point == m_startPoint.get() && point != m_endPoint.get();
-    m_endHighlit = point && point == m_endPoint.get();
+    const bool start = point && point == m_startPoint.get() && point != m_endPoint.get();
+    const bool end = point && point == m_endPoint.get();
+    if (start == m_startHighlit && end == m_endHighlit)
+        return;
+    m_startHighlit = start;
+    m_endHighlit = end;
+    notifyHighlightsChanged();
+}
+
+void QZChartSeriesSelection::addObserver(QZChartSeriesSelectionObserver* observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void QZChartSeriesSelection::removeObserver(QZChartSeriesSelectionObserver* observer)
+{
+    std::erase(m_observers, observer);
+}
+
+void QZChartSeriesSelection::notifyPointsChanged()
+{
+    // A copy: an observer may remove itself while told.
+    const std::vector<QZChartSeriesSelectionObserver*> observers = m_observers;
+    for (QZChartSeriesSelectionObserver* observer : observers)
+        observer->selectionPointsDidChange(*this);
+}
+
+void QZChartSeriesSelection::notifyHighlightsChanged()
+{
+    const std::vector<QZChartSeriesSelectionObserver*> observers = m_observers;
+    for (QZChartSeriesSelectionObserver* observer : observers)
+        observer->selectionHighlightsDidChange(*this);
 }
 
 bool QZChartSeriesSelection::isPointInside(const QZChartPoint& point) const

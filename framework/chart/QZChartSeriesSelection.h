@@ -5,8 +5,19 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QZChartSeries;
+class QZChartSeriesSelection;
+
+// Told when a selection's end points or its handle highlights change, whoever changed them
+// (a drag, the application); the selection's handles follow through it.
+class QZChartSeriesSelectionObserver {
+public:
+    virtual ~QZChartSeriesSelectionObserver() = default;
+    virtual void selectionPointsDidChange(QZChartSeriesSelection& selection) = 0;
+    virtual void selectionHighlightsDidChange(QZChartSeriesSelection& selection) = 0;
+};
 
 // A range selection of a series as the delegates receive it. It holds its series and both
 // end points for its whole life; while it lives its end points carry isSelectionStartOrEnd
@@ -48,9 +59,16 @@ public:
     // The track index range in the direction the selection was made.
     void selectionIndexBoundary(qint64& fromIndex, qint64& toIndex) const;
 
+    // Observers are not owned and remove themselves before they go.
+    void addObserver(QZChartSeriesSelectionObserver* observer);
+    void removeObserver(QZChartSeriesSelectionObserver* observer);
+
 private:
     void replaceEnd(std::shared_ptr<QZChartPoint>& end, std::shared_ptr<QZChartPoint> point,
                     const std::shared_ptr<QZChartPoint>& otherEnd);
+
+    void notifyPointsChanged();
+    void notifyHighlightsChanged();
 
     std::shared_ptr<QZChartSeries> m_series;
     std::shared_ptr<QZChartPoint> m_startPoint;
@@ -59,6 +77,7 @@ private:
     bool m_draggingEnd = true;
     bool m_startHighlit = false;
     bool m_endHighlit = false;
+    std::vector<QZChartSeriesSelectionObserver*> m_observers;
 };
 
 Q_DECLARE_METATYPE(QZChartSeriesSelection*)

@@ -128,7 +128,8 @@ public:
     void applyLayerFrameWithContentSize(QSizeF contentSize, bool animation, bool showIfHidden,
                                         QZMarkerCompletion completion);
     void applyLayerFrameWithAnimation(bool animation, bool showIfHidden, QZMarkerCompletion completion);
-    void applyLayerFrame();
+    // A hook: a marker hosted elsewhere (a layer-host window) places its host first.
+    virtual void applyLayerFrame();
 
     const platform::LayerRef& layer() const { return m_layer; }
     QRectF layerFrame() const { return m_layerFrame; }

@@ -85,18 +85,21 @@ private:
     AnimationValue m_to;
 };
 
-// Fades a layer's previous contents into the ones its next display draws. A layer runs it
-// when its delegate answers one for the key "contents" (Layer::kContentsKey) at a display.
-class ContentsTransition : public Animation {
+// A cross-fade of a layer's contents. Given as the layer's action for the key "contents" (by its
+// delegate or its actions table), it runs whenever the contents change, by setContents or by a
+// display after setNeedsDisplay: the old contents fade out while the new ones fade in, and the
+// renderer (the layer host widget and renderToImage alike) draws the mix. Layers without one
+// change their contents at once, as before.
+class ContentsFadeTransition : public Animation {
 public:
-    static std::shared_ptr<ContentsTransition> fade(double duration, std::optional<TimingFunction> timing = {})
+    static std::shared_ptr<ContentsFadeTransition> make(double duration, std::optional<TimingFunction> timing = {})
     {
-        auto transition = std::make_shared<ContentsTransition>();
+        auto transition = std::make_shared<ContentsFadeTransition>();
         transition->setDuration(duration);
         transition->setTimingFunction(timing);
         return transition;
     }
-    std::shared_ptr<Animation> copy() const override { return std::make_shared<ContentsTransition>(*this); }
+    std::shared_ptr<Animation> copy() const override { return std::make_shared<ContentsFadeTransition>(*this); }
 };
 
 } // namespace platform

@@ -180,8 +180,12 @@ TARVIK_LAYER_SETTER(setCompositingFilter, m_compositingFilter, CompositingFilter
 
 void Layer::setContents(const Image& image)
 {
+    const std::shared_ptr<ContentsFadeTransition> fade = contentsFadeAction();
+    Image before = fade ? m_contents : Image();
     m_contents = image;
     m_contentsFromDisplay = false;
+    if (fade)
+        runContentsFade(fade, std::move(before));
     didChange();
 }
 
@@ -221,8 +225,6 @@ void Layer::displayIfNeeded()
     display();
 }
 
-const QString Layer::kContentsKey = QStringLiteral("contents");
-
 void Layer::display()
 {
     if (m_delegate && m_delegate->displayLayer(*this)) {
@@ -234,48 +236,54 @@ void Layer::display()
         m_contents = Image();
         return;
     }
-    const std::shared_ptr<ContentsTransition> transition = contentsTransition();
-    // The old pixels stay with the transition, so the new contents are drawn into fresh ones.
-    Image previous = transition ? m_contents : Image();
     const QPointF origin = m_bounds.topLeft();
-    m_contents = Image::redrawn(std::move(m_contents), m_bounds.size(), m_contentsScale, [&](QPainter& painter) {
-        painter.translate(-origin);
-        drawInContext(painter);
-    });
-    if (transition) {
-        addAnimation(transition, kContentsKey);
-        m_fadingContents = std::move(previous);
-    }
+    // Only a fade keeps the old contents (their buffer is otherwise drawn over in place).
+    const std::shared_ptr<ContentsFadeTransition> fade = contentsFadeAction();
+    Image before = fade ? m_contents : Image();
+    m_contents = Image::redrawn(fade ? Image() : std::move(m_contents), m_bounds.size(), m_contentsScale,
+                                [&](QPainter& painter) {
+                                    painter.translate(-origin);
+                                    drawInContext(painter);
+                                });
+    if (fade)
+        runContentsFade(fade, std::move(before));
 }
 
-std::shared_ptr<ContentsTransition> Layer::contentsTransition()
+const QString Layer::kContentsKey = QStringLiteral("contents");
+
+std::shared_ptr<ContentsFadeTransition> Layer::contentsFadeAction()
 {
-    if (m_contents.isNull() || Transaction::disableActions())
+    // The first contents have nothing to fade from.
+    if (Transaction::disableActions() || m_contents.isNull())
         return nullptr;
-    return std::dynamic_pointer_cast<ContentsTransition>(actionForKey(kContentsKey));
+    return std::dynamic_pointer_cast<ContentsFadeTransition>(actionForKey(Layer::kContentsKey));
 }
 
-const Image* Layer::fadingContents(double* progress) const
+void Layer::runContentsFade(const std::shared_ptr<ContentsFadeTransition>& fade, Image before)
 {
-    if (m_fadingContents.isNull())
-        return nullptr;
+    // A fade that is still running starts over from what it shows: its old contents are kept.
+    if (!animationForKey(Layer::kContentsKey))
+        m_fadeFromContents = std::move(before);
+    ActionRef animation = fade->copy();
+    if (!animation->timingFunction())
+        animation->setTimingFunction(Transaction::animationTimingFunction().value_or(TimingFunction::systemDefault()));
+    addAnimation(animation, Layer::kContentsKey);
+}
+
+std::optional<Layer::ContentsFade> Layer::presentedContentsFade() const
+{
     for (const Running& running : m_animations) {
-        if (running.key != kContentsKey || running.finished)
+        if (running.key != Layer::kContentsKey || running.finished)
             continue;
+        if (!dynamic_cast<const ContentsFadeTransition*>(running.animation.get()))
+            return std::nullopt;
+        // Over once its time is up, though the next animation frame removes it.
         const double elapsed = nowSeconds() - running.begin;
         if (elapsed >= running.animation->activeDuration())
-            return nullptr;
-        if (progress)
-            *progress = running.animation->progressAt(std::max(0.0, elapsed));
-        return &m_fadingContents;
+            return std::nullopt;
+        return ContentsFade{&m_fadeFromContents, running.animation->progressAt(std::max(0.0, elapsed))};
     }
-    return nullptr;
-}
-
-void Layer::releaseFadedContents()
-{
-    if (!m_fadingContents.isNull() && !animationForKey(kContentsKey))
-        m_fadingContents = Image();
+    return std::nullopt;
 }
 
 void Layer::drawInContext(QPainter& context)
@@ -595,7 +603,6 @@ void Layer::removeAnimation(const QString& key)
     Running running = std::move(*it);
     m_animations.erase(it);
     endAnimation(running, false, false);
-    releaseFadedContents();
     didChange();
 }
 
@@ -606,7 +613,6 @@ void Layer::removeAllAnimations()
     m_animations.clear();
     for (Running& running : removed)
         endAnimation(running, false, false);
-    releaseFadedContents();
     if (!removed.empty())
         didChange();
 }
@@ -649,7 +655,8 @@ void Layer::advanceAnimations(double now)
     }
     if (!running)
         AnimationFrames::shared().remove(this);
-    releaseFadedContents();
+    if (!m_fadeFromContents.isNull() && !presentedContentsFade())
+        m_fadeFromContents = Image();
     didChange();
     for (Running& r : ended)
         endAnimation(r, true, true);

@@ -121,13 +121,12 @@ public:
     std::vector<LayerFilter> presentedFilters() const;
     std::vector<LayerFilter> presentedBackgroundFilters() const;
 
-    // Contents: an image shown in the bounds, or what the layer drew at its last display.
-    // A display fades from the old contents when the action for kContentsKey is a
-    // ContentsTransition; fadingContents() then answers the old image and how far the new one
-    // has come in (0…1), until the transition ends.
+    // Contents: an image shown in the bounds, or what the layer drew at its last display. A
+    // change of them cross-fades when the layer's action for kContentsKey is a
+    // ContentsFadeTransition (presentedContentsFade() then tells the old contents and how far
+    // the new ones have come in).
     static const QString kContentsKey;
     const Image& contents() const { return m_contents; }
-    const Image* fadingContents(double* progress) const;
     void setContents(const Image& image);
     ContentsGravity contentsGravity() const { return m_contentsGravity; }
     void setContentsGravity(ContentsGravity gravity);
@@ -200,6 +199,13 @@ public:
 
     // The values shown now (Clock::current()).
     LayerPresentation presentation() const;
+    // While a contents fade runs: the contents shown before the change and how far the new
+    // contents have faded in (eased, 0 to 1).
+    struct ContentsFade {
+        const Image* fromContents = nullptr;
+        double progress = 1.0;
+    };
+    std::optional<ContentsFade> presentedContentsFade() const;
     // The shown z position alone: what ordering siblings needs, without the rest.
     double presentedZPosition() const;
     AnimationValue modelValue(const QString& key) const;
@@ -227,11 +233,12 @@ private:
         std::vector<std::shared_ptr<TransactionGroup>> groups;
     };
     void changed(const QString& key, const AnimationValue& before);
+    // The fade to run for a contents change now, if the layer has one and actions are on.
+    std::shared_ptr<ContentsFadeTransition> contentsFadeAction();
+    void runContentsFade(const std::shared_ptr<ContentsFadeTransition>& fade, Image before);
     void runAction(const QString& key, const AnimationValue& before);
     static void endAnimation(Running& running, bool finished, bool fromAnimationFrame);
     std::vector<LayerFilter> presented(const std::vector<LayerFilter>& filters, const QString& keyPrefix) const;
-    std::shared_ptr<ContentsTransition> contentsTransition();
-    void releaseFadedContents();
     // Stop handlers may drop the last owner of this layer; held while this layer's code runs.
     LayerRef keepAlive() { return weak_from_this().lock(); }
     void attach(const LayerRef& layer, std::vector<LayerRef>::const_iterator where);
@@ -260,7 +267,7 @@ private:
     std::vector<LayerFilter> m_backgroundFilters;
     CompositingFilter m_compositingFilter = CompositingFilter::SourceOver;
     Image m_contents;
-    Image m_fadingContents; // the contents a running transition fades out
+    Image m_fadeFromContents; // the old contents while a contents fade runs
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;
     LayerDelegate* m_delegate = nullptr;

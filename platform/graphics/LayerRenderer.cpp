@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace platform::LayerRenderer {
@@ -121,32 +122,6 @@ void filterBackdrop(QPainter& painter, const QRectF& bounds, const std::vector<L
     applyBackgroundFilters(*backdrop, pixels, filters, backdrop->devicePixelRatio());
 }
 
-// The old contents weighted by 1 − t plus the new ones by t: a cross-fade that keeps opaque
-// pixels opaque all the way, at the new contents' size.
-Image crossfaded(const Image& from, const Image& to, double t)
-{
-    // Qt's additive mode blends by the painter's opacity instead of scaling the source by it, so
-    // the new contents are weighted in an image of their own first.
-    thread_local Image weighted;
-    thread_local Image mixed;
-    const QRectF whole(QPointF(0, 0), to.size());
-    const auto clear = [&](QPainter& painter) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(whole, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    };
-    weighted = Image::redrawn(std::move(weighted), to.size(), to.scale(), [&](QPainter& painter) {
-        clear(painter);
-        to.drawInRect(painter, whole, {}, CompositeOperation::SourceOver, t);
-    });
-    mixed = Image::redrawn(std::move(mixed), to.size(), to.scale(), [&](QPainter& painter) {
-        clear(painter);
-        from.drawInRect(painter, whole, {}, CompositeOperation::SourceOver, 1.0 - t);
-        weighted.drawInRect(painter, whole, {}, CompositeOperation::Plus);
-    });
-    return mixed;
-}
-
 // Draws the subtree at full opacity into an offscreen image, filters it and composites
 // that once.
 void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
@@ -154,6 +129,47 @@ void renderGroup(QPainter& painter, Layer& layer, const LayerPresentation& p)
     drawTransparencyGroup(
         painter, subtreeDrawingRect(layer), p.opacity, [&](QPainter& inner) { renderInOwnSpace(inner, layer, p, false); },
         layer.presentedFilters());
+}
+
+void drawContents(QPainter& painter, const Layer& layer, const Image& contents, const QRectF& bounds,
+                  CompositeOperation operation = CompositeOperation::SourceOver, double fraction = 1.0)
+{
+    if (contents.isNull())
+        return;
+    const QSizeF imagePoints = QSizeF(contents.pixelSize()) / layer.contentsScale();
+    contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints), {}, operation, fraction);
+}
+
+// Every premultiplied channel, alpha included, as old × (1 − p) + new × p: an exact cross-fade.
+QImage crossFadedBitmap(const QImage& from, const QImage& to, double progress)
+{
+    const QImage a = from.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage mix = to.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int weight = std::clamp(int(std::lround(progress * 256.0)), 0, 256);
+    for (int y = 0; y < mix.height(); ++y) {
+        const uchar* old = a.constScanLine(y);
+        uchar* out = mix.scanLine(y);
+        for (qsizetype i = 0; i < qsizetype(mix.width()) * 4; ++i)
+            out[i] = uchar((old[i] * (256 - weight) + out[i] * weight) >> 8);
+    }
+    return mix;
+}
+
+// The old contents fading out while the new fade in. Contents of one pixel size (a redraw of the
+// same bounds) are mixed exactly; otherwise the old, fading, lie under the new.
+void drawFadingContents(QPainter& painter, const Layer& layer, const QRectF& bounds, const Layer::ContentsFade& fade)
+{
+    const Image& from = *fade.fromContents;
+    const Image& to = layer.contents();
+    if (!from.isNull() && !to.isNull() && from.pixelSize() == to.pixelSize()) {
+        const Image mix = Image::fromBitmap(crossFadedBitmap(from.bitmap(), to.bitmap(), fade.progress), to.scale());
+        drawContents(painter, layer, mix, bounds);
+        return;
+    }
+    drawTransparencyGroup(painter, bounds, 1.0, [&](QPainter& inner) {
+        drawContents(inner, layer, from, bounds, CompositeOperation::SourceOver, 1.0 - fade.progress);
+        drawContents(inner, layer, to, bounds, CompositeOperation::SourceOver, fade.progress);
+    });
 }
 
 void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& p, bool applyOpacity)
@@ -185,13 +201,10 @@ void renderInOwnSpace(QPainter& painter, Layer& layer, const LayerPresentation& 
         else
             painter.fillRect(bounds, background.toQColor());
     }
-    double fadedIn = 1.0;
-    const Image* fading = layer.contents().isNull() ? nullptr : layer.fadingContents(&fadedIn);
-    const Image& contents = fading ? crossfaded(*fading, layer.contents(), fadedIn) : layer.contents();
-    if (!contents.isNull()) {
-        const QSizeF imagePoints = QSizeF(contents.pixelSize()) / layer.contentsScale();
-        contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints));
-    }
+    if (const std::optional<Layer::ContentsFade> fade = layer.presentedContentsFade())
+        drawFadingContents(painter, layer, bounds, *fade);
+    else
+        drawContents(painter, layer, layer.contents(), bounds);
     layer.drawUncached(painter);
     painter.setRenderHint(QPainter::Antialiasing, !squareToDevice || layer.cornerRadius() > 0.0);
     if (hasSublayers) {

@@ -56,11 +56,11 @@ TEST_F(CalendarDayLayerTest, OnlyARedrawCausedByAHighlightChangeFades)
     const platform::ActionRef fade = day.animationForKey(platform::Layer::kContentsKey);
     ASSERT_TRUE(fade);
     EXPECT_DOUBLE_EQ(fade->duration(), 0.1);
-    EXPECT_TRUE(day.fadingContents(nullptr));
+    EXPECT_TRUE(day.presentedContentsFade());
     clock.advance(0.05);
-    EXPECT_TRUE(day.fadingContents(nullptr));
+    EXPECT_TRUE(day.presentedContentsFade());
     clock.advance(0.06);
-    EXPECT_FALSE(day.fadingContents(nullptr)); // over after 0.1 s
+    EXPECT_FALSE(day.presentedContentsFade()); // over after 0.1 s
     clock.advance(1.0 / 60); // the next animation frame ends it
     EXPECT_FALSE(day.animationForKey(platform::Layer::kContentsKey));
 
@@ -71,7 +71,7 @@ TEST_F(CalendarDayLayerTest, OnlyARedrawCausedByAHighlightChangeFades)
     day.displayIfNeeded();
     EXPECT_EQ(day.drawCounter(), drawn + 2);
     EXPECT_FALSE(day.animationForKey(platform::Layer::kContentsKey));
-    EXPECT_FALSE(day.fadingContents(nullptr));
+    EXPECT_FALSE(day.presentedContentsFade());
 
     day.resetStateNotNeedingDisplay();
     EXPECT_EQ(day.highlightState(), QZCalendarDayHighlightNone);

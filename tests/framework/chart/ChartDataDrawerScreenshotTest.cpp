@@ -5,6 +5,7 @@
 #include "framework/drawing/QZColors.h"
 #include "platform/graphics/Image.h"
 #include "tests/framework/chart/ChartDataDrawerTestSupport.h"
+#include "tests/framework/chart/ChartHeartRateSample.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -117,42 +118,6 @@ private:
     Rect m_verticalRect, m_horizontalRect, m_contentRect;
 };
 
-// Two hours of heart rate, one point a second: warm-up, intervals, a steady block, cool-down.
-std::shared_ptr<QZChartSeries> twoHoursOfHeartRate()
-{
-    std::mt19937 random(7200);
-    std::normal_distribution<double> noise(0.0, 1.6);
-    double value = 95;
-    QZChartPoints points;
-    for (qint64 second = 0; second < 7200; ++second) {
-        const double minute = double(second) / 60.0;
-        double target = 0;
-        if (minute < 15)
-            target = 100 + 3 * minute;
-        else if (minute < 55)
-            target = std::fmod(minute - 15, 8) < 4 ? 172 : 132;
-        else if (minute < 105)
-            target = 150 + 4 * std::sin(minute / 6);
-        else
-            target = 150 - 3 * (minute - 105);
-        value += (target - value) * 0.02 + noise(random) * 0.5;
-        points.push_back(std::make_shared<QZChartPoint>(QString(), std::vector<std::optional<double>>{value + noise(random)},
-                                                        1.0, second, second));
-    }
-    auto series = std::make_shared<QZChartSeries>();
-    series->setDisplayType(1);
-    series->addPoints(std::move(points));
-    series->setXValueType(3);
-    series->setUnitValue(1);
-    series->setUnitLabel(QStringLiteral("bpm"));
-    series->setChartColors({QZColors::redColor()});
-    const double bounds[] = {120, 140, 155, 170, 250};
-    for (int zone = 0; zone < 5; ++zone)
-        series->addZone(QStringLiteral("Zone %1").arg(zone + 1), QZColors::zoneColorWithIndex(zone).withAlpha(0.6),
-                        bounds[zone]);
-    return series;
-}
-
 QImage rendered(double width, double height, const std::function<void(QPainter&)>& drawing)
 {
     return platform::Image::drawn(QSizeF(width, height), 2.0, [&](QPainter& painter) {
@@ -166,7 +131,7 @@ TEST(ChartDataDrawerScreenshot, LineWithZonesFillSelectionGridAndAxes)
 {
     auto preferences = std::make_shared<QZChartPreferences>();
     preferences->setShowGridLines(true);
-    auto series = twoHoursOfHeartRate();
+    auto series = tarvik::test::twoHoursOfHeartRate();
     ScreenshotChart chart(series, series, preferences, Rect(0, 0, 1200, 400));
     chart.select(3300, 4500);
     const QImage image = rendered(1200, 400, [&](QPainter& painter) { chart.draw(painter); });

@@ -21,7 +21,7 @@ public:
     std::optional<ActionRef> actionForLayer(Layer&, const QString& key) override
     {
         if (key == Layer::kContentsKey)
-            return fade ? ActionRef(ContentsTransition::fade(0.1)) : ActionRef();
+            return fade ? ActionRef(ContentsFadeTransition::make(0.1, TimingFunction::linear())) : ActionRef();
         return std::nullopt;
     }
     QColor color = Qt::red;
@@ -46,21 +46,21 @@ TEST(ContentsTransitionTest, ARedrawFadesFromTheOldContentsOverTheTransitionsDur
     LayerRef layer = filledLayer(filler);
     layer->setNeedsDisplay();
     layer->displayIfNeeded(); // the first display has nothing to fade from
-    EXPECT_FALSE(layer->fadingContents(nullptr));
+    EXPECT_FALSE(layer->presentedContentsFade());
 
     filler.color = Qt::blue;
     layer->setNeedsDisplay();
     layer->displayIfNeeded();
-    double progress = -1;
-    ASSERT_TRUE(layer->fadingContents(&progress));
-    EXPECT_EQ(progress, 0.0);
+    const std::optional<Layer::ContentsFade> fade = layer->presentedContentsFade();
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->progress, 0.0);
     clock.advance(0.05);
     const QColor halfway = pixelYUp(LayerRenderer::renderToImage(*layer, QSizeF(10, 10)), 5, 5);
     EXPECT_NEAR(halfway.redF(), 0.5, 0.05);
     EXPECT_NEAR(halfway.blueF(), 0.5, 0.05);
     EXPECT_GE(halfway.alpha(), 253); // opaque all the way through (but for rounding)
     clock.advance(0.06);
-    EXPECT_FALSE(layer->fadingContents(nullptr));
+    EXPECT_FALSE(layer->presentedContentsFade());
     clock.advance(1.0 / 60); // the next animation frame ends the transition
     EXPECT_FALSE(layer->hasAnimations());
     EXPECT_EQ(pixelYUp(LayerRenderer::renderToImage(*layer, QSizeF(10, 10)), 5, 5), QColor(Qt::blue));
@@ -76,13 +76,13 @@ TEST(ContentsTransitionTest, NoTransitionWithoutTheActionOrWithActionsDisabled)
     layer->displayIfNeeded();
     layer->setNeedsDisplay();
     layer->displayIfNeeded();
-    EXPECT_FALSE(layer->fadingContents(nullptr));
+    EXPECT_FALSE(layer->presentedContentsFade());
 
     filler.fade = true;
     ScopedTransaction disabled(true);
     layer->setNeedsDisplay();
     layer->displayIfNeeded();
-    EXPECT_FALSE(layer->fadingContents(nullptr));
+    EXPECT_FALSE(layer->presentedContentsFade());
     EXPECT_FALSE(layer->hasAnimations());
 }
 
