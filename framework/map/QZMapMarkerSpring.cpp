@@ -2,6 +2,7 @@
 
 #include "framework/common/GeometryFunctions.h"
 #include "framework/map/QZMapMultilineMetricMarker.h"
+#include "platform/graphics/Animation.h"
 #include "platform/graphics/Shadow.h"
 
 #include <QPainter>
@@ -38,13 +39,13 @@ QZMapMarkerSpring::QZMapMarkerSpring(QZMarker* targetMarker, std::shared_ptr<QZM
     setUpContentsChangeTransition();
 }
 
-// The one place that says how the spring's new contents appear when it is redrawn. Meant to
-// fade (0.1 s, ease-in-ease-out); the layers have no such contents transition yet, so new
-// contents are set plainly, at once.
+// A redrawn spring fades into its new shape.
 void QZMapMarkerSpring::setUpContentsChangeTransition()
 {
     if (layer())
-        layer()->setActions({{QStringLiteral("contents"), nullptr}});
+        layer()->setActions({{platform::Layer::kContentsKey,
+                              platform::ContentsFadeTransition::make(kContentsFadeDuration,
+                                                                     platform::TimingFunction::easeInEaseOut())}});
 }
 
 std::optional<QPointF> QZMapMarkerSpring::targetTrackPoint() const

@@ -8,6 +8,7 @@
 class QZMapMarkerSpring : public QZMarker {
 public:
     static constexpr double kZPosition = 105.0;
+    static constexpr double kContentsFadeDuration = 0.1;
 
     // The target is not retained: the bubble clears it when it goes.
     QZMapMarkerSpring(QZMarker* targetMarker, std::shared_ptr<QZMapPreferences> preferences,

@@ -3,6 +3,7 @@
 #include "framework/map/QZMapMarkerSpring.h"
 #include "framework/map/QZMapPagingMultilineMetricMarker.h"
 #include "framework/map/QZMapPointHoverMultilineMetricMarker.h"
+#include "platform/graphics/Animation.h"
 #include "framework/map/QZMapSelectionMultilineMetricMarker.h"
 
 #include "MapMarkerFixture.h"
@@ -126,7 +127,12 @@ TEST_F(MapMetricMarkersTest, PlainBubblesTieASpringToTheirPointSelectionAndHover
     EXPECT_EQ(spring->targetMarker(), marker.get());
     EXPECT_EQ(spring->layer()->superlayer(), parent.get());
     EXPECT_EQ(spring->layerZPosition(), 105);
-    EXPECT_EQ(spring->layer()->actions().value(QStringLiteral("contents")), nullptr);
+    // A redrawn spring fades into its new shape in 0.1 s.
+    const auto fade = std::dynamic_pointer_cast<platform::ContentsFadeTransition>(
+        spring->layer()->actions().value(platform::Layer::kContentsKey));
+    ASSERT_TRUE(fade);
+    EXPECT_DOUBLE_EQ(fade->duration(), 0.1);
+    EXPECT_EQ(fade->timingFunction(), platform::TimingFunction::easeInEaseOut());
     marker->moveIntoPlaceWithAnimation(false);
     // From the point (100, 100) up to the bubble's origin (100, 120), with a margin of 6.
     EXPECT_EQ(spring->layerFrame(), QRectF(94, 94, 12, 32));
