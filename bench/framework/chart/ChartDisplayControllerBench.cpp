@@ -5,6 +5,7 @@
 // one zoom step (labels, thinning for the new width, coordinates, the layers drawn again,
 // the tree rendered); the reference in the same run is the render of the same tree with
 // nothing changed.
+#include "bench/framework/chart/NoisyHeartRateSeries.h"
 #include "bench/support/OffscreenBenchmarks.h"
 #include "framework/chart/QZChartHorizontalAxis.h"
 #include "framework/chart/QZChartPreferences.h"
@@ -31,32 +32,6 @@ constexpr qint64 kPoints = 360000;
 constexpr double kWidth = 1920;
 constexpr double kHeight = 400;
 
-std::shared_ptr<QZChartSeries> noisyRide()
-{
-    std::mt19937 random(20261214);
-    std::normal_distribution<double> noise(0.0, 2.5);
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    const double levels[] = {118, 152, 139, 171, 128, 160, 145, 178, 124};
-    QZChartPoints points;
-    points.reserve(size_t(kPoints));
-    for (qint64 i = 0; i < kPoints; ++i) {
-        double value = levels[size_t(i / 40000)] + noise(random) + 6 * std::sin(double(i) / 900.0);
-        if (chance(random) < 0.0004)
-            value += 35;
-        points.push_back(
-            std::make_shared<QZChartPoint>(QString(), std::vector<std::optional<double>>{value}, 1.0, i, i));
-    }
-    auto series = std::make_shared<QZChartSeries>();
-    series->setDisplayType(1);
-    series->addPoints(std::move(points));
-    series->setXValueType(3);
-    series->setUnitValue(1);
-    series->setChartColors({QZColors::redColor()});
-    const double bounds[] = {120, 140, 160, 175, 250};
-    for (int zone = 0; zone < 5; ++zone)
-        series->addZone(QString::number(zone), QZColors::zoneColorWithIndex(zone).withAlpha(0.55), bounds[zone]);
-    return series;
-}
 
 // The controller in its parent layer, laid out in the five steps, with a selection and a
 // highlighted point, rendered once so that every layer holds its contents.
@@ -67,7 +42,7 @@ struct DisplayScene {
     {
         preferences->setShowGridLines(true);
         preferences->setHorizontalZoom(4);
-        auto series = noisyRide();
+        auto series = noisyHeartRateSeries();
         {
             platform::ScopedTransaction still(true);
             root->setBounds(QRectF(0, 0, kWidth, kHeight));

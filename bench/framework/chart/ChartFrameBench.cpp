@@ -3,6 +3,7 @@
 // reference in the same run: the frame's column vertex list drawn as one 1-pixel cosmetic
 // polyline. Also: scale 2, the first frame after a new width, zoom 4, the frame without the
 // vertex list, and 1,000 grouped bars.
+#include "bench/framework/chart/NoisyHeartRateSeries.h"
 #include "bench/support/OffscreenBenchmarks.h"
 #include "framework/chart/QZChartDataDrawer.h"
 #include "framework/chart/QZChartDataDrawerValueAxis.h"
@@ -28,38 +29,12 @@ constexpr qint64 kPoints = 360000;
 constexpr double kWidth = 1920;
 constexpr double kHeight = 400;
 
-std::shared_ptr<QZChartSeries> noisyHeartRate()
-{
-    std::mt19937 random(20261214);
-    std::normal_distribution<double> noise(0.0, 2.5);
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    const double levels[] = {118, 152, 139, 171, 128, 160, 145, 178, 124};
-    QZChartPoints points;
-    points.reserve(size_t(kPoints));
-    for (qint64 i = 0; i < kPoints; ++i) {
-        double value = levels[size_t(i / 40000)] + noise(random) + 6 * std::sin(double(i) / 900.0);
-        if (chance(random) < 0.0004)
-            value += 35;
-        points.push_back(
-            std::make_shared<QZChartPoint>(QString(), std::vector<std::optional<double>>{value}, 1.0, i, i));
-    }
-    auto series = std::make_shared<QZChartSeries>();
-    series->setDisplayType(1);
-    series->addPoints(std::move(points));
-    series->setXValueType(3);
-    series->setUnitValue(1);
-    series->setChartColors({QZColors::redColor()});
-    const double bounds[] = {120, 140, 160, 175, 250};
-    for (int zone = 0; zone < 5; ++zone)
-        series->addZone(QString::number(zone), QZColors::zoneColorWithIndex(zone).withAlpha(0.55), bounds[zone]);
-    return series;
-}
 
 // A line series in a 1920×400 view with its two axes, laid out as the display controller lays
 // them out, its content `zoom` times as wide as the view and scrolled to the middle.
 struct LineFrame {
     explicit LineFrame(double zoom)
-        : series(noisyHeartRate()), preferences(std::make_shared<QZChartPreferences>()), verticalAxis(preferences),
+        : series(noisyHeartRateSeries()), preferences(std::make_shared<QZChartPreferences>()), verticalAxis(preferences),
           horizontalAxis(preferences), drawer(preferences, nullptr), reader(verticalAxis), zoom(zoom)
     {
         preferences->setShowGridLines(true);
