@@ -355,10 +355,15 @@ bool isJSONText(const QByteArray& bytes)
     return i < bytes.size() && (bytes[i] == '{' || bytes[i] == '[');
 }
 
+bool cannotBeXML(const QByteArray& bytes)
+{
+    return isJSONText(bytes) || !bytes.contains('<');
+}
+
 std::shared_ptr<void> parseXMLData(const QByteArray& bytes)
 {
-    // A JSON text would be scanned to its end before the parser gives up.
-    if (isJSONText(bytes))
+    // A JSON or plain text would be scanned to its end before the parser gives up.
+    if (cannotBeXML(bytes))
         return nullptr;
     return parseXMLDataWith(bytes, XMLParsing::ScanningGPXSegments);
 }
@@ -375,8 +380,11 @@ bool scansGPXSegments(const std::shared_ptr<void>& parsed)
 
 bool importXMLData(TarvikDataImport& data, const QByteArray& bytes)
 {
-    if (isJSONText(bytes))
-        return false; // the JSON entry's, not a damaged XML document
+    if (cannotBeXML(bytes)) {
+        // What the parser would say after reading it all.
+        platform::logLine(QStringLiteral("Error in XML document: No document element found at offset %1").arg(bytes.size()));
+        return false;
+    }
     return importParsedXMLData(data, bytes, data.takePreparedData(bytes));
 }
 

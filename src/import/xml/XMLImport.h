@@ -25,6 +25,8 @@ inline const QString kFixRootName = QStringLiteral("fixroot");
 std::optional<qsizetype> rangeOfXMLHeaderInData(const QByteArray& data);
 // Whether the bytes begin (after a byte-order mark and blanks) as a JSON object or array does.
 bool isJSONText(const QByteArray& bytes);
+// A JSON text, or bytes without any "<": no element can be in them.
+bool cannotBeXML(const QByteArray& bytes);
 // The data wrapped in the fix root after its prolog; none without a prolog.
 std::optional<QByteArray> rerootXMLData(const QByteArray& data);
 QZXMLElement rootElementInDocument(const QZXMLDocument& document, bool usingFixRoot);

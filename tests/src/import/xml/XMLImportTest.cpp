@@ -97,18 +97,24 @@ TEST(XMLImport, UnparsableDataLogsTheParsersErrorAndTheNextFileParsesAgain)
     EXPECT_EQ(activityAt(data, 0).countOfTrack(), 2);
 }
 
-TEST(XMLImport, JSONTextIsLeftToTheJSONEntryWithoutAParseOrALogLine)
+TEST(XMLImport, JSONAndPlainTextAreRefusedWithoutAParse)
 {
     tarvik::test::LogCapture log;
     TarvikDataImport data;
-    for (const QByteArray& json : {QByteArray("\xEF\xBB\xBF {\"a\": 1}"), QByteArray("\n\t[1, 2]"), QByteArray("{")}) {
-        EXPECT_TRUE(XMLImport::isJSONText(json));
-        EXPECT_FALSE(XMLImport::parseXMLData(json));
-        EXPECT_FALSE(XMLImport::importXMLData(data, json));
+    const QList<QByteArray> texts{"\xEF\xBB\xBF {\"a\": \"<b>\"}", "\n\t[1, 2]", "{", "Date,Time,HR\n1,2,3\n"};
+    for (const QByteArray& text : texts) {
+        EXPECT_TRUE(XMLImport::cannotBeXML(text));
+        EXPECT_FALSE(XMLImport::parseXMLData(text));
+        EXPECT_FALSE(XMLImport::importXMLData(data, text));
     }
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    // Refused with the parser's own words, as if it had read them.
+    ASSERT_EQ(log.lines.size(), texts.size());
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Error in XML document: No document element found at offset 19"));
+    EXPECT_TRUE(XMLImport::isJSONText("\xEF\xBB\xBF {}"));
     EXPECT_FALSE(XMLImport::isJSONText(gpx("<trk/>")));
     EXPECT_FALSE(XMLImport::isJSONText(" "));
+    // Leading text before a root is XML to the parser, and stays so.
+    EXPECT_FALSE(XMLImport::cannotBeXML("junk before the root " + gpx("<trk/>")));
 }
 
 TEST(XMLImport, GPXNamesSegmentsAndInheritedNotes)
