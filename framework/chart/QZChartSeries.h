@@ -261,6 +261,14 @@ public:
     // highest point enter the passes.
     static constexpr double kColumnPrePassDensity = 2.0;
     void setUsesColumnPrePass(bool uses) { m_usesColumnPrePass = uses; }
+    // A point that enters the passes of the column pre-pass, with what the passes read of it,
+    // so that they need not reach for the point again.
+    struct ReductionCandidate {
+        qint64 index;
+        double x, y;
+        bool hasFirstValue; // value 0 is a number: the passes start and end only on such points
+    };
+    using ReductionCandidates = std::vector<ReductionCandidate>;
 
     // Smoothing
 
@@ -314,14 +322,22 @@ public:
 
 private:
     void noteAllPointsAgain();
-    void accumulatePixelUnits(double width, bool hide);
-    void accumulatePixelUnitsHidingPoints(double width);
-    void reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth, qint64 numberOfPoints);
-    void showRequiredPointsAndFillGaps();
+    double pixelsPerUnitForWidth(double width) const;
+    // What the one sweep over a dense series gathers for the passes after it.
+    struct ReductionSweep {
+        std::vector<qint64> first, last;             // per value index, NotFound without a number
+        std::vector<ReductionCandidates> candidates; // per value index, with the column pre-pass
+        std::vector<qint64> required;                // points that must be displayed
+        qint64 pointsWithoutNumber = 0;
+    };
+    ReductionSweep sweepHidingPoints(double width, qint64 valueCount, bool collectCandidates);
+    void reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth, qint64 numberOfPoints,
+                                   const ReductionSweep* sweep = nullptr, std::vector<qint64>* shown = nullptr);
+    void fillGapsBetween(std::vector<qint64> shown);
     void appendPoint(const std::shared_ptr<QZChartPoint>& point);
-    std::vector<qint64> columnCandidates(qint64 valueIndex, qint64 first, qint64 last) const;
-    qint64 reduceCandidates(const std::vector<qint64>& candidates, qint64 valueIndex, double epsilon,
-                            double yPixelsPerUnit, std::vector<qint64>& visibleIndexes) const;
+    ReductionCandidates columnCandidates(qint64 valueIndex, qint64 first, qint64 last) const;
+    static qint64 reduceCandidates(const ReductionCandidates& candidates, double epsilon, double yPixelsPerUnit,
+                                   std::vector<qint64>& visibleIndexes);
     qint64 vertexIndexAtOrAfter(double x) const;
 
     QZChartPoints m_data;
@@ -398,6 +414,8 @@ private:
         bool operator==(const ReductionRequest&) const = default;
     };
     std::optional<ReductionRequest> m_lastReduction;
+    // Points without any number as of the last sweep; unknown once points or values change.
+    std::optional<qint64> m_pointsWithoutNumber;
     double m_lastReductionEpsilon = 0.0;
     bool m_usesColumnPrePass = true;
 };

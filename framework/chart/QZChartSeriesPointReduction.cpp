@@ -24,16 +24,14 @@ bool hasNumber(const QZChartPoint& point)
 
 // One Ramer-Douglas-Peucker run over positions 0..count-1 of some points (every point, or
 // the column candidates), with an explicit stack: long noisy series would recurse thousands
-// deep. `pointIndex` maps a position to its point index. The distance of a point from the
-// chord is |dx·dy_i − dy·dx_i| / length: as x never decreases, that is the sine form
-// |sin(asin(dy_i/l_i) − asin(dy/l))·l_i|, and a chord of length 0 gives NaN, which never wins.
-template <class PointIndex>
-qint64 reducePositions(const QZChartPoints& points, qint64 count, PointIndex pointIndex, qint64 valueIndex,
-                       double epsilon, double yPixelsPerUnit, std::vector<qint64>& visibleIndexes)
+// deep. `source` answers a position's point index, x, y (NaN for no number) and whether its
+// value 0 is a number. The distance of a point from the chord is |dx·dy_i − dy·dx_i| / length:
+// as x never decreases, that is the sine form |sin(asin(dy_i/l_i) − asin(dy/l))·l_i|, and a
+// chord of length 0 gives NaN, which never wins.
+template <class Source>
+qint64 reducePositions(const Source& source, qint64 count, double epsilon, double yPixelsPerUnit,
+                       std::vector<qint64>& visibleIndexes)
 {
-    const auto hasValidData = [&](qint64 position) {
-        return !std::isnan(QZChartSeries::numberAtIndex(*points[size_t(pointIndex(position))], 0));
-    };
     struct Range {
         qint64 from, to;
     };
@@ -43,30 +41,27 @@ qint64 reducePositions(const QZChartPoints& points, qint64 count, PointIndex poi
         const Range range = stack.back();
         stack.pop_back();
         qint64 a = range.from;
-        while (a <= range.to && !hasValidData(a))
+        while (a <= range.to && !source.hasFirstValue(a))
             ++a;
         qint64 b = range.to;
-        while (b >= range.from && !hasValidData(b))
+        while (b >= range.from && !source.hasFirstValue(b))
             --b;
         if (a > range.to || b < range.from || a >= b)
             continue;
-        const QZChartPoint& start = *points[size_t(pointIndex(a))];
-        const QZChartPoint& end = *points[size_t(pointIndex(b))];
-        visibleIndexes.push_back(pointIndex(a));
-        visibleIndexes.push_back(pointIndex(b));
-        const double x0 = start.accumulatedUnits;
-        const double y0 = QZChartSeries::numberAtIndex(start, valueIndex);
-        const double dx = end.accumulatedUnits - x0;
-        const double dy = (QZChartSeries::numberAtIndex(end, valueIndex) - y0) * yPixelsPerUnit;
+        visibleIndexes.push_back(source.index(a));
+        visibleIndexes.push_back(source.index(b));
+        const double x0 = source.x(a);
+        const double y0 = source.y(a);
+        const double dx = source.x(b) - x0;
+        const double dy = (source.y(b) - y0) * yPixelsPerUnit;
         const double length = std::sqrt(dx * dx + dy * dy);
         double largest = epsilon;
         qint64 split = -1;
         for (qint64 i = a + 1; i < b; ++i) {
-            const QZChartPoint& point = *points[size_t(pointIndex(i))];
-            const double y = QZChartSeries::numberAtIndex(point, valueIndex);
+            const double y = source.y(i);
             if (std::isnan(y))
                 continue;
-            const double dxi = point.accumulatedUnits - x0;
+            const double dxi = source.x(i) - x0;
             const double dyi = (y - y0) * yPixelsPerUnit;
             const double distance = std::fabs(dx * dyi - dy * dxi) / length;
             if (distance > largest) {
@@ -76,7 +71,7 @@ qint64 reducePositions(const QZChartPoints& points, qint64 count, PointIndex poi
         }
         if (split < 0)
             continue;
-        visibleIndexes.push_back(pointIndex(split));
+        visibleIndexes.push_back(source.index(split));
         ++kept;
         if (b - split >= 2)
             stack.push_back({split, b});
@@ -85,6 +80,69 @@ qint64 reducePositions(const QZChartPoints& points, qint64 count, PointIndex poi
     }
     return kept;
 }
+
+// The points from an index on, read in place.
+struct PointRunSource {
+    const QZChartPoints& points;
+    qint64 fromIndex, valueIndex;
+    const QZChartPoint& point(qint64 position) const { return *points[size_t(fromIndex + position)]; }
+    qint64 index(qint64 position) const { return fromIndex + position; }
+    double x(qint64 position) const { return point(position).accumulatedUnits; }
+    double y(qint64 position) const { return QZChartSeries::numberAtIndex(point(position), valueIndex); }
+    bool hasFirstValue(qint64 position) const { return !std::isnan(QZChartSeries::numberAtIndex(point(position), 0)); }
+};
+
+// The column candidates, read from their copies.
+struct CandidateSource {
+    const QZChartSeries::ReductionCandidates& candidates;
+    qint64 index(qint64 position) const { return candidates[size_t(position)].index; }
+    double x(qint64 position) const { return candidates[size_t(position)].x; }
+    double y(qint64 position) const { return candidates[size_t(position)].y; }
+    bool hasFirstValue(qint64 position) const { return candidates[size_t(position)].hasFirstValue; }
+};
+
+// Gathers, point by point in index order, each pixel column's first, last, lowest and
+// highest point whose value is a number.
+class ColumnExtremes {
+public:
+    void add(const QZChartSeries::ReductionCandidate& candidate)
+    {
+        const auto pointColumn = static_cast<qint64>(std::floor(candidate.x));
+        if (m_picks.empty() || pointColumn != m_column) {
+            flush();
+            m_column = pointColumn;
+            m_picks.assign(4, candidate);
+            return;
+        }
+        m_picks[kLast] = candidate;
+        if (candidate.y < m_picks[kLowest].y)
+            m_picks[kLowest] = candidate;
+        if (candidate.y > m_picks[kHighest].y)
+            m_picks[kHighest] = candidate;
+    }
+    QZChartSeries::ReductionCandidates finish()
+    {
+        flush();
+        m_picks.clear();
+        return std::move(m_candidates);
+    }
+
+private:
+    enum { kFirst, kLowest, kHighest, kLast };
+    void flush()
+    {
+        if (m_picks.empty())
+            return;
+        std::sort(m_picks.begin(), m_picks.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+        for (const QZChartSeries::ReductionCandidate& pick : m_picks)
+            if (m_candidates.empty() || m_candidates.back().index != pick.index)
+                m_candidates.push_back(pick);
+    }
+
+    QZChartSeries::ReductionCandidates m_candidates;
+    std::vector<QZChartSeries::ReductionCandidate> m_picks;
+    qint64 m_column = 0;
+};
 
 } // namespace
 
@@ -111,10 +169,15 @@ double QZChartSeries::automaticEpsilon(double pixelsPerPoint, qint64 numberOfPoi
 void QZChartSeries::invalidatePointReduction()
 {
     m_lastReduction.reset();
-    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
+    m_pointsWithoutNumber.reset();
+    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries) {
         child->m_lastReduction.reset();
-    for (QZChartSeries* parent = m_superSeries; parent; parent = parent->m_superSeries)
+        child->m_pointsWithoutNumber.reset();
+    }
+    for (QZChartSeries* parent = m_superSeries; parent; parent = parent->m_superSeries) {
         parent->m_lastReduction.reset();
+        parent->m_pointsWithoutNumber.reset();
+    }
 }
 
 void QZChartSeries::reduceVisibleDataPoints(double yPixelsPerUnit, double xWidth, double epsilon)
@@ -137,26 +200,21 @@ void QZChartSeries::subReduceVisibleDataPoints(double yPixelsPerUnit, double xWi
     if (n < kMinimumPointsToThin || !(n * kDensityLimitPixelsPerPoint > xWidth)) {
         resetPointVisibility(true);
     } else {
-        // The steps run fused into as few sweeps over the points as they allow:
-        // long series are read from memory once per sweep.
-        accumulatePixelUnitsHidingPoints(xWidth);
-        reducePointsAlreadyHidden(epsilon, yPixelsPerUnit, xWidth, n);
-        showRequiredPointsAndFillGaps();
+        // Long series are read from memory once: one sweep gathers what the passes need,
+        // and the gap filling after them walks only between shown points far apart.
+        const bool columnPrePass = m_usesColumnPrePass && n > kColumnPrePassDensity * xWidth;
+        const ReductionSweep sweep = sweepHidingPoints(xWidth, maximumNumberOfValuesInPoints(), columnPrePass);
+        std::vector<qint64> shown = sweep.required;
+        reducePointsAlreadyHidden(epsilon, yPixelsPerUnit, xWidth, n, &sweep, &shown);
+        for (qint64 index : sweep.required)
+            m_data[size_t(index)]->visible = true;
+        fillGapsBetween(std::move(shown));
+        m_pointsWithoutNumber = sweep.pointsWithoutNumber;
     }
     m_lastReduction = request;
 }
 
-void QZChartSeries::calculateAccumulatedPixelUnitsForTotalWidth(double width)
-{
-    accumulatePixelUnits(width, false);
-}
-
-void QZChartSeries::accumulatePixelUnitsHidingPoints(double width)
-{
-    accumulatePixelUnits(width, true);
-}
-
-void QZChartSeries::accumulatePixelUnits(double width, bool hide)
+double QZChartSeries::pixelsPerUnitForWidth(double width) const
 {
     // The total is kept as points are added, in the same order, so one sweep does.
     double total = m_totalUnitsPrecalculated;
@@ -166,14 +224,58 @@ void QZChartSeries::accumulatePixelUnits(double width, bool hide)
             total += effectiveUnits(*point);
     }
     // Without units every point sits at 0 rather than at NaN.
-    const double scale = total > 0 && std::isfinite(width) ? width / total : 0.0;
+    return total > 0 && std::isfinite(width) ? width / total : 0.0;
+}
+
+void QZChartSeries::calculateAccumulatedPixelUnitsForTotalWidth(double width)
+{
+    const double scale = pixelsPerUnitForWidth(width);
     double sum = 0.0;
     for (const std::shared_ptr<QZChartPoint>& point : m_data) {
         sum += effectiveUnits(*point);
         point->accumulatedUnits = sum * scale;
-        if (hide)
-            point->visible = false;
     }
+}
+
+QZChartSeries::ReductionSweep QZChartSeries::sweepHidingPoints(double width, qint64 valueCount,
+                                                              bool collectCandidates)
+{
+    const double scale = pixelsPerUnitForWidth(width);
+    ReductionSweep sweep;
+    sweep.first.assign(size_t(valueCount), kReductionNotFound);
+    sweep.last.assign(size_t(valueCount), kReductionNotFound);
+    std::vector<ColumnExtremes> columns(collectCandidates ? size_t(valueCount) : 0);
+    double sum = 0.0;
+    const qint64 n = count();
+    for (qint64 i = 0; i < n; ++i) {
+        QZChartPoint& point = *m_data[size_t(i)];
+        sum += effectiveUnits(point);
+        point.accumulatedUnits = sum * scale;
+        point.visible = false;
+        if (point.needsToBeDisplayed())
+            sweep.required.push_back(i);
+        bool anyNumber = false;
+        bool hasFirstValue = false;
+        for (qint64 v = 0; v < valueCount; ++v) {
+            const double y = numberAtIndex(point, v);
+            if (v == 0)
+                hasFirstValue = !std::isnan(y);
+            if (std::isnan(y))
+                continue;
+            anyNumber = true;
+            if (sweep.first[size_t(v)] == kReductionNotFound)
+                sweep.first[size_t(v)] = i;
+            sweep.last[size_t(v)] = i;
+            if (collectCandidates)
+                columns[size_t(v)].add({i, point.accumulatedUnits, y, v == 0 || hasFirstValue});
+        }
+        if (!anyNumber)
+            ++sweep.pointsWithoutNumber;
+    }
+    sweep.candidates.reserve(columns.size());
+    for (ColumnExtremes& column : columns)
+        sweep.candidates.push_back(column.finish());
+    return sweep;
 }
 
 void QZChartSeries::reduceVisibleDataPointsWithEpsilon(double epsilon, double yPixelsPerUnit, double xWidth,
@@ -184,7 +286,8 @@ void QZChartSeries::reduceVisibleDataPointsWithEpsilon(double epsilon, double yP
 }
 
 void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth,
-                                              qint64 numberOfPoints)
+                                              qint64 numberOfPoints, const ReductionSweep* sweep,
+                                              std::vector<qint64>* shown)
 {
     int passes = 1;
     if (epsilon > 0) {
@@ -197,15 +300,17 @@ void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerU
     const qint64 valueCount = maximumNumberOfValuesInPoints();
     std::vector<qint64> pass;
     for (qint64 v = 0; v < valueCount; ++v) {
-        const qint64 first = firstNonNANValueAtValueIndex(v, 0, +1);
-        const qint64 last = firstNonNANValueAtValueIndex(v, n - 1, -1);
+        const qint64 first = sweep ? sweep->first[size_t(v)] : firstNonNANValueAtValueIndex(v, 0, +1);
+        const qint64 last = sweep ? sweep->last[size_t(v)] : firstNonNANValueAtValueIndex(v, n - 1, -1);
         if (first == kReductionNotFound || last == kReductionNotFound)
             continue;
-        const std::vector<qint64> candidates = columnPrePass ? columnCandidates(v, first, last) : std::vector<qint64>();
+        const ReductionCandidates candidates = !columnPrePass ? ReductionCandidates()
+                                               : sweep        ? sweep->candidates[size_t(v)]
+                                                              : columnCandidates(v, first, last);
         for (;;) {
             pass.clear();
             const qint64 kept = columnPrePass
-                                    ? reduceCandidates(candidates, v, epsilon, yPixelsPerUnit, pass)
+                                    ? reduceCandidates(candidates, epsilon, yPixelsPerUnit, pass)
                                     : reduceVisibleDataPointsAtIndex(v, epsilon, yPixelsPerUnit, first, last, pass);
             if (passes > kLastAutomaticPass || kept == 0 || !(xWidth / double(kept) < kDenseResultPixelsPerKeptPoint))
                 break;
@@ -217,6 +322,11 @@ void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerU
             m_data[size_t(index)]->visible = true;
         m_data[size_t(first)]->visible = true;
         m_data[size_t(last)]->visible = true;
+        if (shown) {
+            shown->insert(shown->end(), pass.begin(), pass.end());
+            shown->push_back(first);
+            shown->push_back(last);
+        }
     }
     m_lastReductionEpsilon = epsilon;
 }
@@ -229,62 +339,32 @@ qint64 QZChartSeries::reduceVisibleDataPointsAtIndex(qint64 valueIndex, double e
     toIndex = std::min(toIndex, count() - 1);
     if (fromIndex >= toIndex)
         return 0;
-    return reducePositions(
-        m_data, toIndex - fromIndex + 1, [fromIndex](qint64 position) { return fromIndex + position; }, valueIndex,
-        epsilon, yPixelsPerUnit, visibleIndexes);
+    return reducePositions(PointRunSource{m_data, fromIndex, valueIndex}, toIndex - fromIndex + 1, epsilon,
+                           yPixelsPerUnit, visibleIndexes);
 }
 
 // The points that carry each pixel column's picture for one value index: per column the
 // first, last, lowest and highest point whose value is a number, in index order.
-std::vector<qint64> QZChartSeries::columnCandidates(qint64 valueIndex, qint64 first, qint64 last) const
+QZChartSeries::ReductionCandidates QZChartSeries::columnCandidates(qint64 valueIndex, qint64 first,
+                                                                  qint64 last) const
 {
-    std::vector<qint64> candidates;
-    qint64 column = 0, columnFirst = -1, columnLast = -1, lowest = -1, highest = -1;
-    double lowestValue = 0, highestValue = 0;
-    const auto flush = [&] {
-        if (columnFirst < 0)
-            return;
-        qint64 picks[4] = {columnFirst, lowest, highest, columnLast};
-        std::sort(std::begin(picks), std::end(picks));
-        for (qint64 pick : picks)
-            if (candidates.empty() || candidates.back() != pick)
-                candidates.push_back(pick);
-    };
+    ColumnExtremes columns;
     for (qint64 i = first; i <= last; ++i) {
         const QZChartPoint& point = *m_data[size_t(i)];
         const double y = numberAtIndex(point, valueIndex);
-        if (std::isnan(y))
-            continue;
-        const auto pointColumn = static_cast<qint64>(std::floor(point.accumulatedUnits));
-        if (columnFirst < 0 || pointColumn != column) {
-            flush();
-            column = pointColumn;
-            columnFirst = columnLast = lowest = highest = i;
-            lowestValue = highestValue = y;
-            continue;
-        }
-        columnLast = i;
-        if (y < lowestValue) {
-            lowestValue = y;
-            lowest = i;
-        }
-        if (y > highestValue) {
-            highestValue = y;
-            highest = i;
-        }
+        if (!std::isnan(y))
+            columns.add({i, point.accumulatedUnits, y, !std::isnan(numberAtIndex(point, 0))});
     }
-    flush();
-    return candidates;
+    return columns.finish();
 }
 
-qint64 QZChartSeries::reduceCandidates(const std::vector<qint64>& candidates, qint64 valueIndex, double epsilon,
-                                       double yPixelsPerUnit, std::vector<qint64>& visibleIndexes) const
+qint64 QZChartSeries::reduceCandidates(const ReductionCandidates& candidates, double epsilon,
+                                       double yPixelsPerUnit, std::vector<qint64>& visibleIndexes)
 {
     if (candidates.size() < 2)
         return 0;
-    return reducePositions(
-        m_data, qint64(candidates.size()), [&candidates](qint64 position) { return candidates[size_t(position)]; },
-        valueIndex, epsilon, yPixelsPerUnit, visibleIndexes);
+    return reducePositions(CandidateSource{candidates}, qint64(candidates.size()), epsilon, yPixelsPerUnit,
+                           visibleIndexes);
 }
 
 qint64 QZChartSeries::indexOfPointWithValidDataFromIndex(qint64 start, int direction) const
@@ -318,6 +398,8 @@ void QZChartSeries::setPointsAtIndexes(const platform::IndexSet& indexes, bool v
 
 void QZChartSeries::setNanPointsVisible(bool visible)
 {
+    if (m_pointsWithoutNumber == 0)
+        return;
     for (const std::shared_ptr<QZChartPoint>& point : m_data)
         if (!hasNumber(*point))
             point->visible = visible;
@@ -330,27 +412,32 @@ void QZChartSeries::makeRequiredPointsVisible()
             point->visible = true;
 }
 
-// makeRequiredPointsVisible and fillVisibleGaps in one sweep: a point counts as visible once
-// it is required, which is what the gap filling would find after the first sweep.
-void QZChartSeries::showRequiredPointsAndFillGaps()
+// The gap filling of fillVisibleGaps, with required points counting as visible, for points of which only `shown` (given
+// in any order, repeats allowed) are visible or required: between two shown points the
+// filling can only act where the last point before the second lies over the gap's width
+// from the first, so only those stretches are read.
+void QZChartSeries::fillGapsBetween(std::vector<qint64> shown)
 {
-    const QZChartPoint* anchor = nullptr;
-    const size_t n = m_data.size();
-    for (size_t i = 0; i < n; ++i) {
-        QZChartPoint& point = *m_data[i];
-        if (point.visible || point.needsToBeDisplayed()) {
-            point.visible = true;
-            anchor = &point;
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    const qint64 n = count();
+    for (size_t s = 0; s < shown.size(); ++s) {
+        const qint64 from = shown[s];
+        const qint64 to = s + 1 < shown.size() ? shown[s + 1] : n;
+        if (to - from < 2 ||
+            !(m_data[size_t(to - 1)]->accumulatedUnits - m_data[size_t(from)]->accumulatedUnits > kGapToFillPixels))
             continue;
-        }
-        if (!anchor || !(point.accumulatedUnits - anchor->accumulatedUnits > kGapToFillPixels))
-            continue;
-        const QZChartPoint* next = i + 1 < n ? m_data[i + 1].get() : nullptr;
-        const bool closeVisibleNext = next && (next->visible || next->needsToBeDisplayed()) &&
-                                      next->accumulatedUnits - point.accumulatedUnits < kCloseNeighbourPixels;
-        if (!closeVisibleNext) {
-            point.visible = true;
-            anchor = &point;
+        const QZChartPoint* anchor = m_data[size_t(from)].get();
+        for (qint64 i = from + 1; i < to; ++i) {
+            QZChartPoint& point = *m_data[size_t(i)];
+            if (!(point.accumulatedUnits - anchor->accumulatedUnits > kGapToFillPixels))
+                continue;
+            const bool closeVisibleNext =
+                i + 1 == to && to < n && m_data[size_t(to)]->accumulatedUnits - point.accumulatedUnits < kCloseNeighbourPixels;
+            if (!closeVisibleNext) {
+                point.visible = true;
+                anchor = &point;
+            }
         }
     }
 }

@@ -113,6 +113,49 @@ TEST(ChartSeriesPointReduction, RequiredPointsStayVisible)
     EXPECT_FALSE(series->pointAtIndex(500)->isSelectionStartOrEnd);
 }
 
+// The one call reads the points once; the same steps taken one by one must mark the same points.
+TEST(ChartSeriesPointReduction, OneCallMarksWhatTheStepsMark)
+{
+    const auto noisy = [](qint64 i) {
+        if (i % 5000 > 4700)
+            return kGap; // a pause: points without a number
+        if (i % 2000 < 908) // a ramp left to the gap filling, which at 7,000 pixels stops just before its end
+            return double(i % 2000) / 10.0;
+        return 120.0 + double((i * 7919) % 23) + 15.0 * std::sin(double(i) / 700.0) + (i % 9000 == 17 ? 40.0 : 0.0);
+    };
+    for (bool prePass : {false, true}) {
+        for (double width : {150.0, 1920.0, 7000.0}) {
+            const auto build = [&] {
+                auto series = seriesOf(20000, noisy);
+                series->setUsesColumnPrePass(prePass);
+                for (qint64 i = 0; i < series->count(); i += 3001)
+                    series->pointAtIndex(i)->addSecondaryValue(double(i % 40));
+                series->pointAtIndex(4800)->annotation = QStringLiteral("Lap 3"); // inside a pause
+                series->pointAtIndex(12345)->annotation = QStringLiteral("Lap 5");
+                return series;
+            };
+            auto fused = build();
+            fused->reduceVisibleDataPoints(2.0, width, 0);
+            fused->setNanPointsVisible(false);
+
+            auto stepwise = build();
+            stepwise->calculateAccumulatedPixelUnitsForTotalWidth(width);
+            stepwise->reduceVisibleDataPointsWithEpsilon(0, 2.0, width, stepwise->count());
+            stepwise->makeRequiredPointsVisible();
+            stepwise->fillVisibleGaps();
+            stepwise->setNanPointsVisible(false);
+
+            EXPECT_EQ(fused->lastReductionEpsilon(), stepwise->lastReductionEpsilon());
+            qint64 differences = 0;
+            for (qint64 i = 0; i < fused->count(); ++i)
+                differences += fused->pointAtIndex(i)->visible != stepwise->pointAtIndex(i)->visible ? 1 : 0;
+            EXPECT_EQ(differences, 0) << "pre-pass " << prePass << ", width " << width;
+            EXPECT_FALSE(fused->pointAtIndex(4800)->visible) << "a point without a number stays hidden";
+            EXPECT_TRUE(fused->pointAtIndex(12345)->visible);
+        }
+    }
+}
+
 TEST(ChartSeriesPointReduction, ChordsOfLengthZeroAndShortPoints)
 {
     auto series = seriesOf(3, [](qint64 i) { return i == 1 ? 9.0 : 5.0; });
