@@ -357,8 +357,19 @@ void QZChartDataDrawer::determineLinePointCoordinatesForSeries(QZChartSeries& se
     const int origin = series.linePointOrigin();
     const qint64 count = series.count();
     const double startX = (series.relativeUnitStartValue() + drawData.unitOffset) * unitWidth + rect.x();
+    // A line series' vertex lists are built in the same sweep: long series are read once.
+    const bool buildsVertexLists = series.displayType() == 1;
+    SeriesVertexLists lists;
+    lists.grid = m_lastGrid;
+    lists.values.resize(buildsVertexLists ? size_t(valueCount) : 0);
+    const LineBase base = lineBaseOf(series, axis);
+    const double baseY = base.positive;
     for (qint64 j = 0; j < valueCount; ++j) {
-        const double baseY = makeLinePointFromValue(axis.valueOffset(), series, &axis, drawData.posHeight, 0).y();
+        const VertexRule rule{series, j, true, valueCount > 1 && !series.stackedDisplay(), base};
+        std::optional<QZChartColumnReducer> reducer;
+        if (buildsVertexLists)
+            reducer.emplace(m_lastGrid, lists.values[size_t(j)]);
+        QZChartLineVertex vertex;
         double x = startX;
         for (const std::shared_ptr<QZChartPoint>& pointRef : series.pointsData()) {
             QZChartPoint& point = *pointRef;
@@ -366,20 +377,24 @@ void QZChartDataDrawer::determineLinePointCoordinatesForSeries(QZChartSeries& se
             const double vertexX = origin == 2 ? x + width : origin == 1 ? (count == 1 ? x + width / 2 : x)
                                                                           : x + width / 2;
             x += width;
-            if (j >= point.numberOfValues())
-                continue;
-            const double value = series.stackedDisplay() ? stackedSum(point, j) : drawnValue(point, j);
-            if (std::isnan(value)) {
-                point.setValueRect(Rect(vertexX, baseY, 0, 0), j);
-                continue;
+            if (j < point.numberOfValues()) {
+                const double value = series.stackedDisplay() ? stackedSum(point, j) : drawnValue(point, j);
+                if (std::isnan(value)) {
+                    point.setValueRect(Rect(vertexX, baseY, 0, 0), j);
+                } else {
+                    const double height =
+                        axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight);
+                    point.setValueRect(Rect(vertexX, baseY, 0, height + drawData.zeroY - baseY), j);
+                }
             }
-            const double height =
-                axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight);
-            point.setValueRect(Rect(vertexX, baseY, 0, height + drawData.zeroY - baseY), j);
+            if (reducer && rule.vertexOf(point, false, vertex))
+                reducer->add(vertex);
         }
+        if (reducer)
+            reducer->finish();
     }
-    if (series.displayType() == 1)
-        buildColumnVertexLists(series, axis, m_lastGrid);
+    if (buildsVertexLists)
+        m_vertexLists[&series] = std::move(lists);
 }
 
 void QZChartDataDrawer::buildColumnVertexLists(const QZChartSeries& series, const QZChartDataDrawerValueAxis& axis,

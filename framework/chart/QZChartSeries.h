@@ -330,7 +330,7 @@ private:
         std::vector<qint64> required;                // points that must be displayed
         qint64 pointsWithoutNumber = 0;
     };
-    ReductionSweep sweepHidingPoints(double width, qint64 valueCount, bool collectCandidates);
+    void sweepHidingPoints(double width, qint64 valueCount, bool collectCandidates, ReductionSweep& sweep);
     void reducePointsAlreadyHidden(double epsilon, double yPixelsPerUnit, double xWidth, qint64 numberOfPoints,
                                    const ReductionSweep* sweep = nullptr, std::vector<qint64>* shown = nullptr);
     void fillGapsBetween(std::vector<qint64> shown);
@@ -416,6 +416,9 @@ private:
     std::optional<ReductionRequest> m_lastReduction;
     // Points without any number as of the last sweep; unknown once points or values change.
     std::optional<qint64> m_pointsWithoutNumber;
+    // Kept for their capacity only.
+    ReductionSweep m_reductionSweep;
+    std::vector<qint64> m_reductionPass;
     double m_lastReductionEpsilon = 0.0;
     bool m_usesColumnPrePass = true;
 };

@@ -1,6 +1,7 @@
 #include "framework/chart/QZChartSeries.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -105,13 +106,17 @@ struct CandidateSource {
 // highest point whose value is a number.
 class ColumnExtremes {
 public:
+    // Appends to `candidates`, which keeps its capacity from one reduction to the next: fresh
+    // memory costs more to touch than the sweep costs to read.
+    explicit ColumnExtremes(QZChartSeries::ReductionCandidates& candidates) : m_candidates(candidates) {}
     void add(const QZChartSeries::ReductionCandidate& candidate)
     {
         const auto pointColumn = static_cast<qint64>(std::floor(candidate.x));
-        if (m_picks.empty() || pointColumn != m_column) {
+        if (!m_hasPicks || pointColumn != m_column) {
             flush();
             m_column = pointColumn;
-            m_picks.assign(4, candidate);
+            m_picks.fill(candidate);
+            m_hasPicks = true;
             return;
         }
         m_picks[kLast] = candidate;
@@ -120,18 +125,17 @@ public:
         if (candidate.y > m_picks[kHighest].y)
             m_picks[kHighest] = candidate;
     }
-    QZChartSeries::ReductionCandidates finish()
+    void finish()
     {
         flush();
-        m_picks.clear();
-        return std::move(m_candidates);
+        m_hasPicks = false;
     }
 
 private:
     enum { kFirst, kLowest, kHighest, kLast };
     void flush()
     {
-        if (m_picks.empty())
+        if (!m_hasPicks)
             return;
         std::sort(m_picks.begin(), m_picks.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
         for (const QZChartSeries::ReductionCandidate& pick : m_picks)
@@ -139,8 +143,9 @@ private:
                 m_candidates.push_back(pick);
     }
 
-    QZChartSeries::ReductionCandidates m_candidates;
-    std::vector<QZChartSeries::ReductionCandidate> m_picks;
+    QZChartSeries::ReductionCandidates& m_candidates;
+    std::array<QZChartSeries::ReductionCandidate, 4> m_picks{};
+    bool m_hasPicks = false;
     qint64 m_column = 0;
 };
 
@@ -203,7 +208,8 @@ void QZChartSeries::subReduceVisibleDataPoints(double yPixelsPerUnit, double xWi
         // Long series are read from memory once: one sweep gathers what the passes need,
         // and the gap filling after them walks only between shown points far apart.
         const bool columnPrePass = m_usesColumnPrePass && n > kColumnPrePassDensity * xWidth;
-        const ReductionSweep sweep = sweepHidingPoints(xWidth, maximumNumberOfValuesInPoints(), columnPrePass);
+        ReductionSweep& sweep = m_reductionSweep;
+        sweepHidingPoints(xWidth, maximumNumberOfValuesInPoints(), columnPrePass, sweep);
         std::vector<qint64> shown = sweep.required;
         reducePointsAlreadyHidden(epsilon, yPixelsPerUnit, xWidth, n, &sweep, &shown);
         for (qint64 index : sweep.required)
@@ -237,14 +243,20 @@ void QZChartSeries::calculateAccumulatedPixelUnitsForTotalWidth(double width)
     }
 }
 
-QZChartSeries::ReductionSweep QZChartSeries::sweepHidingPoints(double width, qint64 valueCount,
-                                                              bool collectCandidates)
+void QZChartSeries::sweepHidingPoints(double width, qint64 valueCount, bool collectCandidates, ReductionSweep& sweep)
 {
     const double scale = pixelsPerUnitForWidth(width);
-    ReductionSweep sweep;
     sweep.first.assign(size_t(valueCount), kReductionNotFound);
     sweep.last.assign(size_t(valueCount), kReductionNotFound);
-    std::vector<ColumnExtremes> columns(collectCandidates ? size_t(valueCount) : 0);
+    sweep.required.clear();
+    sweep.pointsWithoutNumber = 0;
+    sweep.candidates.resize(collectCandidates ? size_t(valueCount) : 0);
+    std::vector<ColumnExtremes> columns;
+    columns.reserve(sweep.candidates.size());
+    for (ReductionCandidates& candidates : sweep.candidates) {
+        candidates.clear();
+        columns.emplace_back(candidates);
+    }
     double sum = 0.0;
     const qint64 n = count();
     for (qint64 i = 0; i < n; ++i) {
@@ -272,10 +284,8 @@ QZChartSeries::ReductionSweep QZChartSeries::sweepHidingPoints(double width, qin
         if (!anyNumber)
             ++sweep.pointsWithoutNumber;
     }
-    sweep.candidates.reserve(columns.size());
     for (ColumnExtremes& column : columns)
-        sweep.candidates.push_back(column.finish());
-    return sweep;
+        column.finish();
 }
 
 void QZChartSeries::reduceVisibleDataPointsWithEpsilon(double epsilon, double yPixelsPerUnit, double xWidth,
@@ -298,15 +308,16 @@ void QZChartSeries::reducePointsAlreadyHidden(double epsilon, double yPixelsPerU
     const qint64 n = count();
     const bool columnPrePass = m_usesColumnPrePass && n > kColumnPrePassDensity * xWidth;
     const qint64 valueCount = maximumNumberOfValuesInPoints();
-    std::vector<qint64> pass;
+    std::vector<qint64>& pass = m_reductionPass;
     for (qint64 v = 0; v < valueCount; ++v) {
         const qint64 first = sweep ? sweep->first[size_t(v)] : firstNonNANValueAtValueIndex(v, 0, +1);
         const qint64 last = sweep ? sweep->last[size_t(v)] : firstNonNANValueAtValueIndex(v, n - 1, -1);
         if (first == kReductionNotFound || last == kReductionNotFound)
             continue;
-        const ReductionCandidates candidates = !columnPrePass ? ReductionCandidates()
-                                               : sweep        ? sweep->candidates[size_t(v)]
-                                                              : columnCandidates(v, first, last);
+        ReductionCandidates ownCandidates;
+        if (columnPrePass && !sweep)
+            ownCandidates = columnCandidates(v, first, last);
+        const ReductionCandidates& candidates = sweep && columnPrePass ? sweep->candidates[size_t(v)] : ownCandidates;
         for (;;) {
             pass.clear();
             const qint64 kept = columnPrePass
@@ -348,14 +359,16 @@ qint64 QZChartSeries::reduceVisibleDataPointsAtIndex(qint64 valueIndex, double e
 QZChartSeries::ReductionCandidates QZChartSeries::columnCandidates(qint64 valueIndex, qint64 first,
                                                                   qint64 last) const
 {
-    ColumnExtremes columns;
+    ReductionCandidates candidates;
+    ColumnExtremes columns(candidates);
     for (qint64 i = first; i <= last; ++i) {
         const QZChartPoint& point = *m_data[size_t(i)];
         const double y = numberAtIndex(point, valueIndex);
         if (!std::isnan(y))
             columns.add({i, point.accumulatedUnits, y, !std::isnan(numberAtIndex(point, 0))});
     }
-    return columns.finish();
+    columns.finish();
+    return candidates;
 }
 
 qint64 QZChartSeries::reduceCandidates(const ReductionCandidates& candidates, double epsilon,
