@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SingleInstance.h"
 #include "src/app/AppDelegate.h"
+#include "src/app/FirstFrameReport.h"
 #include "src/app/StartUp.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         return 0;
 
     startUpLibraries();
+    installFirstFrameReportFromEnvironment();
     int result = 0;
     {
         AppDelegate delegate(options);
