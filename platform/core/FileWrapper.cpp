@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QReadWriteLock>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -151,7 +152,8 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, E
 }
 
 // Lists folders with readdir and the entry types it gives, so that a package of thousands
-// of files costs no stat call per file.
+// of files costs no stat call per file. Subfolders are read side by side: a package spread over
+// thousands of folders waits on the file system once per folder.
 FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, bool isFolder, Error* error)
 {
     FileWrapperRef node(new FileWrapper(isFolder ? Kind::Directory : Kind::RegularFile));
@@ -166,6 +168,7 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
         setError(error, fileError(FileReadUnknownError, path, QStringLiteral("The folder cannot be read")));
         return nullptr;
     }
+    std::vector<std::pair<QString, QString>> subfolders; // names and paths
     while (const dirent* entry = ::readdir(folder)) {
         const char* raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
@@ -195,16 +198,34 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
             node->m_namesOnDisk.insert(entryName);
             continue;
         }
-        FileWrapperRef child = readNode(entryPath, entryName, type == DT_DIR, nullptr);
-        if (!child) {
+        if (type == DT_DIR) {
+            subfolders.emplace_back(entryName, entryPath);
+            continue;
+        }
+        node->m_children.insert(entryName, readNode(entryPath, entryName, false, nullptr));
+        node->m_namesOnDisk.insert(entryName);
+    }
+    ::closedir(folder);
+    std::vector<FileWrapperRef> read(subfolders.size());
+    const auto readSubfolder = [&](qsizetype index) {
+        read[size_t(index)] = readNode(subfolders[size_t(index)].second, subfolders[size_t(index)].first, true, nullptr);
+    };
+    if (subfolders.size() > 1) {
+        concurrentPerform(qsizetype(subfolders.size()), std::max(QThread::idealThreadCount(), 1),
+                          [&]() -> ConcurrentBody { return readSubfolder; });
+    } else if (!subfolders.empty()) {
+        readSubfolder(0);
+    }
+    for (size_t i = 0; i < subfolders.size(); ++i) {
+        const auto& [entryName, entryPath] = subfolders[i];
+        if (!read[i]) {
             // A folder inside that cannot be read holds nothing of ours: the rest still opens.
             logLine(QStringLiteral("File wrapper: skipping the folder %1, which cannot be read").arg(entryPath));
             continue;
         }
-        node->m_children.insert(entryName, child);
+        node->m_children.insert(entryName, read[i]);
         node->m_namesOnDisk.insert(entryName);
     }
-    ::closedir(folder);
     return node;
 }
 

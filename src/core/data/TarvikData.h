@@ -303,6 +303,9 @@ public:
 
     // ---- change observation ----
     void startObservingActivity(Activity& activity);
+    // The data set's own record of an observed activity; false when it is observed already.
+    bool enterObservedActivity(Activity& activity);
+    void addActivityObservations(Activity& activity);
     void stopObservingActivity(Activity& activity);
     void startObservingAthlete();
     void stopObservingAthlete();

@@ -11,9 +11,12 @@
 #include "src/core/model/WeatherData.h"
 
 #include "framework/common/AppPreferences.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/core/VariantNumbers.h"
+
+#include <QThread>
 
 using Data = TarvikData;
 using ObservedKey = TarvikDataObservedKey;
@@ -64,17 +67,29 @@ std::optional<QString> optionalString(const QVariant& value)
 
 void Data::startObservingActivity(Activity& activity)
 {
+    if (enterObservedActivity(activity))
+        addActivityObservations(activity);
+}
+
+bool Data::enterObservedActivity(Activity& activity)
+{
     if (!m_observingData || m_observedActivities.contains(&activity))
-        return;
+        return false;
     m_observedActivities.insert(&activity);
     activity.setTarvikData(this);
+    if (const platform::Ref<TarvikWeatherData>& weather = activity.weatherData())
+        m_observedWeather.insert(&activity, weather);
+    return true;
+}
+
+// Touches only the activity and its weather, so activities can be set up side by side.
+void Data::addActivityObservations(Activity& activity)
+{
     for (const ObservedKey& key : tarvikDataObservedActivityKeys())
         activity.addObserver(this, key.key, kOldAndNew, key.context);
-    if (const platform::Ref<TarvikWeatherData>& weather = activity.weatherData()) {
-        m_observedWeather.insert(&activity, weather);
+    if (const platform::Ref<TarvikWeatherData>& weather = activity.weatherData())
         for (const TarvikDataObservedContext& key : tarvikDataObservedWeatherKeys())
             weather->addObserver(this, key.key, kOldAndNew, key.context);
-    }
 }
 
 void Data::stopObservingActivity(Activity& activity)
@@ -137,8 +152,16 @@ void Data::startObservingData()
     if (m_observingData)
         return;
     m_observingData = true;
+    // Hundreds of thousands of registrations for a large log: they are made on every core.
+    std::vector<Activity*> entered;
+    entered.reserve(size_t(m_activities.size()));
     for (const ActivityRef& activity : std::as_const(m_activities))
-        startObservingActivity(*activity);
+        if (enterObservedActivity(*activity))
+            entered.push_back(activity.get());
+    platform::concurrentPerform(qsizetype(entered.size()), std::max(QThread::idealThreadCount(), 1),
+                                [&]() -> platform::ConcurrentBody {
+                                    return [&](qsizetype index) { addActivityObservations(*entered[size_t(index)]); };
+                                });
     startObservingAthlete();
     m_equipment->startObservingData();
     m_activityTypes->startObservingData();

@@ -2,6 +2,7 @@
 #include "src/core/data/PackageFileWrappers.h"
 #include "src/core/data/PackageTrackFiles.h"
 #include "src/core/data/TarvikData.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "src/core/model/TrackArchiveLimit.h"
 
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
@@ -21,6 +22,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QThread>
+
+#include <exception>
+#include <mutex>
 
 using Data = TarvikData;
 using platform::CodedValue;
@@ -533,23 +537,46 @@ Data::ActivityList Data::decodeActivitiesFromFilewappersForIds(const QStringList
     seen.reserve(ids.size());
     const qint64 total = numberOfAdditionalLoadingSteps + ids.size();
     ProgressThrottle progress(ids.size());
-    for (const QString& id : ids) {
-        // Each activity's temporaries are gone before the next one is read.
-        {
-            ActivityRef activity;
-            if (isUsableActivityId(id) && !seen.contains(id))
-                activity = decodeActivityFromFileWrappersForId(id, decodeSecurely);
+    // The summaries are independent files: they decode on every core, a chunk at a time so that
+    // progress goes on and each chunk's temporaries are gone before the next. What is kept, in
+    // which order, is decided one by one as before.
+    constexpr qsizetype kChunk = 256;
+    const int width = std::max(QThread::idealThreadCount(), 1);
+    std::vector<ActivityRef> decoded(size_t(std::min(kChunk, ids.size())));
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const qsizetype count = std::min(kChunk, ids.size() - from);
+        std::mutex failureLock;
+        std::exception_ptr failure;
+        platform::concurrentPerform(count, width, [&]() -> platform::ConcurrentBody {
+            return [&](qsizetype k) {
+                const QString& id = ids.at(from + k);
+                try {
+                    decoded[size_t(k)] = isUsableActivityId(id) ? decodeActivityFromFileWrappersForId(id, decodeSecurely)
+                                                                : nullptr;
+                } catch (...) {
+                    std::lock_guard lock(failureLock);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            };
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        for (qsizetype k = 0; k < count; ++k) {
+            const QString& id = ids.at(from + k);
+            ActivityRef activity = std::move(decoded[size_t(k)]);
             // A summary filed under another activity's id would make a second activity of that id.
-            if (activity && !seen.contains(activity->uniqueId())) {
+            if (activity && !seen.contains(id) && !seen.contains(activity->uniqueId())) {
                 seen.insert(id);
                 seen.insert(activity->uniqueId());
                 activities.append(std::move(activity));
             } else {
                 platform::logLine(QStringLiteral("Warning: Activity %1 is damaged and could not be loaded.").arg(id));
             }
+            if (m_postProgressNotifications && progress.advance())
+                postLoadingProgressNotificationWithURL(documentURL, numberOfCompletedLoadingSteps + progress.counter(),
+                                                       total);
         }
-        if (m_postProgressNotifications && progress.advance())
-            postLoadingProgressNotificationWithURL(documentURL, numberOfCompletedLoadingSteps + progress.counter(), total);
     }
     return activities;
 }
