@@ -264,6 +264,10 @@ void QZChartArea::displayScopeBarAccessoryView(std::unique_ptr<QZShapeWindowView
     } else {
         anchor = view->convertRectToView(anchorFrame, nullptr);
     }
+    // A popover that another replaces stays open but no longer reports to this area, which
+    // may be gone before it closes.
+    if (m_currentAccessoryWindowController)
+        m_currentAccessoryWindowController->setDelegate(nullptr);
     // The popover deletes itself once closed; the area only refers to it until then.
     auto* popover = new QZScopeBarAccessoryWindowController(sharedButton, std::move(viewController), view->window(),
                                                             anchor, drawDelegate);
