@@ -3,7 +3,8 @@
 // it (the layer tree into a kept image at scale 1). Measured: one step of dragging the divider
 // between the second and third leaf by 3 points (new spaces, the layout of the whole tree in
 // one transaction, every controller fitted again, the changed layers drawn, the tree rendered);
-// the reference in the same run is the render of the same tree with nothing changed.
+// the reference in the same run is the render of the same tree with nothing changed. Also: the
+// layout part of a step without drawing.
 #include "bench/framework/chart/NoisyHeartRateSeries.h"
 #include "bench/support/OffscreenBenchmarks.h"
 #include "framework/chart/QZChartMainArea.h"
@@ -100,6 +101,23 @@ void BM_DividerDragStep(benchmark::State& state)
     state.counters["leaves"] = double(s.mainArea->areas().size());
 }
 BENCHMARK(BM_DividerDragStep)->Unit(benchmark::kMillisecond);
+
+// The layout part of a step alone: new spaces, layout and fitting, nothing drawn.
+void BM_DividerDragLayoutOnly(benchmark::State& state)
+{
+    AreaScene& s = scene();
+    double step = 3;
+    qint64 moved = 0;
+    for (auto _ : state) {
+        step = -step;
+        const QPointF from(100, s.dividerY());
+        moved += s.mainArea->resizeAreasAtIndex(kDividerIndex, from, from + QPointF(0, step)) != from ? 1 : 0;
+    }
+    if (moved != qint64(state.iterations()))
+        state.SkipWithError("a step did not move the divider");
+    s.render();
+}
+BENCHMARK(BM_DividerDragLayoutOnly)->Unit(benchmark::kMillisecond);
 
 // The reference: the same tree rendered with nothing changed.
 void BM_ReferenceRenderUnchanged(benchmark::State& state)

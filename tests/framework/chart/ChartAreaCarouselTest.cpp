@@ -232,3 +232,56 @@ TEST_F(ChartAreaPopoverTest, AnAreaThatGoesAwayClosesItsPopover)
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Accessory Window still active, clearing")));
     settle();
 }
+
+TEST_F(ChartAreaCarouselTest, FullViewSwapsTheButtonHidesTheOtherAreasAndInCarouselModeTheToolButton)
+{
+    host.preferences->setShowFullviewButton(true);
+    host.preferences->setUsesCarouselMode(true);
+    main.setWantsToolButton(true);
+    main.setSplitSubareasVertically(true);
+    main.setNumberOfSubareas(2);
+    QZChartArea& first = *main.areas()[0];
+    QZChartArea& second = *main.areas()[1];
+    first.setSpace(1);
+    second.setSpace(1);
+    first.addControllerForSeries(host.series("a"));
+    second.addControllerForSeries(host.series("b"));
+    main.layout(true);
+
+    first.QZScopeBarDidSelectButton(*first.scopeBar(), *first.toggleFullviewButton());
+    EXPECT_EQ(main.fullviewArea(), &first);
+    EXPECT_TRUE(first.toolButton()->hidden());
+    EXPECT_EQ(first.frame(), main.frame());
+    EXPECT_EQ(first.layer()->opacity(), 1.0);
+    EXPECT_EQ(second.layer()->opacity(), 0.0);
+
+    first.QZScopeBarDidSelectButton(*first.scopeBar(), *first.toggleFullviewButton());
+    EXPECT_EQ(main.fullviewArea(), nullptr);
+    EXPECT_FALSE(first.toolButton()->hidden());
+    EXPECT_EQ(second.layer()->opacity(), 1.0);
+    EXPECT_EQ(first.frame().height(), 200);
+}
+
+TEST_F(ChartAreaCarouselTest, DraggingDimsTheAreasAndShowsThePlaceholder)
+{
+    const auto a = host.series("a"), b = host.series("b");
+    main.arrangePointsEvenly({a, b}, true);
+    main.layout(true);
+    QZChartArea& first = *main.areas()[0];
+    QZChartArea& second = *main.areas()[1];
+    main.applyDraggingIndicator(&first);
+    EXPECT_EQ(first.layer()->opacity(), 0.3);
+    EXPECT_EQ(second.layer()->opacity(), 0.7);
+    EXPECT_EQ(second.scopeLayer()->opacity(), 0.4);
+    main.removeDraggingIndicator();
+    EXPECT_EQ(first.layer()->opacity(), 1.0);
+    EXPECT_EQ(second.scopeLayer()->opacity(), 1.0);
+
+    second.showPlaceHolderButtonForSeries(a);
+    ASSERT_TRUE(second.scopeBar()->placeHolder());
+    EXPECT_EQ(second.scopeBar()->placeHolder()->title(), QStringLiteral("a"));
+    main.hidePlaceHolderButtonExceptInArea(&second);
+    EXPECT_TRUE(second.scopeBar()->placeHolder());
+    main.hidePlaceHolderButtonExceptInArea(nullptr);
+    EXPECT_FALSE(second.scopeBar()->placeHolder());
+}
