@@ -185,3 +185,26 @@ TEST_F(ChartAreaLayoutTest, AreasPaintTheirBackgroundAndDividers)
     EXPECT_EQ(*action, nullptr);
     EXPECT_FALSE(empty.actionForLayer(*empty.layer(), QStringLiteral("position")).has_value());
 }
+
+TEST_F(ChartAreaLayoutTest, TheImageOfTheTreeShowsEachLeafInItsFrame)
+{
+    host.resize(QSizeF(300, 201));
+    const auto a = host.series("a"), b = host.series("b");
+    main.arrangePointsEvenly({a, b}, true);
+    main.layout(true);
+    for (quint64 options : {quint64(0), quint64(4)}) {
+        host.preferences->setPrintOptions(options);
+        const platform::Image image = main.imageRepresentation(1.0);
+        ASSERT_FALSE(image.isNull()) << options;
+        EXPECT_EQ(image.size(), QSizeF(300, 201));
+        // Both leaves' content is drawn: each half holds more than its background.
+        const QImage pixels = image.bitmap();
+        for (int top : {0, 101}) {
+            QSet<QRgb> colours;
+            for (int y = top; y < top + 100; ++y)
+                for (int x = 0; x < 300; ++x)
+                    colours.insert(pixels.pixel(x, y));
+            EXPECT_GT(colours.size(), 10) << options << " " << top;
+        }
+    }
+}
