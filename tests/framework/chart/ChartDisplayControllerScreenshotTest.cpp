@@ -1,6 +1,7 @@
 #include "framework/chart/QZChartAnnotationMarker.h"
 #include "framework/chart/QZChartMarkerController.h"
 #include "framework/chart/QZChartMultiLineMetricMarker.h"
+#include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartPointHighlightMarker.h"
 #include "framework/chart/QZChartSelectionMarkerController.h"
 #include "framework/drawing/QZColors.h"

@@ -1,0 +1,118 @@
+#include "framework/chart/QZChartMainArea.h"
+
+#include "framework/chart/QZChartPreferences.h"
+#include "framework/chart/QZChartSeries.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+std::shared_ptr<QZChartMainArea> QZChartMainArea::make(std::shared_ptr<QZChartPreferences> preferences,
+                                                       platform::View* ownerView, platform::LayerRef containerLayer)
+{
+    return std::make_shared<QZChartMainArea>(std::move(preferences), ownerView, std::move(containerLayer));
+}
+
+QZChartMainArea::QZChartMainArea(std::shared_ptr<QZChartPreferences> preferences, platform::View* ownerView,
+                                 platform::LayerRef containerLayer)
+    : QZChartArea(std::move(preferences), nullptr, std::move(containerLayer)), m_ownerView(ownerView)
+{
+    setMainArea(this);
+}
+
+platform::Window* QZChartMainArea::ownerWindow() const
+{
+    return m_ownerView ? m_ownerView->window() : nullptr;
+}
+
+bool QZChartMainArea::isOwnerWindowKey() const
+{
+    const platform::Window* window = ownerWindow();
+    return window && window->isKeyWindow();
+}
+
+void QZChartMainArea::addSeries(const SeriesRef& series)
+{
+    if (series && std::find(m_data.begin(), m_data.end(), series) == m_data.end())
+        m_data.push_back(series);
+}
+
+QZChartArea::SeriesRef QZChartMainArea::seriesWithId(const QString& identifier) const
+{
+    for (const SeriesRef& series : m_data)
+        if (series->identifier() == identifier)
+            return series;
+    return nullptr;
+}
+
+namespace {
+bool subtreeContains(const QZChartArea& root, const QZChartArea* area)
+{
+    if (&root == area)
+        return true;
+    for (const auto& subarea : root.areas())
+        if (subtreeContains(*subarea, area))
+            return true;
+    return false;
+}
+} // namespace
+
+void QZChartMainArea::willDeleteArea(const QZChartArea* area)
+{
+    if (!area)
+        return;
+    if (m_clickedArea && subtreeContains(*area, m_clickedArea))
+        m_clickedArea = nullptr;
+    if (m_mouseMovedArea && subtreeContains(*area, m_mouseMovedArea))
+        m_mouseMovedArea = nullptr;
+    if (m_fullviewArea && subtreeContains(*area, m_fullviewArea))
+        m_fullviewArea = nullptr;
+}
+
+// Switches at once; the animated transition builds on this.
+void QZChartMainArea::toggleFullviewForArea(QZChartArea* area)
+{
+    if (m_fullviewArea) {
+        QZChartArea* previous = m_fullviewArea;
+        m_fullviewArea = nullptr;
+        previous->setIsFullviewArea(false);
+    } else if (area) {
+        m_fullviewArea = area;
+        area->setIsFullviewArea(true);
+    }
+    showLayersForFullviewMode(hasFullviewArea());
+    layout(true);
+}
+
+// Carousel rows are laid out by the carousel; without one, a carousel series joins the area
+// that shows the series it follows, or the largest area.
+void QZChartMainArea::addCarouselSeries(const SeriesRef& series, const SeriesRef& afterSeries)
+{
+    QZChartArea* area = afterSeries ? areaContainingSeries(afterSeries.get()) : nullptr;
+    if (!area)
+        area = largestAreaContainingDisplayController();
+    if (area && series && !areaContainingSeries(series.get()))
+        area->addControllerForSeries(series);
+}
+
+void QZChartMainArea::rotateToSeries(const SeriesRef& series, QZChartArea* fromArea)
+{
+    if (QZChartArea* area = areaContainingSeries(series.get()))
+        area->selectSeriesAndButton(series.get());
+    else if (fromArea && fromArea->superArea())
+        fromArea->superArea()->layout(true);
+}
+
+void QZChartMainArea::restoredLayoutForDisplayControllersContainedInArea(QZChartArea* area)
+{
+    if (!area || !preferences()->usesCarouselMode())
+        return;
+    for (const AreaRef& subarea : area->superArea() ? area->superArea()->areas() : std::vector<AreaRef>{})
+        if (subarea.get() == area) {
+            m_carouselAreas.push_back(subarea);
+            return;
+        }
+}
+
+void QZChartMainArea::QZScopeBarScopeFrameRequestsDragStartForButton(QZScopeBar&, const QRectF&, QZScopeBarButton&,
+                                                                     QPointF, const platform::Image&)
+{
+}
