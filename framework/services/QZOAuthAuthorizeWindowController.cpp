@@ -109,45 +109,56 @@ bool QZOAuthAuthorizeWindowController::stateAccepted(const QMap<QString, QString
     return state != parameters.constEnd() && QZOAuthState::statesMatch(m_expectedState, *state);
 }
 
-bool QZOAuthAuthorizeWindowController::processCallbackURL(const QString& url)
+std::optional<QList<QPair<QString, QString>>> QZOAuthAuthorizeWindowController::callbackParameters(
+    const QString& url, const QString& callback, bool* isCallbackWithoutParameters)
 {
-    const QString& callback = m_callbackURLString;
-    if (callback.isEmpty() || !m_delegate)
-        return false;
+    *isCallbackWithoutParameters = false;
+    if (callback.isEmpty())
+        return std::nullopt;
     qsizetype match = url.indexOf(callback + QLatin1Char('?'));
     if (match < 0)
         match = url.indexOf(callback + QLatin1Char('#'));
     if (match < 0) {
-        if (url.startsWith(callback))
-            m_delegate->authorizeWindowControllerDidNotFindParameterInCallback(*this);
-        return false;
+        *isCallbackWithoutParameters = url.startsWith(callback);
+        return std::nullopt;
     }
+    // The callback further on (a parameter of a login page) is no callback.
     if (match != 0)
-        return false;
-    QMap<QString, QString> parameters;
+        return std::nullopt;
+    QList<QPair<QString, QString>> parameters;
     for (const QString& piece : url.mid(callback.size() + 1).split(QLatin1Char('&'))) {
         const QStringList pair = piece.split(QLatin1Char('='));
         if (pair.size() == 2)
-            parameters.insert(URLDecodedString(pair[0]).toLower(), URLDecodedString(pair[1]));
+            parameters.append({URLDecodedString(pair[0]).toLower(), URLDecodedString(pair[1])});
     }
+    return parameters;
+}
+
+bool QZOAuthAuthorizeWindowController::processCallbackURL(const QString& url)
+{
+    if (!m_delegate)
+        return false;
+    bool withoutParameters = false;
+    const auto found = callbackParameters(url, m_callbackURLString, &withoutParameters);
+    if (!found) {
+        if (withoutParameters)
+            m_delegate->authorizeWindowControllerDidNotFindParameterInCallback(*this);
+        return false;
+    }
+    QMap<QString, QString> parameters;
+    for (const auto& [name, value] : *found)
+        parameters.insert(name, value);
     if (!stateAccepted(parameters)) {
         m_delegate->authorizeWindowControllerDidNotFindParameterInCallback(*this);
         return false;
     }
-    bool found = false;
-    if (!m_callbackParameterName.isEmpty()) {
-        for (const QString& piece : url.mid(callback.size() + 1).split(QLatin1Char('&'))) {
-            const QStringList pair = piece.split(QLatin1Char('='));
-            if (pair.size() == 2 && URLDecodedString(pair[0]).toLower() == m_callbackParameterName) {
-                m_delegate->authorizeWindowControllerFoundParameterNamed(*this, m_callbackParameterName,
-                                                                         URLDecodedString(pair[1]));
-                found = true;
-            }
+    bool awaitedFound = false;
+    for (const auto& [name, value] : *found)
+        if (!m_callbackParameterName.isEmpty() && name == m_callbackParameterName) {
+            m_delegate->authorizeWindowControllerFoundParameterNamed(*this, name, value);
+            awaitedFound = true;
         }
-    }
-    if (found)
-        return true;
-    if (m_delegate->authorizeWindowControllerFoundParametersInCallback(*this, parameters))
+    if (awaitedFound || m_delegate->authorizeWindowControllerFoundParametersInCallback(*this, parameters))
         return true;
     m_delegate->authorizeWindowControllerDidNotFindParameterInCallback(*this);
     return false;

@@ -3,9 +3,12 @@
 #include "platform/ui/LoopbackRedirectListener.h"
 #include "platform/ui/WindowController.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 class QZOAuthAuthorizeWindowController;
 class QZUIProgressView;
@@ -67,6 +70,12 @@ public:
     bool processCallbackURL(const QString& url);
 
     void loadWindow() override;
+
+    // The parameters of a callback address in their order (names decoded and lower-cased),
+    // no value when `url` is not the callback; `isCallbackWithoutParameters` tells a URL that
+    // begins with the callback yet carries no "?" or "#" after it.
+    static std::optional<QList<QPair<QString, QString>>> callbackParameters(const QString& url, const QString& callback,
+                                                                          bool* isCallbackWithoutParameters);
 
 private:
     bool stateAccepted(const QMap<QString, QString>& parameters) const;
