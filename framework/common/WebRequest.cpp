@@ -135,6 +135,10 @@ public:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         m_reply = m_manager.sendCustomRequest(request, m_request.httpMethod, m_request.httpBody);
+        m_body.clear();
+        // Taken as it arrives, into one buffer of the announced size: the reply's own buffer
+        // would otherwise grow by copies and be copied out once more at the end.
+        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::takeArrivedBytes);
         connect(m_reply, &QNetworkReply::finished, this, &Transfer::replyFinished);
         connect(m_reply, &QNetworkReply::downloadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
         connect(m_reply, &QNetworkReply::uploadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
@@ -151,6 +155,17 @@ public:
     }
 
 private:
+    void takeArrivedBytes()
+    {
+        if (m_body.isEmpty()) {
+            const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            const qint64 cap = m_request.maximumBodyLength >= 0 ? m_request.maximumBodyLength : announced;
+            if (announced > 0 && announced <= cap)
+                m_body.reserve(announced);
+        }
+        m_body += m_reply->readAll();
+    }
+
     URLResponse responseOf() const
     {
         URLResponse response;
@@ -166,7 +181,8 @@ private:
         m_idleTimer.stop();
         m_reply->deleteLater();
         const URLResponse response = responseOf();
-        if (m_request.maximumBodyLength >= 0 && m_reply->bytesAvailable() > m_request.maximumBodyLength)
+        takeArrivedBytes();
+        if (m_request.maximumBodyLength >= 0 && m_body.size() > m_request.maximumBodyLength)
             m_failure = URLErrorDataLengthExceedsMaximum;
         if (m_failure == URLErrorDataLengthExceedsMaximum)
             return fail(m_failure, QStringLiteral("The response is longer than %1 bytes").arg(m_request.maximumBodyLength),
@@ -179,7 +195,7 @@ private:
         if (followRedirect(response) || answerChallenge(response))
             return;
         TransferOutcome outcome;
-        outcome.body = m_reply->readAll();
+        outcome.body = std::move(m_body);
         outcome.response = response;
         done(std::move(outcome));
     }
@@ -249,6 +265,7 @@ private:
     const QUrl m_originalURL;
     QNetworkAccessManager m_manager;
     QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
     QTimer m_idleTimer;
     qint64 m_failure = 0;
     int m_redirects = 0;
