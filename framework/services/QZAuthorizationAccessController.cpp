@@ -22,3 +22,15 @@ bool QZAuthorizationAccessController::isConfigured() const
 {
     return QZServiceConfiguration::checkConfigured(serviceDisplayName(), requiredCredentials());
 }
+
+void QZAuthorizationAccessController::startAuthorizationIfConfigured()
+{
+    m_lastErrorMessage.clear();
+    if (isConfigured()) {
+        startAuthorization();
+        return;
+    }
+    m_lastErrorMessage = QZServiceConfiguration::notConfiguredMessage(serviceDisplayName());
+    if (m_delegate)
+        m_delegate->authorizationAccessControllerDidCancelAuthorization(*this);
+}

@@ -50,6 +50,10 @@ public:
     virtual QStringList requiredCredentials() const { return {}; }
     // False (logged) when the build has no credentials for the service.
     bool isConfigured() const;
+    // Begins the login when the service is configured; otherwise sends no request, keeps the
+    // user's words in lastErrorMessage and tells the delegate that the login was cancelled.
+    void startAuthorizationIfConfigured();
+    const QString& lastErrorMessage() const { return m_lastErrorMessage; }
     virtual QString serviceDisplayName() const { return m_serviceKey; }
 
     QZAuthorizationAccessControllerDelegate* delegate() const { return m_delegate; }
@@ -72,4 +76,5 @@ private:
     std::atomic<platform::Window*> m_sheetHost = nullptr;
     std::unique_ptr<QZOAuthAuthorizeWindowController> m_oauthAuthorizeController;
     platform::ObjectRef m_representedObject;
+    QString m_lastErrorMessage;
 };

@@ -205,3 +205,42 @@ TEST(QZCloudAccessControllerTest, DebugDumpsOnlyIntoAnExistingFolder)
     EXPECT_FALSE(QFile::exists(home.filePath("escape.json")));
     qputenv("HOME", oldHome);
 }
+
+namespace {
+
+struct RecordingAuthorizationDelegate : QZAuthorizationAccessControllerDelegate {
+    QStringList events;
+    void authorizationAccessControllerDidFinishAuthorization(QZAuthorizationAccessController&) override { events.append("finish"); }
+    void authorizationAccessControllerDidCancelAuthorization(QZAuthorizationAccessController&) override { events.append("cancel"); }
+    void authorizationAccessControllerDidLoadData(QZAuthorizationAccessController&, const QVariant&) override {}
+    void authorizationAccessControllerDidUpdateAuthorization(QZAuthorizationAccessController&, bool) override {}
+};
+
+class LoginService : public QZCloudAccessController {
+public:
+    LoginService() : QZCloudAccessController(QStringLiteral("Login"), 0, 0) {}
+    void startAuthorization() override { ++started; }
+    QStringList requiredCredentials() const override { return credentials; }
+    QStringList credentials;
+    int started = 0;
+};
+
+} // namespace
+
+TEST(QZCloudAccessControllerTest, ALoginWithoutCredentialsIsCancelledWithItsReason)
+{
+    LoginService service;
+    RecordingAuthorizationDelegate delegate;
+    service.setDelegate(&delegate);
+    service.credentials = {QStringLiteral("id"), QString()};
+    service.startAuthorizationIfConfigured();
+    EXPECT_EQ(service.started, 0);
+    EXPECT_EQ(delegate.events, QStringList{"cancel"});
+    EXPECT_EQ(service.lastErrorMessage(),
+              QStringLiteral("Login cannot be used: this build of Tarvik has no access to the service."));
+
+    service.credentials = {QStringLiteral("id"), QStringLiteral("secret")};
+    service.startAuthorizationIfConfigured();
+    EXPECT_EQ(service.started, 1);
+    EXPECT_TRUE(service.lastErrorMessage().isEmpty());
+}
