@@ -1,18 +1,23 @@
 #include "framework/common/WebRequest.h"
 
+#include "framework/common/WebCookieStore.h"
+
 #include <QEventLoop>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-qint64 urlErrorCode(QNetworkReply::NetworkError error, bool timedOut)
+constexpr int maximumRedirects = 16;
+
+qint64 urlErrorCode(QNetworkReply::NetworkError error)
 {
-    if (timedOut)
-        return URLErrorTimedOut;
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         return URLErrorCannotConnectToHost;
@@ -33,26 +38,239 @@ qint64 urlErrorCode(QNetworkReply::NetworkError error, bool timedOut)
     }
 }
 
-QNetworkRequest networkRequest(const URLRequest& request)
+bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    QNetworkRequest result(request.url);
-    for (const auto& [field, value] : request.headerFields)
-        result.setRawHeader(field, value);
-    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    result.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    result.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return result;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
-URLResponse responseOf(QNetworkReply* reply)
+bool isBasicChallenge(const URLResponse& response)
 {
-    URLResponse response;
-    response.url = reply->url();
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    for (const auto& pair : reply->rawHeaderPairs())
-        response.headerFields.append(pair);
-    return response;
+    for (const auto& [field, value] : response.headerFields)
+        if (field.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0 && value.trimmed().toLower().startsWith("basic"))
+            return true;
+    return false;
 }
+
+struct TransferOutcome {
+    std::optional<QByteArray> body;
+    URLResponse response;
+    platform::Error error;
+};
+
+// Shared by the waiting caller and the transfer on the network thread.
+struct TransferWaiter {
+    QMutex mutex;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+    TransferOutcome outcome;
+
+    void finish(TransferOutcome result)
+    {
+        QMutexLocker lock(&mutex);
+        outcome = std::move(result);
+        done = true;
+        // Posted while locked: the caller destroys its loop only after it saw `done`.
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+};
+
+// Runs transfers, so that a caller blocked on the main thread never waits for its own events.
+class NetworkThread {
+public:
+    NetworkThread()
+    {
+        m_thread.setObjectName(QStringLiteral("Network"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~NetworkThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    template <typename Work>
+    void run(Work work)
+    {
+        QMetaObject::invokeMethod(&m_context, std::move(work), Qt::QueuedConnection);
+    }
+
+    static NetworkThread& shared()
+    {
+        static NetworkThread thread;
+        return thread;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+};
+
+// One request with its redirects, on the network thread; deletes itself when done.
+class Transfer : public QObject {
+public:
+    Transfer(URLRequest request, std::shared_ptr<TransferWaiter> waiter)
+        : m_request(std::move(request)), m_waiter(std::move(waiter)), m_originalURL(m_request.url)
+    {
+        if (m_request.usesSharedCookieStore)
+            m_manager.setCookieJar(WebCookieStore::makeJar());
+        m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_idleTimer.setSingleShot(true);
+        m_idleTimer.setInterval(int(std::clamp(m_request.timeoutInterval, 0.001, 2.0e6) * 1000.0));
+        connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+            m_failure = URLErrorTimedOut;
+            if (m_reply)
+                m_reply->abort();
+        });
+    }
+
+    void send()
+    {
+        if (m_request.requiresSecureConnection && !isSecureOrLoopbackURL(m_request.url))
+            return fail(URLErrorAppTransportSecurityRequiresSecureConnection,
+                        QStringLiteral("The resource could not be loaded over an insecure connection"));
+        QNetworkRequest request(m_request.url);
+        for (const auto& [field, value] : m_request.headerFields)
+            request.setRawHeader(field, value);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        m_reply = m_manager.sendCustomRequest(request, m_request.httpMethod, m_request.httpBody);
+        m_body.clear();
+        // Taken as it arrives, into one buffer of the announced size: the reply's own buffer
+        // would otherwise grow by copies and be copied out once more at the end.
+        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::takeArrivedBytes);
+        connect(m_reply, &QNetworkReply::finished, this, &Transfer::replyFinished);
+        connect(m_reply, &QNetworkReply::downloadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
+        connect(m_reply, &QNetworkReply::uploadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
+        if (m_request.maximumBodyLength >= 0) {
+            // The announced length or what arrived so far: stop before reading a body whole.
+            connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+                if (received > m_request.maximumBodyLength || total > m_request.maximumBodyLength) {
+                    m_failure = URLErrorDataLengthExceedsMaximum;
+                    m_reply->abort();
+                }
+            });
+        }
+        m_idleTimer.start();
+    }
+
+private:
+    void takeArrivedBytes()
+    {
+        if (m_body.isEmpty()) {
+            const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            const qint64 cap = m_request.maximumBodyLength >= 0 ? m_request.maximumBodyLength : announced;
+            if (announced > 0 && announced <= cap)
+                m_body.reserve(announced);
+        }
+        m_body += m_reply->readAll();
+    }
+
+    URLResponse responseOf() const
+    {
+        URLResponse response;
+        response.url = m_reply->url();
+        response.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        for (const auto& pair : m_reply->rawHeaderPairs())
+            response.headerFields.append(pair);
+        return response;
+    }
+
+    void replyFinished()
+    {
+        m_idleTimer.stop();
+        m_reply->deleteLater();
+        const URLResponse response = responseOf();
+        takeArrivedBytes();
+        if (m_request.maximumBodyLength >= 0 && m_body.size() > m_request.maximumBodyLength)
+            m_failure = URLErrorDataLengthExceedsMaximum;
+        if (m_failure == URLErrorDataLengthExceedsMaximum)
+            return fail(m_failure, QStringLiteral("The response is longer than %1 bytes").arg(m_request.maximumBodyLength),
+                        response);
+        if (m_failure)
+            return fail(m_failure, QStringLiteral("The request timed out"), response);
+        // An HTTP answer of any status is a response; only transport failures are errors.
+        if (m_reply->error() != QNetworkReply::NoError && response.statusCode == 0)
+            return fail(urlErrorCode(m_reply->error()), m_reply->errorString(), response);
+        if (followRedirect(response) || answerChallenge(response))
+            return;
+        TransferOutcome outcome;
+        outcome.body = std::move(m_body);
+        outcome.response = response;
+        done(std::move(outcome));
+    }
+
+    bool followRedirect(const URLResponse& response)
+    {
+        const int status = response.statusCode;
+        const QByteArray location = response.valueForHTTPHeaderField("Location");
+        if (status < 300 || status > 308 || status == 304 || status == 305 || status == 306 || location.isEmpty())
+            return false;
+        const QUrl next = m_request.url.resolved(QUrl::fromEncoded(location));
+        if (++m_redirects > maximumRedirects) {
+            fail(URLErrorHTTPTooManyRedirects, QStringLiteral("Too many HTTP redirects"), response);
+            return true;
+        }
+        const bool downgrade = m_request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+            && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+        const bool webScheme = next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https");
+        if (downgrade || !webScheme) {
+            fail(URLErrorAppTransportSecurityRequiresSecureConnection,
+                 QStringLiteral("A redirect to a less secure address was refused"), response);
+            return true;
+        }
+        if (!sameOrigin(next, m_request.url))
+            m_request.headerFields.removeIf(
+                [](const auto& entry) { return entry.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
+        if (status == 303 || ((status == 301 || status == 302) && m_request.httpMethod == "POST")) {
+            m_request.httpMethod = "GET";
+            m_request.httpBody.clear();
+            m_request.headerFields.removeIf(
+                [](const auto& entry) { return entry.first.compare("Content-Length", Qt::CaseInsensitive) == 0; });
+        }
+        m_request.url = next;
+        send();
+        return true;
+    }
+
+    bool answerChallenge(const URLResponse& response)
+    {
+        if (response.statusCode != 401 || m_answeredChallenge || m_redirects > 0 || !m_request.basicChallengeCredentials
+            || !isSecureOrLoopbackURL(m_originalURL) || !isBasicChallenge(response))
+            return false;
+        m_answeredChallenge = true;
+        const auto& [user, password] = *m_request.basicChallengeCredentials;
+        m_request.setValueForHTTPHeaderField("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64(),
+                                             "Authorization");
+        send();
+        return true;
+    }
+
+    void fail(qint64 code, const QString& description, const URLResponse& response = URLResponse())
+    {
+        TransferOutcome outcome;
+        outcome.error = platform::Error(URLErrorDomain, code, description);
+        outcome.response = response;
+        done(std::move(outcome));
+    }
+
+    void done(TransferOutcome outcome)
+    {
+        m_waiter->finish(std::move(outcome));
+        deleteLater();
+    }
+
+    URLRequest m_request;
+    std::shared_ptr<TransferWaiter> m_waiter;
+    const QUrl m_originalURL;
+    QNetworkAccessManager m_manager;
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
+    QTimer m_idleTimer;
+    qint64 m_failure = 0;
+    int m_redirects = 0;
+    bool m_answeredChallenge = false;
+};
 
 } // namespace
 
@@ -79,59 +297,22 @@ QByteArray URLResponse::valueForHTTPHeaderField(const QByteArray& field) const
 std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                  platform::Error* error, bool /*indicateNetworkUse*/)
 {
-    // A manager of its own per call: nothing (cookies, cache, credentials) outlives the request.
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.sendCustomRequest(networkRequest(request), request.httpMethod, request.httpBody);
-
+    auto waiter = std::make_shared<TransferWaiter>();
     QEventLoop loop;
-    QTimer idleTimer;
-    idleTimer.setSingleShot(true);
-    idleTimer.setInterval(int(std::clamp(request.timeoutInterval, 0.001, 2.0e6) * 1000.0));
-    bool timedOut = false;
-    bool tooLong = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &idleTimer, qOverload<>(&QTimer::start));
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &idleTimer, qOverload<>(&QTimer::start));
-    QObject::connect(&idleTimer, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
-    if (request.maximumBodyLength >= 0) {
-        // The announced length or what arrived so far: stop before reading a body whole.
-        const qint64 cap = request.maximumBodyLength;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [&tooLong, reply, cap](qint64 received, qint64 total) {
-                             if (received > cap || total > cap) {
-                                 tooLong = true;
-                                 reply->abort();
-                             }
-                         });
-    }
-    idleTimer.start();
-    if (!reply->isFinished())
+    waiter->loop = &loop;
+    NetworkThread::shared().run([request, waiter] { (new Transfer(request, waiter))->send(); });
+    for (;;) {
+        {
+            QMutexLocker lock(&waiter->mutex);
+            if (waiter->done)
+                break;
+        }
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    idleTimer.stop();
-
-    const URLResponse received = responseOf(reply);
-    if (request.maximumBodyLength >= 0 && reply->bytesAvailable() > request.maximumBodyLength)
-        tooLong = true;
-    // An HTTP answer of any status is a response; only transport failures are errors.
-    const bool failed =
-        timedOut || tooLong || (reply->error() != QNetworkReply::NoError && received.statusCode == 0);
-    std::optional<QByteArray> body;
-    if (failed) {
-        if (error && tooLong)
-            *error = platform::Error(URLErrorDomain, URLErrorDataLengthExceedsMaximum,
-                                     QStringLiteral("The response is longer than %1 bytes").arg(request.maximumBodyLength));
-        else if (error)
-            *error = platform::Error(URLErrorDomain, urlErrorCode(reply->error(), timedOut), reply->errorString());
-    } else {
-        body = reply->readAll();
-        if (error)
-            *error = platform::Error();
     }
+    QMutexLocker lock(&waiter->mutex);
     if (response)
-        *response = received;
-    delete reply;
-    return body;
+        *response = waiter->outcome.response;
+    if (error)
+        *error = waiter->outcome.error;
+    return waiter->outcome.body;
 }

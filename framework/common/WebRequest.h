@@ -20,7 +20,9 @@ enum URLErrorCode : qint64 {
     URLErrorCannotFindHost = -1003,
     URLErrorCannotConnectToHost = -1004,
     URLErrorNetworkConnectionLost = -1005,
+    URLErrorHTTPTooManyRedirects = -1007,
     URLErrorDataLengthExceedsMaximum = -1103,
+    URLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     URLErrorSecureConnectionFailed = -1200,
 };
 
@@ -35,6 +37,13 @@ struct URLRequest {
     double timeoutInterval = 60.0;
     // Bodies longer than this many bytes fail the transfer (as too long); negative: no cap.
     qint64 maximumBodyLength = -1;
+    // Send and keep cookies through the process-wide store; otherwise a request keeps none.
+    bool usesSharedCookieStore = false;
+    // Only https (or plain http to a loopback host) may be fetched, redirects included.
+    bool requiresSecureConnection = false;
+    // Answers one HTTP Basic challenge, only from the request's own origin over https (or a
+    // loopback host) and never after a redirect.
+    std::optional<QPair<QString, QString>> basicChallengeCredentials;
 
     URLRequest() = default;
     explicit URLRequest(QUrl requestUrl) : url(std::move(requestUrl)) {}
@@ -49,10 +58,20 @@ struct URLResponse {
     QByteArray valueForHTTPHeaderField(const QByteArray& field) const;
 };
 
-// Sends the request and blocks the calling thread until it ends. Each call uses a
-// fresh session that keeps no cookies, caches or credentials. Returns the body (also
-// for HTTP error statuses), or no value with `error` set when the transfer failed.
-// `indicateNetworkUse` has no effect. Meant for background work and short requests;
-// on the main thread, events other than user input keep being delivered while it waits.
+// Sends the request and blocks the calling thread until it ends. The transfer runs on the
+// network thread; the caller waits in a nested event loop that keeps delivering events other
+// than user input. Each call uses a fresh session without cache or stored credentials.
+// Redirects are followed (never from https to http; "Authorization" stays with its origin).
+// Returns the body (also for HTTP error statuses), or no value with `error` set when the
+// transfer failed. `indicateNetworkUse` has no effect.
 std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                  platform::Error* error, bool indicateNetworkUse = false);
+
+// True for "localhost" and loopback addresses.
+bool isLoopbackHost(const QString& host);
+// https, or http to a loopback host.
+bool isSecureOrLoopbackURL(const QUrl& url);
+
+// The body as text in the charset the response's "Content-Type" names (any IANA name the
+// platform or ICU knows), else UTF-8; no value when the bytes do not decode.
+std::optional<QString> decodedResponseText(const QByteArray& body, const URLResponse& response);

@@ -5,6 +5,7 @@
 #include "framework/common/transformers/ValueTransformerRegistration.h"
 #include "framework/drawing/StickyColorValueTransformer.h"
 #include "framework/map/GeoCoderAdditions.h"
+#include "framework/services/QZServiceConfiguration.h"
 #include "platform/archive/PredicateArchiving.h"
 #include "platform/graphics/ArchivedImage.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
@@ -36,6 +37,7 @@ const std::pair<const char*, StartUpFunction> kLibraryStartUps[] = {
     {"framework_drawing", [] { registerDrawingValueTransformers(); }},
     {"framework_chart", [] { registerChartValueTransformers(); }},
     {"framework_map", [] { registerGeoCodingClasses(); }},
+    {"framework_services", [] { QZServiceConfiguration::registerDefaults(); }},
     {"core_model", [] { registerModelClasses(); }},
     {"core_library", [] { registerLibraryClasses(); }},
     {"core_calc",

@@ -385,7 +385,7 @@ void TarvikSyncManager::finishedImportingData(TarvikDataImport& importData)
         if (QZCloudAccessController* cloud = m_currentCloudAccessController.get()) {
             TarvikDataAuxiliaryProperties& properties = *m_data->auxiliaryProperties();
             const platform::CodedValue state = cloud->downloadState();
-            switch (cloud->serviceType()) {
+            switch (serviceTypeOfCloudAccessController(*cloud)) {
             case TarvikSyncItemTypeRunKeeper: properties.setRunKeeperDownloadState(state); break;
             case TarvikSyncItemTypeGarminConnect: properties.setGarminConnectDownloadState(state); break;
             case TarvikSyncItemTypeSuuntoMovescount: properties.setSuuntoMovescountDownloadState(state); break;
@@ -410,7 +410,7 @@ void TarvikSyncManager::finishedImportingData(TarvikDataImport& importData)
 
 void TarvikSyncManager::cloudAccessControllerDidStartDownload(QZCloudAccessController& controller)
 {
-    const TarvikSyncItem::Ref& item = controller.representedObject();
+    const TarvikSyncItem::Ref item = syncItemOfCloudAccessController(controller);
     sheetShowProgress(platform::localizedFormat(QStringLiteral("UI:OSX:SyncManager:Processing:%@"),
                                                 item ? item->name().value_or(QString()) : QString()),
                       std::nullopt, true, 0);
@@ -471,7 +471,7 @@ void TarvikSyncManager::processCloudDownloadDataForAccessController(QZCloudAcces
                                    QString::number(quintptr(m_currentCloudAccessController.get()), 16)));
     std::optional<platform::Error> error;
     if (!m_syncStopped) {
-        const int type = controller.serviceType();
+        const int type = serviceTypeOfCloudAccessController(controller);
         if (type == TarvikSyncItemTypeGarminConnect && controller.loginFailed()) {
             error = serviceFailureError(controller.serviceName());
         } else if (type == TarvikSyncItemTypeWithings || type == TarvikSyncItemTypeFitbit) {

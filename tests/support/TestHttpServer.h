@@ -2,7 +2,7 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) in a thread of its own, so that blocking
 // calls can wait on the test's thread. Every request is answered by a handler (on the server's
-// thread) and closes its connection. The server keeps a log of the requests and the high-water
+// thread, directly or through HttpRoutes) and closes its connection. The server keeps a log of the requests and the high-water
 // marks of concurrent requests and connections.
 
 #include <QHostAddress>
@@ -38,11 +38,65 @@ struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/plain";
     QByteArray body;
+    // Further header fields ("Location", "Set-Cookie", "WWW-Authenticate", ...).
+    QList<QPair<QByteArray, QByteArray>> headerFields;
     // Milliseconds before the answer is written.
     int delayMs = 0;
     // Never answer (the client times out), or close the connection without an answer.
     bool noAnswer = false;
     bool closeWithoutAnswer = false;
+
+    static HttpResponse text(QByteArray body, int status = 200)
+    {
+        HttpResponse response;
+        response.status = status;
+        response.body = std::move(body);
+        return response;
+    }
+    static HttpResponse redirect(const QByteArray& location, int status = 302)
+    {
+        HttpResponse response = text(QByteArray(), status);
+        response.headerFields.append({"Location", location});
+        return response;
+    }
+    static HttpResponse basicChallenge(const QByteArray& realm = "test")
+    {
+        HttpResponse response = text("authorization required", 401);
+        response.headerFields.append({"WWW-Authenticate", "Basic realm=\"" + realm + '"'});
+        return response;
+    }
+    HttpResponse& withHeader(const QByteArray& field, const QByteArray& value)
+    {
+        headerFields.append({field, value});
+        return *this;
+    }
+};
+
+// Handlers by method and path (the target without its query); other requests get 404.
+class HttpRoutes {
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+    HttpRoutes& on(const QByteArray& method, const QByteArray& path, Handler handler)
+    {
+        m_routes.append({method, path, std::move(handler)});
+        return *this;
+    }
+    HttpResponse operator()(const HttpRequest& request) const
+    {
+        for (const Route& route : m_routes)
+            if (route.method == request.method && route.path == request.path())
+                return route.handler(request);
+        return HttpResponse::text("no route", 404);
+    }
+
+private:
+    struct Route {
+        QByteArray method;
+        QByteArray path;
+        Handler handler;
+    };
+    QList<Route> m_routes;
 };
 
 class TestHttpServer : public QThread {
@@ -182,10 +236,15 @@ private:
         }
         socket->setProperty("open", false);
         socket->setProperty("answered", true);
-        if (!response.closeWithoutAnswer)
-            socket->write("HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\nContent-Type: "
-                          + response.contentType + "\r\nContent-Length: " + QByteArray::number(response.body.size())
-                          + "\r\nConnection: close\r\n\r\n" + response.body);
+        if (!response.closeWithoutAnswer) {
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\nContent-Type: "
+                + response.contentType + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+                + "\r\nConnection: close\r\n";
+            for (const auto& [field, value] : response.headerFields)
+                head += field + ": " + value + "\r\n";
+            socket->write(head + "\r\n");
+            socket->write(response.body);
+        }
         socket->disconnectFromHost();
     }
 

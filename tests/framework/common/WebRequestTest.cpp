@@ -1,7 +1,9 @@
 #include "framework/common/WebRequest.h"
+#include "framework/common/WebCookieStore.h"
 #include "support/TestHttpServer.h"
 
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -87,4 +89,146 @@ TEST(WebRequestTest, BodiesBeyondTheCapFailTheTransfer)
     const std::optional<QByteArray> body = sendSynchronousRequest(small, nullptr, &error);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->size(), 100);
+}
+
+using tarvik::test::HttpRequest;
+using tarvik::test::HttpResponse;
+using tarvik::test::HttpRoutes;
+
+TEST(WebRequestTest, RedirectsKeepAuthorizationOnlyWithTheirOrigin)
+{
+    TestHttpServer other(HttpRoutes().on("GET", "/landing", [](const HttpRequest& r) {
+        return HttpResponse::text("other " + r.header("Authorization"));
+    }));
+    TestHttpServer server(HttpRoutes()
+                              .on("GET", "/away", [&](const HttpRequest&) {
+                                  return HttpResponse::redirect(other.url("/landing").toEncoded());
+                              })
+                              .on("POST", "/here", [](const HttpRequest&) { return HttpResponse::redirect("/landing", 303); })
+                              .on("GET", "/landing", [](const HttpRequest& r) {
+                                  return HttpResponse::text("same " + r.header("Authorization") + ' ' + r.body);
+                              }));
+    struct Case {
+        const char* path;
+        QByteArray method;
+        QByteArray expected;
+    };
+    for (const Case& c : {Case{"/away", "GET", "other "}, Case{"/here", "POST", "same Bearer t "}}) {
+        URLRequest request(server.url(QString::fromLatin1(c.path)));
+        request.httpMethod = c.method;
+        request.httpBody = c.method == "POST" ? "form" : "";
+        request.setValueForHTTPHeaderField("Bearer t", "Authorization");
+        URLResponse response;
+        EXPECT_EQ(sendSynchronousRequest(request, &response, nullptr), c.expected) << c.path;
+        EXPECT_EQ(response.statusCode, 200);
+    }
+}
+
+TEST(WebRequestTest, RedirectLoopsAndInsecureAddressesFail)
+{
+    TestHttpServer server(HttpRoutes().on("GET", "/loop", [](const HttpRequest&) { return HttpResponse::redirect("/loop"); }));
+    platform::Error error;
+    EXPECT_FALSE(sendSynchronousRequest(URLRequest(server.url("/loop")), nullptr, &error));
+    EXPECT_TRUE(error.is(URLErrorDomain, URLErrorHTTPTooManyRedirects)) << error.code();
+
+    URLRequest plain(QUrl(QStringLiteral("http://example.invalid/")));
+    plain.requiresSecureConnection = true;
+    EXPECT_FALSE(sendSynchronousRequest(plain, nullptr, &error));
+    EXPECT_TRUE(error.is(URLErrorDomain, URLErrorAppTransportSecurityRequiresSecureConnection)) << error.code();
+    EXPECT_TRUE(isSecureOrLoopbackURL(QUrl(QStringLiteral("https://example.com/"))));
+    EXPECT_TRUE(isSecureOrLoopbackURL(QUrl(QStringLiteral("http://[::1]:8/"))));
+    EXPECT_FALSE(isSecureOrLoopbackURL(QUrl(QStringLiteral("http://127.0.0.1.example.com/"))));
+}
+
+TEST(WebRequestTest, BasicChallengeIsAnsweredOnceAndOnlyByItsOwnOrigin)
+{
+    TestHttpServer server(HttpRoutes()
+                              .on("GET", "/token",
+                                  [](const HttpRequest& r) {
+                                      return r.header("Authorization").isEmpty()
+                                          ? HttpResponse::basicChallenge()
+                                          : HttpResponse::text("granted " + r.header("Authorization"));
+                                  })
+                              .on("GET", "/always", [](const HttpRequest&) { return HttpResponse::basicChallenge(); })
+                              .on("GET", "/moved", [](const HttpRequest&) { return HttpResponse::redirect("/token"); }));
+    struct Case {
+        const char* path;
+        int status;
+        int requests;
+    };
+    for (const Case& c : {Case{"/token", 200, 2}, Case{"/always", 401, 2}, Case{"/moved", 401, 2}}) {
+        server.clearLog();
+        URLRequest request(server.url(QString::fromLatin1(c.path)));
+        request.basicChallengeCredentials = qMakePair(QStringLiteral("id"), QStringLiteral("secret"));
+        URLResponse response;
+        const std::optional<QByteArray> body = sendSynchronousRequest(request, &response, nullptr);
+        EXPECT_EQ(response.statusCode, c.status) << c.path;
+        EXPECT_EQ(server.requestCount(), c.requests) << c.path;
+        if (c.status == 200)
+            EXPECT_EQ(body, QByteArray("granted Basic ") + QByteArray("id:secret").toBase64());
+    }
+    server.clearLog();
+    URLResponse response;
+    sendSynchronousRequest(URLRequest(server.url("/token")), &response, nullptr);
+    EXPECT_EQ(response.statusCode, 401);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST(WebRequestTest, SharedCookiesCrossThreadsUntilDeletedForTheirURL)
+{
+    TestHttpServer server(HttpRoutes()
+                              .on("GET", "/login",
+                                  [](const HttpRequest&) {
+                                      return HttpResponse::text("in").withHeader("Set-Cookie", "CASTGC=TGT-1; Path=/");
+                                  })
+                              .on("GET", "/show", [](const HttpRequest& r) { return HttpResponse::text(r.header("Cookie")); }));
+    URLRequest login(server.url("/login"));
+    login.usesSharedCookieStore = true;
+    std::thread worker([&] { sendSynchronousRequest(login, nullptr, nullptr); });
+    worker.join();
+    const std::optional<QNetworkCookie> ticket = WebCookieStore::cookieNamed("CASTGC", server.url("/"));
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->value(), "TGT-1");
+
+    URLRequest show(server.url("/show"));
+    EXPECT_EQ(sendSynchronousRequest(show, nullptr, nullptr), QByteArray());
+    show.usesSharedCookieStore = true;
+    EXPECT_EQ(sendSynchronousRequest(show, nullptr, nullptr), QByteArray("CASTGC=TGT-1"));
+    WebCookieStore::deleteCookiesForURL(server.url("/"));
+    EXPECT_EQ(sendSynchronousRequest(show, nullptr, nullptr), QByteArray());
+    EXPECT_FALSE(WebCookieStore::cookieNamed("CASTGC", server.url("/")));
+}
+
+TEST(WebRequestTest, WaitingOnTheMainThreadRunsQueuedWork)
+{
+    TestHttpServer server([](const HttpRequest&) {
+        HttpResponse response = HttpResponse::text("late");
+        response.delayMs = 200;
+        return response;
+    });
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] { ranMeanwhile = true; });
+    EXPECT_EQ(sendSynchronousRequest(URLRequest(server.url("/")), nullptr, nullptr), QByteArray("late"));
+    EXPECT_TRUE(ranMeanwhile);
+}
+
+TEST(WebRequestTest, TextIsDecodedInTheCharsetTheResponseNames)
+{
+    struct Case {
+        QByteArray contentType;
+        QByteArray body;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=ISO-8859-1", "caf\xe9", QStringLiteral("caf\u00e9")},
+        {"text/plain; charset=\"windows-1252\"", "\x80 5", QStringLiteral("\u20ac 5")},
+        {"application/json", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+        {"text/plain; charset=no-such-charset", "plain", QStringLiteral("plain")},
+        {"text/plain; charset=utf-8", "bad \xff", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        URLResponse response;
+        response.headerFields.append({"Content-Type", c.contentType});
+        EXPECT_EQ(decodedResponseText(c.body, response), c.expected) << c.contentType.constData();
+    }
 }

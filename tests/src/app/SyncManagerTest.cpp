@@ -29,12 +29,12 @@ QByteArray sampleBytes(const QString& relative)
 // start and end on the main thread as the services do.
 class FakeServiceController : public QZCloudAccessController {
 public:
-    FakeServiceController(int type, QList<QVariant> objects) : m_type(type), m_objects(std::move(objects)) {}
-    int serviceType() const override { return m_type; }
-    QString serviceName() const override { return QStringLiteral("Fake Service"); }
-    platform::CodedValue downloadState() const override { return platform::CodedValue(QStringLiteral("after-download")); }
+    explicit FakeServiceController(QList<QVariant> objects)
+        : QZCloudAccessController(QStringLiteral("Fake Service"), 0, 0), m_objects(std::move(objects))
+    {
+        setDownloadState(platform::CodedValue(QStringLiteral("after-download")));
+    }
     bool loginFailed() const override { return failLogin; }
-    QVariantList outputDataObjects() const override { return outputs; }
     void startDownload() override
     {
         platform::sharedOperationQueue().addOperationWithBlock([this] {
@@ -54,12 +54,10 @@ public:
     void stopDownload() override { stopped = true; }
 
     bool failLogin = false;
-    QVariantList outputs;
     std::atomic<bool> stopped = false;
     std::atomic<bool> objectThreadWasMain = false;
 
 private:
-    int m_type;
     QList<QVariant> m_objects;
 };
 
@@ -197,9 +195,9 @@ TEST_F(SyncManagerTest, ServiceObjectsMergeOneByOneAndKeepTheDownloadState)
 {
     TARVIK_REQUIRE_SAMPLES();
     FakeServiceController* made = nullptr;
-    manager->setCloudControllerFactory([&](const TarvikSyncItem::Ref& item) {
+    manager->setCloudControllerFactory([&](const TarvikSyncItem::Ref&) {
         auto controller = std::make_unique<FakeServiceController>(
-            item->type(), QList<QVariant>{sampleBytes(kFenixRun), sampleBytes(kFenixBike)});
+            QList<QVariant>{sampleBytes(kFenixRun), sampleBytes(kFenixBike)});
         made = controller.get();
         return controller;
     });
@@ -222,8 +220,8 @@ TEST_F(SyncManagerTest, ServiceObjectsMergeOneByOneAndKeepTheDownloadState)
 TEST_F(SyncManagerTest, AFailedServiceLoginWithoutSheetStillEndsTheRun)
 {
     TARVIK_REQUIRE_SAMPLES();
-    manager->setCloudControllerFactory([&](const TarvikSyncItem::Ref& item) {
-        auto controller = std::make_unique<FakeServiceController>(item->type(), QList<QVariant>{});
+    manager->setCloudControllerFactory([&](const TarvikSyncItem::Ref&) {
+        auto controller = std::make_unique<FakeServiceController>(QList<QVariant>{});
         controller->failLogin = true;
         return controller;
     });

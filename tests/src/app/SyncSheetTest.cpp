@@ -92,8 +92,7 @@ protected:
 // Garmin Connect refusing the stored login, reported on the main thread as the services do.
 class RefusingLogin : public QZCloudAccessController {
 public:
-    int serviceType() const override { return TarvikSyncItemTypeGarminConnect; }
-    QString serviceName() const override { return QStringLiteral("Garmin Connect"); }
+    RefusingLogin() : QZCloudAccessController(QStringLiteral("Garmin Connect"), 0, 0) {}
     bool loginFailed() const override { return true; }
     void startDownload() override
     {
