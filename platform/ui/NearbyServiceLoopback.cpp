@@ -66,8 +66,8 @@ public:
     {
         LoopbackTable& table = loopbackTables()[m_serviceType];
         table.listeners[m_id] = std::move(listener);
-        for (const auto& [_, record] : table.records)
-            post(m_serviceType, m_id, [record](const Listener& l) { l.found(record); });
+        for (const auto& entry : table.records)
+            post(m_serviceType, m_id, [record = entry.second](const Listener& l) { l.found(record); });
         return true;
     }
 

@@ -128,8 +128,6 @@ private:
     platform::DelayedCall m_responseTimer;
     bool m_didInitiateConnection = false;
     bool m_didHandoverControlToPeer = false;
-    qint64 m_maximumUnsavedChanges = 1;
-    qint64 m_unsavedChanges = 0;
     qint64 m_numberOfActivitiesAdded = 0;
     MessageHandler m_messageHandler;
     std::function<void(const QString&)> m_debugSink;

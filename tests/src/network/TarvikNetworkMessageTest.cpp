@@ -98,8 +98,9 @@ TEST(TarvikNetworkMessage, EveryKindRoundTripsWithItsPayload)
         ASSERT_TRUE(received);
         EXPECT_EQ(received->type(), type);
         EXPECT_EQ(received->payloadSize(), packet.size());
-        if (payloads[type].kind() != CodedValue::Kind::Object)
+        if (payloads[type].kind() != CodedValue::Kind::Object) {
             EXPECT_EQ(received->payload(), payloads[type]);
+        }
     }
 
     // The objects of the kind 11 deliveries, each by its own class.
