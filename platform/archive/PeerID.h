@@ -15,6 +15,8 @@ public:
     const QString& displayName() const { return m_displayName; }
     const QUuid& identifier() const { return m_identifier; }
     bool operator==(const PeerID& other) const { return m_identifier == other.m_identifier && m_displayName == other.m_displayName; }
+    // By full display name: of two devices that find each other, the first one invites.
+    bool operator<(const PeerID& other) const { return m_displayName < other.m_displayName; }
 
     static inline const QString ClassName = QStringLiteral("MCPeerID");
     QString codingClassName() const override { return ClassName; }

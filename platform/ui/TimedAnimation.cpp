@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kFrameInterval = 1.0 / 60.0;
 
-double now()
+double animationClockNow()
 {
     return Clock::current().now().timeIntervalSinceReferenceDate();
 }
@@ -44,7 +44,7 @@ public:
     {
         m_running.push_back(std::move(animation));
         // Restart when stopped, or when the clock was replaced and the next frame is not due soon.
-        const double time = now();
+        const double time = animationClockNow();
         if (!m_timer || !m_timer->isValid() || std::abs(m_nextFrame - time) > 2 * kFrameInterval) {
             if (m_timer)
                 m_timer->invalidate();
@@ -61,7 +61,7 @@ public:
 
     void tick()
     {
-        const double time = now();
+        const double time = animationClockNow();
         m_nextFrame = time + kFrameInterval;
         // Frames may start, stop or drop animations: work on a snapshot that keeps them alive.
         const std::vector<std::shared_ptr<TimedAnimation>> snapshot = m_running;
@@ -123,7 +123,7 @@ void TimedAnimation::startAnimation()
         return;
     if (m_progress >= 1.0)
         m_progress = 0.0;
-    m_start = now() - m_progress * std::max(m_duration, 0.0);
+    m_start = animationClockNow() - m_progress * std::max(m_duration, 0.0);
     m_running = true;
     setCurrentProgress(m_progress);
     // Kept alive by the runner when shared; otherwise its creator keeps it (and the
