@@ -8,6 +8,8 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/QZArrayController.h"
 
+#include <algorithm>
+
 using platform::Date;
 
 namespace {
@@ -49,6 +51,8 @@ std::optional<Date> dateFromChangeValue(const QVariant& value)
         return std::nullopt; // nil or NSNull
     return value.value<Date>();
 }
+
+const QString kArrangedObjectsKeyPath = QStringLiteral("arrangedObjects");
 
 QZCalendarItems objectsFromValue(const QVariant& value)
 {
@@ -195,7 +199,15 @@ void QZCalendarController::boundValueChanged(const QString& binding)
 QZCalendarItems QZCalendarController::arrangedObjects() const
 {
     const platform::Binding* content = bindingNamed(kQZCalendarContentBinding);
-    return content ? objectsFromValue(content->modelValue()) : QZCalendarItems();
+    if (!content)
+        return {};
+    // The usual binding, read without boxing every object in a variant and back.
+    if (const auto* controller = dynamic_cast<const platform::ArrayController*>(content->observedObject().get());
+        controller && content->keyPath() == kArrangedObjectsKeyPath) {
+        const QList<platform::ObjectRef>& arranged = controller->arrangedObjects();
+        return QZCalendarItems(arranged.begin(), arranged.end());
+    }
+    return objectsFromValue(content->modelValue());
 }
 
 QZCalendarItemSet QZCalendarController::selectedObjects() const
@@ -281,13 +293,17 @@ void QZCalendarController::removeItemFromIndex(const QZCalendarItem& item)
 
 void QZCalendarController::updateItems()
 {
+    const bool hadItems = !m_itemIndex.empty();
     QZCalendarItemSet removed = m_itemIndex;
     QZCalendarItems added;
+    std::vector<Date> addedDates;
     for (const QZCalendarItem& object : arrangedObjects()) {
-        if (removed.erase(object))
+        if (removed.erase(object) || m_itemIndex.contains(object))
             continue;
-        if (!m_itemIndex.contains(object) && QZCalendarItemDate(*object))
+        if (const std::optional<Date> date = QZCalendarItemDate(*object); date && m_itemIndex.insert(object).second) {
             added.push_back(object);
+            addedDates.push_back(*date);
+        }
     }
     const QZCalendarItems removedItems(removed.begin(), removed.end());
     for (const QZCalendarItem& item : removedItems) {
@@ -295,14 +311,25 @@ void QZCalendarController::updateItems()
         item->removeObserver(this, kQZCalendarItemDateKey, kQZCalendarItemDateChangeContext);
         m_itemIndex.erase(item);
     }
-    for (const QZCalendarItem& item : added) {
-        if (!m_itemIndex.insert(item).second)
-            continue; // listed twice in the content
-        addItemToIndex(item);
-        item->addObserver(this, kQZCalendarItemDateKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
-                          kQZCalendarItemDateChangeContext);
+    for (size_t i = 0; i < added.size(); ++i) {
+        addItem(added[i], dayIndexKeyForItemDate(addedDates[i]));
+        added[i]->addObserver(this, kQZCalendarItemDateKey, platform::ObservingOptionNew | platform::ObservingOptionOld,
+                              kQZCalendarItemDateChangeContext);
     }
-    setItemDateRange();
+    // Added items can only widen the range of the items there were; when there were none, their
+    // own span is the range. A removed item may have been a boundary: then every item is looked at.
+    if (removedItems.empty() && !addedDates.empty()) {
+        const auto [earliest, latest] = std::minmax_element(addedDates.begin(), addedDates.end());
+        if (hadItems && m_itemDateRange) {
+            setItemDateRange(QZCalendarDateRange::dateRange(std::min(m_itemDateRange->from(), *earliest),
+                                                            std::max(m_itemDateRange->to(), *latest)));
+        } else {
+            ++m_itemDateRangeRecomputations;
+            setItemDateRange(QZCalendarDateRange::dateRange(*earliest, *latest));
+        }
+    } else if (!removedItems.empty()) {
+        setItemDateRange();
+    }
     if (removedItems.empty() && added.empty())
         return;
     notifyUnitsOfRemovedItems(removedItems, added);
