@@ -184,9 +184,14 @@ QZCalendarController::UnitRef QZCalendarController::makeUnit(const QRectF& frame
     if (!unit)
         return makeNewUnit(frame, date, hidden);
     MaybeTransaction transaction(usingTransaction);
+    const bool otherMode = unit->displayMode() != preferences()->displayMode();
+    const bool sameSize = unit->frame().size() == frame.size();
     unit->layer()->setHidden(hidden);
     unit->setDisplayMode(preferences()->displayMode());
     unit->setFrame(frame);
+    // A week that began on the first of a month may come back as that month, at the same size.
+    if (otherMode && sameSize)
+        unit->updateContent();
     return unit;
 }
 

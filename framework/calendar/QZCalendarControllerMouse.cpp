@@ -212,9 +212,11 @@ void QZCalendarController::mouseMovedToUnit(QZCalendarUnitController* unit, cons
                                              QZCalendarDayLayer* itemLayer, const platform::Event* event, QPointF convertedPoint)
 {
     if (item != m_mouseMovedItem && m_mouseMovedItemLayer) {
-        if (m_mouseMovedItem && m_delegate && event)
-            m_delegate->calendarViewMouseMovedAway(m_containerView, *event, m_mouseMovedItem, -1, *m_mouseMovedItemLayer,
-                                                   m_currentSelectedObjects.contains(m_mouseMovedItem));
+        // A layout ends the hover without an event: the delegate gets an empty one.
+        static const platform::Event noEvent;
+        if (m_mouseMovedItem && m_delegate)
+            m_delegate->calendarViewMouseMovedAway(m_containerView, event ? *event : noEvent, m_mouseMovedItem, -1,
+                                                   *m_mouseMovedItemLayer, m_currentSelectedObjects.contains(m_mouseMovedItem));
         m_mouseMovedItem = nullptr;
         m_mouseMovedItemLayer = nullptr;
     }
