@@ -1,6 +1,7 @@
 // Draws the timeline's object template into resources/images ("QZTimelineObject", a rounded
 // bar whose 1-pixel side columns are its caps) and the calendar's background texture
-// ("QZCalendarBackgroundTexture-white", faint white grain that tiles without seams). Run it
+// ("QZCalendarBackgroundTexture-white", faint white grain that tiles without seams) and the
+// calendar's scope-bar arrows ("QZCalendar-Button-Up" and "-Down", dark chevrons). Run it
 // again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
@@ -9,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 
 #include <cstdio>
 
@@ -50,6 +53,21 @@ QImage calendarBackgroundTexture()
     return image;
 }
 
+// A chevron pointing up or down in a 14 × 12 image, dark grey so that it reads on the bar.
+QImage calendarButtonArrow(bool up)
+{
+    QImage image = blank(14, 12);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double top = 3.5, bottom = 8.5;
+    if (up)
+        painter.drawPolyline(QPolygonF({QPointF(3, bottom), QPointF(7, top), QPointF(11, bottom)}));
+    else
+        painter.drawPolyline(QPolygonF({QPointF(3, top), QPointF(7, bottom), QPointF(11, top)}));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +79,8 @@ int main(int argc, char** argv)
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const bool ok = timelineObject().save(folder.filePath(QStringLiteral("QZTimelineObject.png")))
-                    && calendarBackgroundTexture().save(folder.filePath(QStringLiteral("QZCalendarBackgroundTexture-white.png")));
+                    && calendarBackgroundTexture().save(folder.filePath(QStringLiteral("QZCalendarBackgroundTexture-white.png")))
+                    && calendarButtonArrow(true).save(folder.filePath(QStringLiteral("QZCalendar-Button-Up.png")))
+                    && calendarButtonArrow(false).save(folder.filePath(QStringLiteral("QZCalendar-Button-Down.png")));
     return ok ? 0 : 1;
 }

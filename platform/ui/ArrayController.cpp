@@ -32,6 +32,15 @@ const KeyTable& ArrayController::staticKeyTable()
             .computed(ArrangedObjectsKey, [](const ArrayController& c) { return QVariant(c.arrangedObjectsValue()); })
             .computed("selectionIndexes", [](const ArrayController& c) { return QVariant::fromValue(c.selectionIndexes()); },
                       [](ArrayController& c, const QVariant& value) { c.setSelectionIndexes(value.value<IndexSet>()); })
+            // Writable here, unlike the plain object controller's: views write their selection by objects.
+            .computed("selectedObjects", [](const ArrayController& c) { return kvc::toVariant(c.selectedObjects()); },
+                      [](ArrayController& c, const QVariant& value) {
+                          QList<ObjectRef> objects;
+                          for (const QVariant& element : value.toList())
+                              if (ObjectRef object = kvc::toObject(element))
+                                  objects.append(object);
+                          c.setSelectedObjects(objects);
+                      })
             .computed("selectionIndex", [](const ArrayController& c) { return QVariant::fromValue(c.selectionIndex()); },
                       [](ArrayController& c, const QVariant& value) {
                           c.setSelectionIndex(value.isValid() ? value.toLongLong() : IndexSet::NotFound);

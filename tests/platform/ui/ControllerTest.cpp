@@ -58,6 +58,21 @@ TEST(ArrayController, FiltersSortsAndKeepsTheSelectionByObject)
     EXPECT_EQ(controller.selectionIndexes(), IndexSet{1});
 }
 
+TEST(ArrayController, TheSelectedObjectsCanBeWrittenByKeyAndObjectsNotArrangedAreLeftOut)
+{
+    SixPeople six;
+    ArrayController controller;
+    controller.setContent(six.objects());
+    controller.setFilterPredicate(SixPeople::filter());
+    controller.setValueForKey(QVariantList{QVariant::fromValue(ObjectRef(six.people[1])), QVariant::fromValue(ObjectRef(six.people[3])),
+                                           QVariant::fromValue(ObjectRef(six.people[5]))},
+                              QStringLiteral("selectedObjects")); // Dan is filtered out
+    EXPECT_EQ(namesOf(controller.selectedObjects()), QStringList({"Bob", "Fay"}));
+    controller.setAvoidsEmptySelection(false);
+    controller.setValueForKey(QVariantList{}, QStringLiteral("selectedObjects"));
+    EXPECT_TRUE(controller.selectedObjects().isEmpty());
+}
+
 TEST(ArrayController, SelectionProxyAnswersSharedValuesMarkersAndWritesToAll)
 {
     SixPeople six;
