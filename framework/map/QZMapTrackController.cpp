@@ -6,6 +6,7 @@
 #include "framework/map/QZMapTrackDrawer.h"
 #include "framework/map/QZMapTrackMarkerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,8 +84,10 @@ platform::LayerRef QZMapTrackController::makeTrackLayer()
     layer->setDelegate(this);
     layer->setAnchorPoint(QPointF(0.0, 0.0));
     layer->setHidden(false);
-    // Neither a redraw nor a move animates.
-    layer->setActions({{platform::Layer::kContentsKey, nullptr}, {QStringLiteral("position"), nullptr}});
+    // Neither a redraw nor a move animates, nor the region the layer caches (its bounds).
+    layer->setActions({{platform::Layer::kContentsKey, nullptr},
+                       {QStringLiteral("position"), nullptr},
+                       {QStringLiteral("bounds"), nullptr}});
     if (m_parentLayer)
         addSublayerAndUpdateContentsScale(*m_parentLayer, layer);
     return layer;
@@ -162,6 +165,7 @@ void QZMapTrackController::updateCoordinates()
 
 void QZMapTrackController::trackDidChange()
 {
+    m_trackChangedSinceDrawing = true;
     updateTrackExtents();
     if (m_markerController)
         m_markerController->trackCoordinatesDidChange();
@@ -217,7 +221,9 @@ void QZMapTrackController::setVisible(bool visible)
 
 QPointF QZMapTrackController::convertPointToLocalFromMap(QPointF point) const
 {
-    return m_trackLayer->convertPointFrom(point, m_parentLayer);
+    // The coordinates' map points are in the parent layer's space: the layers only cache a part
+    // of it (their bounds name that part), so an event point needs no change.
+    return point;
 }
 
 // Frame updates and detail.
@@ -225,16 +231,14 @@ QPointF QZMapTrackController::convertPointToLocalFromMap(QPointF point) const
 void QZMapTrackController::updateTrackInFrame(const QRectF& frame, const Ref<QZMapExtents>& frameExtents,
                                               bool updateVisibleCoordinatesOnly, bool zoomChanged)
 {
-    const QRectF layerFrame(QPointF(0.0, 0.0), frame.size());
-    for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer})
-        (*layer)->setFrame(layerFrame);
+    m_visibleFrame = QRectF(QPointF(0.0, 0.0), frame.size());
     m_frameExtents = frameExtents;
     updateTrackPointsWithVisibleFrame(updateVisibleCoordinatesOnly, zoomChanged);
 }
 
 void QZMapTrackController::redrawTrack()
 {
-    updateTrackInFrame(m_trackLayer->bounds(), m_frameExtents, false, false);
+    updateTrackInFrame(m_visibleFrame, m_frameExtents, false, false);
 }
 
 void QZMapTrackController::fullLayerUpdate()
@@ -273,10 +277,16 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
         return;
     m_markerController->willUpdateCoordinateMapping();
     placeExtentsCorners();
+    const int previousDetails = m_currentTrackDetails;
     determineTrackDetails();
+    // A pan at an unchanged zoom moves every point by the same offset: the thinning and the
+    // drawn layers stay as they are and only move with it.
+    const bool panned = m_drawnScale == m_map->currentScale() && previousDetails == m_currentTrackDetails
+                        && m_thinnedDensity == preferences()->maximumTrackPointDensity()
+                        && !m_trackChangedSinceDrawing && !layerNeedsDisplay();
     if (shouldDisplayTrackDetail(QZMapTrackDetailLine)) {
         placeCoordinates();
-        if (!visibleCoordinatesOnly)
+        if (!visibleCoordinatesOnly && !panned)
             optimizeTrack();
     } else {
         hideAllPoints();
@@ -291,8 +301,60 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
                                                        !shouldDisplayTrackDetail(QZMapTrackDetailMarkers),
                                                        shouldDisplayTrackDetail(QZMapTrackDetailPlaceholder), true);
     }
-    fullLayerUpdate();
+    if (!panned || !moveDrawnLayersWithPan())
+        placeLayersForDrawing();
     m_isFirstUpdate = false;
+}
+
+bool QZMapTrackController::layerNeedsDisplay() const
+{
+    return m_trackLayer->needsDisplay() || m_decorationLayerOverlay->needsDisplay() || m_selectionLayer->needsDisplay();
+}
+
+QRectF QZMapTrackController::neededDrawingRegion() const
+{
+    const QPointF southWest = m_trackExtents->southWest()->mapPoint();
+    const QPointF northEast = m_trackExtents->northEast()->mapPoint();
+    const auto& p = *preferences();
+    // Room for the widest of line, selection, band and fur beside the track.
+    const double reach = std::max(p.trackDecorationFurMaximumLength(), m_drawer->bandOffset() + p.trackBandThickness())
+                         + p.trackThickness() + kDrawingRegionMargin;
+    const QRectF track = QRectF(southWest, northEast).normalized().adjusted(-reach, -reach, reach, reach);
+    const QRectF reachable = m_visibleFrame.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
+    // Whole pixels, so that the cached layers are drawn without resampling.
+    return QRectF(track.intersected(reachable).toAlignedRect());
+}
+
+void QZMapTrackController::placeLayersForDrawing()
+{
+    // Each layer caches only the part of the map the track can reach, in the parent's space.
+    m_drawnRegion = neededDrawingRegion();
+    m_drawnSouthWest = m_trackExtents->southWest()->mapPoint();
+    m_drawnScale = m_map->currentScale();
+    m_trackChangedSinceDrawing = false;
+    const bool drawsSelections = !m_selections.empty();
+    for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer}) {
+        const QRectF region = (layer == &m_selectionLayer && !drawsSelections) ? QRectF() : m_drawnRegion;
+        (*layer)->setBounds(region);
+        (*layer)->setPosition(region.topLeft());
+    }
+    fullLayerUpdate();
+}
+
+bool QZMapTrackController::moveDrawnLayersWithPan()
+{
+    const QPointF offset = m_trackExtents->southWest()->mapPoint() - m_drawnSouthWest;
+    if (!m_drawnRegion.translated(offset).contains(neededDrawingRegion()))
+        return false; // the track reaches beyond what was drawn
+    // A pan by whole pixels keeps the layers on whole pixels, where they are drawn without resampling.
+    const auto snapped = [](double value) {
+        const double whole = std::round(value);
+        return std::abs(value - whole) < kWholePixelTolerance ? whole : value;
+    };
+    const QPointF move(snapped(offset.x()), snapped(offset.y()));
+    for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer})
+        (*layer)->setPosition((*layer)->bounds().topLeft() + move);
+    return true;
 }
 
 void QZMapTrackController::determineTrackDetails()
@@ -315,6 +377,7 @@ void QZMapTrackController::determineTrackDetails()
 void QZMapTrackController::optimizeTrack()
 {
     const double threshold = preferences()->maximumTrackPointDensity();
+    m_thinnedDensity = threshold;
     const QZMapCoordinate* lastVisible = nullptr;
     size_t shown = 0;
     size_t firstShown = m_track->size();
@@ -364,6 +427,11 @@ QZMapTrackSelectionRef QZMapTrackController::addSelectionWithStartIndex(qint64 s
 {
     auto selection = QZMapTrackSelection::mapTrackSelectionWithStartIndex(startIndex, endIndex);
     m_selections.push_back(selection);
+    if (m_selectionLayer->bounds().isEmpty()) {
+        // The first selection: the layer takes the region the track layer covers.
+        m_selectionLayer->setBounds(m_trackLayer->bounds());
+        m_selectionLayer->setPosition(m_trackLayer->position());
+    }
     m_markerController->addSelection(selection, shouldDisplayTrackDetail(QZMapTrackDetailSelections), m_trackColor);
     if (startIndex != endIndex)
         m_selectionLayer->setNeedsDisplay();
@@ -415,7 +483,9 @@ void QZMapTrackController::observeValueForKeyPath(const QString&, platform::Obje
         m_decorationLayerOverlay->setNeedsDisplay();
     } else if (context == kEffectiveTrackPointDensityContext) {
         // A lower density hides more points; a higher one waits for the next update.
-        if (change.oldValue.toFloat() > change.newValue.toFloat())
+        if (change.oldValue.toFloat() > change.newValue.toFloat()) {
+            m_trackChangedSinceDrawing = true; // thinned anew, not merely moved
             redrawTrack();
+        }
     }
 }

@@ -49,6 +49,10 @@ public:
     static constexpr double kSelectionLayerZPosition = 105.0;
     static constexpr double kDecorationLayerZPosition = 99.0;
     static constexpr double kOnTrackDecorationLayerZPosition = 102.0;
+    // How far beyond the visible frame the layers draw, so that pans move them without a redraw.
+    static constexpr double kPanMargin = 256.0;
+    static constexpr double kDrawingRegionMargin = 4.0;
+    static constexpr double kWholePixelTolerance = 1e-6;
 
     QZMapTrackController(std::shared_ptr<QZMapPreferences> preferences, std::shared_ptr<QZMap> map,
                          QZMapTrackControllerOwner* controller, QZMapTrackRef track, platform::Layer* parentLayer,
@@ -164,6 +168,12 @@ private:
     void drawDecorationLayer(QPainter& painter, const QRectF& bounds) const;
     Ref<QZMapCoordinate> previousForMarker(qint64 index) const;
     void trackDidChange();
+    bool layerNeedsDisplay() const;
+    // The part of the parent layer that the track's drawing can reach and that may come into view.
+    QRectF neededDrawingRegion() const;
+    void placeLayersForDrawing();
+    // Moves the drawn layers by the pan; false when they do not cover what is needed now.
+    bool moveDrawnLayersWithPan();
 
     std::shared_ptr<QZMap> m_map;
     QZMapTrackControllerOwner* m_controller;
@@ -188,6 +198,13 @@ private:
     qint64 m_trackHighlightEndIndex = kNotFound;
     bool m_isFirstUpdate = true;
     platform::Color m_trackColor;
+    QRectF m_visibleFrame;
+    // What the layers hold: the region drawn, where the extents' corner stood then, at which scale.
+    QRectF m_drawnRegion;
+    QPointF m_drawnSouthWest;
+    double m_drawnScale = 0.0;
+    bool m_trackChangedSinceDrawing = true;
+    double m_thinnedDensity = -1.0;
     // Expires with this controller, for completion blocks that may run after it went away.
     std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
 };

@@ -27,7 +27,10 @@ void QZMapTrackController::drawLayer(platform::Layer& layer, QPainter& context)
     if (m_track->empty())
         return;
     context.save();
-    const QRectF bounds = layer.bounds();
+    // A layer moved with pans since it was placed draws the current map points where it was placed.
+    const QPointF moved = layer.position() - layer.bounds().topLeft();
+    context.translate(-moved);
+    const QRectF bounds = layer.bounds().translated(moved);
     if (&layer == m_trackLayer.get())
         drawTrackLayer(context, bounds);
     else if (&layer == m_selectionLayer.get())

@@ -229,3 +229,43 @@ TEST_F(MapTrackControllerTest, ATrackTooSmallShowsThePlaceholderWithTheDelegates
 }
 
 } // namespace
+
+namespace {
+
+// A pan at an unchanged zoom moves the drawn layers instead of drawing them again; whatever is
+// drawn later still lands on the points' current places.
+TEST_F(MapTrackControllerTest, APanMovesTheDrawnLayersAndLaterRedrawsStayInPlace)
+{
+    preferences->setTrackColor(Color::calibratedRGB(1.0, 0.0, 0.0));
+    preferences->setShowsDirectionMarkers(false);
+    addViewPolyline({{300, 300}, {500, 300}}, 2);
+    auto& tracks = makeController();
+    update(true);
+    const QPointF placed = tracks.trackLayer()->position();
+    EXPECT_EQ(pixelAtPoint(render(), {400, 300}), QColor(255, 0, 0));
+
+    map->setPixelOrigin(map->pixelOrigin() + QPointF(9, -20)); // the map moves left and up
+    update(false);
+    EXPECT_FALSE(tracks.trackLayer()->needsDisplay());
+    const QPointF moved = (*track)[50]->mapPoint() - QPointF(400, 300);
+    EXPECT_NEAR(moved.x(), -9, 1e-6);
+    EXPECT_NEAR(std::abs(moved.y()), 20, 1e-6);
+    EXPECT_EQ(tracks.trackLayer()->position(), placed + moved);
+    const QImage panned = render();
+    EXPECT_EQ(pixelAtPoint(panned, QPointF(310, 300) + moved), QColor(255, 0, 0));
+    EXPECT_EQ(pixelAtPoint(panned, QPointF(490, 300) + moved), QColor(255, 0, 0));
+    EXPECT_EQ(pixelAtPoint(panned, {400, 300}), QColor(255, 255, 255));
+
+    tracks.highlightTrackFromIndex(0, 50); // drawn anew where the layer now stands
+    const QImage highlighted = render();
+    EXPECT_EQ(pixelAtPoint(highlighted, QPointF(350, 300) + moved), QColor(255, 0, 0));
+    const QColor grey = pixelAtPoint(highlighted, QPointF(450, 300) + moved); // beyond the highlight
+    EXPECT_EQ(grey.red(), grey.green());
+    EXPECT_LT(grey.red(), 250);
+
+    map->setZoom(map->zoom() + 1.0); // a zoom draws again at the new places
+    update(true);
+    EXPECT_TRUE(tracks.trackLayer()->needsDisplay());
+}
+
+} // namespace
