@@ -9,10 +9,10 @@ namespace {
 constexpr char kSelectionIndexesContext[] = "kQZMapSelectionMarkerControllerIndexesContext";
 constexpr char kSelectionHighlightsContext[] = "kQZMapSelectionMarkerControllerHighlightsContext";
 
-const QString kStartIndexKey = QStringLiteral("startIndex");
-const QString kEndIndexKey = QStringLiteral("endIndex");
-const QString kStartHighlitKey = QStringLiteral("startHighlit");
-const QString kEndHighlitKey = QStringLiteral("endHighlit");
+const QString kSelectionStartIndexKey = QStringLiteral("startIndex");
+const QString kSelectionEndIndexKey = QStringLiteral("endIndex");
+const QString kSelectionStartHighlitKey = QStringLiteral("startHighlit");
+const QString kSelectionEndHighlitKey = QStringLiteral("endHighlit");
 
 } // namespace
 
@@ -27,18 +27,18 @@ QZMapSelectionMarkerController::QZMapSelectionMarkerController(QZMapTrackRef tra
       m_isHidden(!visible)
 {
     m_metricMarker->setTintColor(preferences->trackSelectionColor());
-    m_trackSelection->addObserver(this, kStartIndexKey, 0, kSelectionIndexesContext);
-    m_trackSelection->addObserver(this, kEndIndexKey, 0, kSelectionIndexesContext);
-    m_trackSelection->addObserver(this, kStartHighlitKey, 0, kSelectionHighlightsContext);
-    m_trackSelection->addObserver(this, kEndHighlitKey, 0, kSelectionHighlightsContext);
+    m_trackSelection->addObserver(this, kSelectionStartIndexKey, 0, kSelectionIndexesContext);
+    m_trackSelection->addObserver(this, kSelectionEndIndexKey, 0, kSelectionIndexesContext);
+    m_trackSelection->addObserver(this, kSelectionStartHighlitKey, 0, kSelectionHighlightsContext);
+    m_trackSelection->addObserver(this, kSelectionEndHighlitKey, 0, kSelectionHighlightsContext);
 }
 
 QZMapSelectionMarkerController::~QZMapSelectionMarkerController()
 {
-    m_trackSelection->removeObserver(this, kStartIndexKey, kSelectionIndexesContext);
-    m_trackSelection->removeObserver(this, kEndIndexKey, kSelectionIndexesContext);
-    m_trackSelection->removeObserver(this, kStartHighlitKey, kSelectionHighlightsContext);
-    m_trackSelection->removeObserver(this, kEndHighlitKey, kSelectionHighlightsContext);
+    m_trackSelection->removeObserver(this, kSelectionStartIndexKey, kSelectionIndexesContext);
+    m_trackSelection->removeObserver(this, kSelectionEndIndexKey, kSelectionIndexesContext);
+    m_trackSelection->removeObserver(this, kSelectionStartHighlitKey, kSelectionHighlightsContext);
+    m_trackSelection->removeObserver(this, kSelectionEndHighlitKey, kSelectionHighlightsContext);
 }
 
 std::shared_ptr<QZMapSelectionMarkerController> QZMapSelectionMarkerController::mapSelectionMarkersWithMapTrack(

@@ -273,8 +273,10 @@ void QZMapTrackController::placeCoordinates()
 
 void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordinatesOnly, bool zoomChanged)
 {
-    if (!m_trackExtents || m_track->empty())
+    if (!m_trackExtents || m_track->empty()) {
+        clearDrawnLayers(); // a track emptied in place must not leave its old picture behind
         return;
+    }
     m_markerController->willUpdateCoordinateMapping();
     placeExtentsCorners();
     const int previousDetails = m_currentTrackDetails;
@@ -306,19 +308,40 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
     m_isFirstUpdate = false;
 }
 
+void QZMapTrackController::clearDrawnLayers()
+{
+    for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer}) {
+        if ((*layer)->bounds().isEmpty())
+            continue;
+        (*layer)->setBounds(QRectF());
+        (*layer)->setNeedsDisplay();
+    }
+    m_trackChangedSinceDrawing = true;
+}
+
 bool QZMapTrackController::layerNeedsDisplay() const
 {
     return m_trackLayer->needsDisplay() || m_decorationLayerOverlay->needsDisplay() || m_selectionLayer->needsDisplay();
 }
 
-QRectF QZMapTrackController::neededDrawingRegion() const
+double QZMapTrackController::drawingReach(const platform::LayerRef& layer) const
 {
+    const auto& p = *preferences();
+    // Half the widest stroke: the line with its border, a selection with its border, or the
+    // band and the fur beside the line.
+    if (layer == m_trackLayer)
+        return p.trackThickness() / 2.0 + 1.0 + kDrawingRegionMargin;
+    if (layer == m_selectionLayer)
+        return p.trackThickness() / 2.0 + 2.0 + kDrawingRegionMargin;
+    return std::max(p.trackDecorationFurMaximumLength(), m_drawer->bandOffset() + p.trackBandThickness())
+           + p.trackThickness() + kDrawingRegionMargin;
+}
+
+QRectF QZMapTrackController::neededDrawingRegion(const platform::LayerRef& layer) const
+{
+    const double reach = drawingReach(layer);
     const QPointF southWest = m_trackExtents->southWest()->mapPoint();
     const QPointF northEast = m_trackExtents->northEast()->mapPoint();
-    const auto& p = *preferences();
-    // Room for the widest of line, selection, band and fur beside the track.
-    const double reach = std::max(p.trackDecorationFurMaximumLength(), m_drawer->bandOffset() + p.trackBandThickness())
-                         + p.trackThickness() + kDrawingRegionMargin;
     const QRectF track = QRectF(southWest, northEast).normalized().adjusted(-reach, -reach, reach, reach);
     const QRectF reachable = m_visibleFrame.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
     // Whole pixels, so that the cached layers are drawn without resampling.
@@ -327,14 +350,13 @@ QRectF QZMapTrackController::neededDrawingRegion() const
 
 void QZMapTrackController::placeLayersForDrawing()
 {
-    // Each layer caches only the part of the map the track can reach, in the parent's space.
-    m_drawnRegion = neededDrawingRegion();
+    // Each layer caches only the part of the map its drawing can reach, in the parent's space.
     m_drawnSouthWest = m_trackExtents->southWest()->mapPoint();
     m_drawnScale = m_map->currentScale();
     m_trackChangedSinceDrawing = false;
-    const bool drawsSelections = !m_selections.empty();
     for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer}) {
-        const QRectF region = (layer == &m_selectionLayer && !drawsSelections) ? QRectF() : m_drawnRegion;
+        const bool empty = *layer == m_selectionLayer && m_selections.empty();
+        const QRectF region = empty ? QRectF() : neededDrawingRegion(*layer);
         (*layer)->setBounds(region);
         (*layer)->setPosition(region.topLeft());
     }
@@ -344,8 +366,11 @@ void QZMapTrackController::placeLayersForDrawing()
 bool QZMapTrackController::moveDrawnLayersWithPan()
 {
     const QPointF offset = m_trackExtents->southWest()->mapPoint() - m_drawnSouthWest;
-    if (!m_drawnRegion.translated(offset).contains(neededDrawingRegion()))
-        return false; // the track reaches beyond what was drawn
+    for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer}) {
+        const QRectF drawn = (*layer)->bounds();
+        if (!drawn.isEmpty() && !drawn.translated(offset).contains(neededDrawingRegion(*layer)))
+            return false; // the track reaches beyond what was drawn
+    }
     // A pan by whole pixels keeps the layers on whole pixels, where they are drawn without resampling.
     const auto snapped = [](double value) {
         const double whole = std::round(value);
@@ -427,10 +452,11 @@ QZMapTrackSelectionRef QZMapTrackController::addSelectionWithStartIndex(qint64 s
 {
     auto selection = QZMapTrackSelection::mapTrackSelectionWithStartIndex(startIndex, endIndex);
     m_selections.push_back(selection);
-    if (m_selectionLayer->bounds().isEmpty()) {
-        // The first selection: the layer takes the region the track layer covers.
-        m_selectionLayer->setBounds(m_trackLayer->bounds());
-        m_selectionLayer->setPosition(m_trackLayer->position());
+    if (m_selectionLayer->bounds().isEmpty() && m_trackExtents) {
+        // The first selection: the layer takes its region where the track layer stands now.
+        const QRectF region = m_trackLayer->bounds().adjusted(-1.0, -1.0, 1.0, 1.0);
+        m_selectionLayer->setBounds(region);
+        m_selectionLayer->setPosition(region.topLeft() + (m_trackLayer->position() - m_trackLayer->bounds().topLeft()));
     }
     m_markerController->addSelection(selection, shouldDisplayTrackDetail(QZMapTrackDetailSelections), m_trackColor);
     if (startIndex != endIndex)

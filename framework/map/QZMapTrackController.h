@@ -169,8 +169,11 @@ private:
     Ref<QZMapCoordinate> previousForMarker(qint64 index) const;
     void trackDidChange();
     bool layerNeedsDisplay() const;
-    // The part of the parent layer that the track's drawing can reach and that may come into view.
-    QRectF neededDrawingRegion() const;
+    void clearDrawnLayers();
+    // How far a layer's drawing reaches beyond the track's points.
+    double drawingReach(const platform::LayerRef& layer) const;
+    // The part of the parent layer that a layer's drawing can reach and that may come into view.
+    QRectF neededDrawingRegion(const platform::LayerRef& layer) const;
     void placeLayersForDrawing();
     // Moves the drawn layers by the pan; false when they do not cover what is needed now.
     bool moveDrawnLayersWithPan();
@@ -199,8 +202,7 @@ private:
     bool m_isFirstUpdate = true;
     platform::Color m_trackColor;
     QRectF m_visibleFrame;
-    // What the layers hold: the region drawn, where the extents' corner stood then, at which scale.
-    QRectF m_drawnRegion;
+    // What the layers hold (their bounds name the region): where the extents' corner stood, at which scale.
     QPointF m_drawnSouthWest;
     double m_drawnScale = 0.0;
     bool m_trackChangedSinceDrawing = true;

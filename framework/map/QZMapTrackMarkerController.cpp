@@ -42,7 +42,7 @@ const QZMapCoordinate* trackMarkerCoordinate(const QZMarker& marker)
     return nullptr;
 }
 
-double pointDistance(QPointF a, QPointF b)
+double markerPointDistance(QPointF a, QPointF b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
@@ -182,7 +182,7 @@ void QZMapTrackMarkerController::hideMarkersNearCoordinateTemporarily(const QZMa
     const QPointF point = coordinate.mapPoint();
     for (const auto& marker : m_markers) {
         const QZMapCoordinate* standsOn = trackMarkerCoordinate(*marker);
-        const bool near = standsOn && pointDistance(standsOn->mapPoint(), point) <= kNearDistance;
+        const bool near = standsOn && markerPointDistance(standsOn->mapPoint(), point) <= kNearDistance;
         if (auto* direction = dynamic_cast<QZMapDirectionMarker*>(marker.get())) {
             if (near)
                 direction->hideTemporarily();

@@ -13,7 +13,7 @@ namespace {
 using namespace tarvik::test;
 using platform::Color;
 
-bool imageIsEmpty(const QImage& image)
+bool trackImageIsEmpty(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -50,9 +50,18 @@ TEST_F(MapTrackControllerTest, AnEmptyTrackUpdatesAndDrawsNothing)
     update(true);
     EXPECT_EQ(tracks.currentTrackDetails(), 0);
     EXPECT_TRUE(tracks.isFirstUpdate());
-    EXPECT_TRUE(imageIsEmpty(drawLayer(tracks.trackLayer())));
+    EXPECT_TRUE(trackImageIsEmpty(drawLayer(tracks.trackLayer())));
     EXPECT_EQ(tracks.lastCoordinate(), nullptr);
     EXPECT_EQ(tracks.coordinateAtIndex(0), nullptr);
+
+    // A track emptied in place leaves no picture behind at the next update.
+    tracks.addCoordinatesToTrack({coordinateAtView({300, 300}), coordinateAtView({500, 300})});
+    update(true);
+    EXPECT_EQ(pixelAtPoint(render(), {400, 300}), QColor(preferences->trackColor().toQColor().rgb()));
+    tracks.replaceCoordinates({});
+    EXPECT_EQ(tracks.trackExtents(), nullptr);
+    update(false);
+    EXPECT_EQ(pixelAtPoint(render(), {400, 300}), QColor(255, 255, 255));
 }
 
 TEST_F(MapTrackControllerTest, DetailFollowsTheDiagonalWithStrictThresholds)
