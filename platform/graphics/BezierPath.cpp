@@ -1,5 +1,8 @@
 #include "platform/graphics/BezierPath.h"
 
+#include <optional>
+#include <vector>
+
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
@@ -198,6 +201,75 @@ void BezierPath::transform(const QTransform& t)
             p = t.map(p);
     m_current = t.map(m_current);
     m_subpathStart = t.map(m_subpathStart);
+}
+
+namespace {
+
+// The unit left-hand normal (direction turned by +90 degrees) from a to b; none when they coincide.
+std::optional<QPointF> leftNormal(QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (!(length > 0.0))
+        return std::nullopt;
+    return QPointF(-d.y() / length, d.x() / length);
+}
+
+// Offsets one subpath's points in place.
+void offsetSubpath(QVector<QPointF>& points, double distance)
+{
+    const qsizetype count = points.size();
+    std::vector<std::optional<QPointF>> normals(static_cast<size_t>(count));
+    std::optional<QPointF> leaving;
+    std::optional<QPointF> lastSegment;
+    // Backwards: each point takes the normal of the first real segment that follows it.
+    for (qsizetype i = count - 2; i >= 0; --i) {
+        if (const auto n = leftNormal(points[i], points[i + 1])) {
+            leaving = n;
+            if (!lastSegment)
+                lastSegment = n;
+        }
+        normals[static_cast<size_t>(i)] = leaving;
+    }
+    if (!lastSegment)
+        return; // every point coincides: there is no direction to offset along
+    for (qsizetype i = 0; i < count; ++i)
+        points[i] += normals[static_cast<size_t>(i)].value_or(*lastSegment) * distance;
+}
+
+} // namespace
+
+BezierPath BezierPath::parallelOffsetPath(double distance) const
+{
+    BezierPath result = *this;
+    result.m_elements.clear();
+    QVector<QPointF> subpath;
+    bool closed = false;
+    const auto flush = [&] {
+        if (subpath.isEmpty())
+            return;
+        offsetSubpath(subpath, distance);
+        result.moveTo(subpath.front());
+        for (qsizetype i = 1; i < subpath.size(); ++i)
+            result.lineTo(subpath[i]);
+        if (closed)
+            result.closePath();
+        subpath.clear();
+        closed = false;
+    };
+    for (const Element& e : m_elements) {
+        switch (e.type) {
+        case ElementType::MoveTo:
+            flush();
+            subpath.push_back(e.points[0]);
+            break;
+        case ElementType::LineTo: subpath.push_back(e.points[0]); break;
+        case ElementType::CurveTo: subpath.push_back(e.points[2]); break;
+        case ElementType::ClosePath: closed = true; break;
+        }
+    }
+    flush();
+    return result;
 }
 
 void BezierPath::setLineDash(const QVector<double>& pattern, double phase)

@@ -55,6 +55,11 @@ public:
     QRectF bounds() const;
     bool containsPoint(QPointF point) const;
     void transform(const QTransform& transform);
+    // A copy moved in parallel by a signed distance: each point of a polyline along the
+    // left-hand normal of the segment that leaves it (y up), the last point of a subpath along
+    // that of the segment entering it. Curves are taken by their end points; coincident points
+    // share the normal of the nearest real segment; a subpath without one stays in place.
+    BezierPath parallelOffsetPath(double distance) const;
 
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width) { m_lineWidth = width; }

@@ -118,3 +118,32 @@ TEST(BezierPathTest, ClipLimitsLaterDrawing)
     EXPECT_EQ(image.bitmap().pixelColor(30, 10).alpha(), 0);
     EXPECT_LT(image.bitmap().pixelColor(1, 38).alpha(), 60);    // outside the oval's corner
 }
+
+TEST(BezierPathTest, ParallelOffsetMovesEachPointAlongTheNormalOfItsSegment)
+{
+    BezierPath corner;
+    corner.moveTo(QPointF(0, 0));
+    corner.lineTo(QPointF(10, 0));
+    corner.lineTo(QPointF(10, 0)); // a repeated point borrows the next real segment's normal
+    corner.lineTo(QPointF(10, 10));
+    corner.setLineWidth(3);
+    const BezierPath left = corner.parallelOffsetPath(2);
+    ASSERT_EQ(left.elementCount(), 4);
+    EXPECT_EQ(left.elements()[0].type, BezierPath::ElementType::MoveTo);
+    EXPECT_EQ(left.elements()[0].points[0], QPointF(0, 2));   // east: left is north (y up)
+    EXPECT_EQ(left.elements()[1].points[0], QPointF(8, 0));   // leaves northward: left is west
+    EXPECT_EQ(left.elements()[2].points[0], QPointF(8, 0));
+    EXPECT_EQ(left.elements()[3].points[0], QPointF(8, 10));  // the last follows the segment entering it
+    EXPECT_EQ(left.lineWidth(), 3.0);
+
+    const BezierPath right = corner.parallelOffsetPath(-2);
+    EXPECT_EQ(right.elements()[0].points[0], QPointF(0, -2));
+
+    BezierPath still;
+    still.moveTo(QPointF(5, 5));
+    still.lineTo(QPointF(5, 5));
+    const BezierPath unmoved = still.parallelOffsetPath(4);
+    ASSERT_EQ(unmoved.elementCount(), 2);
+    EXPECT_EQ(unmoved.elements()[1].points[0], QPointF(5, 5));
+    EXPECT_TRUE(BezierPath().parallelOffsetPath(4).isEmpty());
+}
