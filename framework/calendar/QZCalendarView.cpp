@@ -66,13 +66,11 @@ void QZCalendarView::keyDown(const platform::Event& event)
 {
     if (m_controller->keyDown(event))
         return;
-    const char16_t key = event.character();
-    if (key == platform::KeyCharacter::Tab && !(event.modifierFlags() & platform::ShiftKeyMask))
-        insertTab();
-    else if (key == platform::KeyCharacter::BackTab || key == platform::KeyCharacter::Tab)
-        insertBacktab();
-    else
-        platform::View::keyDown(event);
+    switch (event.tabDirection()) {
+    case platform::Event::TabDirection::Forward: insertTab(); break;
+    case platform::Event::TabDirection::Backward: insertBacktab(); break;
+    case platform::Event::TabDirection::None: platform::View::keyDown(event); break;
+    }
 }
 
 void QZCalendarView::insertTab()

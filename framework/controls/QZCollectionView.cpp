@@ -130,13 +130,11 @@ void QZCollectionView::keyDown(const platform::Event& event)
 {
     if (m_controller->keyDown(event))
         return;
-    const char16_t key = event.character();
-    if (key == platform::KeyCharacter::Tab && !(event.modifierFlags() & platform::ShiftKeyMask))
-        insertTab();
-    else if (key == platform::KeyCharacter::BackTab || key == platform::KeyCharacter::Tab)
-        insertBacktab();
-    else
-        platform::View::keyDown(event);
+    switch (event.tabDirection()) {
+    case platform::Event::TabDirection::Forward: insertTab(); break;
+    case platform::Event::TabDirection::Backward: insertBacktab(); break;
+    case platform::Event::TabDirection::None: platform::View::keyDown(event); break;
+    }
 }
 
 void QZCollectionView::insertTab(const QString&)

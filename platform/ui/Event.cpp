@@ -42,6 +42,16 @@ char16_t Event::character() const
     return m_charactersIgnoringModifiers.size() == 1 ? m_charactersIgnoringModifiers.at(0).unicode() : 0;
 }
 
+Event::TabDirection Event::tabDirection() const
+{
+    const char16_t key = character();
+    if (key == KeyCharacter::Tab && !(modifierFlags() & ShiftKeyMask))
+        return TabDirection::Forward;
+    if (key == KeyCharacter::BackTab || key == KeyCharacter::Tab)
+        return TabDirection::Backward;
+    return TabDirection::None;
+}
+
 QVariantMap Event::userData() const
 {
     return m_trackingArea ? m_trackingArea->userInfo() : QVariantMap();

@@ -125,6 +125,9 @@ public:
     bool isKey() const { return m_type == EventType::KeyDown || m_type == EventType::KeyUp; }
     // The one character of a key event, or 0 when it has none or several.
     char16_t character() const;
+    // Tab moves the focus forward; Shift-Tab and BackTab move it back.
+    enum class TabDirection { None, Forward, Backward };
+    TabDirection tabDirection() const;
 
     // Scroll wheel: precise deltas come from touchpads and are in points; otherwise the
     // deltas are in lines, one wheel notch being 1.0.

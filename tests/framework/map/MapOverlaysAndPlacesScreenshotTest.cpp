@@ -7,7 +7,7 @@
 #include "framework/map/QZMapZoomControl.h"
 
 #include "MapHost.h"
-#include "MapTileCacheFixture.h"
+#include "MapScreenshotFixture.h"
 #include "support/Screenshots.h"
 
 #include <QRandomGenerator>
@@ -17,23 +17,7 @@ using tarvik::test::MapHost;
 
 namespace {
 
-class MapOverlaysAndPlacesScreenshotTest : public tarvik::test::MapTileCacheFixture {
-protected:
-    void SetUp() override
-    {
-        MapTileCacheFixture::SetUp();
-        server.setLandAndSea(true);
-        preferences->setLogRequestURLFormat(QString());
-        preferences->setMapProvider(preferences->mapProviders().at(5));
-    }
-    static bool tilesArrived(const MapHost& host)
-    {
-        for (const QZMapTileLayerRef& layer : host.baseTiles->shownLayers())
-            if (!layer->tile()->hasImageData())
-                return false;
-        return host.baseTiles->shownLayerCount() > 0;
-    }
-};
+class MapOverlaysAndPlacesScreenshotTest : public tarvik::test::MapScreenshotFixture {};
 
 } // namespace
 

@@ -4,29 +4,15 @@
 #include "platform/ui/TimedAnimation.h"
 
 #include "MapHost.h"
-#include "MapTileCacheFixture.h"
+#include "MapScreenshotFixture.h"
 #include "support/Screenshots.h"
 
 namespace {
 
 using tarvik::test::MapHost;
 
-class MapTileLayerScreenshotTest : public tarvik::test::MapTileCacheFixture {
+class MapTileLayerScreenshotTest : public tarvik::test::MapScreenshotFixture {
 protected:
-    void SetUp() override
-    {
-        MapTileCacheFixture::SetUp();
-        server.setLandAndSea(true);
-        preferences->setLogRequestURLFormat(QString());
-        preferences->setMapProvider(preferences->mapProviders().at(5));
-    }
-    static bool tilesArrived(const MapHost& host)
-    {
-        for (const QZMapTileLayerRef& layer : host.baseTiles->shownLayers())
-            if (!layer->tile()->hasImageData())
-                return false;
-        return host.baseTiles->shownLayerCount() > 0;
-    }
     // Central Europe at zoom 5.5: tiles of level 6 drawn 192 points wide.
     static void showCentralEurope(MapHost& host)
     {

@@ -11,7 +11,7 @@
 
 #include "MapHost.h"
 #include "MapMarkerFixture.h"
-#include "MapTileCacheFixture.h"
+#include "MapScreenshotFixture.h"
 #include "support/Screenshots.h"
 
 #include <cmath>
@@ -65,23 +65,7 @@ QZMapTrackRef loopTrack(double latitude, double longitude, double radius, int po
     return track;
 }
 
-class MapTracksScreenshotTest : public tarvik::test::MapTileCacheFixture {
-protected:
-    void SetUp() override
-    {
-        MapTileCacheFixture::SetUp();
-        server.setLandAndSea(true);
-        preferences->setLogRequestURLFormat(QString());
-        preferences->setMapProvider(preferences->mapProviders().at(5));
-    }
-    static bool tilesArrived(const MapHost& host)
-    {
-        for (const QZMapTileLayerRef& layer : host.baseTiles->shownLayers())
-            if (!layer->tile()->hasImageData())
-                return false;
-        return host.baseTiles->shownLayerCount() > 0;
-    }
-};
+class MapTracksScreenshotTest : public tarvik::test::MapScreenshotFixture {};
 
 } // namespace
 
