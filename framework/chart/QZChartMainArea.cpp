@@ -29,20 +29,6 @@ bool QZChartMainArea::isOwnerWindowKey() const
     return window && window->isKeyWindow();
 }
 
-void QZChartMainArea::addSeries(const SeriesRef& series)
-{
-    if (series && std::find(m_data.begin(), m_data.end(), series) == m_data.end())
-        m_data.push_back(series);
-}
-
-QZChartArea::SeriesRef QZChartMainArea::seriesWithId(const QString& identifier) const
-{
-    for (const SeriesRef& series : m_data)
-        if (series->identifier() == identifier)
-            return series;
-    return nullptr;
-}
-
 namespace {
 bool subtreeContains(const QZChartArea& root, const QZChartArea* area)
 {
@@ -65,21 +51,10 @@ void QZChartMainArea::willDeleteArea(const QZChartArea* area)
         m_mouseMovedArea = nullptr;
     if (m_fullviewArea && subtreeContains(*area, m_fullviewArea))
         m_fullviewArea = nullptr;
-}
-
-// Switches at once; the animated transition builds on this.
-void QZChartMainArea::toggleFullviewForArea(QZChartArea* area)
-{
-    if (m_fullviewArea) {
-        QZChartArea* previous = m_fullviewArea;
-        m_fullviewArea = nullptr;
-        previous->setIsFullviewArea(false);
-    } else if (area) {
-        m_fullviewArea = area;
-        area->setIsFullviewArea(true);
+    if (m_splittingArea && subtreeContains(*area, m_splittingArea)) {
+        m_splittingArea = nullptr;
+        m_splittingAreaIndex = -1;
     }
-    showLayersForFullviewMode(hasFullviewArea());
-    layout(true);
 }
 
 // Carousel rows are laid out by the carousel; without one, a carousel series joins the area
