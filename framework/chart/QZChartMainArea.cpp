@@ -16,6 +16,11 @@ QZChartMainArea::QZChartMainArea(std::shared_ptr<QZChartPreferences> preferences
     : QZChartArea(std::move(preferences), nullptr, std::move(containerLayer)), m_ownerView(ownerView)
 {
     setMainArea(this);
+    m_addButtonObservation = this->preferences()->observe(QStringLiteral("showEmptyChartAddCurveButton"), 0,
+                                                    [this](const auto&) {
+                                                        if (areas().empty())
+                                                            layer()->setNeedsDisplay();
+                                                    });
 }
 
 platform::Window* QZChartMainArea::ownerWindow() const

@@ -40,7 +40,7 @@ public:
 // layer, or (for previews without a view) a container layer of its own whose bounds are its
 // frame. This holds what the areas ask of the root; arranging, events, full view and the
 // carousel build on it.
-class QZChartMainArea : public QZChartArea {
+class QZChartMainArea : public QZChartArea, public QZScopeBarAccessoryWindowControllerDrawDelegate {
 public:
     static std::shared_ptr<QZChartMainArea> make(std::shared_ptr<QZChartPreferences> preferences,
                                                  platform::View* ownerView, platform::LayerRef containerLayer);
@@ -82,6 +82,23 @@ public:
     // The chart as an image: none for an empty frame, grey when printing asks for it
     platform::Image imageRepresentation(double scale = 1.0) const;
     void setPlaceholderImage(const platform::Image& image, bool needingDisplay);
+
+    // An empty chart shows the add-curve button or, without one, its message
+    void drawLayer(platform::Layer& layer, QPainter& context) override;
+    bool addButtonIsHovering() const { return m_addButtonIsHovering; }
+    void setAddButtonIsHovering(bool hovering);
+    bool addButtonIsPressed() const { return m_addButtonIsPressed; }
+    void setAddButtonIsPressed(bool pressed);
+    QRectF addButtonRect() const { return m_addButtonRect; }
+    static QRectF drawChartMessage(QPainter& context, const QString& message, const QRectF& rect,
+                                   const platform::TextAttributes& attributes);
+    QRectF drawAddCurveButtonWithText(QPainter& context, const QString& text, const QRectF& rect,
+                                      const platform::TextAttributes& attributes, bool drawButtonEffects) const;
+
+    // The add-curve popover shows the button it came from.
+    void scopeBarAccessoryWindowControllerRequestsDrawingOfExtraContentInRect(QZScopeBarAccessoryWindowController&,
+                                                                              QPainter& painter,
+                                                                              const QRectF& rect) override;
 
     QZChartSeriesRemovalDelegate* seriesRemovalDelegate() const { return m_seriesRemovalDelegate; }
     void setSeriesRemovalDelegate(QZChartSeriesRemovalDelegate* delegate) { m_seriesRemovalDelegate = delegate; }
@@ -170,6 +187,10 @@ private:
     QZChartAreaButtonDelegate* m_seriesButtonDelegate = nullptr;
     QZChartArea* m_fullviewArea = nullptr;
     bool m_animatingFullview = false;
+    bool m_addButtonIsHovering = false;
+    bool m_addButtonIsPressed = false;
+    QRectF m_addButtonRect;
+    platform::KeyValueObservation m_addButtonObservation;
     QZChartArea* m_splittingArea = nullptr;
     qint64 m_splittingAreaIndex = -1;
     QPointF m_splittingPoint;

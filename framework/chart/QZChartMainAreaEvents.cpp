@@ -62,11 +62,13 @@ void QZChartMainArea::mouseClickedAtPoint(QPointF point, const platform::Event* 
         m_splittingSnapPoints = splittingDividerPointsForAreasExcept(splitting);
         return;
     }
-    QPointF converted;
+    QPointF converted = point;
     if (QZChartArea* area = areaAndConvertedPointForViewPoint(point, &converted)) {
         area->respondToClickOrTapAtPoint(converted, event);
         m_clickedArea = area;
     }
+    if (m_addButtonIsHovering && m_addButtonRect.contains(converted))
+        setAddButtonIsPressed(true);
 }
 
 void QZChartMainArea::mouseDraggedToPoint(QPointF point, double distance, double timestamp,
@@ -92,14 +94,18 @@ void QZChartMainArea::mouseClickEndedAtPoint(QPointF point, double timestamp)
     if (m_clickedArea == this) {
         platform::Cursor::arrow().set();
     } else if (m_clickedArea) {
-        const QPointF converted = layer()->convertPointTo(point, m_clickedArea->layer().get());
-        m_clickedArea->respondToClickOrTapEndAtPoint(converted, timestamp);
+        point = layer()->convertPointTo(point, m_clickedArea->layer().get());
+        m_clickedArea->respondToClickOrTapEndAtPoint(point, timestamp);
     }
     m_clickedArea = nullptr;
     m_splittingArea = nullptr;
     m_splittingAreaIndex = -1;
     m_splittingPoint = QPointF();
     m_splittingSnapPoints.clear();
+    if (m_addButtonIsHovering && m_addButtonRect.contains(point))
+        displayScopeBarAccessoryForButton(nullptr, m_addButtonRect, this);
+    setAddButtonIsHovering(false);
+    setAddButtonIsPressed(false);
 }
 
 void QZChartMainArea::mouseMovedAtPoint(QPointF point)
@@ -118,7 +124,8 @@ void QZChartMainArea::mouseMovedAtPoint(QPointF point)
     if (area) {
         area->respondToMoveAtPoint(converted);
         clearNonPermanentHighlightsRecursivelyExceptInArea(area);
-    }
+    }    if (area == this && !m_addButtonRect.isNull())
+        setAddButtonIsHovering(m_addButtonRect.contains(converted));
 }
 
 void QZChartMainArea::respondToMouseExit()
@@ -127,6 +134,8 @@ void QZChartMainArea::respondToMouseExit()
     if (m_mouseMovedArea && m_mouseMovedArea != this)
         m_mouseMovedArea->respondToMouseExit();
     m_mouseMovedArea = nullptr;
+    setAddButtonIsHovering(false);
+    setAddButtonIsPressed(false);
 }
 
 void QZChartMainArea::scrollWheelWithEvent(const platform::Event& event, QPointF point)

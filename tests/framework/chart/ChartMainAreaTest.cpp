@@ -1,6 +1,8 @@
+#include "framework/chart/QZChartView.h"
 #include "framework/drawing/ImageUtilities.h"
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/AnimationFrames.h"
+#include "platform/graphics/LayerRenderer.h"
 #include "tests/framework/chart/ChartAreaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -274,4 +276,50 @@ TEST_F(ChartMainAreaInteractionTest, ADraggedDividerLinesUpWithANearbyOneOnlyWit
         left.areas()[1]->setSpace(0.5);
         main.layout(true);
     }
+}
+
+// The chart view's main area draws into a layer of its own; a preview's container layer is the caller's.
+TEST_F(ChartMainAreaTest, AnEmptyChartShowsItsAddCurveButtonOrWithoutATitleItsMessage)
+{
+    QZChartView view(QRectF(0, 0, 600, 400));
+    QZChartMainArea& main = *view.mainArea();
+    QZChartPreferences& preferences = *view.preferences();
+    const auto render = [&] {
+        main.layer()->setNeedsDisplay();
+        return platform::LayerRenderer::renderToImage(*main.layer(), QSizeF(600, 400), 1.0, Qt::white);
+    };
+    const auto darkPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qGray(image.pixel(x, y)) < 120;
+        return count;
+    };
+    preferences.setEmptyChartMessage(QStringLiteral("No curves"));
+    preferences.setEmptyChartAddCurveButtonText(QString());
+    preferences.setShowEmptyChartAddCurveButton(true);
+    const QImage message = render();
+    EXPECT_TRUE(main.addButtonRect().isNull());
+    EXPECT_GT(darkPixels(message), 20);
+
+    preferences.setEmptyChartAddCurveButtonText(QStringLiteral("Add a curve"));
+    render();
+    const QRectF button = main.addButtonRect();
+    ASSERT_FALSE(button.isNull());
+    EXPECT_TRUE(button.contains(QPointF(300, 200)));
+
+    // Hovering and pressing it; a click on it asks for the popover, which needs a delegate.
+    main.mouseMovedAtPoint(button.center());
+    EXPECT_TRUE(main.addButtonIsHovering());
+    main.mouseClickedAtPoint(button.center(), nullptr);
+    EXPECT_TRUE(main.addButtonIsPressed());
+    main.mouseClickEndedAtPoint(button.center(), 0.0);
+    EXPECT_FALSE(main.addButtonIsPressed());
+    main.mouseMovedAtPoint(QPointF(5, 5));
+    EXPECT_FALSE(main.addButtonIsHovering());
+
+    // Switching the button off redraws at once with the message.
+    preferences.setShowEmptyChartAddCurveButton(false);
+    render();
+    EXPECT_TRUE(main.addButtonRect().isNull());
 }
