@@ -62,25 +62,6 @@ void QZChartMainArea::willDeleteArea(const QZChartArea* area)
     }
 }
 
-// Carousel rows are laid out by the carousel; without one, a carousel series joins the area
-// that shows the series it follows, or the largest area.
-void QZChartMainArea::addCarouselSeries(const SeriesRef& series, const SeriesRef& afterSeries)
-{
-    QZChartArea* area = afterSeries ? areaContainingSeries(afterSeries.get()) : nullptr;
-    if (!area)
-        area = largestAreaContainingDisplayController();
-    if (area && series && !areaContainingSeries(series.get()))
-        area->addControllerForSeries(series);
-}
-
-void QZChartMainArea::rotateToSeries(const SeriesRef& series, QZChartArea* fromArea)
-{
-    if (QZChartArea* area = areaContainingSeries(series.get()))
-        area->selectSeriesAndButton(series.get());
-    else if (fromArea && fromArea->superArea())
-        fromArea->superArea()->layout(true);
-}
-
 void QZChartMainArea::restoredLayoutForDisplayControllersContainedInArea(QZChartArea* area)
 {
     if (!area || !preferences()->usesCarouselMode())

@@ -153,8 +153,16 @@ public:
 
     // Carousel
     const std::vector<AreaRef>& carouselAreas() const { return m_carouselAreas; }
+    // One container of stacked rows; every series has an area of its own in carousel order,
+    // those beyond the rows parked outside the tree with their controller hidden.
+    void arrangeSeriesAsCarousel(const std::vector<SeriesRef>& series);
     virtual void addCarouselSeries(const SeriesRef& series, const SeriesRef& afterSeries);
+    void removeCarouselSeries(const SeriesRef& series);
+    qint64 indexOfCarouselAreaContainingSeries(const QZChartSeries* series) const;
+    // The next parked area from `index` in `direction` (+1 or -1), wrapping; none when all are shown.
+    QZChartArea* nextAreaInCarouselStartingAtIndex(qint64 index, int direction) const;
     virtual void rotateToSeries(const SeriesRef& series, QZChartArea* fromArea);
+    void finalizeLayoutAfterRotationCompletion();
     bool carouselRotating() const { return m_carouselRotating; }
     void setCarouselRotating(bool rotating) { m_carouselRotating = rotating; }
     double lastCarouselRotationTimestamp() const { return m_lastCarouselRotationTimestamp; }

@@ -33,6 +33,11 @@ void QZChartMainArea::removeSeries(const SeriesRef& series)
     const SeriesRef keptAlive = series;
     QZChartArea* area = areaForSeries(series.get());
     m_data.erase(std::remove(m_data.begin(), m_data.end(), series), m_data.end());
+    // A parked carousel area goes with its series, or the series would rotate back into view.
+    if (preferences()->usesCarouselMode() && indexOfCarouselAreaContainingSeries(series.get()) >= 0) {
+        removeCarouselSeries(series);
+        return;
+    }
     if (!area)
         return;
     if (series->selected()) {
@@ -89,6 +94,7 @@ void QZChartMainArea::arrangeSeries(bool immediately)
 {
     QZChartArea::clear(true);
     removeAreas();
+    m_carouselAreas.clear();
     const QZChartPreferences& prefs = *preferences();
     const qint64 groupBy = prefs.autoLayoutGroupByNumber();
     if (prefs.autoLayoutCreatesAreasForSeries() && groupBy > 0) {
@@ -98,6 +104,8 @@ void QZChartMainArea::arrangeSeries(bool immediately)
         for (size_t i = 0; i < m_data.size(); i += group)
             groups.emplace_back(m_data.begin() + i, m_data.begin() + std::min(i + group, m_data.size()));
         arrangeAreasWithData(groups, false, true);
+    } else if (prefs.usesCarouselMode() && prefs.autoLayoutCarouselRows() > 0) {
+        arrangeSeriesAsCarousel(m_data);
     } else {
         arrangeSeriesInFlatArea(m_data, false);
     }
