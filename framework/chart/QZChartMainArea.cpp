@@ -16,6 +16,11 @@ QZChartMainArea::QZChartMainArea(std::shared_ptr<QZChartPreferences> preferences
     : QZChartArea(std::move(preferences), nullptr, std::move(containerLayer)), m_ownerView(ownerView)
 {
     setMainArea(this);
+    m_addButtonObservation = this->preferences()->observe(QStringLiteral("showEmptyChartAddCurveButton"), 0,
+                                                    [this](const auto&) {
+                                                        if (areas().empty())
+                                                            layer()->setNeedsDisplay();
+                                                    });
 }
 
 platform::Window* QZChartMainArea::ownerWindow() const
@@ -27,20 +32,6 @@ bool QZChartMainArea::isOwnerWindowKey() const
 {
     const platform::Window* window = ownerWindow();
     return window && window->isKeyWindow();
-}
-
-void QZChartMainArea::addSeries(const SeriesRef& series)
-{
-    if (series && std::find(m_data.begin(), m_data.end(), series) == m_data.end())
-        m_data.push_back(series);
-}
-
-QZChartArea::SeriesRef QZChartMainArea::seriesWithId(const QString& identifier) const
-{
-    for (const SeriesRef& series : m_data)
-        if (series->identifier() == identifier)
-            return series;
-    return nullptr;
 }
 
 namespace {
@@ -65,40 +56,10 @@ void QZChartMainArea::willDeleteArea(const QZChartArea* area)
         m_mouseMovedArea = nullptr;
     if (m_fullviewArea && subtreeContains(*area, m_fullviewArea))
         m_fullviewArea = nullptr;
-}
-
-// Switches at once; the animated transition builds on this.
-void QZChartMainArea::toggleFullviewForArea(QZChartArea* area)
-{
-    if (m_fullviewArea) {
-        QZChartArea* previous = m_fullviewArea;
-        m_fullviewArea = nullptr;
-        previous->setIsFullviewArea(false);
-    } else if (area) {
-        m_fullviewArea = area;
-        area->setIsFullviewArea(true);
+    if (m_splittingArea && subtreeContains(*area, m_splittingArea)) {
+        m_splittingArea = nullptr;
+        m_splittingAreaIndex = -1;
     }
-    showLayersForFullviewMode(hasFullviewArea());
-    layout(true);
-}
-
-// Carousel rows are laid out by the carousel; without one, a carousel series joins the area
-// that shows the series it follows, or the largest area.
-void QZChartMainArea::addCarouselSeries(const SeriesRef& series, const SeriesRef& afterSeries)
-{
-    QZChartArea* area = afterSeries ? areaContainingSeries(afterSeries.get()) : nullptr;
-    if (!area)
-        area = largestAreaContainingDisplayController();
-    if (area && series && !areaContainingSeries(series.get()))
-        area->addControllerForSeries(series);
-}
-
-void QZChartMainArea::rotateToSeries(const SeriesRef& series, QZChartArea* fromArea)
-{
-    if (QZChartArea* area = areaContainingSeries(series.get()))
-        area->selectSeriesAndButton(series.get());
-    else if (fromArea && fromArea->superArea())
-        fromArea->superArea()->layout(true);
 }
 
 void QZChartMainArea::restoredLayoutForDisplayControllersContainedInArea(QZChartArea* area)

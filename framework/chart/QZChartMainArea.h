@@ -28,11 +28,19 @@ public:
     virtual void setRequestAlternateViewControllerTarget(QZChartArea* area) = 0;
 };
 
+// The application's handler for series dragged out of the chart.
+class QZChartSeriesRemovalDelegate {
+public:
+    virtual ~QZChartSeriesRemovalDelegate() = default;
+    virtual void chartViewMainAreaRequestsRemovalOfSeries(QZChartMainArea& mainArea,
+                                                          const std::shared_ptr<QZChartSeries>& series) = 0;
+};
+
 // The root of a chart's area tree and the owner of its series. Its layer is the chart view's
 // layer, or (for previews without a view) a container layer of its own whose bounds are its
 // frame. This holds what the areas ask of the root; arranging, events, full view and the
 // carousel build on it.
-class QZChartMainArea : public QZChartArea {
+class QZChartMainArea : public QZChartArea, public QZScopeBarAccessoryWindowControllerDrawDelegate {
 public:
     static std::shared_ptr<QZChartMainArea> make(std::shared_ptr<QZChartPreferences> preferences,
                                                  platform::View* ownerView, platform::LayerRef containerLayer);
@@ -46,8 +54,54 @@ public:
 
     // Series
     const std::vector<SeriesRef>& data() const { return m_data; }
+    static SeriesRef makeSeriesWithIdentifier(const QString& identifier);
     void addSeries(const SeriesRef& series);
+    void removeSeries(const SeriesRef& series);
+    std::vector<SeriesRef> allSeries() const { return m_data; }
+    QStringList allSeriesIdentifiers() const;
     SeriesRef seriesWithId(const QString& identifier) const;
+    QZChartSeriesDisplayController* controllerForSeries(const QZChartSeries* series) const;
+    using QZChartArea::clear;
+    void clear();
+
+    // Arrangement: automatic, or from a stored layout with the series it leaves out placed
+    void arrangeSeries(bool immediately);
+    void arrangeSeriesUsingLayout(const platform::CodedValue* layout);
+    using QZChartArea::restoreLayout;
+    bool restoreLayout(const platform::CodedValue& layout);
+    void layout(bool immediately) override;
+
+    // Zoom commands
+    void zoomIn();
+    void zoomOut();
+    void zoomAll();
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    bool canZoomAll() const;
+
+    // The chart as an image: none for an empty frame, grey when printing asks for it
+    platform::Image imageRepresentation(double scale = 1.0) const;
+    void setPlaceholderImage(const platform::Image& image, bool needingDisplay);
+
+    // An empty chart shows the add-curve button or, without one, its message
+    void drawLayer(platform::Layer& layer, QPainter& context) override;
+    bool addButtonIsHovering() const { return m_addButtonIsHovering; }
+    void setAddButtonIsHovering(bool hovering);
+    bool addButtonIsPressed() const { return m_addButtonIsPressed; }
+    void setAddButtonIsPressed(bool pressed);
+    QRectF addButtonRect() const { return m_addButtonRect; }
+    static QRectF drawChartMessage(QPainter& context, const QString& message, const QRectF& rect,
+                                   const platform::TextAttributes& attributes);
+    QRectF drawAddCurveButtonWithText(QPainter& context, const QString& text, const QRectF& rect,
+                                      const platform::TextAttributes& attributes, bool drawButtonEffects) const;
+
+    // The add-curve popover shows the button it came from.
+    void scopeBarAccessoryWindowControllerRequestsDrawingOfExtraContentInRect(QZScopeBarAccessoryWindowController&,
+                                                                              QPainter& painter,
+                                                                              const QRectF& rect) override;
+
+    QZChartSeriesRemovalDelegate* seriesRemovalDelegate() const { return m_seriesRemovalDelegate; }
+    void setSeriesRemovalDelegate(QZChartSeriesRemovalDelegate* delegate) { m_seriesRemovalDelegate = delegate; }
 
     // Areas leaving the tree, menus and clicks
     void willDeleteArea(const QZChartArea* area);
@@ -74,12 +128,41 @@ public:
     QZChartArea* fullviewArea() const { return m_fullviewArea; }
     bool hasFullviewArea() const { return m_fullviewArea != nullptr; }
     bool isFullviewArea(const QZChartArea* area) const { return area && area == m_fullviewArea; }
+    bool isInFullViewMode() const { return hasFullviewArea(); }
+    bool animatingFullview() const { return m_animatingFullview; }
+    // Animated: the area's layer moves onto the main layer, then grows; a toggle during a
+    // transition is ignored.
     virtual void toggleFullviewForArea(QZChartArea* area);
+
+    // Events from the chart view, in main-area coordinates
+    void mouseClickedAtPoint(QPointF point, const platform::Event* event);
+    void mouseClickEndedAtPoint(QPointF point, double timestamp);
+    void mouseMovedAtPoint(QPointF point);
+    void mouseDraggedToPoint(QPointF point, double distance, double timestamp, const platform::Event* event);
+    void respondToMouseExit();
+    void scrollWheelWithEvent(const platform::Event& event, QPointF point);
+    void magnifyWithEvent(const platform::Event& event, QPointF point, double scale);
+    QZChartArea* areaAndConvertedPointForViewPoint(QPointF point, QPointF* convertedPoint);
+    QZChartArea* areaForSplitDivisionNearPoint(QPointF point, qint64* index, QPointF* pointOffset,
+                                               double divisionSize);
+    // Divider dragging snaps to the other areas' dividers within this distance (y only).
+    static constexpr double kSplitSnapDistance = 8.0;
+    QPointF adjustSplittingPointBySnappingPoint(QPointF point) const;
+    QZChartArea* splittingArea() const { return m_splittingArea; }
+    qint64 splittingAreaIndex() const { return m_splittingAreaIndex; }
 
     // Carousel
     const std::vector<AreaRef>& carouselAreas() const { return m_carouselAreas; }
+    // One container of stacked rows; every series has an area of its own in carousel order,
+    // those beyond the rows parked outside the tree with their controller hidden.
+    void arrangeSeriesAsCarousel(const std::vector<SeriesRef>& series);
     virtual void addCarouselSeries(const SeriesRef& series, const SeriesRef& afterSeries);
+    void removeCarouselSeries(const SeriesRef& series);
+    qint64 indexOfCarouselAreaContainingSeries(const QZChartSeries* series) const;
+    // The next parked area from `index` in `direction` (+1 or -1), wrapping; none when all are shown.
+    QZChartArea* nextAreaInCarouselStartingAtIndex(qint64 index, int direction) const;
     virtual void rotateToSeries(const SeriesRef& series, QZChartArea* fromArea);
+    void finalizeLayoutAfterRotationCompletion();
     bool carouselRotating() const { return m_carouselRotating; }
     void setCarouselRotating(bool rotating) { m_carouselRotating = rotating; }
     double lastCarouselRotationTimestamp() const { return m_lastCarouselRotationTimestamp; }
@@ -92,7 +175,15 @@ public:
                                                                 const platform::Image& dragImage);
 
 private:
+    void moveFullviewLayerToMainLayer();
+    void fullviewDoApplyLayout();
+    void restoreFullviewLayerToSuperAreaOf(QZChartArea* area);
+    bool isDividerIndexInside(const QZChartArea* area, qint64 index) const;
+    void arrangeRemainingSeries(const std::vector<SeriesRef>& remaining);
+    QZChartArea* suitableAreaForRemainingSeriesInsertion();
+
     platform::View* m_ownerView = nullptr;
+    QZChartSeriesRemovalDelegate* m_seriesRemovalDelegate = nullptr;
     std::vector<SeriesRef> m_data;
     QZChartArea* m_clickedArea = nullptr;
     QZChartArea* m_mouseMovedArea = nullptr;
@@ -103,6 +194,16 @@ private:
     QString m_toolButtonTitle;
     QZChartAreaButtonDelegate* m_seriesButtonDelegate = nullptr;
     QZChartArea* m_fullviewArea = nullptr;
+    bool m_animatingFullview = false;
+    bool m_addButtonIsHovering = false;
+    bool m_addButtonIsPressed = false;
+    QRectF m_addButtonRect;
+    platform::KeyValueObservation m_addButtonObservation;
+    QZChartArea* m_splittingArea = nullptr;
+    qint64 m_splittingAreaIndex = -1;
+    QPointF m_splittingPoint;
+    std::vector<QPointF> m_splittingSnapPoints;
+    QPointF m_splittingSnapOffset;
     std::vector<AreaRef> m_carouselAreas;
     bool m_carouselRotating = false;
     double m_lastCarouselRotationTimestamp = 0.0;

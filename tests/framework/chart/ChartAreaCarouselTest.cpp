@@ -248,7 +248,13 @@ TEST_F(ChartAreaCarouselTest, FullViewSwapsTheButtonHidesTheOtherAreasAndInCarou
     second.addControllerForSeries(host.series("b"));
     main.layout(true);
 
+    // The full-view transition runs on the clock.
+    const auto settle = [&] {
+        for (int i = 0; i < 40 && main.animatingFullview(); ++i)
+            step(0.05);
+    };
     first.QZScopeBarDidSelectButton(*first.scopeBar(), *first.toggleFullviewButton());
+    settle();
     EXPECT_EQ(main.fullviewArea(), &first);
     EXPECT_TRUE(first.toolButton()->hidden());
     EXPECT_EQ(first.frame(), main.frame());
@@ -256,6 +262,7 @@ TEST_F(ChartAreaCarouselTest, FullViewSwapsTheButtonHidesTheOtherAreasAndInCarou
     EXPECT_EQ(second.layer()->opacity(), 0.0);
 
     first.QZScopeBarDidSelectButton(*first.scopeBar(), *first.toggleFullviewButton());
+    settle();
     EXPECT_EQ(main.fullviewArea(), nullptr);
     EXPECT_FALSE(first.toolButton()->hidden());
     EXPECT_EQ(second.layer()->opacity(), 1.0);
