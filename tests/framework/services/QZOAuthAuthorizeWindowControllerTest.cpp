@@ -49,10 +49,13 @@ struct RecordingAuthorizeDelegate : QZOAuthAuthorizeUIControllerDelegate {
 // redirect to the listener.
 struct TestBrowser : QZLinkOpener {
     QList<QUrl> opened;
+    // Off where the page lies outside the loopback stand-ins: tests reach no other host.
+    bool fetches = true;
     void openURL(const QUrl& url) override
     {
         opened.append(url);
-        QTimer::singleShot(0, [url] { sendSynchronousRequest(URLRequest(url), nullptr, nullptr); });
+        if (fetches)
+            QTimer::singleShot(0, [url] { sendSynchronousRequest(URLRequest(url), nullptr, nullptr); });
     }
 };
 
@@ -167,6 +170,7 @@ TEST(QZOAuthAuthorizeWindowControllerTest, ALoginEndToEndThroughTheBrowser)
 TEST(QZOAuthAuthorizeWindowControllerTest, CancelClosesTheSheetAndThePort)
 {
     TestBrowser browser;
+    browser.fetches = false;
     QZLinkOpener::setShared(&browser);
     platform::Window host(QRectF(100, 100, 480, 300));
     host.setTitle(QStringLiteral("Training log"));
