@@ -220,11 +220,15 @@ void QZStravaAccessController::setAuthorizationInfo(const QVariant& info)
     const QVariantMap map = info.toMap();
     const QString accessToken = map.value(kQZStravaAccessInfoAccessTokenKey).toString();
     const QString refreshToken = map.value(kQZStravaAccessInfoRefreshTokenKey).toString();
-    const QVariant expiry = map.value(kQZStravaAccessInfoExpiryKey);
-    const bool hasExpiry = expiry.canConvert<QDateTime>() && expiry.toDateTime().isValid();
-    if (!accessToken.isEmpty() && !refreshToken.isEmpty() && hasExpiry) {
-        oauthCtrl().setToken(QZOAuthToken::tokenWithKeyRefreshToken(accessToken, refreshToken,
-                                                                    platform::Date::fromDateTime(expiry.toDateTime())));
+    // The expiry comes back from the document as a date of either kind.
+    const QVariant expiryValue = map.value(kQZStravaAccessInfoExpiryKey);
+    std::optional<platform::Date> expiry;
+    if (expiryValue.typeId() == qMetaTypeId<platform::Date>())
+        expiry = expiryValue.value<platform::Date>();
+    else if (expiryValue.typeId() == QMetaType::QDateTime && expiryValue.toDateTime().isValid())
+        expiry = platform::Date::fromDateTime(expiryValue.toDateTime());
+    if (!accessToken.isEmpty() && !refreshToken.isEmpty() && expiry) {
+        oauthCtrl().setToken(QZOAuthToken::tokenWithKeyRefreshToken(accessToken, refreshToken, expiry));
     } else if (!accessToken.isEmpty() && !map.contains(kQZStravaAccessInfoRefreshTokenKey)
                && !map.contains(kQZStravaAccessInfoExpiryKey)) {
         m_oldStravaCredentials = {{kQZStravaAccessInfoAccessTokenKey, accessToken}};

@@ -307,6 +307,20 @@ TEST_F(StravaTest, ABareStoredTokenIsUpgradedOnceWhateverTheOutcome)
     EXPECT_EQ(delegate.events, QStringList{"update failed"});
 }
 
+TEST_F(StravaTest, AuthorizationInfoTakesEitherKindOfDate)
+{
+    const platform::Date expiry = platform::Date::fromUnixTime(4102444800.0);
+    for (const QVariant& value : {QVariant::fromValue(expiry), QVariant(expiry.toDateTime())}) {
+        QZStravaAccessController client("id", 0, 0, "secret", nullptr);
+        client.setAuthorizationInfo(QVariantMap{{kQZStravaAccessInfoAccessTokenKey, "a"},
+                                                {kQZStravaAccessInfoRefreshTokenKey, "r"},
+                                                {kQZStravaAccessInfoExpiryKey, value}});
+        ASSERT_TRUE(client.oauthCtrl().token());
+        EXPECT_EQ(client.oauthCtrl().token()->expiry(), expiry);
+        EXPECT_EQ(client.authorizationInfo().toMap().value(kQZStravaAccessInfoRefreshTokenKey), "r");
+    }
+}
+
 TEST_F(StravaTest, TheLoginCarriesARandomStateAndFinishesOnlyWithAWholeToken)
 {
     StravaLinkRecorder links;
