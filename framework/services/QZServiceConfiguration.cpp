@@ -35,6 +35,7 @@ QVariantMap defaultServiceURLs()
         {QStringLiteral("QZServiceURL.Strava.API"), QStringLiteral("https://www.strava.com/api/v3")},
         {QStringLiteral("QZServiceURL.GarminConnect.Site"), QStringLiteral("https://connect.garmin.com")},
         {QStringLiteral("QZServiceURL.GarminConnect.SingleSignOn"), QStringLiteral("https://sso.garmin.com")},
+        {QStringLiteral("QZServiceURL.GarminConnect.Referer"), QStringLiteral("https://www.garmin.com")},
         {QStringLiteral("QZServiceURL.Polar.Flow"), QStringLiteral("https://flow.polar.com")},
         {QStringLiteral("QZServiceURL.Polar.Remote"), QStringLiteral("https://polarremote.com")},
         {QStringLiteral("QZServiceURL.Polar.AccessLink"), QStringLiteral("https://www.polaraccesslink.com")},
