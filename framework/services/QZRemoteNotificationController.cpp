@@ -1,6 +1,7 @@
 #include "framework/services/QZRemoteNotificationController.h"
 
 #include "framework/common/WebRequest.h"
+#include "framework/services/QZOAuthRequestController.h"
 #include "platform/archive/UserDefaults.h"
 #include "platform/core/Log.h"
 
@@ -59,10 +60,14 @@ void QZRemoteNotificationController::downloadURL(const QString& urlString)
     m_downloading = true;
     m_httpStatus = -1;
     std::weak_ptr<QZRemoteNotificationController*> self = m_self;
-    fetchIgnoringCaches(QUrl(urlString), [self](int status, const QByteArray& data, const platform::Error& error) {
-        if (const auto alive = self.lock(); alive && *alive)
-            (*alive)->downloadFinished(status, data, error);
-    });
+    const qint64 cap = platform::UserDefaults::standard().integerForKey(QZOAuthRequestController::maximumResponseLengthKey);
+    fetchIgnoringCaches(
+        QUrl(urlString),
+        [self](int status, const QByteArray& data, const platform::Error& error) {
+            if (const auto alive = self.lock(); alive && *alive)
+                (*alive)->downloadFinished(status, data, error);
+        },
+        cap > 0 ? cap : QZOAuthRequestController::defaultMaximumResponseLength);
 }
 
 void QZRemoteNotificationController::repeatDownload()
