@@ -1,8 +1,12 @@
 #include "framework/common/WebRequest.h"
 
 #include "framework/common/WebCookieStore.h"
+#include "platform/core/MainQueue.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -109,8 +114,10 @@ private:
 // One request with its redirects, on the network thread; deletes itself when done.
 class Transfer : public QObject {
 public:
-    Transfer(URLRequest request, std::shared_ptr<TransferWaiter> waiter)
-        : m_request(std::move(request)), m_waiter(std::move(waiter)), m_originalURL(m_request.url)
+    using Completion = std::function<void(TransferOutcome)>;
+
+    Transfer(URLRequest request, Completion completion)
+        : m_request(std::move(request)), m_completion(std::move(completion)), m_originalURL(m_request.url)
     {
         if (m_request.usesSharedCookieStore)
             m_manager.setCookieJar(WebCookieStore::makeJar());
@@ -256,12 +263,12 @@ private:
 
     void done(TransferOutcome outcome)
     {
-        m_waiter->finish(std::move(outcome));
+        m_completion(std::move(outcome));
         deleteLater();
     }
 
     URLRequest m_request;
-    std::shared_ptr<TransferWaiter> m_waiter;
+    Completion m_completion;
     const QUrl m_originalURL;
     QNetworkAccessManager m_manager;
     QNetworkReply* m_reply = nullptr;
@@ -300,7 +307,9 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
     auto waiter = std::make_shared<TransferWaiter>();
     QEventLoop loop;
     waiter->loop = &loop;
-    NetworkThread::shared().run([request, waiter] { (new Transfer(request, waiter))->send(); });
+    NetworkThread::shared().run([request, waiter] {
+        (new Transfer(request, [waiter](TransferOutcome outcome) { waiter->finish(std::move(outcome)); }))->send();
+    });
     for (;;) {
         {
             QMutexLocker lock(&waiter->mutex);
@@ -315,4 +324,60 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
     if (error)
         *error = waiter->outcome.error;
     return waiter->outcome.body;
+}
+
+void sendAsynchronousRequest(const URLRequest& request, AsynchronousCompletion completion)
+{
+    // Each answer is its own main-queue turn, so handlers never overlap.
+    auto deliver = [completion = std::move(completion)](TransferOutcome outcome) {
+        platform::MainQueue::async([completion, outcome = std::move(outcome)] {
+            completion(outcome.body, outcome.response, outcome.error);
+        });
+    };
+    NetworkThread::shared().run([request, deliver = std::move(deliver)] { (new Transfer(request, deliver))->send(); });
+}
+
+QUrl WebJSONSession::urlForPath(const QString& relativePath) const
+{
+    return m_baseURL.resolved(QUrl(relativePath));
+}
+
+void WebJSONSession::GET(const QString& relativePath, Success success, Failure failure) const
+{
+    URLRequest request(urlForPath(relativePath));
+    request.setValueForHTTPHeaderField("application/json", "Accept");
+    request.maximumBodyLength = m_maximumBodyLength;
+    request.usesSharedCookieStore = true;
+    request.requiresSecureConnection = true;
+    sendAsynchronousRequest(request, [success = std::move(success), failure = std::move(failure)](
+                                         const std::optional<QByteArray>& body, const URLResponse& response,
+                                         const platform::Error& error) {
+        if (!body)
+            return failure(error, response);
+        if (response.statusCode < 200 || response.statusCode > 299)
+            return failure(platform::Error(URLErrorDomain, URLErrorBadServerResponse,
+                                           QStringLiteral("Request failed: HTTP status %1").arg(response.statusCode)),
+                           response);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(*body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || document.isNull())
+            return failure(platform::Error(URLErrorDomain, URLErrorCannotParseResponse,
+                                           QStringLiteral("The answer is not JSON: %1").arg(parseError.errorString())),
+                           response);
+        success(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+    });
+}
+
+void fetchIgnoringCaches(const QUrl& url, FetchCompletion completion, qint64 maximumBodyLength)
+{
+    URLRequest request(url);
+    request.timeoutInterval = 60.0;
+    request.maximumBodyLength = maximumBodyLength;
+    request.usesSharedCookieStore = true;
+    request.requiresSecureConnection = true;
+    sendAsynchronousRequest(request, [completion = std::move(completion)](const std::optional<QByteArray>& body,
+                                                                          const URLResponse& response,
+                                                                          const platform::Error& error) {
+        completion(response.statusCode > 0 ? response.statusCode : -1, body.value_or(QByteArray()), error);
+    });
 }

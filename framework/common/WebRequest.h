@@ -3,9 +3,11 @@
 #include "platform/core/Error.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // Transport failures of web requests; HTTP status codes are not errors.
@@ -21,6 +23,8 @@ enum URLErrorCode : qint64 {
     URLErrorCannotConnectToHost = -1004,
     URLErrorNetworkConnectionLost = -1005,
     URLErrorHTTPTooManyRedirects = -1007,
+    URLErrorBadServerResponse = -1011,
+    URLErrorCannotParseResponse = -1017,
     URLErrorDataLengthExceedsMaximum = -1103,
     URLErrorAppTransportSecurityRequiresSecureConnection = -1022,
     URLErrorSecureConnectionFailed = -1200,
@@ -66,6 +70,43 @@ struct URLResponse {
 // transfer failed. `indicateNetworkUse` has no effect.
 std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                  platform::Error* error, bool indicateNetworkUse = false);
+
+// Runs on the main thread when an asynchronous request ends: the body (also for HTTP error
+// statuses) or no value with the transport error.
+using AsynchronousCompletion
+    = std::function<void(const std::optional<QByteArray>& body, const URLResponse& response, const platform::Error& error)>;
+// Starts the request on the network thread and returns at once; the completion runs on the
+// main thread, one at a time. Requests may overlap.
+void sendAsynchronousRequest(const URLRequest& request, AsynchronousCompletion completion);
+
+// An asynchronous JSON client below one base URL. Requests use the shared cookie store, may
+// only go over https (or to a loopback host) and fail beyond the body cap. An HTTP error
+// status or a body that is not JSON fails too.
+class WebJSONSession {
+public:
+    using Success = std::function<void(const QJsonValue& answer)>;
+    using Failure = std::function<void(const platform::Error& error, const URLResponse& response)>;
+
+    explicit WebJSONSession(QUrl baseURL, qint64 maximumBodyLength = -1)
+        : m_baseURL(std::move(baseURL)), m_maximumBodyLength(maximumBodyLength)
+    {
+    }
+    const QUrl& baseURL() const { return m_baseURL; }
+    // The URL of a path (with its query) relative to the base URL.
+    QUrl urlForPath(const QString& relativePath) const;
+    // Returns at once; one of the handlers runs later on the main thread.
+    void GET(const QString& relativePath, Success success, Failure failure) const;
+
+private:
+    QUrl m_baseURL;
+    qint64 m_maximumBodyLength;
+};
+
+// Fetches the URL past every cache (60 s without data times it out). The completion runs on
+// the main thread with the HTTP status (-1 when the response is not HTTP), the body and the
+// transport error, if any.
+using FetchCompletion = std::function<void(int statusCode, const QByteArray& data, const platform::Error& error)>;
+void fetchIgnoringCaches(const QUrl& url, FetchCompletion completion, qint64 maximumBodyLength = -1);
 
 // True for "localhost" and loopback addresses.
 bool isLoopbackHost(const QString& host);

@@ -16,6 +16,7 @@
 #include "platform/ui/WindowController.h"
 #include "src/app/TarvikDocumentController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/data/TarvikForecastWeatherLookup.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/TrackArchiveLimit.h"
 
@@ -64,6 +65,7 @@ void TarvikDocument::setTarvikData(const TarvikData::Ref& data)
         m_tarvikData->setUndoManager(undoManager());
         // Background results and the date-groups refresh wait while a save reads the data.
         m_tarvikData->setDataHoldOwner(dataHoldOwner());
+        m_tarvikData->setWeatherLookup(TarvikForecastWeatherLookup::shared());
     }
 }
 
