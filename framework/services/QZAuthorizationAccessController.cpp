@@ -34,3 +34,12 @@ void QZAuthorizationAccessController::startAuthorizationIfConfigured()
     if (m_delegate)
         m_delegate->authorizationAccessControllerDidCancelAuthorization(*this);
 }
+
+std::optional<QString> QZAuthorizationAccessController::requestAPIText()
+{
+    const std::optional<QString> text = oauthCtrl().requestData();
+    if (text)
+        if (QZAuthorizationAccessControllerDelegate* d = delegate())
+            d->authorizationAccessControllerDidLoadData(*this, *text);
+    return text;
+}

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QZAuthorizationAccessController;
 
@@ -61,6 +62,8 @@ public:
     const QString& authorizationCallbackURLString() const { return m_authorizationCallbackURLString; }
     void setAuthorizationCallbackURLString(const QString& url) { m_authorizationCallbackURLString = url; }
     QZOAuthRequestController& oauthCtrl() { return *m_oauthCtrl; }
+    // Sends the request set up on oauthCtrl and hands the answer's text to the delegate too.
+    std::optional<QString> requestAPIText();
     QZOAuthAuthorizeWindowController& oauthAuthorizeController() { return *m_oauthAuthorizeController; }
     platform::Window* sheetHost() const { return m_sheetHost.load(); }
     void setSheetHost(platform::Window* window) { m_sheetHost.store(window); }

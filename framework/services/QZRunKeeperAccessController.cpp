@@ -201,15 +201,6 @@ void QZRunKeeperAccessController::setupRequestWithPath(const QString& path)
     ctrl.acceptHeader = QString();
 }
 
-std::optional<QString> QZRunKeeperAccessController::requestAPIText()
-{
-    const std::optional<QString> text = oauthCtrl().requestData();
-    if (text)
-        if (QZAuthorizationAccessControllerDelegate* d = delegate())
-            d->authorizationAccessControllerDidLoadData(*this, *text);
-    return text;
-}
-
 bool QZRunKeeperAccessController::prepareUser()
 {
     sendDownloadStepCompletedNotification(platform::localized(QStringLiteral("CLOUD:RK:DL_User")), 0, 0);

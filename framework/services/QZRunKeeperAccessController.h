@@ -52,7 +52,6 @@ public:
 
 private:
     void setupRequestWithPath(const QString& path);
-    std::optional<QString> requestAPIText();
     std::optional<QVariantMap> downloadPagedListWithPath(const QString& path, const std::optional<platform::Date>& since,
                                                          qint64 page);
     void addItemsFromList(const QVariantMap& list, QVariantList& items);

@@ -284,15 +284,6 @@ void QZStravaAccessController::setupRequestWithPath(const QString& path)
     ctrl.acceptHeader = QString();
 }
 
-std::optional<QString> QZStravaAccessController::requestAPIText()
-{
-    const std::optional<QString> text = oauthCtrl().requestData();
-    if (text)
-        if (QZAuthorizationAccessControllerDelegate* d = delegate())
-            d->authorizationAccessControllerDidLoadData(*this, *text);
-    return text;
-}
-
 std::optional<qint64> QZStravaAccessController::idOfItem(const QVariant& item)
 {
     switch (item.typeId()) {

@@ -63,7 +63,6 @@ private:
     bool performAuthorizationRequest(const QList<QZURLParameter>& parameters);
     bool refreshNeeded();
     void setupRequestWithPath(const QString& path);
-    std::optional<QString> requestAPIText();
     std::optional<QVariantList> downloadActivitiesWithPath(const QString& path, qint64 page,
                                                            const std::optional<platform::Date>& date);
     std::optional<QVariantList> downloadActivitiesForPath(const QString& path, const std::optional<platform::Date>& date);
