@@ -3,14 +3,12 @@
 tests/data/network. Run it again only when the fixtures are meant to change:
 tools/make_network_packet_fixtures.py [output folder]"""
 
-import importlib.util
 import os
 import sys
 
-spec = importlib.util.spec_from_file_location(
-    "archive_fixtures", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_archive_fixtures.py"))
-fixtures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fixtures)
+# The keyed-archive writer of the archive fixtures, in the file beside this one.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_archive_fixtures as fixtures  # noqa: E402
 Archive = fixtures.Archive
 
 MESSAGE = ("TarvikNetworkMessage", "NSObject")
