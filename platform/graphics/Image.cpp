@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/graphics/BitmapRecycler.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -40,8 +42,11 @@ Image::Image(QSizeF size, double scale) : m_size(size)
                        std::max(0, static_cast<int>(std::ceil(size.height() * scale - 1e-9))));
     if (pixels.isEmpty())
         return;
-    m_bitmap = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_bitmap = BitmapRecycler::shared().take(pixels);
+    if (m_bitmap.isNull())
+        m_bitmap = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_bitmap.fill(Qt::transparent);
+    m_ownPixels = !m_bitmap.isNull();
 }
 
 Image Image::fromBitmap(const QImage& bitmap, double scale)
@@ -85,6 +90,7 @@ Image Image::redrawn(Image previous, QSizeF size, double scale, const std::funct
         image = std::move(previous);
         image.m_bitmap.fill(Qt::transparent);
     } else {
+        recycle(std::move(previous));
         image = Image(size, scale);
     }
     if (image.m_bitmap.isNull())
@@ -95,6 +101,12 @@ Image Image::redrawn(Image previous, QSizeF size, double scale, const std::funct
     flipToYUp(painter, size.height());
     drawing(painter);
     return image;
+}
+
+void Image::recycle(Image image)
+{
+    if (image.m_ownPixels)
+        BitmapRecycler::shared().give(std::move(image.m_bitmap));
 }
 
 double Image::scale() const

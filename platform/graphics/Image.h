@@ -35,6 +35,9 @@ public:
     // The same, drawn into the pixels of `previous` when it has the same size and scale and
     // nothing else holds them (a layer drawing again), else into new pixels.
     static Image redrawn(Image previous, QSizeF size, double scale, const std::function<void(QPainter&)>& drawing);
+    // Hands the pixels of drawn contents that are no longer wanted to the next image of the
+    // same pixel size (BitmapRecycler); nothing happens while anything else holds them.
+    static void recycle(Image image);
 
     bool isNull() const { return m_bitmap.isNull() || m_size.isEmpty(); }
     QSizeF size() const { return m_size; }
@@ -60,6 +63,9 @@ public:
 private:
     QImage m_bitmap; // top row first; premultiplied ARGB32 unless a gray representation
     QSizeF m_size;
+    // Pixels this class allocated itself: only those may serve another image (a bitmap from
+    // outside may wrap memory its owner frees).
+    bool m_ownPixels = false;
 };
 
 // True when the painter's coordinates run y-up (mirrored against the device).

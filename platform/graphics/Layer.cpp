@@ -72,6 +72,8 @@ Layer::~Layer()
         endAnimation(running, false, false);
     for (const LayerRef& sublayer : m_sublayers)
         sublayer->m_superlayer = nullptr;
+    if (m_contentsFromDisplay)
+        Image::recycle(std::move(m_contents));
 }
 
 // Geometry ---------------------------------------------------------------------------
@@ -233,6 +235,7 @@ void Layer::display()
     }
     m_contentsFromDisplay = true;
     if (m_bounds.isEmpty()) {
+        Image::recycle(std::move(m_contents));
         m_contents = Image();
         return;
     }

@@ -1,5 +1,8 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/graphics/BitmapRecycler.h"
+#include "platform/graphics/Layer.h"
+
 #include "DrawingTestSupport.h"
 
 #include <QPainter>
@@ -125,4 +128,46 @@ TEST(ImageTest, RedrawnReusesPixelsOnlyWhenNothingElseHoldsThem)
     EXPECT_EQ(tarvik::test::pixelYUp(third.bitmap(), 1, 1), QColor(Qt::green));
     const Image other = Image::redrawn(Image(third), QSizeF(10, 10), 1.0, fill(Qt::green));
     EXPECT_EQ(other.pixelSize(), QSize(10, 10)); // another scale: new pixels
+}
+
+TEST(ImageTest, PixelsOfDroppedDrawingsServeTheNextImageOfTheirSize)
+{
+    BitmapRecycler& recycler = BitmapRecycler::shared();
+    recycler.clear();
+    const auto red = [](QPainter& painter) { painter.fillRect(QRectF(0, 0, 200, 200), Qt::red); };
+    Image dropped = Image::drawn(QSizeF(200, 200), 1.0, red); // 160 KB
+    const uchar* pixels = dropped.bitmap().constBits();
+    Image::recycle(std::move(dropped));
+    EXPECT_EQ(recycler.keptBytes(), 200 * 200 * 4);
+
+    const Image next(QSizeF(100, 100), 2.0); // the same pixel size: the same memory, cleared
+    EXPECT_EQ(next.bitmap().constBits(), pixels);
+    EXPECT_EQ(tarvik::test::pixelYUp(next.bitmap(), 10, 10).alpha(), 0);
+    EXPECT_EQ(recycler.keptBytes(), 0);
+
+    // Pixels someone still holds, pixels from outside, and small ones are not kept.
+    const Image held = Image::drawn(QSizeF(200, 200), 1.0, red);
+    Image::recycle(held);
+    Image::recycle(Image::fromBitmap(QImage(200, 200, QImage::Format_ARGB32_Premultiplied)));
+    Image::recycle(Image::drawn(QSizeF(20, 20), 1.0, red));
+    EXPECT_EQ(recycler.keptBytes(), 0);
+    EXPECT_EQ(tarvik::test::pixelYUp(held.bitmap(), 10, 10), QColor(Qt::red));
+
+    // A layer that goes away hands its drawn contents on; the oldest go when the bound is reached.
+    {
+        auto layer = Layer::make();
+        layer->setBounds(QRectF(0, 0, 200, 200));
+        layer->displayIfNeeded();
+        layer->display();
+    }
+    EXPECT_EQ(recycler.keptBytes(), 200 * 200 * 4);
+    const qint64 big = 2000 * 2000 * 4;
+    std::vector<Image> bigOnes(size_t(BitmapRecycler::kCapacityBytes / big) + 2, Image(QSizeF(2000, 2000)));
+    for (Image& image : bigOnes)
+        image = Image(QSizeF(2000, 2000)); // pixels of their own
+    for (Image& image : bigOnes)
+        Image::recycle(std::move(image));
+    EXPECT_LE(recycler.keptBytes(), BitmapRecycler::kCapacityBytes);
+    EXPECT_EQ(recycler.take(QSize(200, 200)), QImage()); // the oldest, dropped
+    recycler.clear();
 }
