@@ -144,6 +144,10 @@ public:
     void close() override;
     // The save items are disabled while the background processor works.
     bool validateMenuItem(platform::MenuItem& item) override;
+    // As the phone-sync engine's delegate: automatic pairing is never used, and a save
+    // request is answered yes at once (the document saves on its own schedule).
+    bool networkShouldUseAutomaticPairing(TarvikNetwork&, const QString&, bool) override { return false; }
+    void networkSaveData(TarvikNetwork&, std::function<void(bool)> done) override { done(true); }
     // Changes of the data from outside the interface (a sync run's merge, ...) go through
     // here: they run on the main thread now, or, while a save reads the data, once its
     // package tree exists, in the order they came.

@@ -1,5 +1,6 @@
 #include "src/network/TarvikNetwork.h"
 
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Log.h"
 #include "platform/secrets/SecretStore.h"
 #include "src/network/TarvikNetworkPeerName.h"
@@ -124,6 +125,7 @@ void TarvikNetwork::shutdown()
     m_serviceBrowser.reset();
     m_listener.reset();
     m_nearbyPeers.clear();
+    clearExchange();
     m_networkMode = 0;
     sendNetworkDelegateDebugMessage(QStringLiteral("** Stopped MultipeerConnection"));
 }

@@ -9,14 +9,22 @@
 #include "src/network/TarvikNetworkPeer.h"
 #include "src/network/TarvikNetworkSettings.h"
 
+#include <QHash>
 #include <optional>
 
 class Activity;
+class Equipment;
+namespace platform {
+class DateFormatter;
+}
 
 // The phone-sync engine: announces this computer under the service type, keeps a session
 // with each phone app it finds (only the side whose display name sorts first invites),
 // keeps idle sessions alive with pings and hands every received message to one handler.
 // Every phone sync is started by the phone. Main thread; every delay runs on the Clock.
+// The protocol (TarvikNetworkProtocol.cpp) pairs two documents by their ids and passcodes;
+// the exchange (TarvikNetworkExchange.cpp) then trades objects in both directions. Nothing
+// is served to or taken from a device before its sync is paired.
 class TarvikNetwork : public TarvikNetworkEngine {
 public:
     static inline const QString ServiceType = QStringLiteral("qz-pvsync-501");
@@ -74,8 +82,9 @@ public:
     void cancelResponseTimeout();
 
     // The one entry point of received messages: ping and pong are answered here, any other
-    // kind goes to the protocol handler.
+    // kind goes to the protocol handler (or to a handler set in its place).
     void handleNetworkMessage(const TarvikNetworkMessage::Ref& message, const TarvikNetworkPeer::Ref& peer);
+    // In place of the protocol: the engine's transport alone, for tests of it.
     using MessageHandler = std::function<void(TarvikNetwork&, const TarvikNetworkMessage::Ref&, const TarvikNetworkPeer::Ref&)>;
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
 
@@ -87,6 +96,31 @@ public:
 
     // The nearby peer of an identity, or null.
     TarvikNetworkPeer::Ref nearbyPeer(const platform::PeerID& peer) const;
+
+    // ---- protocol and pairing ----
+    // Starts a sync with a device (the phone's part; the desktop never starts one). The
+    // time-out stays in force for later syncs; 0 accepts any reply.
+    void openConnectionTo(const TarvikNetworkPeer::Ref& peer, double responseTimeout = 0.0);
+    // The delegate's answers to networkPerformPairing; ignored once that sync has ended.
+    void acceptPairingRequestAndGeneratePasscode(bool generatePasscode);
+    void denyPairingRequest();
+    void stopPairingRequestWithNoPasscode();
+    // True once the pairing of the running sync succeeded on either side.
+    bool isPaired() const { return m_paired; }
+    bool currentPeerInfoPasscodeIsValid() const;
+    // Lower-case hexadecimal SHA-256 of a fresh UUID text.
+    static QString generatePasscode();
+
+    // ---- object exchange ----
+    // This side's offer; rebuilds the tables of offered objects.
+    QList<platform::CodedValue> assembleExchangeableObjectsInformation();
+    // Whether a peer's object should not be downloaded: deleted here, dated at or before the
+    // cut-off, or present here (by id, else by import hash) and not modified later there.
+    static bool shouldIgnoreExchangableObject(const platform::CodedValue& info, const std::optional<QSet<QString>>& deletedIds,
+                                              const QHash<QString, std::optional<platform::Date>>& modifiedById,
+                                              const std::optional<platform::Date>& cutOffDate,
+                                              const std::optional<QHash<QString, std::optional<platform::Date>>>& modifiedByImportHash);
+    qint64 unsavedChanges() const { return m_unsavedChanges; }
 
 private:
     bool prepareCredentials();
@@ -107,6 +141,44 @@ private:
     void addAvailablePeer(const TarvikNetworkPeer::Ref& peer);
     void removeAvailablePeer(const TarvikNetworkPeer::Ref& peer);
     platform::PeerSessionOptions sessionOptions() const;
+
+    // Protocol (TarvikNetworkProtocol.cpp).
+    void handleProtocolMessage(const TarvikNetworkMessage::Ref& message, const TarvikNetworkPeer::Ref& peer);
+    bool admitsMessageFrom(const TarvikNetworkMessage& message, const TarvikNetworkPeer::Ref& peer);
+    void handleSyncStartRequest(const TarvikNetworkPeer::Ref& peer);
+    void handleSyncStartOK(const TarvikNetworkPeer::Ref& peer);
+    void syncDeclinedByPeer(const TarvikNetworkPeer::Ref& peer);
+    void sendDocumentIdForPairingResponse();
+    void startPairingWithDocumentId(const QString& documentId);
+    void handlePairingRequest(const TarvikNetworkMessage& message);
+    platform::CodedValue assemblePeerInfoWithPasscode(const std::optional<QString>& passcode) const;
+    void beginSync();
+    void protocolError(const QString& line, bool goodBye = true);
+    std::optional<QString> documentID() const;
+
+    // Exchange (TarvikNetworkExchange.cpp).
+    void sendObjectAndPeerInformationWithMessage(qint32 type, const std::optional<QString>& generatedPasscode = std::nullopt);
+    void handleObjectAndPeerInformationChecked(const platform::CodedValue& payload, bool mayCarryPasscode);
+    void filterExchangableObjects();
+    void filterExchangableObjectsForNormalNetworkMode();
+    void filterExchangableObjectsAndStartDownload();
+    void setPeerDownloadInformationChecked(const platform::CodedValue& payload);
+    void sendExchangeableObjectChecked(const platform::CodedValue& payload);
+    void downloadNextObject();
+    void downloadNextObjectOrFinalize();
+    void handleControlHandover();
+    void handleObjectDelivery(const platform::CodedValue& object);
+    bool storeReceivedObjectChecked(const platform::CodedValue& object);
+    void continueAfterStoring();
+    void finalizeDownload();
+    void applyPeerObjectStatusInformation();
+    void requestSave(std::function<void()> saved);
+    platform::CodedValue exchangableObjectStatusInformation() const;
+    QString activityDescription(const Activity& activity);
+    void clearExchange();
+    // Runs a change of the document data under its hold; received messages wait meanwhile.
+    void performDataChange(std::function<void()> change);
+    bool isCurrentSync(quint64 serial) const { return serial == m_syncSerial && m_syncingPeer; }
 
     std::unique_ptr<TarvikNetworkSettings> m_settings;
     TarvikData::Ref m_data;
@@ -129,6 +201,34 @@ private:
     bool m_didInitiateConnection = false;
     bool m_didHandoverControlToPeer = false;
     qint64 m_numberOfActivitiesAdded = 0;
+
+    // Pairing of the running sync.
+    bool m_paired = false;
+    bool m_sentPairingRequest = false;
+    bool m_awaitingPairingDecision = false;
+    // Bumped when a sync ends: answers that come later (pairing, saves) see it.
+    quint64 m_syncSerial = 0;
+
+    // The exchange.
+    QList<platform::CodedValue> m_peerExchangableObjects;
+    qint64 m_totalNumberOfPeerObjects = 0;
+    qint64 m_currentPeerObjectIndex = 0;
+    platform::CodedValue m_peerObjectStatusInformation;
+    QHash<QString, std::shared_ptr<Activity>> m_exchangableActivities;
+    QHash<QString, std::shared_ptr<Equipment>> m_exchangableEquipment;
+    qint64 m_currentPeerDownloadIndex = 0;
+    qint64 m_numberOfObjectsPeerWillDownload = 0;
+    qint64 m_unsavedChanges = 0;
+    qint64 m_maximumUnsavedChanges = 1;
+    // Set when the peer handed control to this side: this side's download is the second one.
+    bool m_peerHandedOverControl = false;
+    // The type of the object requested from the peer, while its delivery is awaited.
+    std::optional<QString> m_requestedObjectType;
+    std::unique_ptr<platform::DateFormatter> m_dateFormatter;
+    // Messages that came while a change waited for the data hold, handled after it.
+    bool m_waitingForDataHold = false;
+    QList<std::pair<TarvikNetworkMessage::Ref, TarvikNetworkPeer::Ref>> m_deferredMessages;
+
     MessageHandler m_messageHandler;
     std::function<void(const QString&)> m_debugSink;
     // Delayed calls check it: the engine may be gone when they run.

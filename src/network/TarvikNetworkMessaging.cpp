@@ -69,14 +69,21 @@ void TarvikNetwork::handleNetworkMessage(const TarvikNetworkMessage::Ref& messag
         scheduleHeartbeat(type == kTNPing ? kTNPong : kTNPing, peer);
         return;
     }
+    if (!m_messageHandler) {
+        // A change waiting for the document's data hold comes before anything the peer sent next.
+        if (m_waitingForDataHold)
+            m_deferredMessages.append({message, peer});
+        else
+            handleProtocolMessage(message, peer);
+        return;
+    }
     if (m_expectedResponses && !m_expectedResponses->contains(type)) {
         logNetworkEvent(QStringLiteral("Received an unexpected message: %1").arg(message->description()), 10);
         closeConnectionWithoutGoodBye();
         return;
     }
     cancelResponseTimeout();
-    if (m_messageHandler)
-        m_messageHandler(*this, message, peer);
+    m_messageHandler(*this, message, peer);
 }
 
 void TarvikNetwork::scheduleHeartbeat(qint32 type, const TarvikNetworkPeer::Ref& peer)
@@ -129,4 +136,6 @@ void TarvikNetwork::closeConnectionWithoutGoodBye()
     m_syncingPeerPending.reset();
     m_didInitiateConnection = false;
     m_didHandoverControlToPeer = false;
+    clearExchange();
+    ++m_syncSerial;
 }

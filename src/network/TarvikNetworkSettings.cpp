@@ -47,3 +47,18 @@ qint64 TarvikNetworkAppSettings::maximumPacketLength() const
     const qint64 stored = platform::UserDefaults::standard().integerForKey(kTarvikNetworkMaximumPacketLengthKey);
     return stored > 0 ? stored : TarvikNetworkSettings::maximumPacketLength();
 }
+
+bool TarvikNetworkAppSettings::wiFiSyncAutomatic() const
+{
+    return AppPreferences::sharedPreferences().WiFiSyncAutomatic();
+}
+
+bool TarvikNetworkAppSettings::wiFiSyncSyncDeletions() const
+{
+    return AppPreferences::sharedPreferences().WiFiSyncSyncDeletions();
+}
+
+qint64 TarvikNetworkAppSettings::numberOfDaysToShareWithIPhoneSync() const
+{
+    return AppPreferences::sharedPreferences().numberOfDaysToShareWithIPhoneSync();
+}

@@ -28,9 +28,16 @@ public:
     // The longest packet a session accepts.
     virtual qint64 maximumPacketLength() const { return platform::kDefaultMaximumPeerFrameLength; }
     virtual QString computerName() const;
+
+    // Whether automatic pairing requests are answered.
+    virtual bool wiFiSyncAutomatic() const { return true; }
+    // Whether deletions received from a peer are applied.
+    virtual bool wiFiSyncSyncDeletions() const { return false; }
+    // The days of activities exchanged; 0 means all.
+    virtual qint64 numberOfDaysToShareWithIPhoneSync() const { return 0; }
 };
 
-// The application's: the identity of AppPreferences, the certificate and the two transport
+// The application's: the identity and the sync choices of AppPreferences, the certificate and the two transport
 // settings in the standard user defaults, the shared secret store.
 class TarvikNetworkAppSettings : public TarvikNetworkSettings {
 public:
@@ -41,6 +48,9 @@ public:
     platform::SecretStore& secretStore() override;
     platform::NearbyServiceBackend discoveryBackend() const override;
     qint64 maximumPacketLength() const override;
+    bool wiFiSyncAutomatic() const override;
+    bool wiFiSyncSyncDeletions() const override;
+    qint64 numberOfDaysToShareWithIPhoneSync() const override;
 };
 
 // User-defaults keys of the transport: "loopback" selects the in-process directory.

@@ -1,5 +1,7 @@
 #include "src/network/TarvikNetwork.h"
 
+#include "NetworkTestSupport.h"
+
 #include "platform/core/Clock.h"
 #include "platform/secrets/SecretStore.h"
 #include "support/LogCapture.h"
@@ -11,35 +13,11 @@
 #include <gtest/gtest.h>
 
 using tarvik::test::runEventsFor;
+using tarvik::test::StoredNetworkSettings;
+using tarvik::test::TestNetworkSettings;
 using tarvik::test::waitForEvents;
 
 namespace {
-
-// What survives an engine: its identity, certificate and secret store.
-struct StoredNetworkSettings {
-    QTemporaryDir secrets;
-    std::shared_ptr<platform::PeerID> peerID;
-    QByteArray certificate;
-    platform::SecretStore store{platform::makeFileSecretBackend(secrets.path())};
-    platform::NearbyServiceBackend backend = platform::NearbyServiceBackend::LoopbackDirectory;
-    qint64 maximumPacketLength = platform::kDefaultMaximumPeerFrameLength;
-};
-
-class TestNetworkSettings : public TarvikNetworkSettings {
-public:
-    explicit TestNetworkSettings(std::shared_ptr<StoredNetworkSettings> stored) : m_stored(std::move(stored)) {}
-    std::shared_ptr<platform::PeerID> peerID() const override { return m_stored->peerID; }
-    void setPeerID(std::shared_ptr<platform::PeerID> peerID) override { m_stored->peerID = std::move(peerID); }
-    QByteArray certificate() const override { return m_stored->certificate; }
-    void setCertificate(const QByteArray& pem) override { m_stored->certificate = pem; }
-    platform::SecretStore& secretStore() override { return m_stored->store; }
-    platform::NearbyServiceBackend discoveryBackend() const override { return m_stored->backend; }
-    qint64 maximumPacketLength() const override { return m_stored->maximumPacketLength; }
-    QString computerName() const override { return QStringLiteral("test-desk"); }
-
-private:
-    std::shared_ptr<StoredNetworkSettings> m_stored;
-};
 
 class RecordingDelegate : public TarvikNetworkDelegate {
 public:
