@@ -172,6 +172,7 @@ void QZMapTrackController::trackDidChange()
 {
     m_trackChangedSinceDrawing = true;
     m_coordinatesPlaced = false;
+    m_placedPointBounds.reset();
     updateTrackExtents();
     if (m_markerController)
         m_markerController->trackCoordinatesDidChange();
@@ -300,6 +301,8 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
         hideAllPoints();
     }
     m_coordinatesPlaced = true;
+    m_placedPointBounds =
+        QRectF(m_trackExtents->southWest()->mapPoint(), m_trackExtents->northEast()->mapPoint()).normalized();
     m_trackLayer->setHidden(!shouldDisplayTrackDetail(QZMapTrackDetailLine));
     if (m_editing) {
         m_markerController->updateSelectionPointMarkerLocations();

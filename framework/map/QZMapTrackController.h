@@ -311,6 +311,9 @@ private:
     // False from a change of the track until its points are placed: map points of new
     // coordinates mean nothing yet, so nothing is hit.
     bool m_coordinatesPlaced = false;
+    // Where the placed points lie (the projected corners of the track's box bound them all), for
+    // hit tests that pass far from the track without reading its points; null when unknown.
+    std::optional<QRectF> m_placedPointBounds;
     std::optional<QPointF> m_lastMouseMovedPoint;
     QZMapTrackSelectionRef m_draggedSelection;
     // The metric bubble pressed at mouse-down; it may go away before the mouse-up.

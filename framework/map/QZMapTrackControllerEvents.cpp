@@ -51,6 +51,12 @@ qint64 QZMapTrackController::mapCoordinateIndexNearPoint(QPointF point) const
 {
     if (!m_coordinatesPlaced)
         return -1;
+    // Far from where the placed points lie, none of them is near. Dragged points may be anywhere.
+    if (m_placedPointBounds && !m_draggingInfo) {
+        const double reach = kCoordinateHitDistance + kMouseDownSnapDistance;
+        if (!m_placedPointBounds->adjusted(-reach, -reach, reach, reach).contains(point))
+            return -1;
+    }
     // Squared distances: the nearest is the same, without a root per point.
     double nearest = kCoordinateHitDistance * kCoordinateHitDistance;
     qint64 found = -1;
