@@ -173,6 +173,7 @@ void QZMapTrackController::trackDidChange()
     m_trackChangedSinceDrawing = true;
     m_coordinatesPlaced = false;
     m_placedPointBounds.reset();
+    m_shownPointRunBoundsMeasured = false;
     updateTrackExtents();
     if (m_markerController)
         m_markerController->trackCoordinatesDidChange();
@@ -303,6 +304,7 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
     m_coordinatesPlaced = true;
     m_placedPointBounds =
         QRectF(m_trackExtents->southWest()->mapPoint(), m_trackExtents->northEast()->mapPoint()).normalized();
+    m_shownPointRunBoundsMeasured = false;
     m_trackLayer->setHidden(!shouldDisplayTrackDetail(QZMapTrackDetailLine));
     if (m_editing) {
         m_markerController->updateSelectionPointMarkerLocations();

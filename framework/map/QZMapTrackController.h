@@ -273,6 +273,8 @@ private:
     QZMapTrackSelectionRef testSelection(const QZMapTrackSelectionRef& selection, qint64 index, QPointF point,
                                          qint64* currentMinIndex, double* currentMinimumDistance,
                                          const QZMapTrackSelectionRef& defaultResult) const;
+    void measureShownPointRuns() const;
+    qint64 nearestShownCoordinateInRange(QPointF point, size_t begin, size_t end, double* nearest) const;
     void setCursorToPointingHand();
     QZMapDragableMultilineMetricMarker* dragableMetricsAtPoint(QPointF point) const;
     void clickEndedOnDragableMetrics(QZMapDragableMultilineMetricMarker& marker, QPointF point,
@@ -314,6 +316,11 @@ private:
     // Where the placed points lie (the projected corners of the track's box bound them all), for
     // hit tests that pass far from the track without reading its points; null when unknown.
     std::optional<QRectF> m_placedPointBounds;
+    // The same for runs of shown points, measured at the first hit test after a placement: a
+    // pointer near the track reads only the runs that pass near it. A null rectangle: none shown.
+    static constexpr size_t kHitTestRunLength = 128;
+    mutable std::vector<QRectF> m_shownPointRunBounds;
+    mutable bool m_shownPointRunBoundsMeasured = false;
     std::optional<QPointF> m_lastMouseMovedPoint;
     QZMapTrackSelectionRef m_draggedSelection;
     // The metric bubble pressed at mouse-down; it may go away before the mouse-up.

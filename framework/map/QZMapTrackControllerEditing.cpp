@@ -257,6 +257,7 @@ void QZMapTrackController::commitNewDraggedCoordinateLocations()
 void QZMapTrackController::coordinatesMovedInPlace()
 {
     m_placedPointBounds.reset(); // the points stand where the drag left them
+    m_shownPointRunBoundsMeasured = false;
     updateTrackExtents();
     m_trackChangedSinceDrawing = true; // thinned and drawn anew at the next update
     m_markerController->trackCoordinatesDidChange();

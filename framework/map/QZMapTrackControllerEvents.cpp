@@ -11,6 +11,7 @@
 
 #include <QCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,27 +52,79 @@ qint64 QZMapTrackController::mapCoordinateIndexNearPoint(QPointF point) const
 {
     if (!m_coordinatesPlaced)
         return -1;
-    // Far from where the placed points lie, none of them is near. Dragged points may be anywhere.
-    if (m_placedPointBounds && !m_draggingInfo) {
-        const double reach = kCoordinateHitDistance + kMouseDownSnapDistance;
-        if (!m_placedPointBounds->adjusted(-reach, -reach, reach, reach).contains(point))
-            return -1;
-    }
     // Squared distances: the nearest is the same, without a root per point.
     double nearest = kCoordinateHitDistance * kCoordinateHitDistance;
+    if (!m_placedPointBounds || m_draggingInfo) // dragged points may be anywhere
+        return nearestShownCoordinateInRange(point, 0, m_track->size(), &nearest);
+    // Runs of points that all lie far from the pointer are passed by unread; the boxes allow
+    // for points nudged by up to a point since they were measured.
+    const double reach = kCoordinateHitDistance + kMouseDownSnapDistance;
+    if (!m_placedPointBounds->adjusted(-reach, -reach, reach, reach).contains(point))
+        return -1;
+    measureShownPointRuns();
+    qint64 found = -1;
+    for (size_t run = 0; run < m_shownPointRunBounds.size(); ++run) {
+        const QRectF& bounds = m_shownPointRunBounds[run];
+        if (bounds.isNull() || !bounds.adjusted(-reach, -reach, reach, reach).contains(point))
+            continue;
+        const size_t begin = run * kHitTestRunLength;
+        const qint64 index = nearestShownCoordinateInRange(point, begin,
+                                                           std::min(begin + kHitTestRunLength, m_track->size()),
+                                                           &nearest);
+        if (index >= 0)
+            found = index; // runs in track order: a later run wins only when strictly nearer
+    }
+    return found;
+}
+
+qint64 QZMapTrackController::nearestShownCoordinateInRange(QPointF point, size_t begin, size_t end,
+                                                           double* nearest) const
+{
     qint64 found = -1;
     const auto& track = *m_track;
-    for (size_t i = 0; i < track.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const QZMapCoordinate& coordinate = *track[i];
         if (!coordinate.visible())
             continue;
         const double distance = squaredPointDistance(coordinate.mapPoint(), point);
-        if (distance < nearest) {
-            nearest = distance;
+        if (distance < *nearest) {
+            *nearest = distance;
             found = qint64(i);
         }
     }
     return found;
+}
+
+void QZMapTrackController::measureShownPointRuns() const
+{
+    if (m_shownPointRunBoundsMeasured)
+        return;
+    m_shownPointRunBoundsMeasured = true;
+    const auto& track = *m_track;
+    m_shownPointRunBounds.assign((track.size() + kHitTestRunLength - 1) / kHitTestRunLength, QRectF());
+    for (size_t run = 0; run < m_shownPointRunBounds.size(); ++run) {
+        double left = 0, right = 0, bottom = 0, top = 0;
+        bool any = false;
+        const size_t end = std::min((run + 1) * kHitTestRunLength, track.size());
+        for (size_t i = run * kHitTestRunLength; i < end; ++i) {
+            const QZMapCoordinate& coordinate = *track[i];
+            if (!coordinate.visible())
+                continue;
+            const QPointF p = coordinate.mapPoint();
+            if (!any) {
+                left = right = p.x();
+                bottom = top = p.y();
+                any = true;
+            }
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            bottom = std::min(bottom, p.y());
+            top = std::max(top, p.y());
+        }
+        // A run of one point still gets a box, though it has no area.
+        if (any)
+            m_shownPointRunBounds[run] = QRectF(QPointF(left, bottom), QPointF(right, top)).adjusted(-0.5, -0.5, 0.5, 0.5);
+    }
 }
 
 QZMapTrackSelectionRef QZMapTrackController::testSelection(const QZMapTrackSelectionRef& selection, qint64 index,

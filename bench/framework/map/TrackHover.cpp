@@ -2,7 +2,8 @@
 // each: every track looks for its nearest shown coordinate within 20 points and moves or hides
 // its hover lens, as the map controller offers each mouse move to every track. The reference
 // scans the same 500,000 map points, laid out flat, for the nearest one. Goal: at most 2 ms per
-// mouse move.
+// mouse move. The gathered case starts every track at the centre, so that the pointer is
+// within reach of all of them at once.
 #include "framework/map/QZMap.h"
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapTrackController.h"
@@ -39,10 +40,11 @@ public:
 };
 
 // A walk of about a metre and a half per point, wandering within its own part of the view.
-QZMapTrackRef hoverWalkTrack(QRandomGenerator& random, const QZMap& map)
+QZMapTrackRef hoverWalkTrack(QRandomGenerator& random, const QZMap& map, bool gathered)
 {
     auto track = std::make_shared<QZMapExtents::Track>();
-    const QPointF start(random.bounded(1700.0) + 100.0, random.bounded(900.0) + 90.0);
+    const QPointF start = gathered ? QPointF(random.bounded(40.0) + 940.0, random.bounded(40.0) + 520.0)
+                                   : QPointF(random.bounded(1700.0) + 100.0, random.bounded(900.0) + 90.0);
     const Ref<QZMapCoordinate> origin = map.coordinateAtPoint(start);
     double latitude = origin->latitude(), longitude = origin->longitude();
     double heading = random.bounded(2.0 * M_PI);
@@ -57,7 +59,7 @@ QZMapTrackRef hoverWalkTrack(QRandomGenerator& random, const QZMap& map)
 
 class HoverMap {
 public:
-    HoverMap() : preferences(std::make_shared<QZMapPreferences>()), root(platform::Layer::make())
+    explicit HoverMap(bool gathered) : gathered(gathered), preferences(std::make_shared<QZMapPreferences>()), root(platform::Layer::make())
     {
         preferences->setTileLoadingDisabled(true);
         map = std::make_shared<QZMap>(preferences, QRectF(QPointF(), QSizeF(kHoverViewSize)));
@@ -70,13 +72,14 @@ public:
         QRandomGenerator random(86);
         for (int i = 0; i < kHoverTracks; ++i)
             tracks.push_back(std::make_unique<QZMapTrackController>(preferences, map, &owner,
-                                                                    hoverWalkTrack(random, *map), root.get(), nullptr,
+                                                                    hoverWalkTrack(random, *map, gathered), root.get(), nullptr,
                                                                     nullptr, nullptr));
         platform::ScopedTransaction noAnimation(true);
         for (const auto& track : tracks)
             track->updateTrackInFrame(QRectF(QPointF(), QSizeF(kHoverViewSize)), map->extents(), false, true);
     }
-    // Half the positions a few points beside a track point (a hit), half anywhere in the view.
+    // Half the positions a few points beside a track point (a hit), half anywhere in the view
+    // (near the centre when gathered).
     std::vector<QPointF> pointerPath() const
     {
         QRandomGenerator random(87);
@@ -86,6 +89,8 @@ public:
                 const auto& track = *tracks[size_t(random.bounded(kHoverTracks))]->track();
                 const QPointF on = track[size_t(random.bounded(kHoverPointsPerTrack))]->mapPoint();
                 path.push_back(on + QPointF(random.bounded(16.0) - 8.0, random.bounded(16.0) - 8.0));
+            } else if (gathered) {
+                path.push_back(QPointF(random.bounded(200.0) + 860.0, random.bounded(200.0) + 440.0));
             } else {
                 path.push_back(QPointF(random.bounded(double(kHoverViewSize.width())),
                                        random.bounded(double(kHoverViewSize.height()))));
@@ -94,6 +99,7 @@ public:
         return path;
     }
 
+    bool gathered;
     std::shared_ptr<QZMapPreferences> preferences;
     platform::LayerRef root;
     std::shared_ptr<QZMap> map;
@@ -103,7 +109,7 @@ public:
 
 void BM_TrackHoverMouseMove(benchmark::State& state)
 {
-    HoverMap map;
+    HoverMap map(state.range(0) != 0);
     const auto path = map.pointerPath();
     const platform::Event moved(platform::EventType::MouseMoved);
     const double load = hoverLoadAverage();
@@ -118,12 +124,12 @@ void BM_TrackHoverMouseMove(benchmark::State& state)
     state.counters["hits_per_move"] = double(taken) / double(state.iterations());
     state.counters["load_avg"] = load;
 }
-BENCHMARK(BM_TrackHoverMouseMove)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(BM_TrackHoverMouseMove)->ArgName("gathered")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
 
 // The nearest of all map points to the pointer, by a plain scan of a flat array.
 void BM_PlainNearestPointScanReference(benchmark::State& state)
 {
-    HoverMap map;
+    HoverMap map(state.range(0) != 0);
     const auto path = map.pointerPath();
     std::vector<QPointF> points;
     for (const auto& track : map.tracks)
@@ -167,6 +173,9 @@ void BM_PlainNearestPointScanReference(benchmark::State& state)
     state.counters["load_avg"] = load;
 }
 BENCHMARK(BM_PlainNearestPointScanReference)
+    ->ArgName("gathered")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -140,6 +140,8 @@ TEST_F(MapTrackEditingTest, ControlFromMouseDownMovesOnlyTheSelectedCoordinates)
     EXPECT_EQ((*track)[31]->mapPoint(), before[31]);
     up(target, ControlKeyMask);
     EXPECT_EQ(events.take(), QStringList({"didSelect [30]", "didMove [30]"}));
+    // Found where it was dropped, well away from where the track lay.
+    EXPECT_EQ(controller->mapCoordinateIndexNearPoint(target), 30);
 }
 
 TEST_F(MapTrackEditingTest, ReleasingControlPullsTheNeighboursOverByTheirShare)

@@ -44,6 +44,23 @@ TEST_F(MapTrackSelectionEventsTest, NearestShownCoordinateWithinTwentyPoints)
     EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(10)), 9);
 }
 
+TEST_F(MapTrackSelectionEventsTest, LongTracksAreSearchedInRunsWithTheSameAnswers)
+{
+    // 2 points apart: runs of points meet between 127 and 128, 255 and 256.
+    for (int i = 0; i < 300; ++i)
+        track->push_back(coordinateAtView(QPointF(100.0 + 2.0 * i, 300.0)));
+    controller = std::make_unique<QZMapTrackController>(preferences, map, &events, track, parent.get(), &events,
+                                                        &events, &events);
+    update(true);
+    pinMapPoints();
+    const auto& tracks = *controller;
+    EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(127) + QPointF(1, 5)), 127);
+    EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(256) + QPointF(0.9, -5)), 256);
+    EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(299) + QPointF(19.9, 0)), 299);
+    EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(299) + QPointF(20, 0)), -1);
+    EXPECT_EQ(tracks.mapCoordinateIndexNearPoint(pointOf(150) + QPointF(0, 20)), -1);
+}
+
 TEST_F(MapTrackSelectionEventsTest, SelectionEndsNearerThanFifteenPointsWinTiesInListOrder)
 {
     auto& tracks = makeStraightTrack();
