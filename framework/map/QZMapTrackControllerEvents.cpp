@@ -394,10 +394,10 @@ bool QZMapTrackController::keyDown(const platform::Event& event)
     if (m_draggingInfo) {
         endDraggingCoordinate();
         revertDraggedCoordinateLocations();
-        m_pressCancelled = true; // the button may still be down
     } else {
         cancelCoordinateSelection();
     }
+    m_pressCancelled = true; // the button may still be down: the rest of the press does nothing
     return true;
 }
 

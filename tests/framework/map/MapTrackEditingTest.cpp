@@ -121,6 +121,13 @@ TEST_F(MapTrackEditingTest, CoordinateSelectionWithAnchorToggleAndRange)
     EXPECT_EQ(events.take(), QStringList({"didSelect []"}));
     EXPECT_FALSE(controller->hasSelectedCoordinates());
     EXPECT_FALSE(key(u'a'));
+    // Escape with the button down before any movement: the release selects nothing again.
+    EXPECT_TRUE(down(pointOf(40)));
+    EXPECT_TRUE(key(platform::KeyCharacter::Escape));
+    drag(pointOf(40) + QPointF(0, 30));
+    up(pointOf(40));
+    EXPECT_EQ(events.take(), QStringList({"didSelect [40]", "didSelect []"}));
+    EXPECT_FALSE(controller->hasSelectedCoordinates());
 }
 
 TEST_F(MapTrackEditingTest, ControlFromMouseDownMovesOnlyTheSelectedCoordinates)
