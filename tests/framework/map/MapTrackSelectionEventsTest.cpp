@@ -1,5 +1,6 @@
 #include "MapTrackEventFixture.h"
 
+#include "framework/map/QZMapPagingMultilineMetricMarker.h"
 #include "framework/map/QZMapSelectionMarkerController.h"
 #include "framework/map/QZMapSelectionMultilineMetricMarker.h"
 #include "platform/ui/PoofEffect.h"
@@ -288,6 +289,40 @@ TEST_F(MapTrackSelectionEventsTest, SelectionBubbleClickedFoldsAndTornOffRemoves
     EXPECT_NE(bubble->collapsed(), collapsed);
     EXPECT_EQ(events.take(), QStringList({"startedDragging nil"}));
     EXPECT_TRUE(tracks.haveSelections());
+}
+
+TEST_F(MapTrackSelectionEventsTest, ApplicationBubblesClickedAndTornOffGoToTheMarkerDelegate)
+{
+    auto& tracks = makeStraightTrack();
+    const auto paging = tracks.addPagingMultilineMetricMarkerAtCoordinate(15, 0);
+    const auto fixed = tracks.addMultilineMetricMarkerAtCoordinate(45, 0);
+    update();
+    pinMapPoints();
+    ASSERT_FALSE(paging->isHidden());
+    ASSERT_FALSE(fixed->isHidden());
+    const QPointF onPaging = paging->transformedLayerFrame().center();
+    const QPointF onFixed = fixed->transformedLayerFrame().center();
+    events.take();
+
+    // Hovered, a bubble is taken and activated; the hover lens leaves the track.
+    EXPECT_TRUE(move(onFixed));
+    EXPECT_TRUE(fixed->isActive());
+    // A fixed bubble pressed and released over itself is a click; released elsewhere, nothing.
+    EXPECT_TRUE(down(onFixed));
+    EXPECT_TRUE(up(onFixed));
+    EXPECT_TRUE(down(onFixed));
+    EXPECT_FALSE(up(QPointF(400, 100)));
+    // A dragable one clicked in place, then pulled off.
+    EXPECT_TRUE(down(onPaging));
+    EXPECT_TRUE(up(onPaging + QPointF(2, 2)));
+    const int poofs = platform::poofEffectCount();
+    EXPECT_TRUE(down(onPaging));
+    drag(onPaging + QPointF(90, 60));
+    up(onPaging + QPointF(90, 60));
+    EXPECT_EQ(events.take(), QStringList({"startedDragging nil", "didClickOnMetrics [45]", "startedDragging nil",
+                                          "startedDragging nil", "didClickOnMetrics [15]", "startedDragging nil",
+                                          "didTearOffMetrics [15]"}));
+    EXPECT_EQ(platform::poofEffectCount(), poofs); // only a selection's bubble goes up in smoke
 }
 
 } // namespace
