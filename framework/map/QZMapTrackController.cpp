@@ -154,6 +154,11 @@ void QZMapTrackController::addCoordinatesToTrack(const std::vector<Ref<QZMapCoor
 
 void QZMapTrackController::replaceCoordinates(const std::vector<Ref<QZMapCoordinate>>& coordinates)
 {
+    // A drag or a selection of the coordinates that leave the track has nothing left to move.
+    if (m_draggingInfo || m_draggedReferenceCoordinate)
+        endDraggingCoordinate();
+    if (hasSelectedCoordinates())
+        unselectCoordinates();
     m_track->assign(coordinates.begin(), coordinates.end());
     trackDidChange();
 }
@@ -166,6 +171,9 @@ void QZMapTrackController::updateCoordinates()
 void QZMapTrackController::trackDidChange()
 {
     m_trackChangedSinceDrawing = true;
+    m_coordinatesPlaced = false;
+    m_placedPointBounds.reset();
+    m_shownPointRunBoundsMeasured = false;
     updateTrackExtents();
     if (m_markerController)
         m_markerController->trackCoordinatesDidChange();
@@ -293,6 +301,10 @@ void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordin
     } else {
         hideAllPoints();
     }
+    m_coordinatesPlaced = true;
+    m_placedPointBounds =
+        QRectF(m_trackExtents->southWest()->mapPoint(), m_trackExtents->northEast()->mapPoint()).normalized();
+    m_shownPointRunBoundsMeasured = false;
     m_trackLayer->setHidden(!shouldDisplayTrackDetail(QZMapTrackDetailLine));
     if (m_editing) {
         m_markerController->updateSelectionPointMarkerLocations();
@@ -342,8 +354,11 @@ QRectF QZMapTrackController::neededDrawingRegion(const platform::LayerRef& layer
     const double reach = drawingReach(layer);
     const QPointF southWest = m_trackExtents->southWest()->mapPoint();
     const QPointF northEast = m_trackExtents->northEast()->mapPoint();
-    const QRectF track = QRectF(southWest, northEast).normalized().adjusted(-reach, -reach, reach, reach);
     const QRectF reachable = m_visibleFrame.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
+    // Dragged coordinates may go anywhere in view, far from where the track stood.
+    const QRectF track = m_draggingInfo && layer == m_trackLayer
+                             ? reachable
+                             : QRectF(southWest, northEast).normalized().adjusted(-reach, -reach, reach, reach);
     // Whole pixels, so that the cached layers are drawn without resampling.
     return QRectF(track.intersected(reachable).toAlignedRect());
 }

@@ -4,6 +4,7 @@
 #include "framework/map/QZMapObject.h"
 #include "framework/map/QZMapTrack.h"
 #include "framework/map/QZMapTrackControllerDelegates.h"
+#include "framework/map/QZMapTrackDraggingInfo.h"
 #include "framework/map/QZMapTrackSelection.h"
 #include "platform/core/Object.h"
 #include "platform/graphics/Color.h"
@@ -12,6 +13,8 @@
 #include <QRectF>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 class QZMap;
@@ -23,6 +26,10 @@ class QZMapPagingMultilineMetricMarker;
 class QZMapStarMarker;
 class QZMapPointHighlightMarker;
 class QZMapTrackAnnotationMarker;
+class QZMapDragableMultilineMetricMarker;
+namespace platform {
+class Event;
+}
 
 // Detail flags of a track controller: what a track shows at its size on screen.
 enum QZMapTrackDetail : int {
@@ -42,6 +49,10 @@ enum QZMapTrackDetail : int {
 // The track is the caller's list, held (never copied) and changed in place by the application
 // and by editing. Coordinates whose latitude or longitude is not finite are never shown,
 // projected or measured. Main thread only.
+//
+// The mouse and keys reach it from the map controller in the parent layer's points: hovering
+// shows a point's lens, clicks and drags make and move range selections and pull off metric
+// bubbles, and in editing mode they select coordinates and drag them to new places.
 class QZMapTrackController : public QZMapObject, public platform::LayerDelegate, private platform::KeyValueObserver {
 public:
     static constexpr qint64 kNotFound = std::numeric_limits<qint64>::max();
@@ -53,6 +64,13 @@ public:
     static constexpr double kPanMargin = 256.0;
     static constexpr double kDrawingRegionMargin = 4.0;
     static constexpr double kWholePixelTolerance = 1e-6;
+    // Hit distances, in points: a coordinate nearer than the first, a selection end nearer than
+    // the second; a mouse-down this close to the last hover point happens there.
+    static constexpr double kCoordinateHitDistance = 20.0;
+    static constexpr double kSelectionEndHitDistance = 15.0;
+    static constexpr double kMouseDownSnapDistance = 1.0;
+    // Neighbours on each side of a dragged coordinate that follow it on the rubber band.
+    static constexpr int kRubberbandReach = 5;
 
     QZMapTrackController(std::shared_ptr<QZMapPreferences> preferences, std::shared_ptr<QZMap> map,
                          QZMapTrackControllerOwner* controller, QZMapTrackRef track, platform::Layer* parentLayer,
@@ -110,12 +128,85 @@ public:
     qint64 trackHighlightStartIndex() const { return m_trackHighlightStartIndex; }
     qint64 trackHighlightEndIndex() const { return m_trackHighlightEndIndex; }
 
-    // Selections, in the order made; each is drawn and gets its markers.
+    // The geographic box of the highlighted range; null without a highlight inside the track.
+    Ref<QZMapExtents> highlightExtents() const;
+
+    // Selections, in the order made; each is drawn and gets its markers. Indexes outside the
+    // track (left over after it shrank) are never read: such a selection is not hit, drawn or listed.
     const std::vector<QZMapTrackSelectionRef>& selections() const { return m_selections; }
     QZMapTrackSelectionRef addSelectionWithStartIndex(qint64 startIndex, qint64 endIndex);
+    // Moves the selection's dragged end.
+    void updateSelection(const QZMapTrackSelectionRef& selection, qint64 draggedToIndex);
+    void updateSelection(const QZMapTrackSelectionRef& selection, qint64 fromIndex, qint64 toIndex);
+    // Updates the selection with the identifier, or adds one and then names it.
+    void updateSelectionWithId(const std::shared_ptr<void>& identifier, qint64 fromIndex, qint64 toIndex);
+    // By the identifier object itself, never an equal one.
+    QZMapTrackSelectionRef selectionByIdentifier(const std::shared_ptr<void>& identifier) const;
+    void removeSelection(const QZMapTrackSelectionRef& selection);
+    void removeAllSelections();
+    void removeAllSelectionsWithIds(const std::vector<std::shared_ptr<void>>& identifiers);
+    bool haveSelections() const { return !m_selections.empty(); }
+    QZMapTrackSelectionRef lastSelection() const;
+    // The stretch from start to end, both included; `ordered` lists a reversed selection in track order.
+    std::vector<Ref<QZMapCoordinate>> coordinatesForSelection(const QZMapTrackSelection& selection,
+                                                              bool ordered) const;
+    void updateSelectionHighlightsForSelection(const QZMapTrackSelection* selection, qint64 index);
+    void startDraggingSelection(const QZMapTrackSelectionRef& selection);
+    void endDraggingSelection();
+    const QZMapTrackSelectionRef& draggedSelection() const { return m_draggedSelection; }
 
+    // Hover: the lens on a coordinate (null hides it), with the point's bubble when asked for.
+    void setHighlightCoordinate(const Ref<QZMapCoordinate>& coordinate, const Ref<QZMapCoordinate>& previousCoordinate,
+                                bool showMetrics);
+    void setHighlightCoordinate(const Ref<QZMapCoordinate>& coordinate) { setHighlightCoordinate(coordinate, nullptr, false); }
+
+    // Hit tests. The nearest shown coordinate (lower index on a tie), or -1.
+    qint64 mapCoordinateIndexNearPoint(QPointF point) const;
+    // The selection with the nearest end (the earlier selection, and its start, on a tie), its
+    // index in `index`; null, with `index` untouched, when none is near.
+    QZMapTrackSelectionRef findSelectionAndIndexNearMousePoint(QPointF point, qint64* index) const;
+    QPointF verifiedMouseDownPoint(QPointF point) const;
+
+    // Events, in the parent layer's points; true when the track took the event.
+    bool respondToClickOrTapAtPoint(QPointF point, const platform::Event& event);
+    bool respondToClickOrTapEndAtPoint(QPointF point, const platform::Event& event);
+    bool respondToMoveToPoint(QPointF point, const platform::Event& event);
+    void respondToDragToPoint(QPointF point, const platform::Event& event);
+    // Escape in editing mode: reverts a coordinate drag, else clears the coordinate selection.
+    bool keyDown(const platform::Event& event);
+    // Never takes the event.
+    bool flagsChanged(const platform::Event& event);
+
+    // Editing: coordinates selected and dragged to new places, committed at mouse-up.
     bool editing() const { return m_editing; }
-    void setEditing(bool editing) { m_editing = editing; }
+    void setEditing(bool editing);
+    bool selectCoordinate(const Ref<QZMapCoordinate>& coordinate, qint64 index, bool toggleSelection,
+                          bool rangeSelection, bool clearSelection);
+    // Made by the application: the editor delegate is not told.
+    void selectCoordinates(const std::vector<Ref<QZMapCoordinate>>& coordinates);
+    void unselectCoordinates();
+    void cancelCoordinateSelection();
+    bool hasSelectedCoordinates() const { return !m_selectedCoordinates.empty(); }
+    bool isCoordinateSelected(const QZMapCoordinate& coordinate) const
+    {
+        return m_selectedCoordinateSet.count(&coordinate) != 0;
+    }
+    // In the order selected.
+    const std::vector<Ref<QZMapCoordinate>>& selectedCoordinates() const { return m_selectedCoordinates; }
+    qint64 lastSelectionClickedIndex() const { return m_lastSelectionClickedIndex; }
+    void prepareForDraggingCoordinate(const Ref<QZMapCoordinate>& coordinate, qint64 trackIndex, QPointF referencePoint,
+                                      bool usingRubberBanding);
+    void startDragging();
+    void makeDraggingInformation();
+    void draggedCoordinateToLocation(QPointF point);
+    void coordinateDraggingRubberbandOptionChangedTo(bool rubberBanding);
+    void commitNewDraggedCoordinateLocations();
+    void revertDraggedCoordinateLocations();
+    void endDraggingCoordinate();
+    // The coordinates that move in the drag under way, in track order; null outside one.
+    const std::optional<std::vector<QZMapTrackDraggingInfo>>& draggingInfo() const { return m_draggingInfo; }
+    // How far a neighbour `distance` indexes from a dragged coordinate follows it.
+    static double rubberbandWeight(qint64 distance);
 
     // Performance modes of the map controller (0 normal, 1 panning, 2 zooming).
     void willSwitchToPerformanceMode(int mode, int fromMode);
@@ -177,6 +268,25 @@ private:
     void placeLayersForDrawing();
     // Moves the drawn layers by the pan; false when they do not cover what is needed now.
     bool moveDrawnLayersWithPan();
+    // Coordinates moved by editing already stand at their new map points.
+    void coordinatesMovedInPlace();
+    QZMapTrackSelectionRef testSelection(const QZMapTrackSelectionRef& selection, qint64 index, QPointF point,
+                                         qint64* currentMinIndex, double* currentMinimumDistance,
+                                         const QZMapTrackSelectionRef& defaultResult) const;
+    void measureShownPointRuns() const;
+    qint64 nearestShownCoordinateInRange(QPointF point, size_t begin, size_t end, double* nearest) const;
+    void setCursorToPointingHand();
+    QZMapDragableMultilineMetricMarker* dragableMetricsAtPoint(QPointF point) const;
+    void clickEndedOnDragableMetrics(QZMapDragableMultilineMetricMarker& marker, QPointF point,
+                                     const platform::Event& event);
+    void setSelectedCoordinates(const std::vector<Ref<QZMapCoordinate>>& coordinates);
+    void addSelectedCoordinate(const Ref<QZMapCoordinate>& coordinate);
+    void removeSelectedCoordinate(const QZMapCoordinate& coordinate);
+    void selectedCoordinatesDidChange();
+    bool infoMovesNow(const QZMapTrackDraggingInfo& info) const
+    {
+        return m_dragUsesRubberbanding || !info.isRubberbandPoint();
+    }
 
     std::shared_ptr<QZMap> m_map;
     QZMapTrackControllerOwner* m_controller;
@@ -200,6 +310,34 @@ private:
     qint64 m_trackHighlightStartIndex = kNotFound;
     qint64 m_trackHighlightEndIndex = kNotFound;
     bool m_isFirstUpdate = true;
+    // False from a change of the track until its points are placed: map points of new
+    // coordinates mean nothing yet, so nothing is hit.
+    bool m_coordinatesPlaced = false;
+    // Where the placed points lie (the projected corners of the track's box bound them all), for
+    // hit tests that pass far from the track without reading its points; null when unknown.
+    std::optional<QRectF> m_placedPointBounds;
+    // The same for runs of shown points, measured at the first hit test after a placement: a
+    // pointer near the track reads only the runs that pass near it. A null rectangle: none shown.
+    static constexpr size_t kHitTestRunLength = 128;
+    mutable std::vector<QRectF> m_shownPointRunBounds;
+    mutable bool m_shownPointRunBoundsMeasured = false;
+    std::optional<QPointF> m_lastMouseMovedPoint;
+    QZMapTrackSelectionRef m_draggedSelection;
+    // The metric bubble pressed at mouse-down; it may go away before the mouse-up.
+    std::weak_ptr<QZMarker> m_clickedDragableMetrics;
+    std::weak_ptr<QZMarker> m_clickedFixedMetrics;
+    // Editing.
+    std::vector<Ref<QZMapCoordinate>> m_selectedCoordinates;
+    std::unordered_set<const QZMapCoordinate*> m_selectedCoordinateSet;
+    qint64 m_lastSelectionClickedIndex = -1;
+    bool m_mouseDownChangedSelection = false;
+    Ref<QZMapCoordinate> m_draggedReferenceCoordinate;
+    qint64 m_draggedReferenceCoordinateIndex = -1;
+    QPointF m_draggedStartPoint;
+    bool m_dragUsesRubberbanding = true;
+    std::optional<std::vector<QZMapTrackDraggingInfo>> m_draggingInfo;
+    // Escape ended the drag while the button is still down: the rest of that press moves nothing.
+    bool m_pressCancelled = false;
     platform::Color m_trackColor;
     QRectF m_visibleFrame;
     // What the layers hold (their bounds name the region): where the extents' corner stood, at which scale.

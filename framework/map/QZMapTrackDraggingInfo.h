@@ -25,7 +25,7 @@ public:
     bool isRubberbandPoint() const { return m_rubberbandPoint; }
 
     // Puts the coordinate's map point back where the drag found it.
-    void restorePoint() { m_coordinate->setMapPoint(m_originalMapPoint); }
+    void restorePoint() const { m_coordinate->setMapPoint(m_originalMapPoint); }
 
 private:
     Ref<QZMapCoordinate> m_coordinate;
