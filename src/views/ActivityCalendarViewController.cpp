@@ -217,6 +217,11 @@ platform::ArrayController* ActivityCalendarViewController::contentObjectsControl
     return m_activityController.get();
 }
 
+QZCalendarView* ActivityCalendarViewController::calendarView() const
+{
+    return m_calendarView.data();
+}
+
 platform::ArrayController* ActivityCalendarViewController::combinedController() const
 {
     return m_combinedController.get();

@@ -32,7 +32,7 @@ public:
     ActivityCalendarViewController(std::shared_ptr<TarvikData> data, TarvikDocumentPreferences* preferences);
     ~ActivityCalendarViewController() override;
 
-    QZCalendarView* calendarView() const { return m_calendarView.data(); }
+    QZCalendarView* calendarView() const;
     TarvikDocumentPreferences* preferences() const { return m_preferences; }
     platform::ArrayController* combinedController() const;
     platform::ArrayController* eventController() const;
