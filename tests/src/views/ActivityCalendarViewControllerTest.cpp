@@ -4,8 +4,17 @@
 #include "tests/framework/calendar/CalendarViewTestSupport.h"
 
 #include "framework/calendar/QZCalendarView.h"
+#include "framework/common/AppPreferences.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
+#include "platform/core/UndoManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPainter>
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/EventSimulator.h"
@@ -17,6 +26,7 @@
 #include "src/core/library/TarvikEvent.h"
 #include "src/core/library/TarvikEvents.h"
 #include "src/views/ActivityCalendarViewController.h"
+#include "src/views/EventDetailsWindowController.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +75,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        AppPreferences::sharedPreferences().setUnitOptions(kMetricUnitOptions);
         meeting->setName(QStringLiteral("Club meeting"));
         meeting->setLocation(QStringLiteral("Clubhouse"));
         trip->setName(QStringLiteral("Ski trip"));
@@ -77,6 +88,7 @@ protected:
     {
         calendar.reset();
         window.reset();
+        AppPreferences::sharedPreferences().setUnitOptions(unitOptions);
         UiTest::TearDown();
     }
     void makeCalendar(QSizeF size)
@@ -117,6 +129,7 @@ protected:
                                                             nullptr);
     }
 
+    const qint64 unitOptions = AppPreferences::sharedPreferences().unitOptions();
     platform::ScopedManualClock clock{localDate(2026, 1, 15, 14, 37)};
     bool mondayFirst = (setCustomFirstWeekDay(2), true);
     bool englishLocale = (QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)), true);
@@ -127,6 +140,39 @@ protected:
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<ActivityCalendarViewController> calendar;
 };
+
+// Plays the main window's part: adds the edited event to the document when its popover has
+// closed wanting it.
+class EventAddingOpener : public QZShapeWindowControllerDelegate {
+public:
+    explicit EventAddingOpener(TarvikData& data) : m_data(data) {}
+    void shapeWindowControllerWindowWillCloseOutOfOrder(QZShapeWindowController&) override {}
+    void shapeWindowControllerWindowDidClose(QZShapeWindowController& controller) override
+    {
+        auto& editor = static_cast<EventDetailsWindowController&>(controller);
+        if (editor.wantsEventAdded())
+            m_data.events()->addEvent(editor.event());
+    }
+
+private:
+    TarvikData& m_data;
+};
+
+// The window with its child windows drawn where they stand.
+QImage composeWithChildren(platform::Window& parent)
+{
+    QRect area = parent.widget()->geometry();
+    for (platform::Window* child : parent.childWindows())
+        area |= child->widget()->geometry();
+    area.adjust(-12, -12, 12, 12);
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(96, 104, 112));
+    QPainter painter(&image);
+    painter.drawImage(parent.widget()->geometry().topLeft() - area.topLeft(), parent.widget()->grab().toImage());
+    for (platform::Window* child : parent.childWindows())
+        painter.drawImage(child->widget()->geometry().topLeft() - area.topLeft(), child->widget()->grab().toImage());
+    return image;
+}
 
 } // namespace
 
@@ -297,4 +343,92 @@ TEST_F(ActivityCalendarTest, Screenshot)
                                                                 QColor(236, 236, 236));
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(tarvik::test::screenshotPath(QStringLiteral("views-activity-calendar"))));
+}
+
+TEST_F(ActivityCalendarTest, TheEventEditorAddsANewEventOnceOnlyWhenConfirmed)
+{
+    platform::Screen::setScreensForTesting({{QRectF(0, 0, 1440, 1000), QRectF(0, 0, 1440, 1000), 1.0}});
+    platform::UndoManager undo;
+    doc.data->setUndoManager(&undo);
+    EventAddingOpener opener(*doc.data);
+    const auto open = [&](const TarvikEvent::Ref& event, bool isNew) {
+        auto* popover = new EventDetailsWindowController(doc.data, event, isNew, window.get(), calendar->anchorFrameForEvent(event));
+        popover->setAutoreleasesWhenClosed(true);
+        popover->setClosesWhenLoosingKey(false);
+        popover->setPreferredAnchorEdge(2);
+        popover->setDelegate(&opener);
+        popover->orderFrontWindowUsingAnimation(false);
+        return popover;
+    };
+    const auto closed = [&] {
+        settle(1.0);
+        QCoreApplication::processEvents();
+        platform::MainQueue::drain();
+    };
+    QZCalendarDayLayer* day = dayLayerOf(controller(), localDate(2026, 1, 16));
+    ASSERT_NE(day, nullptr);
+    calendar->editNewEventAtDayLayer(*day);
+    const TarvikEvent::Ref made = calendar->contextEvent();
+    const auto inDocument = [&] { return doc.data->events()->items().count(made); };
+
+    // Cancel and Escape drop the new event.
+    EventDetailsWindowController* popover = open(made, true);
+    EXPECT_EQ(popover->eventViewController()->saveButton()->title(), QStringLiteral("Add Event"));
+    popover->eventViewController()->cancelButton()->performClick();
+    closed();
+    EXPECT_EQ(inDocument(), 0);
+    open(made, true)->cancelOperation();
+    closed();
+    EXPECT_EQ(inDocument(), 0);
+
+    // Add Event: in the document once, as one undo step, with the name typed.
+    undo.removeAllActions();
+    popover = open(made, true);
+    QLineEdit* name = popover->eventViewController()->nameField()->lineEditor();
+    name->setText(QStringLiteral("Track session"));
+    Q_EMIT name->textEdited(name->text());
+    popover->eventViewController()->saveButton()->performClick();
+    closed();
+    EXPECT_EQ(inDocument(), 1);
+    EXPECT_EQ(made->name(), QStringLiteral("Track session"));
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    EXPECT_EQ(inDocument(), 0);
+    EXPECT_FALSE(undo.canUndo());
+    undo.redo();
+    EXPECT_EQ(inDocument(), 1);
+
+    // Confirming an existing event adds nothing.
+    settle();
+    popover = open(meeting, false);
+    EXPECT_EQ(popover->eventViewController()->saveButton()->title(), QStringLiteral("Done"));
+    popover->eventViewController()->saveButton()->performClick();
+    EXPECT_FALSE(popover->wantsEventAdded());
+    closed();
+    EXPECT_EQ(doc.data->events()->items().count(meeting), 1);
+    doc.data->setUndoManager(nullptr);
+    platform::Screen::setScreensForTesting({});
+}
+
+// The screenshot: the editor of a new event, anchored at its day.
+TEST_F(ActivityCalendarTest, EventEditorScreenshot)
+{
+    platform::Screen::setScreensForTesting({{QRectF(0, 0, 1440, 1000), QRectF(0, 0, 1440, 1000), 1.0}});
+    makeCalendar(QSizeF(1000, 640));
+    window->makeKeyAndOrderFront();
+    QZCalendarDayLayer* day = dayLayerOf(controller(), localDate(2026, 1, 16));
+    ASSERT_NE(day, nullptr);
+    calendar->editNewEventAtDayLayer(*day);
+    doc.activities[0]->setLocation(QStringLiteral("Riverside park"));
+    EventDetailsWindowController popover(doc.data, calendar->contextEvent(), true, window.get(),
+                                         calendar->anchorFrameForEvent(calendar->contextEvent()));
+    popover.setPreferredAnchorEdge(2);
+    popover.setAnchorMode(1);
+    popover.orderFrontWindowUsingAnimation(false);
+    settle();
+    EXPECT_TRUE(popover.eventViewController()->locationChoices().contains(QStringLiteral("Riverside park")));
+    const QImage image = composeWithChildren(*window);
+    EXPECT_TRUE(image.save(tarvik::test::screenshotPath(QStringLiteral("views-event-editor"))));
+    popover.closeImmediatelyAndDoNotNotify();
+    platform::Screen::setScreensForTesting({});
 }
