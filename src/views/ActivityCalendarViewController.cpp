@@ -190,10 +190,16 @@ void ActivityCalendarViewController::stopFollowingData()
                 m_calendarView->preferences()->removeObserver(this, key, context);
     }
     m_observing = false;
-    const QList<platform::Object*> observed(m_observedCalendarItems.begin(), m_observedCalendarItems.end());
-    for (platform::Object* item : observed)
-        stopObservingCalendarItem(item->shared_from_this());
+    const QList<std::weak_ptr<platform::Object>> observed = m_observedCalendarItems.values();
+    for (const std::weak_ptr<platform::Object>& item : observed)
+        if (const ObjectRef alive = item.lock())
+            stopObservingCalendarItem(alive);
     m_observedCalendarItems.clear();
+    // Records of activities that went without being removed from the calendar.
+    for (const platform::Ref<platform::Object>& weather : std::as_const(m_observedWeather))
+        for (const QString& key : calendarWeatherKeys())
+            weather->removeObserver(this, key, kActivityCalendarViewActivityWeatherChangeContext);
+    m_observedWeather.clear();
 }
 
 void ActivityCalendarViewController::calendarViewDestroyed()

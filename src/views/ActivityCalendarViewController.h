@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <memory>
 
 class QZCalendarView;
@@ -130,7 +129,8 @@ private:
     void resetActivityController();
     template <typename Work>
     void withItemController(const QZCalendarItem& item, platform::Layer* layer, bool selected, Work&& work);
-    QRectF anchorFrameInController(platform::Layer* layer, int button) const;
+    // The rectangle of the item's layer in window coordinates, cut to the calendar; empty when hidden.
+    QRectF anchorFrameInController(platform::Layer* layer, const QRectF& rect) const;
     bool selectionIsEditable() const;
     void sendUpResponderChain(const QString& action, const platform::ActionArgument& sender);
 
@@ -140,7 +140,8 @@ private:
     std::shared_ptr<platform::QZArrayController> m_activityController;
     std::shared_ptr<platform::ArrayController> m_eventController;
     std::shared_ptr<platform::ArrayController> m_combinedController;
-    QSet<platform::Object*> m_observedCalendarItems;
+    // Weak: an item gone meanwhile took its observations with it.
+    QHash<platform::Object*, std::weak_ptr<platform::Object>> m_observedCalendarItems;
     // The weather record each observed activity had when its observation began: a record
     // replaced meanwhile still has its observations removed, and from the right object.
     QHash<Activity*, platform::Ref<platform::Object>> m_observedWeather;

@@ -79,7 +79,7 @@ void ActivityCalendarViewController::calendarViewWillDisplayItem(QZCalendarView*
     if (!item || m_observedCalendarItems.contains(item.get()))
         return;
     startObservingCalendarItem(item);
-    m_observedCalendarItems.insert(item.get());
+    m_observedCalendarItems.insert(item.get(), item);
     if (dynamic_cast<TarvikEvent*>(item.get()))
         m_collectionEventController->prepareStateStorageForObject(item);
     else
@@ -202,10 +202,9 @@ void ActivityCalendarViewController::editNewEventAtDayLayer(QZCalendarDayLayer& 
 
 // ---- anchors ---------------------------------------------------------------------------------
 
-QRectF ActivityCalendarViewController::anchorFrameInController(platform::Layer* layer, int button) const
+QRectF ActivityCalendarViewController::anchorFrameInController(platform::Layer* layer, const QRectF& rect) const
 {
     QZCalendarView* view = m_calendarView.data();
-    const QRectF rect = m_collectionItemController->rectForButton(button).rect;
     const QRectF visible = view->convertRectFromLayer(rect, layer).intersected(view->bounds());
     return visible.isEmpty() ? QRectF() : view->convertRectToView(visible, nullptr);
 }
@@ -220,10 +219,10 @@ ActivityCalendarViewController::anchorFrameForActivity(const ObjectRef& activity
     auto* self = const_cast<ActivityCalendarViewController*>(this); // the renderer is set up and reset
     Anchor anchor;
     self->withItemController(activity, layer, false, [&](CollectionItemController& renderer) {
-        const int button = calendarButtonForAction(action);
-        anchor.primaryAnchorNotAvailable = renderer.rectForButton(button).buttonNotAvailable;
-        anchor.imageOffset = renderer.rectForButton(button).imageOffset;
-        anchor.frame = anchorFrameInController(layer, button);
+        const CollectionItemButtonAnchor button = renderer.rectForButton(calendarButtonForAction(action));
+        anchor.primaryAnchorNotAvailable = button.buttonNotAvailable;
+        anchor.imageOffset = button.imageOffset;
+        anchor.frame = anchorFrameInController(layer, button.rect);
     });
     return anchor;
 }
@@ -236,7 +235,8 @@ QRectF ActivityCalendarViewController::anchorFrameForEvent(const platform::Ref<T
         return event && event == m_contextEvent ? m_contextEventFrame : QRectF();
     auto* self = const_cast<ActivityCalendarViewController*>(this);
     QRectF frame;
-    self->withItemController(event, layer, false,
-                             [&](CollectionItemController&) { frame = anchorFrameInController(layer, 0); });
+    self->withItemController(event, layer, false, [&](CollectionItemController& renderer) {
+        frame = anchorFrameInController(layer, renderer.rectForButton(CollectionItemController::NoButton).rect);
+    });
     return frame;
 }

@@ -303,13 +303,20 @@ TEST_F(ActivityCalendarTest, AClickInADaysTabPreparesANewEventThatTheDocumentGet
     EXPECT_EQ(calendar->anchorFrameForEvent(made), dayInWindow);
     EXPECT_EQ(calendar->anchorFrameForEvent(TarvikEvent::initWithDate(localDate(2026, 1, 16))), QRectF());
 
-    // A shown event anchors at its tile, inside the day.
+    // Shown items anchor inside their day; an activity not shown has the zero rectangle.
+    const auto dayFrameOf = [&](const ObjectRef& item) {
+        const QZCalendarDayLayer* itemDay = controller().layerRepresentingItem(item);
+        return calendar->calendarView()->convertRectToView(calendar->calendarView()->convertRectFromLayer(itemDay->bounds(), itemDay),
+                                                           nullptr);
+    };
     const QRectF shown = calendar->anchorFrameForEvent(meeting);
     EXPECT_FALSE(shown.isEmpty());
-    const QZCalendarDayLayer* meetingDay = controller().layerRepresentingItem(meeting);
-    EXPECT_TRUE(calendar->calendarView()->convertRectToView(
-                    calendar->calendarView()->convertRectFromLayer(meetingDay->bounds(), meetingDay), nullptr)
-                    .contains(shown));
+    EXPECT_TRUE(dayFrameOf(meeting).contains(shown));
+    const QRectF weather = calendar->anchorFrameForActivity(doc.activities[3], QStringLiteral("showCurrentActivityWeather:")).frame;
+    EXPECT_FALSE(weather.isEmpty());
+    EXPECT_TRUE(dayFrameOf(doc.activities[3]).contains(weather));
+    EXPECT_NE(weather, calendar->anchorFrameForActivity(doc.activities[3], QStringLiteral("editCurrentActivityType:")).frame);
+    EXPECT_TRUE(calendar->anchorFrameForActivity(doc.undated, QStringLiteral("editCurrentActivityType:")).frame.isEmpty());
 }
 
 TEST_F(ActivityCalendarTest, TheCalendarsModeOrderAndScratchSettingLiveInTheDocument)
