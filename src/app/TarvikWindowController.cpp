@@ -6,6 +6,7 @@
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
+#include "src/views/ActivityCalendarViewController.h"
 #include "src/views/ActivityCollectionViewController.h"
 #include "src/views/ActivityGroupsMainWindow.h"
 #include "src/views/ActivityGroupsViewController.h"
@@ -150,7 +151,8 @@ TarvikWindowController::~TarvikWindowController()
     }
     for (ActivityCollectionBaseViewController* display :
          {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())})
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())})
         if (display)
             display->setDelegate(nullptr);
 }
@@ -288,17 +290,19 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     m_collectionViewController->setPreferences(m_documentPreferences.get());
     m_activityOutlineViewController =
         std::make_shared<ActivityOutlineViewController>(m_tarvikData, m_documentPreferences.get(), this);
+    m_calendarViewController = std::make_shared<ActivityCalendarViewController>(m_tarvikData, m_documentPreferences.get());
     std::vector<platform::View*> displayViews;
     for (ActivityCollectionBaseViewController* display :
          {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())}) {
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())}) {
         display->setUsesAppearanceBackgroundColor(true);
         display->setDelegate(this);
         display->setChangeAction(kActivitySelectionChanged);
         displayViews.push_back(display->view());
     }
     installTileGridView();
-    // The calendar, the segment list and the track editor join the area when they exist.
+    // The segment list and the track editor join the area when they exist.
     collection->setViews(displayViews);
     for (platform::View* view : displayViews)
         view->setHidden(true);
@@ -436,13 +440,10 @@ void TarvikWindowController::observeValueForKeyPath(const QString&, platform::Ob
 
 namespace {
 
-// The outline hides the base's activation with its own, so it is reached by its own type.
 void activateDisplay(ActivityCollectionBaseViewController* display, bool activate, const PredicateRef& predicate,
                      const std::optional<QList<ObjectRef>>& selection)
 {
-    if (auto* outline = dynamic_cast<ActivityOutlineViewController*>(display))
-        outline->activateView(activate, predicate, selection);
-    else if (display)
+    if (display)
         display->activateView(activate, predicate, selection);
 }
 
@@ -451,9 +452,10 @@ void activateDisplay(ActivityCollectionBaseViewController* display, bool activat
 ActivityCollectionBaseViewController* TarvikWindowController::displayControllerForMode(int displayMode) const
 {
     switch (displayMode) {
-    case 1:
     case 2:
-    case 3:
+        return m_calendarViewController.get();
+    case 1:
+    case 3: // the outline stands in for the segments until they have their own display
         return m_activityOutlineViewController.get();
     default:
         return m_collectionViewController.get();
@@ -516,7 +518,8 @@ void TarvikWindowController::multiSplitViewDidOrderInView(QZMultiSplitView&, pla
     ActivityCollectionBaseViewController* incoming = nullptr;
     for (ActivityCollectionBaseViewController* display :
          {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get())})
+          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
+          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())})
         if (display && orderedIn && display->view() == orderedIn)
             incoming = display;
     if (!incoming)

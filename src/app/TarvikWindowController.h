@@ -162,6 +162,7 @@ public:
     ActivityGroupsViewController* groupsViewController() const { return m_groupsViewController.get(); }
     ActivityCollectionViewController* collectionViewController() const { return m_collectionViewController.get(); }
     ActivityOutlineViewController* activityOutlineViewController() const { return m_activityOutlineViewController.get(); }
+    ActivityCalendarViewController* calendarViewController() const { return m_calendarViewController.get(); }
     ActivityCollectionBaseViewController* currentActivityDisplayController() const { return m_currentActivityDisplayController; }
     QZStatusViewController* statusViewController() const { return m_statusViewController.get(); }
     platform::ArrayController* activityController() const { return m_activityController.get(); }

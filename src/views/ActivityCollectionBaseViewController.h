@@ -55,10 +55,10 @@ public:
     // ---- activation ----
     virtual platform::ArrayController* contentObjectsController() const { return nullptr; }
     void activatePredicate(const platform::PredicateRef& predicate, platform::ArrayController* controller);
-    void setupArrayController(bool activate, const platform::PredicateRef& predicate,
-                              const std::optional<QList<platform::ObjectRef>>& selection);
-    void activateView(bool activate, const platform::PredicateRef& predicate,
-                      const std::optional<QList<platform::ObjectRef>>& selection)
+    virtual void setupArrayController(bool activate, const platform::PredicateRef& predicate,
+                                      const std::optional<QList<platform::ObjectRef>>& selection);
+    virtual void activateView(bool activate, const platform::PredicateRef& predicate,
+                              const std::optional<QList<platform::ObjectRef>>& selection)
     {
         setupArrayController(activate, predicate, selection);
     }
@@ -147,6 +147,10 @@ public:
     {
         return {};
     }
+
+protected:
+    // Set while an activation restores a selection, so that the steps between go unreported.
+    void setWillResetSelection(bool on) { m_willResetSelection = on; }
 
 private:
     void unbindContent();

@@ -63,12 +63,7 @@ public:
     // ---- base overrides ----
     platform::ArrayController* contentObjectsController() const override { return m_contentController.get(); }
     void setupArrayController(bool activate, const platform::PredicateRef& predicate,
-                              const std::optional<QList<platform::ObjectRef>>& selection);
-    void activateView(bool activate, const platform::PredicateRef& predicate,
-                      const std::optional<QList<platform::ObjectRef>>& selection)
-    {
-        setupArrayController(activate, predicate, selection);
-    }
+                              const std::optional<QList<platform::ObjectRef>>& selection) override;
     platform::ObjectRef currentObject() const override;
     QList<platform::ObjectRef> currentObjectCollection() const override;
     QList<platform::ObjectRef> currentActivityCollection() const { return currentObjectCollection(); }

@@ -5,6 +5,7 @@
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/views/ActivityCalendarViewController.h"
 #include "src/views/ActivityCollectionViewController.h"
 #include "src/views/ActivityGroupsViewController.h"
 #include "src/views/ActivityOutlineViewController.h"
@@ -193,13 +194,55 @@ TEST_F(MainWindowTest, DisplayModesSwitchAtOnceWhileTheListIsHiddenAndWhenTheSli
     run(0.3);
     EXPECT_FALSE(hidden(controller, "collection"));
 
-    // The calendar and segment modes show the list until they exist; an unknown mode the tiles.
-    for (const auto& [mode, list] : {std::pair{2, true}, {3, true}, {7, false}, {-1, false}}) {
+    // The segment mode shows the list until it exists; an unknown mode the tiles.
+    const std::pair<int, ActivityCollectionBaseViewController*> modes[] = {
+        {2, controller.calendarViewController()},
+        {3, controller.activityOutlineViewController()},
+        {7, controller.collectionViewController()},
+        {2, controller.calendarViewController()},
+        {-1, controller.collectionViewController()},
+    };
+    for (const auto& [mode, display] : modes) {
         preferences.setDisplayMode(mode);
         run(0.3);
-        EXPECT_EQ(controller.currentActivityDisplayController() == controller.activityOutlineViewController(), list)
-            << mode;
+        EXPECT_EQ(controller.currentActivityDisplayController(), display) << mode;
     }
+}
+
+TEST_F(MainWindowTest, TheCalendarModeShowsTheCalendarWithTheWindowsFilterAndSelection)
+{
+    TarvikDocumentPreferences& preferences = *doc.data->preferences();
+    preferences.setDisplayMode(2);
+    doc.data->resetActivityGroups();
+    Controller& controller = open(doc.data);
+    ActivityCalendarViewController& calendar = *controller.calendarViewController();
+    ASSERT_EQ(controller.currentActivityDisplayController(), &calendar);
+    EXPECT_TRUE(calendar.objectControllerConnected());
+    EXPECT_FALSE(calendar.view()->isHidden());
+    EXPECT_EQ(calendar.currentObjectCollection().size(), doc.activities.size());
+
+    // The sidebar's filter reaches the calendar.
+    const auto running = doc.data->activityGroups()->groups()->findNodeOfType(ActivityGroupTypeAll, QStringLiteral("Running"));
+    ASSERT_TRUE(running);
+    controller.groupsViewController()->selectGroup(running.get());
+    run(0.6);
+    const QList<ObjectRef> runs = calendar.currentObjectCollection();
+    EXPECT_EQ(runs.size(), 3);
+    calendar.setCurrentSelection({doc.activities[3]});
+    run(0.6);
+    EXPECT_EQ(controller.currentActivity(), doc.activities[3]);
+
+    // Away and back: let go of the content, then shown again with the filter and the selection.
+    preferences.setDisplayMode(0);
+    run(0.3);
+    EXPECT_EQ(controller.currentActivityDisplayController(), controller.collectionViewController());
+    EXPECT_FALSE(calendar.objectControllerConnected());
+    EXPECT_TRUE(calendar.combinedContent().isEmpty());
+    preferences.setDisplayMode(2);
+    run(0.3);
+    EXPECT_EQ(controller.currentActivityDisplayController(), &calendar);
+    EXPECT_EQ(calendar.currentObjectCollection(), runs);
+    EXPECT_EQ(calendar.currentSelection(), QList<ObjectRef>{doc.activities[3]});
 }
 
 TEST_F(MainWindowTest, TheKeyboardFocusMovesToTheDisplayThatSlidInOnlyWhenTheOutgoingOneHadIt)

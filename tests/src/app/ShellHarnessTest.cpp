@@ -104,6 +104,21 @@ TEST_F(ShellHarnessTest, ADocumentOpensInItsMainWindow)
     EXPECT_GT(image.height(), 600);
 }
 
+// The toolbar's display-mode segment switches the collection area to the calendar.
+TEST_F(ShellHarnessTest, TheDisplayModeSegmentShowsTheCalendar)
+{
+    const QString copy = folder.filePath(QStringLiteral("three-runs.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/three-runs.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-main-window-calendar.png"));
+    const QString errors = run("sleep 3\nclick 275 38\nsleep 2\n", {QStringLiteral("--output"), shot, QStringLiteral("--"), copy});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 1000);
+}
+
 // Four starts of a saved document: its window comes back where the last one left it, titled
 // with the document's name.
 TEST_F(ShellHarnessTest, ASavedDocumentsWindowComesBackAtTheSamePlaceTitledWithItsName)
