@@ -147,6 +147,13 @@ public:
     void respondToMouseExit();
     void scrollWheelWithEvent(const platform::Event& event, QPointF point);
     void magnifyWithEvent(const platform::Event& event, QPointF point, double scale);
+    // Gestures the application may route here: a zoom in steps, and a horizontal pan that
+    // stays with the area where it began.
+    void zoomGestureStarted();
+    void zoomGestureEnded();
+    void panBeganAtPoint(QPointF point);
+    void panHorizontallyWithValue(double value);
+    void panEndedAtPoint(QPointF point);
     QZChartArea* areaAndConvertedPointForViewPoint(QPointF point, QPointF* convertedPoint);
     QZChartArea* areaForSplitDivisionNearPoint(QPointF point, qint64* index, QPointF* pointOffset,
                                                double divisionSize);
@@ -168,6 +175,27 @@ public:
     QZChartArea* nextAreaInCarouselStartingAtIndex(qint64 index, int direction) const;
     virtual void rotateToSeries(const SeriesRef& series, QZChartArea* fromArea);
     void finalizeLayoutAfterRotationCompletion();
+    // Only once the drag has ended, and only once.
+    void finalizeLayoutAfterRotationCompletionChecked();
+    // Dragging a row's selected series button sideways turns the carousel: below the threshold
+    // the row only follows, beyond it the carousel turns, again every 0.3 s while held there.
+    static constexpr double kCarouselLowThreshold = 50.0;
+    static constexpr double kCarouselThreshold = 120.0;
+    static constexpr double kCarouselMaxOffset = 20.0;
+    static constexpr double kCarouselRotationInterval = 0.3;
+    void carouselRotationStartedAtPoint(QPointF point);
+    void rotateCarouselAtPoint(QPointF point, double delta, bool lowThreshold);
+    void rotateCarouselAtPoint(QPointF point, double delta) { rotateCarouselAtPoint(point, delta, false); }
+    void carouselRotationEndedAtPoint(QPointF point);
+    bool hasCarouselStartedOrCanStartCarouselAtPoint(QPointF point);
+    void showCarouselVisualization();
+    void willDisplayScopeBarAccessoryForSeries(const SeriesRef& series);
+    // In carousel mode the parked areas' bars as well.
+    void updateScopeBars();
+    bool startCarouselDrag() const { return m_startCarouselDrag; }
+    bool didStartCarousel() const { return m_didStartCarousel; }
+    bool didRotateCarousel() const { return m_didRotateCarousel; }
+    QPointF carouselDragPoint() const { return m_carouselDragPoint; }
     bool carouselRotating() const { return m_carouselRotating; }
     void setCarouselRotating(bool rotating) { m_carouselRotating = rotating; }
     double lastCarouselRotationTimestamp() const { return m_lastCarouselRotationTimestamp; }
@@ -297,6 +325,11 @@ private:
     std::vector<AreaRef> m_carouselAreas;
     bool m_carouselRotating = false;
     double m_lastCarouselRotationTimestamp = 0.0;
+    bool m_startCarouselDrag = false;
+    bool m_didStartCarousel = false;
+    bool m_didRotateCarousel = false;
+    bool m_didFinalizeLayoutAfterRotationCompletion = false;
+    QPointF m_carouselDragPoint;
     const qint64 m_dragIdentity;
     SeriesRef m_draggedSeries;
     std::shared_ptr<QZScopeBarButton> m_draggedButton;

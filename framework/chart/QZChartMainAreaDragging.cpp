@@ -26,7 +26,7 @@ const QString kDragIndexKey = QStringLiteral("dragIndex");
 constexpr double kDragImageCornerRadius = 4.0;
 
 // The series a scope-bar button stands for, as the main area holds it.
-QZChartArea::SeriesRef seriesOfButton(const std::vector<QZChartArea::SeriesRef>& data, const QZScopeBarButton* button)
+QZChartArea::SeriesRef seriesRepresentedByButton(const std::vector<QZChartArea::SeriesRef>& data, const QZScopeBarButton* button)
 {
     if (!button || !button->representedObject())
         return nullptr;
@@ -63,7 +63,7 @@ qint64 QZChartMainArea::makeDragIdentity()
 
 QByteArray QZChartMainArea::dragDataForButton(const QZScopeBarButton* button) const
 {
-    const SeriesRef series = seriesOfButton(m_data, button);
+    const SeriesRef series = seriesRepresentedByButton(m_data, button);
     if (!series)
         return {};
     platform::KeyedArchiver archiver;
@@ -111,7 +111,7 @@ void QZChartMainArea::QZScopeBarScopeFrameRequestsDragStartForButton(QZScopeBar&
     if (dragDataForButton(&button).isEmpty())
         return;
     m_draggedButton = sharedButtonOf(bar, button);
-    m_draggedSeries = seriesOfButton(m_data, &button);
+    m_draggedSeries = seriesRepresentedByButton(m_data, &button);
     const platform::Event* event = platform::Application::shared().currentEvent();
     m_dragStartPoint = event ? chartViewPointForWindowPoint(event->locationInWindow()) : location;
     QZChartArea* source = areaForSeries(m_draggedSeries.get());
