@@ -1,3 +1,4 @@
+#include "framework/chart/QZChartDataDrawerSpans.h"
 #include "framework/chart/QZChartSeriesSelection.h"
 #include "framework/drawing/QZColors.h"
 #include "tests/framework/chart/ChartDataDrawerTestSupport.h"
@@ -294,6 +295,20 @@ TEST(ChartDataDrawerLines, TheColumnVertexListDrawsTheSameOnePixelLine)
         EXPECT_EQ(difference.detached, 0) << "scale " << scale;
         EXPECT_LT(difference.differing, 20) << "scale " << scale;
         RecordProperty(scale == 1 ? "differing_pixels_scale_1" : "differing_pixels_scale_2", difference.differing);
+        // That is why the drawer strokes a dense line as per-column spans: those depend only on
+        // each column's extremes and its neighbours' ends, which the list keeps, so both give
+        // the same pixels exactly.
+        const auto spans = [&](const std::vector<QPointF>& vertices) {
+            YUpCanvas canvas(1200, 400, scale);
+            canvas.painter->setRenderHint(QPainter::Antialiasing, false);
+            QZChartSpans::strokeDenseLine(*canvas.painter, vertices, 1.0 / scale, Qt::black);
+            return canvas.finished();
+        };
+        ASSERT_TRUE(QZChartSpans::isDense(*probe.painter, every));
+        const QImage fromList = spans(listed);
+        EXPECT_EQ(fromList, spans(every)) << "scale " << scale;
+        const QImage blank = YUpCanvas(1200, 400, scale).finished();
+        EXPECT_GT(differenceOf(fromList, blank).differing, 1000); // the line is there
     }
 }
 

@@ -2,9 +2,13 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/AnimationContext.h"
+#include "platform/ui/PoofEffect.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QWidget>
 
 using namespace platform;
 
@@ -142,4 +146,31 @@ TEST_F(ViewAnimationTest, ANewerChangeOfAPropertyReplacesTheRunningOne)
     EXPECT_EQ(empty, 0);
     MainQueue::drain();
     EXPECT_EQ(empty, 1);
+}
+
+namespace {
+
+QWidget* visibleToolTipWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() == Qt::ToolTip)
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ViewAnimationTest, APoofPlaysAroundItsScreenPointAndRemovesItsWindow)
+{
+    const int before = poofEffectCount();
+    showPoofEffect(QPointF(300, 200));
+    EXPECT_EQ(poofEffectCount(), before + 1);
+    QWidget* poof = visibleToolTipWindow();
+    ASSERT_NE(poof, nullptr);
+    EXPECT_EQ(poof->geometry().center(), QPoint(300, 200) - QPoint(1, 1)); // an even side centres half a pixel up-left
+    EXPECT_TRUE(poof->testAttribute(Qt::WA_TransparentForMouseEvents) || poof->windowFlags().testFlag(Qt::WindowTransparentForInput));
+
+    clock.advance(0.4);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(visibleToolTipWindow(), nullptr);
 }
