@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/PoofEffect.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -347,8 +348,10 @@ void QZChartMainArea::performSeriesRelocationTask()
         relocateSeriesToNewArea(command);
         break;
     case DraggingCommand::Kind::Remove:
-        if (m_seriesRemovalDelegate)
+        if (m_seriesRemovalDelegate) {
             m_seriesRemovalDelegate->chartViewMainAreaRequestsRemovalOfSeries(*this, command.series);
+            platform::showPoofEffect(m_dragEndScreenPoint);
+        }
         break;
     case DraggingCommand::Kind::MoveToArea:
         relocateSeriesToExistingArea(command);

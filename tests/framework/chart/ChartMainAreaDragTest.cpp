@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/EventSimulator.h"
+#include "platform/ui/PoofEffect.h"
 #include "platform/ui/UiTestSupport.h"
 #include "tests/framework/chart/ChartAreaTestSupport.h"
 
@@ -319,6 +320,7 @@ TEST_F(ChartMainAreaDragTest, ReleasedOutsideTheChartAsksOnceForRemovalUnlessAKe
     const auto series = arrange(3);
     const QPointF faraway = window.convertPointToScreen(QPointF(-400, -400));
     {
+        const int poofs = platform::poofEffectCount();
         const auto session = pressAndDrag(series[1]);
         ASSERT_NE(session, nullptr);
         TestDragSession drag(session);
@@ -328,8 +330,10 @@ TEST_F(ChartMainAreaDragTest, ReleasedOutsideTheChartAsksOnceForRemovalUnlessAKe
         settle();
         settle();
         EXPECT_EQ(recorder.removed, QStringList{"b"});
+        EXPECT_EQ(platform::poofEffectCount(), poofs + 1);
     }
     {
+        const int poofs = platform::poofEffectCount();
         const auto session = pressAndDrag(series[2]);
         ASSERT_NE(session, nullptr);
         TestDragSession drag(session);
@@ -339,15 +343,18 @@ TEST_F(ChartMainAreaDragTest, ReleasedOutsideTheChartAsksOnceForRemovalUnlessAKe
         drag.cancel();
         settle();
         EXPECT_EQ(recorder.removed, QStringList{"b"});
+        EXPECT_EQ(platform::poofEffectCount(), poofs);
     }
-    // Without a removal delegate the series stays.
+    // Without a removal delegate the series stays, and no puff shows.
     main().setSeriesRemovalDelegate(nullptr);
+    const int poofs = platform::poofEffectCount();
     const auto session = pressAndDrag(series[0]);
     ASSERT_NE(session, nullptr);
     TestDragSession drag(session);
     drag.moveOutside(faraway);
     drag.release();
     settle();
+    EXPECT_EQ(platform::poofEffectCount(), poofs);
     EXPECT_EQ(main().allSeries().size(), 3u);
 }
 
