@@ -106,8 +106,8 @@ void QZChartMainArea::QZScopeBarScopeFrameRequestsDragStartForButton(QZScopeBar&
                                                                      QZScopeBarButton& button, QPointF location,
                                                                      const platform::Image& dragImage)
 {
-    if (!preferences()->allowsLayoutChanges() || hasFullviewArea() || m_animatingFullview || !m_ownerView ||
-        m_draggedSeries)
+    if (!preferences()->allowsLayoutChanges() || hasFullviewArea() || m_animatingFullview || m_carouselRotating ||
+        !m_ownerView || m_draggedSeries)
         return;
     if (dragDataForButton(&button).isEmpty())
         return;
