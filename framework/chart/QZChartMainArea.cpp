@@ -13,7 +13,8 @@ std::shared_ptr<QZChartMainArea> QZChartMainArea::make(std::shared_ptr<QZChartPr
 
 QZChartMainArea::QZChartMainArea(std::shared_ptr<QZChartPreferences> preferences, platform::View* ownerView,
                                  platform::LayerRef containerLayer)
-    : QZChartArea(std::move(preferences), nullptr, std::move(containerLayer)), m_ownerView(ownerView)
+    : QZChartArea(std::move(preferences), nullptr, std::move(containerLayer)), m_ownerView(ownerView),
+      m_dragIdentity(makeDragIdentity())
 {
     setMainArea(this);
     m_addButtonObservation = this->preferences()->observe(QStringLiteral("showEmptyChartAddCurveButton"), 0,
@@ -56,6 +57,12 @@ void QZChartMainArea::willDeleteArea(const QZChartArea* area)
         m_mouseMovedArea = nullptr;
     if (m_fullviewArea && subtreeContains(*area, m_fullviewArea))
         m_fullviewArea = nullptr;
+    if (m_draggingTargetDropArea && subtreeContains(*area, m_draggingTargetDropArea))
+        m_draggingTargetDropArea = nullptr;
+    if (m_lastTargetSuperArea && subtreeContains(*area, m_lastTargetSuperArea)) {
+        m_lastTargetSuperArea = nullptr;
+        m_lastTargetSuperAreaHitCounter = 0;
+    }
     if (m_splittingArea && subtreeContains(*area, m_splittingArea)) {
         m_splittingArea = nullptr;
         m_splittingAreaIndex = -1;
@@ -73,7 +80,3 @@ void QZChartMainArea::restoredLayoutForDisplayControllersContainedInArea(QZChart
         }
 }
 
-void QZChartMainArea::QZScopeBarScopeFrameRequestsDragStartForButton(QZScopeBar&, const QRectF&, QZScopeBarButton&,
-                                                                     QPointF, const platform::Image&)
-{
-}

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "framework/chart/QZChartArea.h"
+#include "platform/ui/DragAndDrop.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
+class DraggingInfo;
 class Menu;
 class View;
 class Window;
@@ -40,7 +43,9 @@ public:
 // layer, or (for previews without a view) a container layer of its own whose bounds are its
 // frame. This holds what the areas ask of the root; arranging, events, full view and the
 // carousel build on it.
-class QZChartMainArea : public QZChartArea, public QZScopeBarAccessoryWindowControllerDrawDelegate {
+class QZChartMainArea : public QZChartArea,
+                        public QZScopeBarAccessoryWindowControllerDrawDelegate,
+                        public platform::DraggingSource {
 public:
     static std::shared_ptr<QZChartMainArea> make(std::shared_ptr<QZChartPreferences> preferences,
                                                  platform::View* ownerView, platform::LayerRef containerLayer);
@@ -142,6 +147,13 @@ public:
     void respondToMouseExit();
     void scrollWheelWithEvent(const platform::Event& event, QPointF point);
     void magnifyWithEvent(const platform::Event& event, QPointF point, double scale);
+    // Gestures the application may route here: a zoom in steps, and a horizontal pan that
+    // stays with the area where it began.
+    void zoomGestureStarted();
+    void zoomGestureEnded();
+    void panBeganAtPoint(QPointF point);
+    void panHorizontallyWithValue(double value);
+    void panEndedAtPoint(QPointF point);
     QZChartArea* areaAndConvertedPointForViewPoint(QPointF point, QPointF* convertedPoint);
     QZChartArea* areaForSplitDivisionNearPoint(QPointF point, qint64* index, QPointF* pointOffset,
                                                double divisionSize);
@@ -163,6 +175,27 @@ public:
     QZChartArea* nextAreaInCarouselStartingAtIndex(qint64 index, int direction) const;
     virtual void rotateToSeries(const SeriesRef& series, QZChartArea* fromArea);
     void finalizeLayoutAfterRotationCompletion();
+    // Only once the drag has ended, and only once.
+    void finalizeLayoutAfterRotationCompletionChecked();
+    // Dragging a row's selected series button sideways turns the carousel: below the threshold
+    // the row only follows, beyond it the carousel turns, again every 0.3 s while held there.
+    static constexpr double kCarouselLowThreshold = 50.0;
+    static constexpr double kCarouselThreshold = 120.0;
+    static constexpr double kCarouselMaxOffset = 20.0;
+    static constexpr double kCarouselRotationInterval = 0.3;
+    void carouselRotationStartedAtPoint(QPointF point);
+    void rotateCarouselAtPoint(QPointF point, double delta, bool lowThreshold);
+    void rotateCarouselAtPoint(QPointF point, double delta) { rotateCarouselAtPoint(point, delta, false); }
+    void carouselRotationEndedAtPoint(QPointF point);
+    bool hasCarouselStartedOrCanStartCarouselAtPoint(QPointF point);
+    void showCarouselVisualization();
+    void willDisplayScopeBarAccessoryForSeries(const SeriesRef& series);
+    // In carousel mode the parked areas' bars as well.
+    void updateScopeBars();
+    bool startCarouselDrag() const { return m_startCarouselDrag; }
+    bool didStartCarousel() const { return m_didStartCarousel; }
+    bool didRotateCarousel() const { return m_didRotateCarousel; }
+    QPointF carouselDragPoint() const { return m_carouselDragPoint; }
     bool carouselRotating() const { return m_carouselRotating; }
     void setCarouselRotating(bool rotating) { m_carouselRotating = rotating; }
     double lastCarouselRotationTimestamp() const { return m_lastCarouselRotationTimestamp; }
@@ -174,7 +207,92 @@ public:
                                                                 QZScopeBarButton& button, QPointF location,
                                                                 const platform::Image& dragImage);
 
+    // Series drag and drop. The drag data names this main area by a token of its own, so
+    // only drags that started here are taken.
+    static inline const QString kSeriesPasteboardType = QStringLiteral("com.hollin.qzchart.pboardtype.chartseries");
+    static constexpr double kDragFeedbackZPosition = 5000.0;
+    static constexpr double kDragFeedbackBlurRadius = 2.0;
+    static constexpr double kDragFeedbackFadeDuration = 0.8;
+    static constexpr double kDragFeedbackStartDistance = 6.0;
+    // What a drop decided, carried out once the drag session has ended.
+    struct DraggingCommand {
+        enum class Kind { MoveToArea, MoveToNewArea, Remove };
+        Kind kind = Kind::MoveToArea;
+        SeriesRef series;
+        std::weak_ptr<QZChartArea> area;
+        qint64 insertIndex = -1;
+    };
+    qint64 dragIdentity() const { return m_dragIdentity; }
+    QByteArray dragDataForButton(const QZScopeBarButton* button) const;
+    // The dragged series' index, or -1 for data of another main area, process or program.
+    qint64 decodeDragData(const QByteArray& data) const;
+    QByteArray pasteboardPropertyListForType(const QString& type) const;
+    platform::Image makeDragImageForArea(const QZChartArea& area, const platform::Image& buttonImage,
+                                         QPointF dragLocation, QPointF* imageOffset) const;
+    void startDragSessionAtPoint(QPointF point, const platform::Image& image);
+    const SeriesRef& draggedSeries() const { return m_draggedSeries; }
+    QZScopeBarButton* draggedButton() const { return m_draggedButton.get(); }
+    QPointF dragStartPoint() const { return m_dragStartPoint; }
+    const platform::LayerRef& dragFeedbackLayer() const { return m_dragFeedbackLayer; }
+    QZChartArea* draggingTargetDropArea() const { return m_draggingTargetDropArea; }
+    QZChartArea* lastTargetSuperArea() const { return m_lastTargetSuperArea; }
+    qint64 lastTargetSuperAreaHitCounter() const { return m_lastTargetSuperAreaHitCounter; }
+    qint64 lastTargetSuperAreaInsertIndex() const { return m_lastTargetSuperAreaInsertIndex; }
+    bool draggingConcluded() const { return m_draggingConcluded; }
+    const std::optional<DraggingCommand>& draggingCommandInfo() const { return m_draggingCommand; }
+
+    // Source side
+    unsigned draggingSourceOperationMask(platform::DraggingSession& session, platform::DraggingContext context) override;
+    void draggingSessionMovedToPoint(platform::DraggingSession& session, QPointF screenPoint) override;
+    void draggingSessionEnded(platform::DraggingSession& session, QPointF screenPoint, unsigned operation) override;
+    bool ignoreModifierKeysForDraggingSession() const { return true; }
+
+    // Destination side, forwarded by the chart view
+    unsigned draggingEnteredOrUpdated(platform::DraggingInfo& info);
+    void draggingExited(platform::DraggingInfo* info);
+    bool prepareForDragOperation(platform::DraggingInfo&) { return true; }
+    bool performDragOperation(platform::DraggingInfo& info);
+    void concludeDragOperation(platform::DraggingInfo* info);
+    void draggingEnded(platform::DraggingInfo* info);
+    bool wantsPeriodicDraggingUpdates() const { return true; }
+    qint64 draggedSeriesIndexFromInfo(const platform::DraggingInfo& info) const;
+    SeriesRef draggedSeriesFromInfo(const platform::DraggingInfo& info) const;
+    QZChartArea* areaFromDraggingInfo(const platform::DraggingInfo& info);
+    QZChartArea* draggedSeriesArea() const;
+
+    // Relocation
+    bool allowRelocationOfSeriesToNewArea(const SeriesRef& series, QZChartArea* target, qint64 index);
+    void prepareRelocationOfSeriesToExistingArea(const SeriesRef& series, QZChartArea* area);
+    void prepareRelocationOfSeriesToNewArea(const SeriesRef& series, QZChartArea* area, qint64 index);
+    void prepareRemovalOfSeries(const SeriesRef& series);
+    void performSeriesRelocationTask();
+    void relocateSeriesToExistingArea(const DraggingCommand& command);
+    void relocateSeriesToNewArea(const DraggingCommand& command);
+
+    // Feedback over the whole chart while a series is dragged over it
+    bool showDragFeedback(platform::DraggingInfo& info);
+    void hideDragFeedback(bool removeLayer);
+    void showDragFeedbackLayer(QPointF point);
+    void hideDragFeedbackLayer();
+    void drawFeedbackLayerForbiddenArea(QPainter& context, const QRectF& rect) const;
+    void drawDragFeedbackInRect(QPainter& context, const QRectF& rect);
+
 private:
+    static qint64 makeDragIdentity();
+    QPointF chartViewPointForWindowPoint(QPointF point) const;
+    bool isWindowPointInsideChartView(QPointF point) const;
+    bool isScreenPointInsideChartView(QPointF point) const;
+    void prepareRemovalWhenDroppedOutside(bool outside);
+    void drawDragFeedbackInRect(QPainter& context, const QRectF& rect, QZChartArea& root, qint64 rootIndex,
+                                qint64 rootCount, const SeriesRef& series, const QZChartArea* fromArea);
+    void drawDragFeedbackAreasInRect(QPainter& context, const QRectF& rect, QZChartArea& root,
+                                     const QZChartArea* fromArea);
+    void drawDragFeedbackBordersInRect(QPainter& context, const QRectF& rect, QZChartArea& root, qint64 rootIndex,
+                                       qint64 rootCount, const SeriesRef& series);
+    void drawDragDropFeedbackForAreaFrame(QPainter& context, const QRectF& frame, bool hot, bool isOrigin) const;
+    void drawDragBorderFeedbackForAreaFrame(QPainter& context, const QRectF& frame, bool splitVertically,
+                                            int insetDirection, bool hot, bool isLeft, bool isRight) const;
+    QRectF centerScanRect(const QRectF& rect) const;
     void moveFullviewLayerToMainLayer();
     void fullviewDoApplyLayout();
     void restoreFullviewLayerToSuperAreaOf(QZChartArea* area);
@@ -207,4 +325,21 @@ private:
     std::vector<AreaRef> m_carouselAreas;
     bool m_carouselRotating = false;
     double m_lastCarouselRotationTimestamp = 0.0;
+    bool m_startCarouselDrag = false;
+    bool m_didStartCarousel = false;
+    bool m_didRotateCarousel = false;
+    bool m_didFinalizeLayoutAfterRotationCompletion = false;
+    QPointF m_carouselDragPoint;
+    const qint64 m_dragIdentity;
+    SeriesRef m_draggedSeries;
+    std::shared_ptr<QZScopeBarButton> m_draggedButton;
+    QPointF m_dragStartPoint;
+    QPointF m_dragEndScreenPoint;
+    platform::LayerRef m_dragFeedbackLayer;
+    QZChartArea* m_draggingTargetDropArea = nullptr;
+    QZChartArea* m_lastTargetSuperArea = nullptr;
+    qint64 m_lastTargetSuperAreaHitCounter = 0;
+    qint64 m_lastTargetSuperAreaInsertIndex = -1;
+    bool m_draggingConcluded = false;
+    std::optional<DraggingCommand> m_draggingCommand;
 };

@@ -137,9 +137,3 @@ void QZChartMainArea::rotateToSeries(const SeriesRef&, QZChartArea* fromArea)
             self->finalizeLayoutAfterRotationCompletion();
     });
 }
-
-void QZChartMainArea::finalizeLayoutAfterRotationCompletion()
-{
-    if (!areas().empty())
-        areas().front()->layout(true);
-}

@@ -42,6 +42,11 @@ void QZChartMainArea::setAddButtonIsPressed(bool pressed)
 
 void QZChartMainArea::drawLayer(platform::Layer& drawn, QPainter& context)
 {
+    if (&drawn == m_dragFeedbackLayer.get()) {
+        drawFeedbackLayerForbiddenArea(context, drawn.bounds());
+        drawDragFeedbackInRect(context, drawn.bounds());
+        return;
+    }
     QZChartArea::drawLayer(drawn, context);
     if (&drawn != layer().get())
         return;

@@ -64,6 +64,11 @@ void QZChartMainArea::mouseClickedAtPoint(QPointF point, const platform::Event* 
     }
     QPointF converted = point;
     if (QZChartArea* area = areaAndConvertedPointForViewPoint(point, &converted)) {
+        // A press on a row's selected series button may turn into a carousel drag.
+        if (preferences()->usesCarouselMode() && area->isPointInsideScopeButtonForSelectedSeries(converted, event)) {
+            m_startCarouselDrag = true;
+            m_carouselDragPoint = point;
+        }
         area->respondToClickOrTapAtPoint(converted, event);
         m_clickedArea = area;
     }
@@ -74,6 +79,16 @@ void QZChartMainArea::mouseClickedAtPoint(QPointF point, const platform::Event* 
 void QZChartMainArea::mouseDraggedToPoint(QPointF point, double distance, double timestamp,
                                           const platform::Event* event)
 {
+    if (m_startCarouselDrag || m_didStartCarousel) {
+        // The carousel takes the drag, so the button is not dragged out of the chart.
+        if (m_carouselRotating)
+            return;
+        if (!m_didStartCarousel)
+            carouselRotationStartedAtPoint(m_carouselDragPoint);
+        else
+            rotateCarouselAtPoint(point, point.x() - m_carouselDragPoint.x(), true);
+        return;
+    }
     if (m_clickedArea == this && m_splittingArea) {
         const QPointF snapped = adjustSplittingPointBySnappingPoint(point);
         m_splittingPoint = m_splittingArea->resizeAreasAtIndex(m_splittingAreaIndex, m_splittingPoint, snapped);
@@ -91,6 +106,9 @@ void QZChartMainArea::mouseDraggedToPoint(QPointF point, double distance, double
 
 void QZChartMainArea::mouseClickEndedAtPoint(QPointF point, double timestamp)
 {
+    m_startCarouselDrag = false;
+    if (m_didStartCarousel)
+        carouselRotationEndedAtPoint(point);
     if (m_clickedArea == this) {
         platform::Cursor::arrow().set();
     } else if (m_clickedArea) {
@@ -130,6 +148,7 @@ void QZChartMainArea::mouseMovedAtPoint(QPointF point)
 
 void QZChartMainArea::respondToMouseExit()
 {
+    m_startCarouselDrag = false;
     clearNonPermanentHighlightsRecursivelyExceptInArea(nullptr);
     if (m_mouseMovedArea && m_mouseMovedArea != this)
         m_mouseMovedArea->respondToMouseExit();
@@ -150,4 +169,39 @@ void QZChartMainArea::magnifyWithEvent(const platform::Event& event, QPointF poi
     QPointF converted;
     if (QZChartArea* area = areaAndConvertedPointForViewPoint(point, &converted))
         area->respondToMagnifyWithEvent(event, scale);
+}
+
+void QZChartMainArea::zoomGestureStarted()
+{
+    respondToMouseExit();
+    m_clickedArea = nullptr;
+    preferences()->setIncrementalZoomInProgress(true);
+}
+
+// Setting the zoom to itself lets its observers run once more, now without the flag.
+void QZChartMainArea::zoomGestureEnded()
+{
+    preferences()->setIncrementalZoomInProgress(false);
+    preferences()->setHorizontalZoom(preferences()->horizontalZoom());
+}
+
+void QZChartMainArea::panBeganAtPoint(QPointF point)
+{
+    QPointF converted;
+    m_clickedArea = areaAndConvertedPointForViewPoint(point, &converted);
+    if (m_clickedArea)
+        m_clickedArea->respondToMouseExit();
+}
+
+void QZChartMainArea::panHorizontallyWithValue(double value)
+{
+    if (m_clickedArea)
+        m_clickedArea->respondToPanWithValue(value);
+}
+
+void QZChartMainArea::panEndedAtPoint(QPointF)
+{
+    if (m_clickedArea)
+        m_clickedArea->panEnded();
+    m_clickedArea = nullptr;
 }

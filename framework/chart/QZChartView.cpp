@@ -14,6 +14,7 @@ QZChartView::QZChartView(const QRectF& frame)
     // Host the main area's layer: set it first, so that the view draws nothing of its own.
     setLayer(m_mainArea->layer());
     setWantsLayer(true);
+    registerForDraggedTypes({QZChartMainArea::kSeriesPasteboardType});
 }
 
 QZChartView::~QZChartView()
@@ -146,4 +147,41 @@ void QZChartView::scrollWheel(const platform::Event& event)
 void QZChartView::magnify(const platform::Event& event)
 {
     m_mainArea->magnifyWithEvent(event, viewPointOf(event), 0.0);
+}
+
+// Dragging destination
+
+unsigned QZChartView::draggingEntered(platform::DraggingInfo& info)
+{
+    return m_mainArea->draggingEnteredOrUpdated(info);
+}
+
+unsigned QZChartView::draggingUpdated(platform::DraggingInfo& info)
+{
+    return m_mainArea->draggingEnteredOrUpdated(info);
+}
+
+void QZChartView::draggingExited(platform::DraggingInfo* info)
+{
+    m_mainArea->draggingExited(info);
+}
+
+bool QZChartView::prepareForDragOperation(platform::DraggingInfo& info)
+{
+    return m_mainArea->prepareForDragOperation(info);
+}
+
+bool QZChartView::performDragOperation(platform::DraggingInfo& info)
+{
+    return m_mainArea->performDragOperation(info);
+}
+
+void QZChartView::concludeDragOperation(platform::DraggingInfo* info)
+{
+    m_mainArea->concludeDragOperation(info);
+}
+
+void QZChartView::draggingEnded(platform::DraggingInfo* info)
+{
+    m_mainArea->draggingEnded(info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/chart/QZChartMainArea.h"
+#include "platform/ui/DragAndDrop.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ class TrackingArea;
 
 // The view that shows one chart. It owns the chart's preferences and main area, hosts the
 // main area's layer as its own, and passes its events on to the main area in view coordinates.
-class QZChartView : public platform::View {
+class QZChartView : public platform::View, public platform::DraggingDestination {
 public:
     explicit QZChartView(const QRectF& frame = QRectF());
     ~QZChartView() override;
@@ -72,6 +73,17 @@ public:
     void mouseExited(const platform::Event& event) override;
     void scrollWheel(const platform::Event& event) override;
     void magnify(const platform::Event& event) override;
+
+    // Series drags: every destination call goes to the main area.
+    unsigned draggingEntered(platform::DraggingInfo& info) override;
+    unsigned draggingUpdated(platform::DraggingInfo& info) override;
+    void draggingExited(platform::DraggingInfo* info) override;
+    bool prepareForDragOperation(platform::DraggingInfo& info) override;
+    bool performDragOperation(platform::DraggingInfo& info) override;
+    void concludeDragOperation(platform::DraggingInfo* info) override;
+    void draggingEnded(platform::DraggingInfo* info) override;
+    // Updates come only when the pointer moves.
+    bool wantsPeriodicDraggingUpdates() const { return false; }
 
 private:
     QPointF viewPointOf(const platform::Event& event) const;

@@ -126,3 +126,83 @@ TEST_F(ChartMainAreaCarouselTest, ASeriesAddedAfterAShownRowIsParkedNextToItAndR
     settleCarousel();
     EXPECT_EQ(shownRows(), (QStringList{"f", "b"}));
 }
+
+TEST_F(ChartMainAreaCarouselTest, DraggingARowsButtonOffsetsBelowFiftyPointsAndTurnsBeyondEveryThreeTenths)
+{
+    addFive();
+    QZChartArea* row = main.areas().front()->areas()[0].get();
+    QZScopeBarButton* button = row->scopeBar()->buttonRepresentingObject(main.seriesWithId("a").get());
+    ASSERT_NE(button, nullptr);
+    const QPointF press =
+        button->layer()->convertRectTo(button->layer()->bounds(), main.layer().get()).center();
+    const auto dragTo = [&](double dx) { main.mouseDraggedToPoint(press + QPointF(dx, 0), std::abs(dx), 0.0, nullptr); };
+    const auto finishRotation = [&] {
+        for (int i = 0; i < 20 && main.carouselRotating(); ++i)
+            carouselStep(0.05);
+    };
+
+    carouselStep(10.0); // the first turn needs no earlier one 0.3 s back
+    main.mouseClickedAtPoint(press, nullptr);
+    EXPECT_TRUE(main.startCarouselDrag());
+    dragTo(5); // the first drag starts the carousel
+    EXPECT_TRUE(main.didStartCarousel());
+    EXPECT_EQ(main.clickedArea(), row);
+    dragTo(40);
+    EXPECT_FALSE(main.carouselRotating());
+    EXPECT_GT(row->layer()->position().x(), 0.0);
+    EXPECT_LE(row->layer()->position().x(), QZChartMainArea::kCarouselMaxOffset);
+    EXPECT_EQ(carousel(), (QStringList{"a", "b", "(c)", "(d)", "(e)"}));
+
+    dragTo(60); // beyond the threshold: turns backwards at once
+    EXPECT_TRUE(main.carouselRotating());
+    finishRotation();
+    EXPECT_EQ(shownRows(), (QStringList{"e", "b"}));
+    dragTo(60); // held there: not again before 0.3 s have passed
+    EXPECT_FALSE(main.carouselRotating());
+    carouselStep(0.31);
+    dragTo(60);
+    EXPECT_TRUE(main.carouselRotating());
+    finishRotation();
+    EXPECT_EQ(shownRows(), (QStringList{"d", "b"}));
+
+    main.mouseClickEndedAtPoint(press + QPointF(60, 0), 0.0);
+    EXPECT_FALSE(main.didStartCarousel());
+    EXPECT_EQ(main.clickedArea(), nullptr);
+    // Dragging the other way turns forwards.
+    QZChartArea* second = main.areas().front()->areas()[1].get();
+    QZScopeBarButton* other = second->scopeBar()->buttonRepresentingObject(main.seriesWithId("b").get());
+    const QPointF otherPress = other->layer()->convertRectTo(other->layer()->bounds(), main.layer().get()).center();
+    main.mouseClickedAtPoint(otherPress, nullptr);
+    main.mouseDraggedToPoint(otherPress + QPointF(-5, 0), 5, 0.0, nullptr);
+    main.mouseDraggedToPoint(otherPress + QPointF(-60, 0), 60, 0.0, nullptr);
+    finishRotation();
+    main.mouseClickEndedAtPoint(otherPress, 0.0);
+    EXPECT_EQ(shownRows(), (QStringList{"d", "c"}));
+}
+
+TEST_F(ChartMainAreaCarouselTest, AShortDragEndsWithTheRowBackInPlaceAndZoomOrParkedAreasDecideTheRest)
+{
+    addFive();
+    QZChartArea* row = main.areas().front()->areas()[0].get();
+    QZScopeBarButton* button = row->scopeBar()->buttonRepresentingObject(main.seriesWithId("a").get());
+    const QPointF press = button->layer()->convertRectTo(button->layer()->bounds(), main.layer().get()).center();
+    main.mouseClickedAtPoint(press, nullptr);
+    main.mouseDraggedToPoint(press + QPointF(5, 0), 5, 0.0, nullptr);
+    main.mouseDraggedToPoint(press + QPointF(30, 0), 30, 0.0, nullptr);
+    EXPECT_NE(row->layer()->position().x(), 0.0);
+    main.mouseClickEndedAtPoint(press + QPointF(30, 0), 0.0);
+    EXPECT_EQ(row->layer()->position().x(), 0.0);
+    EXPECT_EQ(carousel(), (QStringList{"a", "b", "(c)", "(d)", "(e)"}));
+
+    // Zoomed in, the carousel starts only over a series that cannot zoom.
+    EXPECT_TRUE(main.hasCarouselStartedOrCanStartCarouselAtPoint(press));
+    host.preferences->setHorizontalZoom(2.0);
+    EXPECT_FALSE(main.hasCarouselStartedOrCanStartCarouselAtPoint(press));
+    main.seriesWithId("a")->setSupportsZoom(false);
+    EXPECT_TRUE(main.hasCarouselStartedOrCanStartCarouselAtPoint(press));
+
+    // The last row swings one way and the first the other.
+    main.showCarouselVisualization();
+    EXPECT_GT(main.areas().front()->areas()[1]->layer()->transform().dx(), 0.0);
+    EXPECT_LT(main.areas().front()->areas()[0]->layer()->transform().dx(), 0.0);
+}

@@ -323,3 +323,25 @@ TEST_F(ChartMainAreaTest, AnEmptyChartShowsItsAddCurveButtonOrWithoutATitleItsMe
     render();
     EXPECT_TRUE(main.addButtonRect().isNull());
 }
+
+TEST_F(ChartMainAreaTest, ZoomGesturesFlagTheirStepsAndPansStayWithTheAreaWhereTheyBegan)
+{
+    addSeries(3);
+    main.arrangeSeries(true);
+    int zoomNotifications = 0;
+    const auto observation = host.preferences->observe(QStringLiteral("horizontalZoom"), 0,
+                                                       [&](const auto&) { ++zoomNotifications; });
+    main.zoomGestureStarted();
+    EXPECT_TRUE(host.preferences->incrementalZoomInProgress());
+    main.zoomGestureEnded();
+    EXPECT_FALSE(host.preferences->incrementalZoomInProgress());
+    EXPECT_EQ(zoomNotifications, 1); // the observers run once more, without the flag
+
+    const auto& leaf = main.areas()[1]->areas()[0];
+    const QPointF inLeaf = leaf->layer()->convertRectTo(leaf->layer()->bounds(), main.layer().get()).center();
+    main.panBeganAtPoint(inLeaf);
+    EXPECT_EQ(main.clickedArea(), leaf.get());
+    main.panHorizontallyWithValue(30.0);
+    main.panEndedAtPoint(QPointF(1, 1));
+    EXPECT_EQ(main.clickedArea(), nullptr);
+}

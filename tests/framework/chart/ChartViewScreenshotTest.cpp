@@ -8,6 +8,9 @@
 #include "tests/framework/chart/ChartAreaTestSupport.h"
 #include "tests/framework/chart/ChartHeartRateSample.h"
 #include "tests/support/Screenshots.h"
+#include "platform/ui/EventSimulator.h"
+#include "platform/ui/UiTestSupport.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +52,10 @@ void settleChartView(platform::ManualClock& clock)
     }
 }
 
-} // namespace
-
-TEST(ChartViewScreenshot, FourSeriesArrangedAutomaticallyWithASelectionAndAHoverBubble)
+void addFourScreenshotSeries(QZChartView& view)
 {
-    platform::ScopedManualClock clock(platform::Date(0.0));
-    QZChartView view(QRectF(0, 0, 1280, 720));
     view.preferences()->setShowGridLines(true);
-    auto heartRate = tarvik::test::twoHoursOfHeartRate();
+    const auto heartRate = tarvik::test::twoHoursOfHeartRate();
     heartRate->setTitle(QStringLiteral("Heart rate"));
     heartRate->setIdentifier(QStringLiteral("Heart rate"));
     view.addSeries(heartRate);
@@ -67,6 +66,25 @@ TEST(ChartViewScreenshot, FourSeriesArrangedAutomaticallyWithASelectionAndAHover
     view.addSeries(chartViewSampleSeries(QStringLiteral("Cadence"), 86, 6, QStringLiteral("rpm"),
                                          QZColors::chartBarColorForIndex(3), 13));
     view.displayWithLayout(nullptr);
+}
+
+class ChartViewDragScreenshot : public tarvik::test::UiTest {
+protected:
+    void TearDown() override
+    {
+        platform::DragRunner::install(nullptr);
+        UiTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST(ChartViewScreenshot, FourSeriesArrangedAutomaticallyWithASelectionAndAHoverBubble)
+{
+    platform::ScopedManualClock clock(platform::Date(0.0));
+    QZChartView view(QRectF(0, 0, 1280, 720));
+    addFourScreenshotSeries(view);
+    const auto heartRate = view.seriesWithId(QStringLiteral("Heart rate"));
     QZChartMainArea& main = *view.mainArea();
     ASSERT_EQ(main.areas().size(), 2u);
     ASSERT_EQ(main.areas()[0]->areas().size(), 2u);
@@ -83,4 +101,49 @@ TEST(ChartViewScreenshot, FourSeriesArrangedAutomaticallyWithASelectionAndAHover
     const QImage image = platform::LayerRenderer::renderToImage(*view.layer(), QSizeF(1280, 720), 2.0);
     ASSERT_EQ(image.size(), QSize(2560, 1440));
     image.save(tarvik::test::screenshotPath(QStringLiteral("chart-view")));
+}
+
+// The same chart while "Speed" is dragged onto the border below the lower group: the chart
+// blurred behind the feedback, the border hot and the cancel message over the series' own area.
+TEST_F(ChartViewDragScreenshot, ASeriesDraggedOverTheChartWithAHotBorderAndTheCancelMessage)
+{
+    platform::ScopedManualClock clock(platform::Date(0.0));
+    auto installed = std::make_unique<platform::TestDragRunner>();
+    platform::TestDragRunner& runner = *installed;
+    platform::DragRunner::install(std::move(installed));
+    platform::Window window(QRectF(0, 0, 1280, 720));
+    auto* view = new QZChartView(QRectF(0, 0, 1280, 720));
+    window.contentView()->addSubview(view);
+    window.makeKeyWindow();
+    view->preferences()->setDropCancelMessage(QStringLiteral("Drop here to leave the chart as it is"));
+    addFourScreenshotSeries(*view);
+    QZChartMainArea& main = *view->mainArea();
+    const auto speed = view->seriesWithId(QStringLiteral("Speed"));
+    QZChartArea& origin = *main.areaForSeries(speed.get());
+    QZScopeBarButton& button = *origin.scopeBar()->buttonRepresentingObject(speed.get());
+    const QPointF press = view->convertPointToView(
+        button.layer()->convertRectTo(button.layer()->bounds(), main.layer().get()).center(), nullptr);
+    platform::EventSimulator input(window);
+    input.mouseDown(press);
+    input.mouseDragged(press + QPointF(12, 0));
+    ASSERT_EQ(runner.started.size(), 1u);
+
+    platform::TestDragSession drag(runner.started.back());
+    QPointF border;
+    for (double y = 1; y < 720 && border.isNull(); y += 1) {
+        qint64 index = -1;
+        if (main.areaForSubareaInsertDivisionNearPoint(QPointF(640, y), &index) == &main && index == 1)
+            border = QPointF(640, y);
+    }
+    ASSERT_FALSE(border.isNull());
+    for (int update = 0; update < 4; ++update)
+        drag.moveTo(window, border);
+    settleChartView(clock);
+    ASSERT_NE(main.dragFeedbackLayer(), nullptr);
+    ASSERT_EQ(main.lastTargetSuperAreaInsertIndex(), 1);
+
+    const QImage image = platform::LayerRenderer::renderToImage(*view->layer(), QSizeF(1280, 720), 2.0);
+    ASSERT_EQ(image.size(), QSize(2560, 1440));
+    image.save(tarvik::test::screenshotPath(QStringLiteral("chart-view-drag")));
+    drag.cancel();
 }
