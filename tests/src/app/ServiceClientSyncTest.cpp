@@ -5,6 +5,7 @@
 #include "framework/services/QZGarminConnectAccessController.h"
 #include "framework/services/QZPolarAccessController.h"
 #include "framework/services/QZStravaAccessController.h"
+#include "framework/services/QZSuuntoMovescountAccessController.h"
 #include "framework/services/QZWithingsAccessController.h"
 #include "src/core/data/TarvikDataAuxiliaryProperties.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -201,4 +202,58 @@ TEST_F(SyncManagerTest, AGarminConnectListRefusedAfterSignInEndsWithTheServiceFa
     EXPECT_TRUE(data->activities().isEmpty());
     const QString failure = TarvikSyncManager::serviceFailureError(QStringLiteral("Garmin Connect")).localizedDescription();
     EXPECT_TRUE(log.lines.contains(QStringLiteral("Sync error: %1").arg(failure))) << log.lines.join("\n").toStdString();
+}
+
+TEST_F(SyncManagerTest, MovescountMovesReadOnceAndMovesAlreadySeenAreNotFetchedAgain)
+{
+    TestHttpServer server([](const HttpRequest& r) {
+        if (!r.target.contains("userkey=KEY") || !r.target.contains("appkey=app"))
+            return HttpResponse::text("who?", 403);
+        const QByteArray path = r.path();
+        if (path == "/members/private")
+            return HttpResponse::text(R"({"Username":"runner"})");
+        if (path == "/moves/private")
+            return HttpResponse::text(R"([{"MoveID":1,"LocalStartTime":"2016-03-01T08:00:00"},
+                                          {"MoveID":2,"LocalStartTime":"2016-03-02T08:00:00"}])");
+        const QList<QByteArray> parts = path.split('/');
+        if (parts.size() == 3) {
+            const QString day = QStringLiteral("2016-03-0%1").arg(QString::fromLatin1(parts[2]));
+            return HttpResponse::text(QJsonDocument(QJsonObject{{"MoveID", parts[2].toInt()},
+                                                                {"LocalStartTime", day + "T08:00:00"},
+                                                                {"Duration", 600},
+                                                                {"TrackURI", "moves/" + QString::fromLatin1(parts[2]) + "/track"}})
+                                          .toJson());
+        }
+        if (parts.size() == 4 && parts[3] == "track") {
+            const QString day = QStringLiteral("2016-03-0%1").arg(QString::fromLatin1(parts[2]));
+            QJsonArray points;
+            for (int minute = 0; minute < 5; ++minute)
+                points.append(QJsonObject{{"LocalTime", QStringLiteral("%1T08:0%2:00").arg(day).arg(minute)},
+                                          {"Latitude", 60 + parts[2].toInt() + minute * 0.001},
+                                          {"Longitude", 25}});
+            return HttpResponse::text(QJsonDocument(QJsonObject{{"TrackPoints", points}}).toJson());
+        }
+        return HttpResponse::text("no route", 404);
+    });
+    const ServiceSyncURLs urls("Movescount", {"API"}, server.baseURL() + "/");
+    manager->setCloudControllerFactory([this](const TarvikSyncItem::Ref&) {
+        auto movescount = std::make_unique<QZSuuntoMovescountAccessController>("app", 0, 0, nullptr);
+        movescount->setAuthorizationInfo(QVariantMap{{kQZSuuntoMovescountAccessInfoAccessEmailKey, "runner@example.org"},
+                                                     {kQZSuuntoMovescountAccessInfoAccessUserkeyKey, "KEY"}});
+        movescount->setDownloadState(data->auxiliaryProperties()->suuntoMovescountDownloadState());
+        return movescount;
+    });
+    manager->syncUsingItem(TarvikSyncItem::itemWithType(TarvikSyncItemTypeSuuntoMovescount, true, CodedDictionary{}));
+    ASSERT_TRUE(waitForRunEnd());
+    expectRunClosed();
+    EXPECT_EQ(data->activities().size(), 2);
+    EXPECT_EQ(server.requestCount("/moves/1"), 2); // header and track
+
+    server.clearLog();
+    manager->syncUsingItem(TarvikSyncItem::itemWithType(TarvikSyncItemTypeSuuntoMovescount, true, CodedDictionary{}));
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(server.requestCount("/moves/private"), 2);
+    EXPECT_EQ(server.requestCount("/moves/1"), 0);
+    EXPECT_EQ(server.requestCount("/moves/2"), 0);
+    EXPECT_EQ(data->activities().size(), 2);
 }
