@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const loginServices[] = {"Strava", "Polar", "SuuntoApp", "Movescount", "RunKeeper", "Withings", "MapMyFitness"};
+const char* const loginServices[] = {"Strava", "Polar", "SuuntoApp", "Movescount", "RunKeeper", "Withings", "MapMyFitness", "Facebook", "Twitter"};
 
 struct CredentialOverrides {
     QMutex mutex;
@@ -51,6 +51,9 @@ QVariantMap defaultServiceURLs()
         {QStringLiteral("QZServiceURL.Fitbit.API"), QStringLiteral("https://api.fitbit.com")},
         {QStringLiteral("QZServiceURL.MapMyFitness.API"), QStringLiteral("https://api.mapmyfitness.com")},
         {QStringLiteral("QZServiceURL.Weather.Forecast"), QStringLiteral("https://api.darksky.net/forecast/")},
+        {QStringLiteral("QZServiceURL.Facebook.Dialog"), QStringLiteral("https://www.facebook.com")},
+        {QStringLiteral("QZServiceURL.Facebook.Graph"), QStringLiteral("https://graph.facebook.com")},
+        {QStringLiteral("QZServiceURL.Twitter.API"), QStringLiteral("https://api.twitter.com")},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/services/QZFitbitAuthorizationNotification.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -16,11 +17,6 @@ class Alert;
 class TarvikDocument;
 class TarvikDocumentController;
 
-// Posted when the Fitbit login's callback brings a token; the waiting login checks it.
-inline const QString kReceivedFitbitAuthorizationTokenResponseNotificationName =
-    QStringLiteral("kReceivedFitbitAuthorizationTokenResponseNotificationName");
-inline const QString kReceivedFitbitAuthorizationTokenResponseKeyName =
-    QStringLiteral("kReceivedFitbitAuthorizationTokenResponseKeyName");
 inline const QString kFitbitCallbackPrefix = QStringLiteral("tarvik-fitbit://");
 
 // The application's delegate: what opens at launch, the reopen, quitting, the Fitbit login's
