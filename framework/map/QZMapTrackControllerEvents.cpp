@@ -7,6 +7,7 @@
 #include "framework/map/QZMapTrackMarkerController.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/PoofEffect.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <QCursor>
@@ -29,13 +30,13 @@ double squaredPointDistance(QPointF a, QPointF b)
     return dx * dx + dy * dy;
 }
 
-// Where the mouse is on the desktop, as the poof effect places its window (y down): from the
-// event's window, else the pointer itself.
-QPointF desktopPointOfEvent(const platform::Event& event)
+// Where the mouse is on the screen (y up), for the poof effect: from the event's window, else
+// the pointer itself.
+QPointF screenPointOfEvent(const platform::Event& event)
 {
     if (const platform::Window* window = event.window())
-        return platform::Window::qtGlobalFromScreen(window->convertPointToScreen(event.locationInWindow()));
-    return QPointF(QCursor::pos());
+        return window->convertPointToScreen(event.locationInWindow());
+    return platform::Screen::screenFromQtGlobal(QPointF(QCursor::pos()));
 }
 
 template <class T>
@@ -298,7 +299,7 @@ void QZMapTrackController::clickEndedOnDragableMetrics(QZMapDragableMultilineMet
     if (selectionMetrics) {
         if (auto selection = m_markerController->trackSelectionForMetricsMarker(&marker)) {
             removeSelection(selection);
-            platform::showPoofEffect(desktopPointOfEvent(event));
+            platform::showPoofEffect(screenPointOfEvent(event));
         }
     } else {
         m_markerController->didTearOffMetrics(marker, event);

@@ -1,5 +1,6 @@
 #include "platform/ui/PoofEffect.h"
 
+#include "platform/ui/Screen.h"
 #include "platform/ui/TimedAnimation.h"
 
 #include <QPainter>
@@ -96,7 +97,8 @@ void showPoofEffect(QPointF screenPoint)
 {
     ++g_poofCount;
     auto* widget = new PoofWidget;
-    widget->move(int(std::lround(screenPoint.x())) - kPoofSide / 2, int(std::lround(screenPoint.y())) - kPoofSide / 2);
+    const QPointF desktopPoint = Screen::qtGlobalFromScreen(screenPoint); // Qt places windows y down
+    widget->move(int(std::lround(desktopPoint.x())) - kPoofSide / 2, int(std::lround(desktopPoint.y())) - kPoofSide / 2);
     widget->show();
     // The frame driver keeps a running animation alive; the widget closes (and deletes itself) at its end.
     std::make_shared<PoofAnimation>(widget)->startAnimation();

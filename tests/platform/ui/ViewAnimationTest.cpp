@@ -3,12 +3,15 @@
 #include "platform/core/MainQueue.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/PoofEffect.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QWidget>
+
+#include <cmath>
 
 using namespace platform;
 
@@ -167,7 +170,9 @@ TEST_F(ViewAnimationTest, APoofPlaysAroundItsScreenPointAndRemovesItsWindow)
     EXPECT_EQ(poofEffectCount(), before + 1);
     QWidget* poof = visibleToolTipWindow();
     ASSERT_NE(poof, nullptr);
-    EXPECT_EQ(poof->geometry().center(), QPoint(300, 200) - QPoint(1, 1)); // an even side centres half a pixel up-left
+    // Screen points run y up; Qt places the window y down. An even side centres half a pixel up-left.
+    const QPointF desktop = Screen::qtGlobalFromScreen(QPointF(300, 200));
+    EXPECT_EQ(poof->geometry().center(), QPoint(int(std::lround(desktop.x())), int(std::lround(desktop.y()))) - QPoint(1, 1));
     EXPECT_TRUE(poof->testAttribute(Qt::WA_TransparentForMouseEvents) || poof->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
     clock.advance(0.4);
