@@ -1,4 +1,5 @@
 #include "platform/archive/CodedValue.h"
+#include "platform/archive/CodedValueVariant.h"
 
 #include "platform/archive/Coding.h"
 
@@ -212,27 +213,27 @@ QVariant CodedValue::toVariant() const
     }
 }
 
-CodedValue CodedValue::fromVariant(const QVariant& value)
+CodedValue codedValueFromVariant(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        return null();
+        return CodedValue::null();
     case QMetaType::QVariantMap: {
         QList<CodedValue> keys, values;
         const QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
             keys << CodedValue(it.key());
-            values << fromVariant(it.value());
+            values << codedValueFromVariant(it.value());
         }
-        return dictionary(keys, values);
+        return CodedValue::dictionary(keys, values);
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         QList<CodedValue> items;
         for (const QVariant& item : value.toList())
-            items << fromVariant(item);
-        return array(items);
+            items << codedValueFromVariant(item);
+        return CodedValue::array(items);
     }
     case QMetaType::QString:
         return CodedValue(value.toString());
@@ -271,7 +272,7 @@ CodedValue CodedValue::fromVariant(const QVariant& value)
         return value.value<CodedValue>();
     if (value.metaType() == QMetaType::fromType<ColorComponents>())
         return CodedValue(value.value<ColorComponents>());
-    return value.canConvert<double>() ? CodedValue(value.toDouble()) : null();
+    return value.canConvert<double>() ? CodedValue(value.toDouble()) : CodedValue::null();
 }
 
 bool CodedValue::operator==(const CodedValue& other) const

@@ -15,6 +15,7 @@
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
 #include "platform/archive/CodedValue.h"
+#include "platform/archive/CodedValueVariant.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ArrayController.h"
@@ -319,7 +320,7 @@ void TarvikWindowController::multiSplitViewDidResizeArea(QZMultiSplitView&, QZMu
 void TarvikWindowController::saveSplitLayout()
 {
     if (m_multiSplitView && m_documentPreferences)
-        m_documentPreferences->saveSplitLayout(platform::CodedValue::fromVariant(m_multiSplitView->currentLayout()),
+        m_documentPreferences->saveSplitLayout(platform::codedValueFromVariant(m_multiSplitView->currentLayout()),
                                                kTarvikWindowControllerSplitLayoutKey);
 }
 

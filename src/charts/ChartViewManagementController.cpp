@@ -209,6 +209,8 @@ bool ChartViewManagementController::updateCurrentConfigurationAndSetupChart(bool
 void ChartViewManagementController::updateChart()
 {
     m_settingUpChart = true;
+    // A full build follows every track change: the tables of the last one may be stale.
+    m_stepDistances.clear();
     if (m_chartMainArea && updateCurrentConfigurationAndSetupChart(true)) {
         m_chartMainArea->setPlaceholderImage(platform::Image(), false);
         const std::optional<platform::CodedValue> layout = suitableLayoutForChart();

@@ -33,6 +33,9 @@ class TarvikDocumentHistoryPreferences;
 class TarvikDocumentZone;
 class TarvikEquipment;
 class TarvikSegments;
+class TarvikDataCruncher;
+class TrackPoint;
+class TrackStepDistances;
 struct TarvikBestsEntry;
 
 // Keys of a series' represented object (a QVariantMap): the configuration item, and the
@@ -60,8 +63,7 @@ inline const QString kQZChartViewManagementTimestampKey = QStringLiteral("kQZCha
 // their item changes, and maps track-index selections onto chart points. Main thread only.
 class ChartViewManagementController : public platform::KeyValueObserver,
                                       public QZChartAreaButtonDelegate,
-                                      public QZChartSeriesRemovalDelegate,
-                                      public std::enable_shared_from_this<ChartViewManagementController> {
+                                      public QZChartSeriesRemovalDelegate {
 public:
     using ActivityRef = platform::Ref<Activity>;
     using ActivityList = QList<ActivityRef>;
@@ -305,6 +307,8 @@ private:
     void setupBestsSeriesSettings(QZChartSeries& series, const ItemRef& item);
     void setupSwimSeriesSettings(QZChartSeries& series, const ItemRef& item);
     SeriesRef makeActivitySeries(const QString& identifier, bool withDelegate) const;
+    // The series of one activity share one table of its step distances per chart build.
+    void shareStepDistances(TarvikDataCruncher& cruncher, const Activity& activity);
     QList<QList<TarvikBestsEntry>> collectSegmentsForAllActivities() const;
     void rebuildSeriesInPlace(const SeriesRef& series, const ItemRef& item);
     // Selections
@@ -366,6 +370,8 @@ private:
     bool m_displayEmptyWeightSeries = false;
     bool m_usePrecalculatedDistanceIfAvailable = false;
     ChartPopoverFactory* m_popoverFactory = nullptr;
+    std::vector<std::pair<std::shared_ptr<const std::vector<TrackPoint>>, std::shared_ptr<const TrackStepDistances>>>
+        m_stepDistances;
 
     // Observed objects, kept so the observers are removed from exactly these.
     QList<ItemRef> m_observedItems;

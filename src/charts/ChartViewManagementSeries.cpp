@@ -12,6 +12,7 @@
 #include "src/core/calc/ChartDisplayValue.h"
 #include "src/core/calc/TarvikDataCruncher.h"
 #include "src/core/calc/TarvikSegments.h"
+#include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikDocumentChartPreferences.h"
 #include "src/core/model/Activity.h"
@@ -175,6 +176,7 @@ void ChartViewManagementController::addOrUpdateDefaultSeries(QZChartSeries& seri
                                                       !m_dataAvailability.trackHasDistanceAndTimingInformation);
     cruncher->setUseSpeedDataIfAvailable(activity->usesSpeedSensorDataIfAvailable());
     cruncher->setUseNauticalUnits(nautical);
+    shareStepDistances(*cruncher, *activity);
     const int subdivision = m_chartPreferences ? m_chartPreferences->subdivision() : 0;
     if (subdivision == 2 && m_segments) {
         auto matches = m_segments->matchInfosForActivity(*activity);
@@ -207,6 +209,21 @@ void ChartViewManagementController::addOrUpdateDefaultSeries(QZChartSeries& seri
     series.setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item, activity));
     series.setDisplaysAverage(item->showAverage());
     updateZonesOfChartSeries(series, item, activity.get());
+}
+
+void ChartViewManagementController::shareStepDistances(TarvikDataCruncher& cruncher, const Activity& activity)
+{
+    // Only distance-basis generations walk the step distances.
+    const TrackRef track = activity.track();
+    if (m_chartBasis != 0 || !track)
+        return;
+    for (const auto& [shared, distances] : m_stepDistances) {
+        if (shared == track) {
+            cruncher.setTrackStepDistances(distances);
+            return;
+        }
+    }
+    m_stepDistances.emplace_back(track, cruncher.trackStepDistances());
 }
 
 void ChartViewManagementController::setupDefaultSeries(QZChartSeries& series, const ItemRef& item,
@@ -296,7 +313,7 @@ void ChartViewManagementController::updateZonesOfChartSeries(QZChartSeries& seri
         const auto& zone = items[i];
         if (!zone || !zone->visible())
             break;
-        const bool last = i == zones->topZoneIndex() || i == items.size() - 1;
+        const bool last = zone->topZone() || i == items.size() - 1;
         const double maxValue =
             last ? std::numeric_limits<double>::max()
                  : PVDisplayValueForChartType(item->chartType(), nautical, zone->maxValue() * factor + constant);

@@ -1,4 +1,4 @@
-#include "platform/archive/CodedValue.h"
+#include "platform/archive/CodedValueVariant.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 
@@ -30,12 +30,12 @@ TEST(CodedValueFromVariant, KeepsTheKindOfEveryPlainValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CodedValue coded = CodedValue::fromVariant(c.value);
+        const CodedValue coded = platform::codedValueFromVariant(c.value);
         EXPECT_EQ(coded.kind(), c.kind);
         if (c.value.isValid())
             EXPECT_EQ(coded.toVariant(), c.value);
     }
-    EXPECT_EQ(CodedValue::fromVariant(QVariant(qint64(1) << 40)).scalar().typeId(), QMetaType::LongLong);
+    EXPECT_EQ(platform::codedValueFromVariant(QVariant(qint64(1) << 40)).scalar().typeId(), QMetaType::LongLong);
 }
 
 TEST(CodedValueFromVariant, ATreeSurvivesTheArchiveWithItsDateAndNumbers)
@@ -44,7 +44,7 @@ TEST(CodedValueFromVariant, ATreeSurvivesTheArchiveWithItsDateAndNumbers)
     QVariantMap tree{{QStringLiteral("ids"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
                      {QStringLiteral("when"), QVariant::fromValue(stamp)},
                      {QStringLiteral("nested"), QVariantMap{{QStringLiteral("count"), 3}, {QStringLiteral("share"), 0.25}}}};
-    const CodedValue coded = CodedValue::fromVariant(tree);
+    const CodedValue coded = platform::codedValueFromVariant(tree);
     ASSERT_EQ(coded.kind(), CodedValue::Kind::Dictionary);
     const QByteArray archive = platform::KeyedArchiver::archivedData(coded);
     const CodedValue read = platform::KeyedUnarchiver::unarchivedObjectOfClasses(
