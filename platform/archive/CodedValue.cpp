@@ -2,6 +2,9 @@
 
 #include "platform/archive/Coding.h"
 
+#include <QDateTime>
+#include <QVariantMap>
+
 namespace platform {
 
 struct CodedValue::Collection {
@@ -207,6 +210,68 @@ QVariant CodedValue::toVariant() const
     default:
         return m_scalar;
     }
+}
+
+CodedValue CodedValue::fromVariant(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return null();
+    case QMetaType::QVariantMap: {
+        QList<CodedValue> keys, values;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            keys << CodedValue(it.key());
+            values << fromVariant(it.value());
+        }
+        return dictionary(keys, values);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QList<CodedValue> items;
+        for (const QVariant& item : value.toList())
+            items << fromVariant(item);
+        return array(items);
+    }
+    case QMetaType::QString:
+        return CodedValue(value.toString());
+    case QMetaType::Bool:
+        return CodedValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return CodedValue(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return CodedValue(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return CodedValue(value.toDouble());
+    case QMetaType::QByteArray:
+        return CodedValue(value.toByteArray());
+    case QMetaType::QDateTime:
+        return CodedValue(platform::Date::fromDateTime(value.toDateTime()));
+    case QMetaType::QUuid:
+        return CodedValue(value.toUuid());
+    case QMetaType::QUrl:
+        return CodedValue(value.toUrl());
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<platform::Date>())
+        return CodedValue(value.value<platform::Date>());
+    if (value.metaType() == QMetaType::fromType<CodedValue>())
+        return value.value<CodedValue>();
+    if (value.metaType() == QMetaType::fromType<ColorComponents>())
+        return CodedValue(value.value<ColorComponents>());
+    return value.canConvert<double>() ? CodedValue(value.toDouble()) : null();
 }
 
 bool CodedValue::operator==(const CodedValue& other) const

@@ -128,6 +128,10 @@ public:
     // A plain tree: numbers, strings, data, dates as they are; arrays and sets as
     // lists; dictionaries with string keys as maps; null and nil invalid.
     QVariant toVariant() const;
+    // The reverse for a plain tree, keeping every value: maps become dictionaries, lists
+    // arrays, and numbers, strings, data, dates, UUIDs and URLs keep their kind (integers stay
+    // integers); a CodedValue held in the variant is taken as it is; invalid becomes null.
+    static CodedValue fromVariant(const QVariant& value);
 
     bool operator==(const CodedValue& other) const;
 

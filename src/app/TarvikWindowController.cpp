@@ -68,34 +68,6 @@ private:
     QColor m_colour;
 };
 
-// A saved layout travels in the document preferences as an archived dictionary.
-platform::CodedValue codedValueFromVariant(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        QList<platform::CodedValue> keys, values;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            keys << platform::CodedValue(it.key());
-            values << codedValueFromVariant(it.value());
-        }
-        return platform::CodedValue::dictionary(keys, values);
-    }
-    case QMetaType::QVariantList: {
-        QList<platform::CodedValue> items;
-        for (const QVariant& item : value.toList())
-            items << codedValueFromVariant(item);
-        return platform::CodedValue::array(items);
-    }
-    case QMetaType::QString:
-        return platform::CodedValue(value.toString());
-    case QMetaType::Bool:
-        return platform::CodedValue(value.toBool());
-    default:
-        return value.canConvert<double>() ? platform::CodedValue(value.toDouble()) : platform::CodedValue::null();
-    }
-}
-
 } // namespace
 
 const platform::ActionTable& TarvikWindowController::staticActionTable()
@@ -347,7 +319,7 @@ void TarvikWindowController::multiSplitViewDidResizeArea(QZMultiSplitView&, QZMu
 void TarvikWindowController::saveSplitLayout()
 {
     if (m_multiSplitView && m_documentPreferences)
-        m_documentPreferences->saveSplitLayout(codedValueFromVariant(m_multiSplitView->currentLayout()),
+        m_documentPreferences->saveSplitLayout(platform::CodedValue::fromVariant(m_multiSplitView->currentLayout()),
                                                kTarvikWindowControllerSplitLayoutKey);
 }
 

@@ -288,6 +288,10 @@ bool ChartViewManagementController::setupActivityChart()
         return false;
     bool madeAny = false;
     for (const ItemRef& item : chartConfiguration->items()) {
+        if (item && item->kind() == TarvikChartItemKindAthlete) {
+            logSkippedAthleteItem(*item);
+            continue;
+        }
         if (!item || !isChartTypeAvailableForAllActivities(item->chartType()))
             continue;
         if (setupActivitySeries(nullptr, item))

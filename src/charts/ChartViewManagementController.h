@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/chart/QZChartMainArea.h"
+#include "framework/chart/QZChartSeries.h"
 #include "framework/chart/QZChartSeriesDelegate.h"
 #include "platform/graphics/Image.h"
 #include "platform/archive/CodedValue.h"
@@ -32,6 +33,7 @@ class TarvikDocumentHistoryPreferences;
 class TarvikDocumentZone;
 class TarvikEquipment;
 class TarvikSegments;
+struct TarvikBestsEntry;
 
 // Keys of a series' represented object (a QVariantMap): the configuration item, and the
 // activity for a series that draws one activity.
@@ -286,6 +288,7 @@ public:
 private:
     // Configuration and chart building
     bool setupActivityChart();
+    static void logSkippedAthleteItem(const TarvikDocumentChartConfigurationItem& item);
     void setupBasicChartProperties();
     void prepareMainAreaPreferences();
     void showEmptyChartState();
@@ -302,7 +305,7 @@ private:
     void setupBestsSeriesSettings(QZChartSeries& series, const ItemRef& item);
     void setupSwimSeriesSettings(QZChartSeries& series, const ItemRef& item);
     SeriesRef makeActivitySeries(const QString& identifier, bool withDelegate) const;
-    QList<platform::Ref<class TarvikActivitySegment>> collectSegmentsForAllActivities() const;
+    QList<QList<TarvikBestsEntry>> collectSegmentsForAllActivities() const;
     void rebuildSeriesInPlace(const SeriesRef& series, const ItemRef& item);
     // Selections
     bool isSeriesSelectableForActivity(const QZChartSeries& series, const Activity* activity) const;
@@ -367,6 +370,7 @@ private:
     // Observed objects, kept so the observers are removed from exactly these.
     QList<ItemRef> m_observedItems;
     QList<platform::Ref<TarvikDocumentZones>> m_observedZones;
+    QList<platform::Ref<TarvikDocumentZone>> m_observedZoneItems;
     ActivityList m_observedActivities;
     bool m_observingPreferences = false;
     std::vector<platform::NotificationObservation> m_notificationTokens;
