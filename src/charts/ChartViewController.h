@@ -2,13 +2,12 @@
 
 #include "src/charts/ChartViewManagementController.h"
 
+#include "framework/chart/QZChartView.h"
 #include "framework/controls/QZViewController.h"
 #include "platform/ui/Menu.h"
 
 #include <QPointer>
 #include <memory>
-
-class QZChartView;
 
 // The panel that shows one chart in a window's split layout: a chart view, filled by the
 // chart manager it makes, with the chart's context menu. Mode 0 charts the selected activities
