@@ -4,6 +4,7 @@
 #include "src/core/calc/QuickStatistics.h"
 #include "src/core/calc/TarvikSegmentMatchInfo.h"
 #include "src/core/calc/TrackStatistics.h"
+#include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikActivityType.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/model/Activity.h"
@@ -176,7 +177,9 @@ void TarvikQuickMetricsController::updateMetrics(qint64 fromIndex, qint64 toInde
     const qint64 statisticsStart = flags.relativeToPreviousMarker && !onePoint ? std::min(fromIndex, toIndex) : 0;
 
     QuickStatistics stats;
-    quickStatsInTrack(activity, track, statisticsStart, high, onePoint, stats, m_athlete.get());
+    const bool stepsFit = m_stepDistances && m_stepDistances->count() == count;
+    quickStatsInTrack(activity, track, statisticsStart, high, onePoint, stats, m_athlete.get(),
+                      stepsFit ? m_stepDistances : SharedStepDistances());
     const TrackStatistics& figures = stats.figures;
     const TrackPoint& endPoint = (*track)[size_t(toIndex)];
     const TrackPoint& startPoint = (*track)[size_t(fromIndex)];

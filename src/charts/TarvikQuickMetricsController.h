@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/core/calc/ActivityEffort.h"
+
 #include "framework/controls/QZMarkerMetricsDrawer.h"
 #include "platform/core/Ref.h"
 
@@ -43,6 +45,10 @@ public:
     // A match with a positive rank adds its rank row to every request.
     const platform::Ref<TarvikSegmentMatchInfo>& matchInfo() const { return m_matchInfo; }
     void setMatchInfo(platform::Ref<TarvikSegmentMatchInfo> matchInfo) { m_matchInfo = std::move(matchInfo); }
+    // The step distances of the activity's current track, when the caller has them (the chart's
+    // cruncher does): long stretches then cost no geodesic distances. Ignored for a track of
+    // another length; the caller drops it when the track changes.
+    void setTrackStepDistances(SharedStepDistances steps) { m_stepDistances = std::move(steps); }
 
     // A stretch, or one point for equal indexes; the indexes may come in either order.
     QZMarkerMetrics quickMetricsFromIndex(qint64 fromIndex, qint64 toIndex, bool usePace);
@@ -64,5 +70,6 @@ private:
     platform::Ref<Activity> m_activity;
     platform::Ref<TarvikAthlete> m_athlete;
     platform::Ref<TarvikSegmentMatchInfo> m_matchInfo;
+    SharedStepDistances m_stepDistances;
     QZMarkerMetrics m_metrics;
 };

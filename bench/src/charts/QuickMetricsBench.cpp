@@ -1,8 +1,10 @@
 // The metric rows of a selected stretch of 100,000 points, as a chart selection asks for them;
-// the reference is the plain statistics pass over the same stretch.
+// the references are the plain statistics pass over the same stretch, without and with the
+// track's step distances.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/charts/TarvikQuickMetricsController.h"
 #include "src/core/calc/TrackStatistics.h"
+#include "src/core/calc/TrackStepDistances.h"
 #include "src/core/model/ModelRegistration.h"
 #include "tests/src/core/calc/fixtures/CalculationDocument.h"
 
@@ -53,10 +55,12 @@ bool wholeStretch(double metres)
     return std::abs(metres - kStep * double(kStretch - 1)) < 600.0;
 }
 
-void BM_QuickMetricsOfAStretch(benchmark::State& state)
+void quickMetricsOfAStretch(benchmark::State& state, bool withStepTable)
 {
     TarvikQuickMetricsController controller(nullptr);
     controller.setActivity(stretch().activity);
+    if (withStepTable)
+        controller.setTrackStepDistances(std::make_shared<const TrackStepDistances>(*stretch().activity->track()));
     QZMarkerMetrics rows;
     for (auto _ : state) {
         rows = controller.quickMetricsFromIndex(kStretch, 1, false);
@@ -67,22 +71,47 @@ void BM_QuickMetricsOfAStretch(benchmark::State& state)
     if (rows.size() < 8 || !wholeStretch(distance.section(QChar(0x200A), 0, 0).toDouble() * 1000.0))
         state.SkipWithError("the rows do not describe the whole stretch");
 }
+
+// As a caller without step distances asks (a map marker's first bubble).
+void BM_QuickMetricsOfAStretch(benchmark::State& state)
+{
+    quickMetricsOfAStretch(state, false);
+}
 BENCHMARK(BM_QuickMetricsOfAStretch)->Unit(benchmark::kMillisecond);
 
-void BM_StatisticsPassReference(benchmark::State& state)
+// With the step distances the chart's cruncher made for the track (made once, outside the loop).
+void BM_QuickMetricsOfAStretchWithStepTable(benchmark::State& state)
+{
+    quickMetricsOfAStretch(state, true);
+}
+BENCHMARK(BM_QuickMetricsOfAStretchWithStepTable)->Unit(benchmark::kMillisecond);
+
+void statisticsPass(benchmark::State& state, const TrackStepDistances* steps)
 {
     const Activity& activity = *stretch().activity;
     const TrackRef track = activity.track();
     TrackStatistics figures;
     for (auto _ : state) {
         figures = TrackStatistics();
-        calculateAutomaticPropertiesInTrack(activity, *track, 1, kStretch, figures);
+        calculateAutomaticPropertiesInTrack(activity, *track, 1, kStretch, figures, steps);
         benchmark::DoNotOptimize(figures);
     }
     if (!wholeStretch(figures.distance))
         state.SkipWithError("the pass did not cover the stretch");
 }
+
+void BM_StatisticsPassReference(benchmark::State& state)
+{
+    statisticsPass(state, nullptr);
+}
 BENCHMARK(BM_StatisticsPassReference)->Unit(benchmark::kMillisecond);
+
+void BM_StatisticsPassWithStepTableReference(benchmark::State& state)
+{
+    const TrackStepDistances steps(*stretch().activity->track());
+    statisticsPass(state, &steps);
+}
+BENCHMARK(BM_StatisticsPassWithStepTableReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

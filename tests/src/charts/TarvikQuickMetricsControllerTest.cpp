@@ -3,6 +3,7 @@
 #include "tests/src/core/calc/fixtures/CalculationDocument.h"
 
 #include "src/core/calc/TarvikSegmentMatchInfo.h"
+#include "src/core/calc/TrackStepDistances.h"
 
 #include "framework/drawing/TarvikResources.h"
 
@@ -125,6 +126,12 @@ TEST(TarvikQuickMetricsController, IndexesGivenHighFirstMeasureTheSameStretch)
     // The time of day is the point's at the second index.
     EXPECT_EQ(textOf(highFirst, "time"), textOf(rowsOf(fixture.controller.quickMetricsFromIndex(1, 1, false)), "time"));
     EXPECT_EQ(textOf(lowFirst, "time"), textOf(rowsOf(fixture.controller.quickMetricsFromIndex(6, 6, false)), "time"));
+
+    // A step-distance table of the track measures the same; one of another track is not used.
+    fixture.controller.setTrackStepDistances(std::make_shared<const TrackStepDistances>(*fixture.activity->track()));
+    EXPECT_EQ(rowsOf(fixture.controller.quickMetricsFromIndex(1, 6, false)), lowFirst);
+    fixture.controller.setTrackStepDistances(std::make_shared<const TrackStepDistances>(Track(3)));
+    EXPECT_EQ(rowsOf(fixture.controller.quickMetricsFromIndex(1, 6, false)), lowFirst);
 }
 
 TEST(TarvikQuickMetricsController, RowsLeftOutForMissingOrRepeatedValues)
