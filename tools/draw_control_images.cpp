@@ -1,7 +1,8 @@
 // Draws the timeline's object template into resources/images ("QZTimelineObject", a rounded
 // bar whose 1-pixel side columns are its caps) and the calendar's background texture
 // ("QZCalendarBackgroundTexture-white", faint white grain that tiles without seams) and the
-// calendar's scope-bar arrows ("QZCalendar-Button-Up" and "-Down", dark chevrons). Run it
+// calendar's scope-bar arrows ("QZCalendar-Button-Up" and "-Down", dark chevrons) and the mark
+// of the chosen item among menu items that exclude each other ("mi_radio", a dark dot). Run it
 // again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
@@ -68,6 +69,18 @@ QImage calendarButtonArrow(bool up)
     return image;
 }
 
+// A dot centred in a 16 × 16 image, shown in place of a check mark beside the chosen item.
+QImage menuRadio()
+{
+    QImage image = blank(16, 16);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 40, 40));
+    painter.drawEllipse(QPointF(8, 8), 3.5, 3.5);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +94,7 @@ int main(int argc, char** argv)
     const bool ok = timelineObject().save(folder.filePath(QStringLiteral("QZTimelineObject.png")))
                     && calendarBackgroundTexture().save(folder.filePath(QStringLiteral("QZCalendarBackgroundTexture-white.png")))
                     && calendarButtonArrow(true).save(folder.filePath(QStringLiteral("QZCalendar-Button-Up.png")))
-                    && calendarButtonArrow(false).save(folder.filePath(QStringLiteral("QZCalendar-Button-Down.png")));
+                    && calendarButtonArrow(false).save(folder.filePath(QStringLiteral("QZCalendar-Button-Down.png")))
+                    && menuRadio().save(folder.filePath(QStringLiteral("mi_radio.png")));
     return ok ? 0 : 1;
 }

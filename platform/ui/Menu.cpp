@@ -355,11 +355,13 @@ QMenu* Menu::makeQMenu(QWidget* parent)
         if (item.attributedTitle() && item.attributedTitle()->length() > 0)
             if (const auto& font = item.attributedTitle()->attributesAt(0).font)
                 action->setFont(font->toQFont());
-        if (!item.image().isNull())
-            action->setIcon(QIcon(QPixmap::fromImage(item.image().bitmap())));
+        const bool onStateImageShows = item.state() == ControlStateValueOn && !item.onStateImage().isNull();
+        const Image& icon = onStateImageShows ? item.onStateImage() : item.image();
+        if (!icon.isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(icon.bitmap())));
         action->setEnabled(item.isEnabled());
-        action->setCheckable(item.state() != ControlStateValueOff);
-        action->setChecked(item.state() == ControlStateValueOn);
+        action->setCheckable(!onStateImageShows && item.state() != ControlStateValueOff);
+        action->setChecked(!onStateImageShows && item.state() == ControlStateValueOn);
         action->setToolTip(item.toolTip());
         toolTips = toolTips || !item.toolTip().isEmpty();
         bool visible = !item.isHidden();

@@ -41,6 +41,9 @@ public:
     void setAttributedTitle(std::optional<AttributedString> title) { m_attributedTitle = std::move(title); }
     const Image& image() const { return m_image; }
     void setImage(const Image& image) { m_image = image; }
+    // Shown in place of the check mark while the state is on (a radio dot, for instance).
+    const Image& onStateImage() const { return m_onStateImage; }
+    void setOnStateImage(const Image& image) { m_onStateImage = image; }
     const QString& toolTip() const { return m_toolTip; }
     void setToolTip(const QString& toolTip) { m_toolTip = toolTip; }
 
@@ -91,6 +94,7 @@ private:
     QString m_title;
     std::optional<AttributedString> m_attributedTitle;
     Image m_image;
+    Image m_onStateImage;
     QString m_toolTip;
     QString m_action;
     WeakPtr<ActionTarget> m_target;

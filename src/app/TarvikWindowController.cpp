@@ -1,6 +1,7 @@
 #include "src/app/TarvikWindowController.h"
 
 #include "src/app/TarvikDocument.h"
+#include "src/charts/ChartViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -59,7 +60,7 @@ const ObservedPreference kObservedPreferences[] = {
     {"statusMessageVerbosity", kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext},
 };
 
-// A plain panel that fills its area until the map and chart panels exist.
+// A plain panel that fills its area until the map panel exists.
 class PanelPlaceholderView : public platform::View {
 public:
     explicit PanelPlaceholderView(QColor colour) : m_colour(colour) {}
@@ -230,7 +231,8 @@ void TarvikWindowController::showWindow()
 void TarvikWindowController::windowWillClose()
 {
     TarvikBaseWindowController::windowWillClose();
-    // The chart saves its layout here once it exists.
+    if (m_chartViewController)
+        m_chartViewController->saveLayout();
 }
 
 // ---- split layout ---------------------------------------------------------------------------
@@ -280,8 +282,14 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     for (platform::View* view : displayViews)
         view->setHidden(true);
 
-    m_chartPlaceholderView = new PanelPlaceholderView(QColor(246, 246, 246));
-    setupViewInMultiSplitArea(m_chartPlaceholderView, chart.get());
+    // The selection coordinator joins the chart with the map panel.
+    m_chartViewController = std::make_shared<ChartViewController>(
+        preferences.chartPreferences(), preferences.variableConfiguration(), nullptr, nullptr,
+        ChartViewManagementController::ModeActivities, m_tarvikData->activityTypeStore(), m_tarvikData->athleteRef(),
+        m_tarvikData->segments());
+    m_chartViewController->setUsesAppearanceBackgroundColor(true);
+    m_chartViewController->setEffectiveBlendingMode(platform::VisualEffectView::BlendingMode::BehindWindow);
+    m_chartViewController->setupViewInMultiSplitArea(chart.get(), nullptr, QString());
     m_trackPlaceholderView = new PanelPlaceholderView(QColor(226, 232, 236));
     setupViewInMultiSplitArea(m_trackPlaceholderView, track.get());
 
@@ -332,6 +340,8 @@ void TarvikWindowController::patchViewControllerResponderChains()
 {
     if (m_groupsViewController)
         m_groupsViewController->patchResponderChain();
+    if (m_chartViewController)
+        m_chartViewController->patchResponderChain();
     if (m_currentActivityDisplayController)
         m_currentActivityDisplayController->patchResponderChain();
 }

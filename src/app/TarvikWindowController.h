@@ -165,6 +165,7 @@ public:
     ActivityCalendarViewController* calendarViewController() const { return m_calendarViewController.get(); }
     ActivityCollectionBaseViewController* currentActivityDisplayController() const { return m_currentActivityDisplayController; }
     QZStatusViewController* statusViewController() const { return m_statusViewController.get(); }
+    ChartViewController* chartViewController() const { return m_chartViewController.get(); }
     platform::ArrayController* activityController() const { return m_activityController.get(); }
 
     // ---- preferences ----
@@ -190,6 +191,8 @@ public:
     void activityGroupSelectionChanged(const platform::ActionArgument& sender);
     void activitySelectionChanged(const platform::ActionArgument& sender);
     void updateActivityFilterPredicates();
+    // The activities the chart shows: the earliest selected, at most the preference's number.
+    QList<ActivityRef> activitiesForChartAndTrack() const;
     ActivityRef currentActivity() const;
     QList<ActivityRef> currentActivitySelection() const;
     void setCurrentActivitySelection(const QList<ActivityRef>& activities);
@@ -311,8 +314,7 @@ private:
     ActivityCollectionBaseViewController* m_currentActivityDisplayController = nullptr;
     std::shared_ptr<ChartViewController> m_chartViewController;
     std::shared_ptr<TrackViewController> m_trackViewController;
-    // Stand in the chart and map areas until their panels exist.
-    QPointer<platform::View> m_chartPlaceholderView;
+    // Stands in the map area until its panel exists.
     QPointer<platform::View> m_trackPlaceholderView;
     std::shared_ptr<QZStatusViewController> m_statusViewController;
     std::shared_ptr<DashboardBaseController> m_dashboardController;

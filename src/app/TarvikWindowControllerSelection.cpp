@@ -2,6 +2,7 @@
 // status line need it; the chart, map, places and focus mode build on it.
 #include "src/app/TarvikWindowController.h"
 
+#include "src/charts/ChartViewController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
 #include "src/views/ActivityCollectionBaseViewController.h"
@@ -41,12 +42,32 @@ void TarvikWindowController::activitySelectionChanged(const platform::ActionArgu
     Selection ordered;
     for (const ActivityRef& activity : selection)
         ordered.push_back(activity);
+    const bool changed = didSelectionChangeWithNewSelection(ordered);
     updateSelectionOrderWithNewSelection(ordered);
     if (selection.size() == 1 && m_documentPreferences) {
         if (const std::optional<QString> documentId = m_documentPreferences->documentID())
             m_appPreferences->setLastSelectedActivityId(selection.first()->uniqueId(), *documentId);
     }
+    if (changed && m_chartViewController) {
+        const QList<ActivityRef> shown = activitiesForChartAndTrack();
+        for (const ActivityRef& activity : shown)
+            activity->makeTrackAvailableImmediately();
+        m_chartViewController->showActivities(shown);
+    }
     updateStatusAnimated(true);
+}
+
+QList<TarvikWindowController::ActivityRef> TarvikWindowController::activitiesForChartAndTrack() const
+{
+    const qint64 limit = std::max<qint64>(1, m_appPreferences->maximumNumberOfActivitiesInChartAndTrack());
+    QList<ActivityRef> activities;
+    for (const SelectionObject& object : selectionOrder()) {
+        if (activities.size() >= limit)
+            break;
+        if (auto activity = std::dynamic_pointer_cast<Activity>(object))
+            activities << activity;
+    }
+    return activities;
 }
 
 TarvikWindowController::ActivityRef TarvikWindowController::currentActivity() const

@@ -280,6 +280,28 @@ TEST_F(MenuTest, TheShownMenuCarriesMarksShortcutsAlternatesAndSubmenus)
     EXPECT_EQ(withOption->actions()[4]->text(), QStringLiteral("Close All\tCtrl+Alt+W"));
 }
 
+TEST_F(MenuTest, AnOnStateImageReplacesTheCheckMarkOnlyWhileTheItemIsOn)
+{
+    QImage dot(16, 16, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::black);
+    auto menu = Menu::make();
+    for (const int state : {ControlStateValueOn, ControlStateValueOff})
+        menu->addItem(QStringLiteral("Choice"), QStringLiteral("inspect:"))->setState(state);
+    for (MenuItem* item : {menu->itemAtIndex(0), menu->itemAtIndex(1)})
+        item->setOnStateImage(Image::fromBitmap(dot));
+    auto plain = menu->addItem(QStringLiteral("Plain"), QStringLiteral("inspect:"));
+    plain->setState(ControlStateValueOn);
+
+    std::unique_ptr<QMenu> shown(menu->makeQMenu());
+    const QList<QAction*> actions = shown->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_FALSE(actions[0]->icon().isNull());
+    EXPECT_FALSE(actions[0]->isCheckable());
+    EXPECT_TRUE(actions[1]->icon().isNull());
+    EXPECT_FALSE(actions[1]->isCheckable());
+    EXPECT_TRUE(actions[2]->isCheckable() && actions[2]->isChecked()); // no image: the check mark
+}
+
 TEST_F(MenuTest, TitledWindowsShowTheMainMenuInTheirMenuBar)
 {
     window.orderFront();
