@@ -3,6 +3,7 @@
 #include "framework/chart/QZChartMainArea.h"
 #include "framework/chart/QZChartSeries.h"
 #include "framework/chart/QZChartSeriesDelegate.h"
+#include "framework/controls/QZMarkerMetricsDrawer.h"
 #include "platform/graphics/Image.h"
 #include "platform/archive/CodedValue.h"
 #include "platform/core/NotificationCenter.h"
@@ -240,6 +241,8 @@ public:
     void restoreSelections(const QZChartSeriesSelections& selections, const SeriesRef& series,
                            QZChartSeriesDisplayController* controller);
     void updateDistributionSeriesForActivity(const Activity* activity, qint64 fromIndex, qint64 toIndex);
+    // The metric rows of a selected stretch of a charted activity, in pace when its type uses pace.
+    QZMarkerMetrics quickMetricsForActivity(const ActivityRef& activity, qint64 fromIndex, qint64 toIndex) const;
     void updateDistributionSeries(const SeriesRef& series, const ItemRef& item, const ActivityRef& activity,
                                   qint64 fromIndex, qint64 toIndex);
     void resetDistributionSeriesForConfigurationItem(const ItemRef& item);

@@ -5,6 +5,8 @@
 #include "framework/chart/QZChartSeriesDisplayController.h"
 #include "framework/chart/QZChartSeriesSelection.h"
 #include "src/charts/TarvikChartSelectionCoordinator.h"
+#include "src/charts/TarvikQuickMetricsController.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/model/Activity.h"
 
 #include <algorithm>
@@ -252,4 +254,20 @@ void ChartViewManagementController::resetDistributionSeriesForConfigurationItem(
     else
         reset(series);
     m_chartMainArea->updateLayoutForSeries(series, nullptr);
+}
+
+QZMarkerMetrics ChartViewManagementController::quickMetricsForActivity(const ActivityRef& activity, qint64 fromIndex,
+                                                                      qint64 toIndex) const
+{
+    if (!activity)
+        return {};
+    TarvikQuickMetricsController metrics(m_athlete);
+    metrics.setActivity(activity);
+    // The distance-basis chart already measured this track's steps; long stretches then need no
+    // geodesic distances.
+    for (const auto& [track, distances] : m_stepDistances)
+        if (track == activity->track())
+            metrics.setTrackStepDistances(distances);
+    const bool usePace = m_activityTypes && m_activityTypes->usesPaceForActivityType(activity->activityTypeId().value_or(QString()));
+    return metrics.quickMetricsFromIndex(fromIndex, toIndex, usePace);
 }

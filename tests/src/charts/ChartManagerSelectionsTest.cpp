@@ -2,6 +2,8 @@
 
 #include "framework/chart/QZChartSeriesDisplayController.h"
 #include "framework/chart/QZChartSeriesSelection.h"
+#include "src/charts/TarvikQuickMetricsController.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentZones.h"
 
 using namespace tarvik::test;
@@ -122,4 +124,24 @@ TEST_F(ChartManagerSelections, SyncedDistributionsFollowTheSelection)
     distribution->setSyncWithSelection(false);
     EXPECT_EQ(series->distributionStartIndex(), 0);
     EXPECT_EQ(series->distributionEndIndex(), last);
+}
+
+TEST_F(ChartManagerSelections, QuickMetricsOfAStretchFollowThePaceChoiceOfTheActivitysType)
+{
+    useItems({lineItem(PVChartTypeHeartRate)});
+    makeManager();
+    const auto run = addActivity(chartRunTrack(), "Running", 0);
+    manager->setupChartForActivities({run});
+    const auto expected = [&](bool usePace) {
+        TarvikQuickMetricsController direct(manager->athlete());
+        direct.setActivity(run);
+        return direct.quickMetricsFromIndex(300, 10, usePace);
+    };
+    const bool runsInPace = data->activityTypeStore()->usesPaceForActivityType(QStringLiteral("Running"));
+    EXPECT_EQ(manager->quickMetricsForActivity(run, 300, 10), expected(runsInPace));
+    data->activityTypeStore()->toggleUsesPaceForActivityType(QStringLiteral("Running"));
+    const QZMarkerMetrics toggled = manager->quickMetricsForActivity(run, 300, 10);
+    EXPECT_EQ(toggled, expected(!runsInPace));
+    EXPECT_NE(toggled, expected(runsInPace));
+    EXPECT_TRUE(manager->quickMetricsForActivity(nullptr, 300, 10).isEmpty());
 }
