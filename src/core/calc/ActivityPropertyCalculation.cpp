@@ -71,7 +71,10 @@ void detectStopsAndUpdate(Activity& activity, TarvikAthlete* athlete, const Shar
 void calculatePropertiesUsingTrackData(Activity& activity, const TrackRef& track, TarvikAthlete* athlete,
                                        bool calculateEffort, bool calculateProperties)
 {
-    const auto steps = std::make_shared<const TrackStepDistances>(*track);
+    // The caller's table when it opened a run for this track (the coordinates, all it reads, stay).
+    SharedStepDistances steps = currentRunSharedStepDistances(*track);
+    if (!steps)
+        steps = std::make_shared<const TrackStepDistances>(*track);
     ScopedRunSteps run(steps);
     if (activity.usesElevationCorrection())
         smoothenAltitudes(activity, steps.get());
@@ -118,6 +121,16 @@ SharedStepDistances currentRunSharedStepDistances(const Track& track)
     if (t_runSteps && t_runSteps->count() == qsizetype(track.size()))
         return t_runSteps;
     return {};
+}
+
+ActivityCalculationRun::ActivityCalculationRun(const Track& track) : m_saved(std::move(t_runSteps))
+{
+    t_runSteps = std::make_shared<const TrackStepDistances>(track);
+}
+
+ActivityCalculationRun::~ActivityCalculationRun()
+{
+    t_runSteps = std::move(m_saved);
 }
 
 void calculatePropertiesForAthlete(Activity& activity, TarvikAthlete* athlete, TarvikDocumentPreferences*,

@@ -44,3 +44,16 @@ int intensityAssignmentForActivity(const Activity& activity);
 // The step table of the calculation running on this thread for the track, or null.
 const TrackStepDistances* currentRunStepDistances(const Track& track);
 SharedStepDistances currentRunSharedStepDistances(const Track& track);
+
+// Makes one step table for a track the caller works on in several calculations on this thread
+// (properties, effort, zone counting), so that each takes it instead of computing its own.
+class ActivityCalculationRun {
+public:
+    explicit ActivityCalculationRun(const Track& track);
+    ~ActivityCalculationRun();
+    ActivityCalculationRun(const ActivityCalculationRun&) = delete;
+    ActivityCalculationRun& operator=(const ActivityCalculationRun&) = delete;
+
+private:
+    SharedStepDistances m_saved;
+};

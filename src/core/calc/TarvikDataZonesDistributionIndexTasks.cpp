@@ -1,5 +1,6 @@
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
 
+#include "src/core/calc/ActivityPropertyCalculation.h"
 #include "src/core/calc/DataAvailability.h"
 #include "src/core/calc/TarvikDataCruncher.h"
 #include "src/core/calc/TrackStepDistances.h"
@@ -63,11 +64,14 @@ buildCounters(const Activity& activity, const TrackRef& track, const QList<Proce
         const TarvikDocumentZones::Ref zones = zonesOfActivity(configuration, activity, entry.chartType);
         auto counter = std::make_shared<TarvikDocumentZonesCounter>(entry.basis, entry.chartType);
         if (track && !stepDistances)
+            stepDistances = currentRunSharedStepDistances(*track);
+        if (track && !stepDistances)
             stepDistances = std::make_shared<const TrackStepDistances>(*track);
         const auto cruncher = TarvikDataCruncher::cruncherForSummaryWithAthlete(athlete);
         cruncher->setMetricUnitsForDistance(metricUnitsForDistance);
         cruncher->updateDistributionCountersForActivity(activity, track, entry.basis, entry.chartType, zones.get(),
                                                         *counter, stepDistances);
+        counter->shrinkToFit();
         counters.append(std::move(counter));
     }
     if (counters.isEmpty())

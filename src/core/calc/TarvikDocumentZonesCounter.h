@@ -36,6 +36,8 @@ public:
     void addCountersFrom(const TarvikDocumentZonesCounter& other);
     bool isEmpty() const { return m_counters.empty(); }
     void reset() { m_counters.clear(); }
+    // Gives back the room left by the counting (an index keeps thousands of these).
+    void shrinkToFit() { m_counters.shrink_to_fit(); }
     // With copies of every counter.
     Ref copy() const;
     QString description() const;

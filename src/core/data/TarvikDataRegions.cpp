@@ -92,7 +92,9 @@ void Data::updateAthleteThresholdsForActivity(const Activity& activity)
 
 void Data::updateEffortForActivity(Activity& activity)
 {
-    calculateEffortWithAthlete(activity, m_athlete.get(), intensityAssignmentForActivity(activity));
+    const TrackRef track = activity.track();
+    calculateEffortWithAthlete(activity, m_athlete.get(), intensityAssignmentForActivity(activity),
+                               track ? currentRunSharedStepDistances(*track) : nullptr);
 }
 
 namespace {

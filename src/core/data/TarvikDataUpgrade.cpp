@@ -14,6 +14,7 @@
 #include "platform/core/UndoManager.h"
 
 #include <QRandomGenerator>
+#include <optional>
 
 using Data = TarvikData;
 
@@ -89,6 +90,10 @@ void Data::upgradeDataFromPreviousVersion(int version, int options)
             continue;
         }
         activity.updateTrackFlags();
+        // The properties, the effort and the zone counting share one table of step distances.
+        std::optional<ActivityCalculationRun> run;
+        if (track)
+            run.emplace(*track);
         if (updateRegion && track && !track->empty()) {
             activity.recalculateExtentsAndStartEndLocation();
             activity.updateRegionInformation(true, track.get(), true);

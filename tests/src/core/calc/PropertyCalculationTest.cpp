@@ -170,3 +170,32 @@ TEST_F(PropertyCalculationTest, OnlySlowActivitiesRunTheThirdStopPass)
         }
     }
 }
+
+TEST_F(PropertyCalculationTest, ACallersRunGivesTheSameFiguresAndEndsWithItsScope)
+{
+    document.athleteRef = athleteOn(SyntheticTrack::startDate(), AthleteProfile{});
+    const SyntheticTrack ride = SyntheticTrack()
+                                    .straight(900, 4.0, 30.0)
+                                    .loop(1200, 7.0, 2000.0)
+                                    .altitude([](double seconds) { return 300.0 + 40.0 * std::sin(seconds / 200.0); })
+                                    .heartrate(linear(120.0, 0.02))
+                                    .power(linear(150.0, 0.05));
+    auto plain = activityOf(ride);
+    calculate(*plain);
+
+    auto inRun = activityOf(ride);
+    const Track& track = *inRun->track();
+    {
+        ActivityCalculationRun run(track);
+        const SharedStepDistances shared = currentRunSharedStepDistances(track);
+        ASSERT_TRUE(shared);
+        calculate(*inRun);
+        EXPECT_EQ(currentRunSharedStepDistances(track), shared);
+    }
+    EXPECT_FALSE(currentRunSharedStepDistances(track));
+
+    for (const QString& key : kAutomaticKeys + QStringList{QStringLiteral("trimp"), QStringLiteral("trainingIntensity"),
+                                                          QStringLiteral("effectivePower")})
+        EXPECT_EQ(plain->valueForKey(key), inRun->valueForKey(key)) << qPrintable(key);
+    EXPECT_EQ(plain->bestSegments().size(), inRun->bestSegments().size());
+}
