@@ -2,7 +2,9 @@
 // bar whose 1-pixel side columns are its caps) and the calendar's background texture
 // ("QZCalendarBackgroundTexture-white", faint white grain that tiles without seams) and the
 // calendar's scope-bar arrows ("QZCalendar-Button-Up" and "-Down", dark chevrons) and the mark
-// of the chosen item among menu items that exclude each other ("mi_radio", a dark dot). Run it
+// of the chosen item among menu items that exclude each other ("mi_radio", a dark dot) and the
+// chart's full-view button ("QZMaximizeImage", corner arrows pointing out; "QZMinimizeImage",
+// pointing in). Run it
 // again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
@@ -81,6 +83,27 @@ QImage menuRadio()
     return image;
 }
 
+// Two arrows along the diagonal of a 14 × 14 image, their heads at the corners (out) or at the
+// middle (in), dark grey like the scope bar's other marks.
+QImage fullViewArrows(bool outward)
+{
+    QImage image = blank(14, 14);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF corners[2] = {QPointF(2.5, 11.5), QPointF(11.5, 2.5)};
+    const QPointF middles[2] = {QPointF(6.0, 8.0), QPointF(8.0, 6.0)};
+    for (int i = 0; i < 2; ++i) {
+        const QPointF head = outward ? corners[i] : middles[i];
+        const QPointF tail = outward ? middles[i] : corners[i];
+        painter.drawLine(tail, head);
+        // The head's two strokes run back along the image's axes, away from the head.
+        const double back = (tail.x() > head.x()) ? 4.0 : -4.0;
+        painter.drawPolyline(QPolygonF({QPointF(head.x() + back, head.y()), head, QPointF(head.x(), head.y() - back)}));
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +118,8 @@ int main(int argc, char** argv)
                     && calendarBackgroundTexture().save(folder.filePath(QStringLiteral("QZCalendarBackgroundTexture-white.png")))
                     && calendarButtonArrow(true).save(folder.filePath(QStringLiteral("QZCalendar-Button-Up.png")))
                     && calendarButtonArrow(false).save(folder.filePath(QStringLiteral("QZCalendar-Button-Down.png")))
-                    && menuRadio().save(folder.filePath(QStringLiteral("mi_radio.png")));
+                    && menuRadio().save(folder.filePath(QStringLiteral("mi_radio.png")))
+                    && fullViewArrows(true).save(folder.filePath(QStringLiteral("QZMaximizeImage.png")))
+                    && fullViewArrows(false).save(folder.filePath(QStringLiteral("QZMinimizeImage.png")));
     return ok ? 0 : 1;
 }
