@@ -4,6 +4,7 @@
 #include "framework/services/QZServiceConfiguration.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -170,6 +171,49 @@ QStringList QZCloudAccessController::itemsNotInSuccessLog(const QStringList& ava
                           .arg(available.size() - remaining.size())
                           .arg(remaining.size()));
     return remaining;
+}
+
+bool QZCloudAccessController::downloadListedFiles(
+    const QString& stateKey, const std::function<std::optional<QVariantList>(const QSet<QString>&)>& list,
+    const std::function<ListedFile(const QVariantMap&)>& fetch, const std::function<void(const QString&, const QByteArray&)>& dump)
+{
+    const QString activitiesStep = platform::localized(QStringLiteral("CLOUD:SV:DL_Activities"));
+    sendDownloadStepCompletedNotification(platform::localized(QStringLiteral("CLOUD:SV:DL_List")), 0, 0);
+    QSet<QString> successLog = successLogForKey(stateKey);
+    std::optional<QVariantList> items;
+    if (!canceled()) {
+        platform::logLine(QStringLiteral("Getting activity list"));
+        items = list(successLog);
+    }
+    QVariantList files;
+    for (qsizetype i = 0; items && i < items->size() && !canceled(); ++i) {
+        sendDownloadStepCompletedNotification(activitiesStep, i, items->size());
+        const ListedFile file = fetch(items->at(i).toMap());
+        if (file.id && file.data) {
+            platform::logLine(QStringLiteral("Downloaded item: %1").arg(*file.id));
+            successLog.insert(*file.id);
+            dump(*file.id, *file.data);
+            if (sendsIndividualObjectsOnBackgroundThread()) {
+                updateDownloadStateWithKey(stateKey, codedSuccessLog(successLog));
+                sendDownloadedObjectOnBackgroundThread(*file.data);
+            } else {
+                files.append(*file.data);
+            }
+        } else {
+            platform::logLine(
+                QStringLiteral("Error: Failed to download item: %1").arg(file.id.value_or(QStringLiteral("(null)"))));
+        }
+    }
+    if (items && !canceled() && !sendsIndividualObjectsOnBackgroundThread())
+        updateDownloadStateWithKey(stateKey, codedSuccessLog(successLog));
+    if (canceled())
+        return false;
+    if (items)
+        sendDownloadStepCompletedNotification(activitiesStep, items->size(), items->size());
+    if (sendsIndividualObjectsOnBackgroundThread())
+        return false;
+    setOutputDataObjects(files);
+    return true;
 }
 
 void QZCloudAccessController::writeDebugDump(const QString& name, const QByteArray& data) const

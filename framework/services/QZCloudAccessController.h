@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class QZCloudAccessController;
@@ -80,6 +81,19 @@ public:
     static platform::CodedValue codedSuccessLog(const QSet<QString>& ids);
     // Drops the ids in the log and logs how many are left to fetch.
     static QStringList itemsNotInSuccessLog(const QStringList& available, const QSet<QString>& log);
+
+    // The run of the services that list their activities and fetch each as one file: progress
+    // per item, the success log under `stateKey`, a dump of each file, and the files handed over
+    // one by one (the state saved first) or kept as the output. `list` answers the items still
+    // to fetch, nothing when listing failed; `fetch` answers an item's id and file, when it has
+    // them. Answers NO when cancelled or when the files went out one by one.
+    struct ListedFile {
+        std::optional<QString> id;
+        std::optional<QByteArray> data;
+    };
+    bool downloadListedFiles(const QString& stateKey, const std::function<std::optional<QVariantList>(const QSet<QString>&)>& list,
+                             const std::function<ListedFile(const QVariantMap&)>& fetch,
+                             const std::function<void(const QString&, const QByteArray&)>& dump);
 
     // Writes raw service data to "Tarvik-Debug/<service>/<name>" in the home folder, only when
     // that folder exists; errors are ignored.

@@ -296,64 +296,19 @@ std::optional<QByteArray> QZPolarAccessController::fitDataForExercise(const QStr
     return oauthCtrl().requestBinaryData();
 }
 
-std::optional<QVariantList> QZPolarAccessController::downloadDataForItems(const QVariantList& items,
-                                                                          QSet<QString>& successLog,
-                                                                          const QString& stepName,
-                                                                          qint64 progressOffset, qint64 progressTotal,
-                                                                          bool allowSendIndividually,
-                                                                          const QString& downloadStateKey)
-{
-    QVariantList files;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        sendDownloadStepCompletedNotification(stepName, progressOffset + i, progressTotal);
-        const std::optional<QString> id = polarExerciseId(items[i].toMap());
-        const std::optional<QByteArray> data = id ? fitDataForExercise(*id) : std::nullopt;
-        if (data) {
-            platform::logLine(QStringLiteral("Downloaded item: %1").arg(*id));
-            successLog.insert(*id);
-            debugDumpContentForWorkoutKey(*id, *data);
-            if (allowSendIndividually && sendsIndividualObjectsOnBackgroundThread()) {
-                if (!downloadStateKey.isEmpty())
-                    updateDownloadStateWithKey(downloadStateKey, codedSuccessLog(successLog));
-                sendDownloadedObjectOnBackgroundThread(*data);
-            } else {
-                files.append(*data);
-            }
-        } else {
-            platform::logLine(QStringLiteral("Error: Failed to download item: %1").arg(id.value_or(QStringLiteral("(null)"))));
-        }
-        if (canceled())
-            return std::nullopt;
-    }
-    return files;
-}
-
 bool QZPolarAccessController::downloadActivities()
 {
-    const QString activitiesStep = platform::localized(QStringLiteral("CLOUD:SV:DL_Activities"));
-    sendDownloadStepCompletedNotification(platform::localized(QStringLiteral("CLOUD:SV:DL_List")), 0, 0);
-    QSet<QString> successLog = successLogForKey(kQZPolarDownloadStateSuccessfullyRetrievedActivities);
-    std::optional<QVariantList> items;
-    if (!canceled()) {
-        platform::logLine(QStringLiteral("Getting activity list"));
-        if (const std::optional<QVariantList> listed = downloadActivitiesSince(cutOffDate()))
-            items = limitDownloadedItems(filterItems(*listed, successLog));
-    }
-    std::optional<QVariantList> files;
-    if (items && !canceled()) {
-        files = downloadDataForItems(*items, successLog, activitiesStep, 0, items->size(), true,
-                                     kQZPolarDownloadStateSuccessfullyRetrievedActivities);
-        if (!canceled() && !sendsIndividualObjectsOnBackgroundThread())
-            updateDownloadStateWithKey(kQZPolarDownloadStateSuccessfullyRetrievedActivities, codedSuccessLog(successLog));
-    }
-    if (canceled())
-        return false;
-    if (items)
-        sendDownloadStepCompletedNotification(activitiesStep, items->size(), items->size());
-    if (sendsIndividualObjectsOnBackgroundThread())
-        return false;
-    setOutputDataObjects(files.value_or(QVariantList()));
-    return true;
+    return downloadListedFiles(
+        kQZPolarDownloadStateSuccessfullyRetrievedActivities,
+        [this](const QSet<QString>& successLog) -> std::optional<QVariantList> {
+            const std::optional<QVariantList> listed = downloadActivitiesSince(cutOffDate());
+            return listed ? std::optional(limitDownloadedItems(filterItems(*listed, successLog))) : std::nullopt;
+        },
+        [this](const QVariantMap& item) {
+            const std::optional<QString> id = polarExerciseId(item);
+            return ListedFile{id, id ? fitDataForExercise(*id) : std::nullopt};
+        },
+        [this](const QString& id, const QByteArray& data) { debugDumpContentForWorkoutKey(id, data); });
 }
 
 bool QZPolarAccessController::doDownload()

@@ -47,10 +47,6 @@ public:
 
 private:
     void setupAPIRequest(const QString& path, const QString& accept);
-    std::optional<QVariantList> downloadDataForItems(const QVariantList& items, QSet<QString>& successLog,
-                                                     const QString& stepName, qint64 progressOffset,
-                                                     qint64 progressTotal, bool allowSendIndividually,
-                                                     const QString& downloadStateKey);
     void debugDumpContentForWorkoutKey(const QString& exerciseId, const QByteArray& data) const;
     void tellDelegateLoginEnded(bool finished);
 

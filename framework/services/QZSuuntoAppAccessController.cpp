@@ -330,67 +330,18 @@ QVariantList QZSuuntoAppAccessController::filterItems(const QVariantList& items,
     return remaining;
 }
 
-std::optional<QVariantList> QZSuuntoAppAccessController::downloadDataForItems(const QVariantList& items,
-                                                                              QSet<QString>& successLog,
-                                                                              const QString& stepName,
-                                                                              qint64 progressOffset,
-                                                                              qint64 progressTotal,
-                                                                              bool allowSendIndividually,
-                                                                              const QString& downloadStateKey)
-{
-    QVariantList files;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        sendDownloadStepCompletedNotification(stepName, progressOffset + i, progressTotal);
-        const QVariantMap summary = items[i].toMap();
-        const std::optional<QString> key = suuntoAppWorkoutKey(summary);
-        const std::optional<QByteArray> data = activityFitDataForActivitySummary(summary);
-        if (data) {
-            platform::logLine(QStringLiteral("Downloaded item: %1").arg(*key));
-            successLog.insert(*key);
-            suuntoAppDump(*key + QStringLiteral(".fit"), *data);
-            if (allowSendIndividually && sendsIndividualObjectsOnBackgroundThread()) {
-                if (!downloadStateKey.isEmpty())
-                    updateDownloadStateWithKey(downloadStateKey, codedSuccessLog(successLog));
-                sendDownloadedObjectOnBackgroundThread(*data);
-            } else {
-                files.append(*data);
-            }
-        } else {
-            platform::logLine(QStringLiteral("Error: Failed to download item: %1").arg(key.value_or(QStringLiteral("(null)"))));
-        }
-        if (canceled())
-            return std::nullopt;
-    }
-    return files;
-}
-
 bool QZSuuntoAppAccessController::downloadActivities()
 {
-    const QString activitiesStep = platform::localized(QStringLiteral("CLOUD:SV:DL_Activities"));
-    sendDownloadStepCompletedNotification(platform::localized(QStringLiteral("CLOUD:SV:DL_List")), 0, 0);
-    QSet<QString> successLog = successLogForKey(kQZSuuntoAppDownloadStateSuccessfullyRetrievedActivities);
-    std::optional<QVariantList> items;
-    if (!canceled()) {
-        platform::logLine(QStringLiteral("Getting activity list"));
-        if (const std::optional<QVariantList> listed = downloadActivitiesSince(cutOffDate()))
-            items = limitDownloadedItems(filterItems(*listed, successLog));
-    }
-    std::optional<QVariantList> files;
-    if (items && !canceled()) {
-        files = downloadDataForItems(*items, successLog, activitiesStep, 0, items->size(), true,
-                                     kQZSuuntoAppDownloadStateSuccessfullyRetrievedActivities);
-        if (!canceled() && !sendsIndividualObjectsOnBackgroundThread())
-            updateDownloadStateWithKey(kQZSuuntoAppDownloadStateSuccessfullyRetrievedActivities,
-                                       codedSuccessLog(successLog));
-    }
-    if (canceled())
-        return false;
-    if (items)
-        sendDownloadStepCompletedNotification(activitiesStep, items->size(), items->size());
-    if (sendsIndividualObjectsOnBackgroundThread())
-        return false;
-    setOutputDataObjects(files.value_or(QVariantList()));
-    return true;
+    return downloadListedFiles(
+        kQZSuuntoAppDownloadStateSuccessfullyRetrievedActivities,
+        [this](const QSet<QString>& successLog) -> std::optional<QVariantList> {
+            const std::optional<QVariantList> listed = downloadActivitiesSince(cutOffDate());
+            return listed ? std::optional(limitDownloadedItems(filterItems(*listed, successLog))) : std::nullopt;
+        },
+        [this](const QVariantMap& summary) {
+            return ListedFile{suuntoAppWorkoutKey(summary), activityFitDataForActivitySummary(summary)};
+        },
+        [](const QString& key, const QByteArray& data) { suuntoAppDump(key + QStringLiteral(".fit"), data); });
 }
 
 bool QZSuuntoAppAccessController::doDownload()

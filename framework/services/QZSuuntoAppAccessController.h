@@ -53,10 +53,6 @@ private:
                                                            const std::optional<platform::Date>& date);
     std::optional<QVariantList> downloadActivitiesForPath(const QString& path, const std::optional<platform::Date>& date);
     std::optional<QByteArray> downloadActivityDetailsWithWorkoutKey(const QString& workoutKey);
-    std::optional<QVariantList> downloadDataForItems(const QVariantList& items, QSet<QString>& successLog,
-                                                     const QString& stepName, qint64 progressOffset,
-                                                     qint64 progressTotal, bool allowSendIndividually,
-                                                     const QString& downloadStateKey);
     void tellDelegateLoginEnded(bool finished);
 
     QString m_stravaAuthorizationCode;
