@@ -43,3 +43,13 @@ std::optional<QString> QZAuthorizationAccessController::requestAPIText()
             d->authorizationAccessControllerDidLoadData(*this, *text);
     return text;
 }
+
+void QZAuthorizationAccessController::tellDelegateLoginEnded(bool finished)
+{
+    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
+        if (finished)
+            d->authorizationAccessControllerDidFinishAuthorization(*this);
+        else
+            d->authorizationAccessControllerDidCancelAuthorization(*this);
+    }
+}

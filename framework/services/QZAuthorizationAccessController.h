@@ -64,6 +64,8 @@ public:
     QZOAuthRequestController& oauthCtrl() { return *m_oauthCtrl; }
     // Sends the request set up on oauthCtrl and hands the answer's text to the delegate too.
     std::optional<QString> requestAPIText();
+    // Tells the delegate that the login finished, or else that it was cancelled.
+    void tellDelegateLoginEnded(bool finished);
     QZOAuthAuthorizeWindowController& oauthAuthorizeController() { return *m_oauthAuthorizeController; }
     platform::Window* sheetHost() const { return m_sheetHost.load(); }
     void setSheetHost(platform::Window* window) { m_sheetHost.store(window); }

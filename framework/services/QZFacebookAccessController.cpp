@@ -105,16 +105,6 @@ QVariant QZFacebookAccessController::authorizationInfo() const
                        {kQZFacebookAccessInfoAccessExpiryKey, token->expiry()->toDateTime()}};
 }
 
-void QZFacebookAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZFacebookAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

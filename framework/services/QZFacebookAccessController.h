@@ -35,5 +35,4 @@ public:
 
 private:
     bool preparePost(const QString& path, const QString& message);
-    void tellDelegateLoginEnded(bool finished);
 };

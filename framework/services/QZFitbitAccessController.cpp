@@ -122,16 +122,6 @@ QVariant QZFitbitAccessController::authorizationInfo() const
     return QVariantMap{{kQZFitbitAccessInfoTokenKeyKey2, token->key()}};
 }
 
-void QZFitbitAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZFitbitAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

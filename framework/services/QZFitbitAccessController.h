@@ -49,7 +49,6 @@ public:
     const std::optional<platform::Date>& latestEntryDate() const { return m_latestEntryDate; }
 
 private:
-    void tellDelegateLoginEnded(bool finished);
 
     std::unique_ptr<platform::DateFormatter> m_dateFormatter;
     QVariantList m_history;

@@ -116,16 +116,6 @@ QVariant QZMapMyFitnessAccessController::authorizationInfo() const
                        {kQZMapMyFitnessAccessInfoTokenSecretKey, token.secret()}};
 }
 
-void QZMapMyFitnessAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZMapMyFitnessAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

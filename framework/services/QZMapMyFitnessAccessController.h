@@ -40,5 +40,4 @@ public:
 private:
     std::optional<QString> signedGet(const QString& path, const QList<QZURLParameter>& parameters);
     bool hasCompleteToken() const;
-    void tellDelegateLoginEnded(bool finished);
 };

@@ -200,16 +200,6 @@ QVariant QZPolarAccessController::authorizationInfo() const
                        {kQZPolarAccessInfoUserIdKey, token->additionalFieldValue()}};
 }
 
-void QZPolarAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZPolarAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

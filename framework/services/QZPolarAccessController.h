@@ -48,7 +48,6 @@ public:
 private:
     void setupAPIRequest(const QString& path, const QString& accept);
     void debugDumpContentForWorkoutKey(const QString& exerciseId, const QByteArray& data) const;
-    void tellDelegateLoginEnded(bool finished);
 
     QString m_documentId;
 };

@@ -100,16 +100,6 @@ void QZRunKeeperAccessController::requestAuthorizationTokenUsingCode(const QStri
     tellDelegateLoginEnded(finished);
 }
 
-void QZRunKeeperAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZRunKeeperAccessController::setAuthorizationInfo(const QVariant& info)
 {
     const QString key = info.toMap().value(kQZRunKeeperAccessInfoAccessTokenKey).toString();

@@ -61,7 +61,6 @@ private:
                                                            qint64 progressOffset, qint64 progressTotal,
                                                            bool allowSendIndividually, const QString& downloadStateKey);
     platform::DateFormatter& dateFormatter();
-    void tellDelegateLoginEnded(bool finished);
 
     QString m_fitnessActivitiesPath;
     QString m_weightPath;

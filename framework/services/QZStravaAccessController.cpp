@@ -160,16 +160,6 @@ void QZStravaAccessController::concludeAuthorization()
     tellDelegateLoginEnded(finished);
 }
 
-void QZStravaAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 bool QZStravaAccessController::refreshAuthorizationWithRefreshToken(const QString& refreshToken)
 {
     QZOAuthRequestController& ctrl = oauthCtrl();

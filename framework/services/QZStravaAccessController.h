@@ -79,7 +79,6 @@ private:
     std::optional<QVariantList> downloadSegmentDetailsForExtents(bool starredOnly);
     void debugDumpFilename(const QString& name, const QString& body) const;
     void debugDumpContentForActivityId(qint64 activityId, const QVariantMap& activityData) const;
-    void tellDelegateLoginEnded(bool finished);
 
     std::shared_ptr<QZMapExtents> m_segmentExtents;
     QSet<qint64> m_excludedIds;

@@ -199,16 +199,6 @@ QVariant QZSuuntoAppAccessController::authorizationInfo() const
                        {kQZSuuntoAppAccessInfoExpiryKey, token->expiry()->toDateTime()}};
 }
 
-void QZSuuntoAppAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZSuuntoAppAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

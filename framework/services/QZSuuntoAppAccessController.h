@@ -53,7 +53,6 @@ private:
                                                            const std::optional<platform::Date>& date);
     std::optional<QVariantList> downloadActivitiesForPath(const QString& path, const std::optional<platform::Date>& date);
     std::optional<QByteArray> downloadActivityDetailsWithWorkoutKey(const QString& workoutKey);
-    void tellDelegateLoginEnded(bool finished);
 
     QString m_stravaAuthorizationCode;
 };

@@ -85,16 +85,6 @@ void QZSuuntoMovescountAccessController::startAuthorization()
     oauthAuthorizeController().displaySheetInWindow(sheetHost(), ctrl.requestURL());
 }
 
-void QZSuuntoMovescountAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZSuuntoMovescountAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

@@ -63,7 +63,6 @@ private:
     QSet<qint64> storedSuccessLog() const;
     static platform::CodedValue codedMoveIds(const QSet<qint64>& ids);
     void debugDumpContentAsJSONForMove(const QVariantMap& move, qint64 moveId, const std::optional<QVariantMap>& profile) const;
-    void tellDelegateLoginEnded(bool finished);
 
     std::unique_ptr<platform::DateFormatter> m_dateFormatter;
     QString m_userEmail;

@@ -93,16 +93,6 @@ QVariant QZTwitterAccessController::authorizationInfo() const
                        {kQZTwitterAccessInfoTokenSecretKey, token->secret()}};
 }
 
-void QZTwitterAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZTwitterAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

@@ -30,5 +30,4 @@ public:
     bool updateStatus(const QString& status, std::optional<double> latitude, std::optional<double> longitude);
 
 private:
-    void tellDelegateLoginEnded(bool finished);
 };

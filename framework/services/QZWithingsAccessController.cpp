@@ -237,16 +237,6 @@ QVariant QZWithingsAccessController::authorizationInfo() const
                        {kQZNokiaWithingsAccessInfoExpiryKey, token->expiry()->toDateTime()}};
 }
 
-void QZWithingsAccessController::tellDelegateLoginEnded(bool finished)
-{
-    if (QZAuthorizationAccessControllerDelegate* d = delegate()) {
-        if (finished)
-            d->authorizationAccessControllerDidFinishAuthorization(*this);
-        else
-            d->authorizationAccessControllerDidCancelAuthorization(*this);
-    }
-}
-
 void QZWithingsAccessController::authorizeWindowControllerDidCancel(QZOAuthAuthorizeWindowController&)
 {
     oauthCtrl().clearToken();

@@ -56,7 +56,6 @@ public:
 private:
     bool performTokenRequest(const QList<QZURLParameter>& parameters);
     bool refreshNeeded();
-    void tellDelegateLoginEnded(bool finished);
 
     QVariantMap m_oldWithingsCredentials;
     QVariantList m_history;
