@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -310,6 +311,10 @@ private:
     void setupBestsSeriesSettings(QZChartSeries& series, const ItemRef& item);
     void setupSwimSeriesSettings(QZChartSeries& series, const ItemRef& item);
     SeriesRef makeActivitySeries(const QString& identifier, bool withDelegate) const;
+    // Gives `parent` one sub-series per charted activity, in selection order, and fills each;
+    // the sub-series it has are kept (`reused` true) when there are as many.
+    void fillSubSeriesPerActivity(QZChartSeries& parent, const QString& identifier, bool withDelegate,
+                                  const std::function<void(QZChartSeries&, const ActivityRef&, bool reused)>& fill);
     // The series of one activity share one table of its step distances per chart build.
     void shareStepDistances(TarvikDataCruncher& cruncher, const Activity& activity);
     QList<QList<TarvikBestsEntry>> collectSegmentsForAllActivities() const;

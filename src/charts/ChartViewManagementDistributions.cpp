@@ -47,15 +47,10 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupDis
     if (m_currentActivities.size() > 1) {
         series->setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item));
         setupDistributionSeriesSettings(*series, item);
-        const bool reuse = static_cast<qsizetype>(series->subSeries().size()) == m_currentActivities.size();
-        if (!reuse)
-            series->removeSubSeries();
-        for (qsizetype i = 0; i < m_currentActivities.size(); ++i) {
-            SeriesRef sub = reuse ? series->subSeries()[std::size_t(i)] : makeActivitySeries(identifier, false);
-            if (!reuse)
-                series->addSubSeries(sub);
-            fill(*sub, m_currentActivities[i], syncRange && reuse);
-        }
+        fillSubSeriesPerActivity(*series, identifier, false,
+                                 [&](QZChartSeries& sub, const ActivityRef& activity, bool reused) {
+                                     fill(sub, activity, syncRange && reused);
+                                 });
     } else {
         fill(*series, m_currentActivities.first(), syncRange);
     }
@@ -162,16 +157,10 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupBes
     if (several) {
         series->setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item));
         setupBestsSeriesSettings(*series, item);
-        const bool reuse = static_cast<qsizetype>(series->subSeries().size()) == m_currentActivities.size();
-        if (!reuse)
-            series->removeSubSeries();
-        for (qsizetype i = 0; i < m_currentActivities.size(); ++i) {
-            SeriesRef sub = reuse ? series->subSeries()[std::size_t(i)] : makeActivitySeries(identifier, true);
-            if (!reuse)
-                series->addSubSeries(sub);
-            fill(*sub, m_currentActivities[i]);
-            setupDefaultMultiSeriesColor(*sub, *m_currentActivities[i]);
-        }
+        fillSubSeriesPerActivity(*series, identifier, true, [&](QZChartSeries& sub, const ActivityRef& activity, bool) {
+            fill(sub, activity);
+            setupDefaultMultiSeriesColor(sub, *activity);
+        });
     } else {
         fill(*series, m_currentActivities.first());
     }
@@ -219,15 +208,8 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupSwi
     if (m_currentActivities.size() > 1) {
         series->setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item));
         setupSwimSeriesSettings(*series, item);
-        const bool reuse = static_cast<qsizetype>(series->subSeries().size()) == m_currentActivities.size();
-        if (!reuse)
-            series->removeSubSeries();
-        for (qsizetype i = 0; i < m_currentActivities.size(); ++i) {
-            SeriesRef sub = reuse ? series->subSeries()[std::size_t(i)] : makeActivitySeries(identifier, true);
-            if (!reuse)
-                series->addSubSeries(sub);
-            fill(*sub, m_currentActivities[i]);
-        }
+        fillSubSeriesPerActivity(*series, identifier, true,
+                                 [&](QZChartSeries& sub, const ActivityRef& activity, bool) { fill(sub, activity); });
     } else {
         fill(*series, m_currentActivities.first());
     }

@@ -122,6 +122,21 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::makeActi
     return series;
 }
 
+void ChartViewManagementController::fillSubSeriesPerActivity(
+    QZChartSeries& parent, const QString& identifier, bool withDelegate,
+    const std::function<void(QZChartSeries&, const ActivityRef&, bool reused)>& fill)
+{
+    const bool reuse = static_cast<qsizetype>(parent.subSeries().size()) == m_currentActivities.size();
+    if (!reuse)
+        parent.removeSubSeries();
+    for (qsizetype i = 0; i < m_currentActivities.size(); ++i) {
+        SeriesRef sub = reuse ? parent.subSeries()[std::size_t(i)] : makeActivitySeries(identifier, withDelegate);
+        if (!reuse)
+            parent.addSubSeries(sub);
+        fill(*sub, m_currentActivities[i], reuse);
+    }
+}
+
 ChartViewManagementController::SeriesRef ChartViewManagementController::setupDefaultChartSeries(SeriesRef series,
                                                                                                 const ItemRef& item)
 {
@@ -146,17 +161,10 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupDef
             series = makeActivitySeries(identifier, true);
         series->setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item));
         setupDefaultSeries(*series, item, split, canUseNauticalUnits);
-        const bool reuse = static_cast<qsizetype>(series->subSeries().size()) == m_currentActivities.size();
-        if (!reuse)
-            series->removeSubSeries();
-        for (qsizetype i = 0; i < m_currentActivities.size(); ++i) {
-            const ActivityRef& activity = m_currentActivities[i];
-            SeriesRef sub = reuse ? series->subSeries()[std::size_t(i)] : makeActivitySeries(identifier, true);
-            if (!reuse)
-                series->addSubSeries(sub);
-            addOrUpdateDefaultSeries(*sub, item, activity, split, canUseNauticalUnits);
-            setupDefaultMultiSeriesColor(*sub, *activity);
-        }
+        fillSubSeriesPerActivity(*series, identifier, true, [&](QZChartSeries& sub, const ActivityRef& activity, bool) {
+            addOrUpdateDefaultSeries(sub, item, activity, split, canUseNauticalUnits);
+            setupDefaultMultiSeriesColor(sub, *activity);
+        });
     }
     if (item->displayType() == kChartDisplayTypeLine || item->displayType() == kChartDisplayTypeDots)
         applySmoothing(*series, item);
