@@ -1,5 +1,7 @@
 #include "platform/core/Calendar.h"
 
+#include "platform/core/SystemTimeZone.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
@@ -28,7 +30,7 @@ int floorDivide(int value, int divisor)
 Calendar::Calendar()
     : m_firstWeekday(platformWeekday(QLocale::system().firstDayOfWeek()))
 {
-    setTimeZone(QTimeZone::systemTimeZone());
+    setTimeZone(systemTimeZoneSeenLately());
 }
 
 void Calendar::setTimeZone(const QTimeZone& zone)

@@ -1,12 +1,12 @@
 #include "platform/core/DateFormatter.h"
 
+#include "platform/core/SystemTimeZone.h"
+
 #include <QLocale>
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QTimeZone>
-
-#include <chrono>
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -117,7 +117,7 @@ QStringList weekdaySymbols(const QString& localeIdentifier, icu::DateFormatSymbo
 struct DateFormatter::Impl {
     mutable QMutex mutex;
     QString localeIdentifier = currentLocaleIdentifier();
-    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    QTimeZone timeZone = systemTimeZoneSeenLately();
     QString pattern;
     bool usesStyles = false;
     DateStyle dateStyle = DateStyle::None;
@@ -319,32 +319,6 @@ QString DateFormatter::patternForStyles(DateStyle dateStyle, DateStyle timeStyle
     simple->toPattern(pattern);
     return fromUnicode(pattern);
 }
-
-namespace {
-
-// Qt looks the system's zone up in the file system at every call, and caches of formatted texts
-// ask for it per drawn cell. A zone set through TZ is noticed at once; a change of the system's
-// own zone within a second.
-QByteArray systemTimeZoneIdSeenLately()
-{
-    struct Seen {
-        bool valid = false;
-        bool hadVariable = false;
-        QByteArray variable;
-        QByteArray zone;
-        std::chrono::steady_clock::time_point read;
-    };
-    thread_local Seen seen;
-    const bool hasVariable = qEnvironmentVariableIsSet("TZ");
-    const QByteArray variable = hasVariable ? qgetenv("TZ") : QByteArray();
-    const auto now = std::chrono::steady_clock::now();
-    if (!seen.valid || seen.hadVariable != hasVariable || seen.variable != variable
-        || (!hasVariable && now - seen.read > std::chrono::seconds(1)))
-        seen = {true, hasVariable, variable, QTimeZone::systemTimeZoneId(), now};
-    return seen.zone;
-}
-
-} // namespace
 
 DateFormatter::Context DateFormatter::currentContext()
 {
