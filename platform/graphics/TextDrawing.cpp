@@ -3,12 +3,15 @@
 #include "platform/graphics/Image.h"
 
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -16,7 +19,8 @@ namespace {
 constexpr double kUnbounded = 1.0e7;
 
 struct LaidOutText {
-    std::unique_ptr<QTextLayout> layout;
+    // Shared with the layout cache; a layout is never changed once laid out.
+    std::shared_ptr<const QTextLayout> layout;
     double width = 0.0;  // widest line
     double height = 0.0; // all lines
     std::optional<QColor> pen; // the colour of text of one run, drawn with the painter's pen
@@ -44,48 +48,85 @@ AttributedString truncated(const AttributedString& text, LineBreakMode mode, dou
                                     : mode == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
                                                                             : Qt::ElideRight;
     const TextAttributes& attributes = text.attributesAt(0);
-    const QFontMetricsF metrics(qfontOf(attributes));
-    const QStringList paragraphs = text.string().split(QLatin1Char('\n'));
-    QStringList elided;
-    for (const QString& paragraph : paragraphs)
-        elided << metrics.elidedText(paragraph, elide, width);
-    if (elided == paragraphs)
+    const QFont font = qfontOf(attributes);
+    // Eliding measures the text again at every call; the same cells redraw the same texts.
+    struct ElisionKey {
+        QString text;
+        QFont font;
+        Qt::TextElideMode mode;
+        double width;
+        bool operator==(const ElisionKey& other) const
+        {
+            return text == other.text && mode == other.mode && width == other.width && font == other.font;
+        }
+    };
+    struct ElisionHash {
+        size_t operator()(const ElisionKey& key) const noexcept
+        {
+            return qHashMulti(0, key.text, int(key.mode), key.width, key.font.pointSizeF());
+        }
+    };
+    thread_local std::unordered_map<ElisionKey, QString, ElisionHash> elisions;
+    ElisionKey key{text.string(), font, elide, width};
+    auto found = elisions.find(key);
+    if (found == elisions.end()) {
+        if (elisions.size() >= 4000)
+            elisions.clear();
+        const QFontMetricsF metrics(font);
+        const QStringList paragraphs = text.string().split(QLatin1Char('\n'));
+        QStringList elided;
+        for (const QString& paragraph : paragraphs)
+            elided << metrics.elidedText(paragraph, elide, width);
+        found = elisions.emplace(std::move(key), elided.join(QLatin1Char('\n'))).first;
+    }
+    if (found->second == text.string())
         return text;
-    return AttributedString(elided.join(QLatin1Char('\n')), attributes);
+    return AttributedString(found->second, attributes);
 }
 
 // Text of one run needs no formats: the layout's font carries its font and the painter's pen
 // its colour. Without colours (`penColored`), the caller sets the pen: one layout then draws
 // in several.
-LaidOutText layOutAsIs(const AttributedString& text, double width, int options, const ParagraphStyle& style,
-                       const Color& colorOverride, bool penColored)
-{
-    const bool bounded = width > 0.0;
-    QString string = text.string();
-    string.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    // A hair space joins a number to its unit; Qt breaks lines after one whatever follows,
-    // even a word joiner, so it is laid out as the narrow space that does not break.
-    string.replace(QChar(0x200A), QChar(0x202F));
-    LaidOutText result;
-    result.layout = std::make_unique<QTextLayout>(string, qfontOf(text.attributesAt(0)));
-    if (text.runs().size() > 1) {
-        QList<QTextLayout::FormatRange> formats;
-        for (const AttributedString::Run& run : text.runs()) {
-            QTextCharFormat format;
-            format.setFont(qfontOf(run.attributes));
-            if (run.attributes.kern != 0.0) {
-                format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                format.setFontLetterSpacing(run.attributes.kern);
-            }
-            if (!penColored)
-                format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
-            formats.append(QTextLayout::FormatRange{run.start, run.length, format});
-        }
-        result.layout->setFormats(formats);
-    } else if (!penColored) {
-        result.pen = (colorOverride ? colorOverride : text.attributesAt(0).effectiveColor()).toQColor();
-    }
+// What decides the lines of a text of one run: its string, font and the paragraph's settings.
+struct LayoutKey {
+    QString string;
+    QFont font;
+    double width = 0.0;
+    int options = 0;
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
+    TextAlignment alignment = TextAlignment::Natural;
+    double lineSpacing = 0.0;
 
+    bool operator==(const LayoutKey& other) const
+    {
+        return string == other.string && width == other.width && options == other.options
+               && lineBreakMode == other.lineBreakMode && alignment == other.alignment
+               && lineSpacing == other.lineSpacing && font == other.font;
+    }
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.string, key.width, key.options, int(key.lineBreakMode), key.font.pointSizeF(),
+                      key.font.weight());
+}
+
+struct CachedLayout {
+    std::shared_ptr<const QTextLayout> layout;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// Tiles, cells and markers draw the same short texts at every redraw; shaping them is most of
+// the cost of drawing text. Per thread, since a layout's engine is not shared across threads.
+QCache<LayoutKey, CachedLayout>& layoutCache()
+{
+    thread_local QCache<LayoutKey, CachedLayout> cache(4000);
+    return cache;
+}
+
+QTextOption textOptionFor(const ParagraphStyle& style, bool bounded)
+{
     QTextOption option;
     option.setUseDesignMetrics(true);
     option.setWrapMode(!bounded || !wraps(style.lineBreakMode)         ? QTextOption::NoWrap
@@ -99,19 +140,79 @@ LaidOutText layOutAsIs(const AttributedString& text, double width, int options, 
     }
     if (!bounded)
         option.setAlignment(Qt::AlignLeft); // no width to align within
-    result.layout->setTextOption(option);
+    return option;
+}
 
-    result.layout->beginLayout();
+// Lays out lines of `width` (unbounded when not positive) and measures them.
+void layOutLines(QTextLayout& layout, LaidOutText& result, double width, int options, const ParagraphStyle& style)
+{
+    const bool bounded = width > 0.0;
+    layout.setTextOption(textOptionFor(style, bounded));
+    layout.beginLayout();
     double y = 0.0;
-    for (QTextLine line = result.layout->createLine(); line.isValid(); line = result.layout->createLine()) {
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded((options & UsesFontLeading) != 0);
         line.setLineWidth(bounded ? width : kUnbounded);
         line.setPosition(QPointF(0.0, y));
         y += line.height() + style.lineSpacing;
         result.width = std::max(result.width, line.naturalTextWidth());
     }
-    result.layout->endLayout();
-    result.height = std::max(0.0, y - (result.layout->lineCount() > 0 ? style.lineSpacing : 0.0));
+    layout.endLayout();
+    result.height = std::max(0.0, y - (layout.lineCount() > 0 ? style.lineSpacing : 0.0));
+}
+
+QString layoutString(const AttributedString& text)
+{
+    QString string = text.string();
+    string.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A hair space joins a number to its unit; Qt breaks lines after one whatever follows,
+    // even a word joiner, so it is laid out as the narrow space that does not break.
+    string.replace(QChar(0x200A), QChar(0x202F));
+    return string;
+}
+
+// Text of one run: its layout carries no formats, so one cached layout serves every colour.
+LaidOutText layOutOneRun(const AttributedString& text, double width, int options, const ParagraphStyle& style)
+{
+    LayoutKey key{layoutString(text), qfontOf(text.attributesAt(0)), width > 0.0 ? width : 0.0,
+                  options & UsesFontLeading, style.lineBreakMode, style.alignment, style.lineSpacing};
+    QCache<LayoutKey, CachedLayout>& cache = layoutCache();
+    if (const CachedLayout* cached = cache.object(key))
+        return {cached->layout, cached->width, cached->height, std::nullopt};
+    auto layout = std::make_shared<QTextLayout>(key.string, key.font);
+    LaidOutText result;
+    layOutLines(*layout, result, width, options, style);
+    result.layout = layout;
+    cache.insert(std::move(key), new CachedLayout{layout, result.width, result.height});
+    return result;
+}
+
+LaidOutText layOutAsIs(const AttributedString& text, double width, int options, const ParagraphStyle& style,
+                       const Color& colorOverride, bool penColored)
+{
+    if (text.runs().size() <= 1) {
+        LaidOutText result = layOutOneRun(text, width, options, style);
+        if (!penColored)
+            result.pen = (colorOverride ? colorOverride : text.attributesAt(0).effectiveColor()).toQColor();
+        return result;
+    }
+    LaidOutText result;
+    auto layout = std::make_shared<QTextLayout>(layoutString(text), qfontOf(text.attributesAt(0)));
+    QList<QTextLayout::FormatRange> formats;
+    for (const AttributedString::Run& run : text.runs()) {
+        QTextCharFormat format;
+        format.setFont(qfontOf(run.attributes));
+        if (run.attributes.kern != 0.0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(run.attributes.kern);
+        }
+        if (!penColored)
+            format.setForeground((colorOverride ? colorOverride : run.attributes.effectiveColor()).toQColor());
+        formats.append(QTextLayout::FormatRange{run.start, run.length, format});
+    }
+    layout->setFormats(formats);
+    layOutLines(*layout, result, width, options, style);
+    result.layout = std::move(layout);
     return result;
 }
 

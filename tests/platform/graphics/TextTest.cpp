@@ -242,3 +242,47 @@ TEST(TextTest, MeasuredTextEqualsTheFreeFunctions)
                           }));
         }
 }
+
+// Layouts and elisions are kept for reuse: a text drawn again in another colour, width or font
+// must still be drawn in that colour, width and font.
+TEST(TextTest, ATextDrawnAgainTakesItsNewColourWidthAndFont)
+{
+    const QString text = QStringLiteral("Lakeside loop and back");
+    const auto inkExtent = [](const QImage& image, QColor* dominant) {
+        int right = -1;
+        long red = 0, blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() < 128)
+                    continue;
+                right = std::max(right, x);
+                red += c.red();
+                blue += c.blue();
+            }
+        *dominant = red > blue ? Qt::red : Qt::blue;
+        return right;
+    };
+    struct Draw {
+        double width;
+        Color color;
+        bool bold;
+    };
+    const Color red = Color::calibratedRGB(1, 0, 0), blue = Color::calibratedRGB(0, 0, 1);
+    const Draw draws[] = {{70, red, false}, {180, red, false}, {70, blue, false}, {180, blue, true}};
+    int extents[4];
+    for (int i = 0; i < 4; ++i) {
+        TextAttributes a = attributes(12, LineBreakMode::TruncateTail);
+        a.foregroundColor = draws[i].color;
+        if (draws[i].bold)
+            a.font = Font::boldSystemFont(12);
+        const QImage image = drawnText(false, [&](QPainter& p) { drawText(p, text, QRectF(0, 5, draws[i].width, 20), a); });
+        QColor dominant;
+        extents[i] = inkExtent(image, &dominant);
+        EXPECT_EQ(dominant, draws[i].color == red ? QColor(Qt::red) : QColor(Qt::blue)) << i;
+    }
+    EXPECT_LT(extents[0], 70);
+    EXPECT_GT(extents[1], 100);
+    EXPECT_EQ(extents[2], extents[0]);
+    EXPECT_GT(extents[3], extents[1]); // bold is wider
+}
