@@ -170,7 +170,14 @@ private:
             if (announced > 0 && announced <= cap)
                 m_body.reserve(announced);
         }
-        m_body += m_reply->readAll();
+        // Read straight into the buffer: readAll would allocate fresh pages for every chunk.
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype before = m_body.size();
+        m_body.resize(before + available);
+        const qint64 read = m_reply->read(m_body.data() + before, available);
+        m_body.resize(before + std::max<qint64>(read, 0));
     }
 
     URLResponse responseOf() const
