@@ -111,6 +111,8 @@ private:
     QObject m_context;
 };
 
+constexpr qint64 kReplyReadBufferSize = 4 * 1024 * 1024;
+
 // One request with its redirects, on the network thread; deletes itself when done.
 class Transfer : public QObject {
 public:
@@ -142,6 +144,9 @@ public:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         m_reply = m_manager.sendCustomRequest(request, m_request.httpMethod, m_request.httpBody);
+        // Bytes wait in the reply only until this thread takes them: a bound keeps a fast sender
+        // from piling a second copy of a large body up there.
+        m_reply->setReadBufferSize(kReplyReadBufferSize);
         m_body.clear();
         // Taken as it arrives, into one buffer of the announced size: the reply's own buffer
         // would otherwise grow by copies and be copied out once more at the end.

@@ -116,6 +116,8 @@ double peakGrowth(Work work)
 template <typename Get>
 void measure(benchmark::State& state, Get get)
 {
+    // The server's body is made before any measurement, so that no request's peak counts it.
+    body();
     server();
     double peak = 0;
     for (auto _ : state) {
