@@ -4,6 +4,8 @@
 
 #include "framework/services/QZCloudAccessController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -11,11 +13,6 @@
 #include <optional>
 
 class CloudLoginSheetController;
-
-namespace platform {
-class Button;
-class TextField;
-} // namespace platform
 
 // The key of the e-mail address in the info of a Suunto Movescount login sheet.
 inline const QString kTarvikWindowControllerSuuntMovescountEmailKey =

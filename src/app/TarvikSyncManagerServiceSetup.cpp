@@ -238,8 +238,11 @@ void TarvikSyncManager::setCurrentCloudAccessController(std::shared_ptr<QZCloudA
 {
     if (controller == m_currentCloudAccessController)
         return;
-    // A callback of the old controller may still be on the stack.
-    if (m_currentCloudAccessController)
+    // A callback of the old controller may still be on the stack; nothing of it reaches the
+    // manager any more.
+    if (m_currentCloudAccessController) {
+        m_currentCloudAccessController->setDelegate(nullptr);
         platform::MainQueue::async([released = std::move(m_currentCloudAccessController)] {});
+    }
     m_currentCloudAccessController = std::move(controller);
 }
