@@ -90,6 +90,7 @@ TarvikSyncManager::~TarvikSyncManager()
 {
     m_relay->detach();
     if (m_currentCloudAccessController) {
+        m_currentCloudAccessController->setDelegate(nullptr);
         m_currentCloudAccessController->setDownloadDelegate(nullptr);
         m_currentCloudAccessController->stopDownload();
     }
@@ -122,7 +123,7 @@ bool refuseWhileRunning(bool running)
 
 void TarvikSyncManager::syncAll()
 {
-    if (refuseWhileRunning(m_runOpen))
+    if (refuseWhileRunning(m_runOpen) || refuseWhileAuthorizing())
         return;
     resetSyncItems();
     if (m_syncPreferences) {
@@ -138,7 +139,7 @@ void TarvikSyncManager::syncAll()
 
 void TarvikSyncManager::syncUsingItem(const TarvikSyncItem::Ref& item)
 {
-    if (refuseWhileRunning(m_runOpen))
+    if (refuseWhileRunning(m_runOpen) || refuseWhileAuthorizing())
         return;
     resetSyncItems();
     m_isSingleItemSync = true;
@@ -158,7 +159,7 @@ void TarvikSyncManager::syncUsingItemType(int type)
 void TarvikSyncManager::importFromURLs(const QList<QUrl>& urls,
                                        const std::optional<QSet<QString>>& acceptableFileExtensions)
 {
-    if (refuseWhileRunning(m_runOpen))
+    if (refuseWhileRunning(m_runOpen) || refuseWhileAuthorizing())
         return;
     resetSyncItems();
     std::optional<QStringList> extensions;
@@ -249,9 +250,8 @@ void TarvikSyncManager::startNextSyncItem()
         doImportFromURLs(item->urls(), isFileImport, extensions, false);
     } else if (item->type() == TarvikSyncItemTypeLocalDevice) {
         doSyncWithDevice();
-    } else if (std::unique_ptr<QZCloudAccessController> made = makeCurrentCloudControllerForItem(item)) {
-        m_currentCloudAccessController = std::move(made);
-        QZCloudAccessController& controller = *m_currentCloudAccessController;
+    } else if (QZCloudAccessController* made = makeCurrentCloudControllerForItem(item)) {
+        QZCloudAccessController& controller = *made;
         controller.setSendIndividualObjectsOnBackgroundThread(true);
         prepareImportControllerForCloudAccessController(&controller);
         showSyncManagerWithPage(TarvikSyncManagerPageProgress,
@@ -268,15 +268,6 @@ void TarvikSyncManager::startNextSyncItem()
         platform::logLine(QStringLiteral("Sync item without a way to run it skipped"));
         proceedToNextSyncItemOrEndSync();
     }
-}
-
-std::unique_ptr<QZCloudAccessController> TarvikSyncManager::makeCurrentCloudControllerForItem(
-    const TarvikSyncItem::Ref& item)
-{
-    std::unique_ptr<QZCloudAccessController> controller = m_cloudControllerFactory ? m_cloudControllerFactory(item) : nullptr;
-    if (controller && !controller->representedObject())
-        controller->setRepresentedObject(item);
-    return controller;
 }
 
 bool TarvikSyncManager::prepareImportControllerForCloudAccessController(QZCloudAccessController*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/app/CloudLoginSheetController.h"
 #include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikSyncManagerCloudAccess.h"
 #include "src/core/data/TarvikData.h"
@@ -17,6 +18,15 @@
 #include <optional>
 
 class AppPreferences;
+class QZFitbitAccessController;
+class QZGarminConnectAccessController;
+class QZMapMyFitnessAccessController;
+class QZPolarAccessController;
+class QZRunKeeperAccessController;
+class QZStravaAccessController;
+class QZSuuntoAppAccessController;
+class QZSuuntoMovescountAccessController;
+class QZWithingsAccessController;
 class TarvikDocument;
 class TarvikDocumentPreferences;
 class TarvikSyncManagerSheetController;
@@ -65,6 +75,8 @@ enum TarvikSyncManagerPage : int {
 // except the two callbacks that arrive on the importing or download thread.
 class TarvikSyncManager : public TarvikImportControllerDelegate,
                           public QZCloudAccessControllerDownloadDelegate,
+                          public QZAuthorizationAccessControllerDelegate,
+                          public CloudLoginSheetControllerDelegate,
                           public TarvikImportActivity {
 public:
     using Ref = std::shared_ptr<TarvikSyncManager>;
@@ -129,11 +141,19 @@ public:
     void cloudAccessControllerDidFinishDownloadOfObject(QZCloudAccessController& controller, const QVariant& object,
                                                         const QVariant& contextInfo) override;
 
-    // The downloader of a service item (the service set-up builds it); none leaves the item
-    // without a run.
+    // The downloader of a service item: by default the service set-up below; tests put
+    // doubles here. None leaves the item without a run.
     using CloudControllerFactory = std::function<std::unique_ptr<QZCloudAccessController>(const TarvikSyncItem::Ref&)>;
     void setCloudControllerFactory(CloudControllerFactory factory) { m_cloudControllerFactory = std::move(factory); }
-    std::unique_ptr<QZCloudAccessController> makeCurrentCloudControllerForItem(const TarvikSyncItem::Ref& item);
+    // Makes the item's service controller the current one (serving the item, with the run's
+    // resync flag) and answers it; null for kinds without one, or when another controller is
+    // still current, which is refused.
+    QZCloudAccessController* makeCurrentCloudControllerForItem(const TarvikSyncItem::Ref& item);
+    // The old controller is let go after the caller has returned.
+    void setCurrentCloudAccessController(std::shared_ptr<QZCloudAccessController> controller);
+    // A service authorisation (its login sheet or the service's own) holds the current
+    // controller: no run may start meanwhile.
+    bool isAuthorizingService() const;
 
     // How a finished import reaches the main thread while its thread waits. By default the
     // main queue; the document may route it through its data hold.
@@ -223,6 +243,48 @@ public:
     // The running folder panel; null when none runs.
     platform::OpenPanel* userFolderPanel() const { return m_userFolderPanel.get(); }
 
+    // Service set-up: each builds its service's controller with this build's client
+    // credentials, the download limits of the application preferences, the stored download
+    // state and (unless asked not to) the stored authorisation.
+    std::unique_ptr<QZGarminConnectAccessController> setupGarminConnectController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZSuuntoMovescountAccessController> setupSuuntoMovescountController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZStravaAccessController> setupStravaController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZRunKeeperAccessController> setupRunKeeperController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZMapMyFitnessAccessController> setupMapMyFitnessController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZWithingsAccessController> setupWithingsController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZFitbitAccessController> setupFitbitController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZSuuntoAppAccessController> setupSuuntoAppController(bool withoutStoredAuthorization);
+    std::unique_ptr<QZPolarAccessController> setupPolarController(bool withoutStoredAuthorization);
+    // The set-up of the kind; none for kinds without a service.
+    std::unique_ptr<QZCloudAccessController> setupServiceControllerForType(int type, bool withoutStoredAuthorization);
+    // Everything again only for a run of one item.
+    void setResyncEverythingCloudSyncFlag(QZCloudAccessController& controller);
+
+    // Authorisation ---------------------------------------------------------------------------
+    void startAuthorizationUsingLoginSheetForController(const std::shared_ptr<QZCloudAccessController>& controller);
+    CloudLoginSheetController* cloudLoginSheetController() const { return m_cloudLoginSheetController.get(); }
+    void cloudLoginSheetControllerDidEndWithAuthorizationInfo(CloudLoginSheetController& sheet,
+                                                              const std::optional<QVariantMap>& info) override;
+    void authorizationAccessControllerDidFinishAuthorization(QZAuthorizationAccessController& controller) override;
+    // Any thread, also during a download: the refreshed authorisation is stored on the main queue.
+    void authorizationAccessControllerDidUpdateAuthorization(QZAuthorizationAccessController& controller,
+                                                             bool success) override;
+    void authorizationAccessControllerDidCancelAuthorization(QZAuthorizationAccessController& controller) override;
+    void authorizationAccessControllerDidLoadData(QZAuthorizationAccessController&, const QVariant&) override {}
+
 private:
+    // Ends an authorisation: no current controller, the sheet's table again.
+    void endServiceAuthorization();
+    bool isAuthorizationOfCurrentController(const QZAuthorizationAccessController& controller) const;
+    // A start refused while a service authorisation runs (with a beep).
+    bool refuseWhileAuthorizing() const;
+    // Steps 2 to 4 of every set-up: sheet host (not for Garmin Connect), download state,
+    // authorisation.
+    void configureServiceController(QZCloudAccessController& controller, int type, bool withoutStoredAuthorization,
+                                    const std::optional<platform::CodedValue>& downloadState);
+
     std::shared_ptr<platform::OpenPanel> m_userFolderPanel;
+    std::shared_ptr<CloudLoginSheetController> m_cloudLoginSheetController;
+    // The current service controller is authorising, not downloading.
+    bool m_authorizingService = false;
 };

@@ -2,6 +2,7 @@
 // a run sends it, and the set-up of sync items that the sheet asks for.
 #include "src/app/TarvikSyncManager.h"
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikSyncItemServiceConfiguration.h"
 #include "src/app/TarvikSyncManagerSheetController.h"
 
 #include "framework/common/AppPreferences.h"
@@ -146,10 +147,14 @@ void TarvikSyncManager::setupSyncItem(const TarvikSyncItem::Ref& item)
 {
     if (!item)
         return;
-    // Online services are set up by their own access controllers, which the shell does not
-    // have yet: the sheet stays as it is.
-    if (item->type() != TarvikSyncItemTypeUserFolder) {
-        startAuthorizationForItem(item);
+    // Refused before the sheet goes: a service this build cannot reach, or a set-up while a
+    // run or another authorisation holds the service controller.
+    const bool configured = syncItemServiceIsConfigured(item->type());
+    if (!configured)
+        logLine(QStringLiteral("%1: not configured (this build has no credentials for the service)")
+                    .arg(item->name().value_or(QString())));
+    if (!configured || m_runOpen || isAuthorizingService()) {
+        beep();
         return;
     }
     if (m_sheetController) {
@@ -159,23 +164,6 @@ void TarvikSyncManager::setupSyncItem(const TarvikSyncItem::Ref& item)
             m_sheetController->hideSheet();
     }
     startAuthorizationForItem(item);
-}
-
-void TarvikSyncManager::startAuthorizationForItem(const TarvikSyncItem::Ref& item)
-{
-    if (!item)
-        return;
-    switch (item->type()) {
-    case TarvikSyncItemTypeUserFolder:
-        selectUserFolderForItem(item);
-        break;
-    case TarvikSyncItemTypeLocalDevice:
-        logLine(QStringLiteral("This should never be called, there is no authorization/setup for local sync"));
-        break;
-    default:
-        beep();
-        break;
-    }
 }
 
 bool TarvikSyncManager::panelShouldEnableURL(const QUrl& url)

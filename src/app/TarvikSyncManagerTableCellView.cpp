@@ -1,4 +1,5 @@
 #include "src/app/TarvikSyncManagerTableCellView.h"
+#include "src/app/TarvikSyncItemServiceConfiguration.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/drawing/QZColors.h"
@@ -208,7 +209,15 @@ void RowCell::setupAuthStatusField()
     const bool authorised = !m_item->requiresSetup();
     m_authStatusField->setHidden(false);
     m_authRevokeButton->setHidden(!authorised);
-    if (authorised) {
+    m_authStatusField->setToolTip(QString());
+    if (!syncItemServiceIsConfigured(m_item->type())) {
+        // This build cannot reach the service: set-up refuses, whatever is stored.
+        m_authStatusField->setStringValue(localized(QStringLiteral("UI:OSX:SyncManager:SyncItem:NotConfigured")));
+        m_authStatusField->setToolTip(
+            localizedFormat(QStringLiteral("CLOUD:NotConfigured:%@"), m_item->name().value_or(QString())));
+        m_authStatusField->setTextColor(SystemColors::secondaryLabel().toQColor());
+        m_authStatusField->setDrawsBackground(false);
+    } else if (authorised) {
         m_authStatusField->setStringValue(localized(QStringLiteral("UI:OSX:SyncManager:SyncItem:Authorized")));
         m_authStatusField->setTextColor(QZColors::greenColor().toQColor());
         m_authStatusField->setDrawsBackground(false);

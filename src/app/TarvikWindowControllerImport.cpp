@@ -1,7 +1,7 @@
 // The main window's ways of bringing activities into its document: device sync, sync of all
 // items, the sync manager, demo activities, dropped files, the import sheet and integration.
-// Each ends in the document's sync manager; while it imports or the track editor is open
-// they refuse with a beep.
+// Each ends in the document's sync manager; while it imports, while a service login holds it or
+// while the track editor is open they refuse with a beep.
 #include "src/app/TarvikWindowController.h"
 
 #include "src/app/TarvikDocument.h"
@@ -58,8 +58,10 @@ QSet<QString> TarvikWindowController::importableFileExtensions()
 bool TarvikWindowController::importIsRefused() const
 {
     const bool importing = m_syncManager && m_syncManager->isCurrentlyImporting();
+    // A service login holds the manager's one service controller until it ends.
+    const bool authorizing = m_syncManager && m_syncManager->isAuthorizingService();
     const bool editingTrack = m_documentPreferences && m_documentPreferences->editingTrackData();
-    return importing || editingTrack || !m_syncManager;
+    return importing || authorizing || editingTrack || !m_syncManager;
 }
 
 void TarvikWindowController::ensureDashboardClosed()

@@ -5,6 +5,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/drawing/QZColors.h"
+#include "framework/services/QZServiceConfiguration.h"
 #include "platform/core/Beep.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Localization.h"
@@ -47,6 +48,7 @@ protected:
         host.reset();
         DocumentPrompts::install(nullptr);
         AppPreferences::sharedPreferences().setSessionSyncEverythingFlag(false);
+        QZServiceConfiguration::clearCredentialOverrides();
         SyncManagerTest::TearDown();
     }
 
@@ -76,6 +78,12 @@ protected:
         TarvikImportResult result;
         result.increaseNumberOfImportedActivitiesBy(imported);
         return result;
+    }
+    // As a build with Strava's client credentials has them.
+    static void configureStrava()
+    {
+        QZServiceConfiguration::overrideCredentialForTesting(QZServiceCredential::StravaClientId, QStringLiteral("1"));
+        QZServiceConfiguration::overrideCredentialForTesting(QZServiceCredential::StravaClientSecret, QStringLiteral("s"));
     }
     QString countdownText() const { return sheet()->autoCloseButton()->title(); }
     static QString countdown(qint64 seconds)
@@ -302,6 +310,7 @@ TEST_F(SyncSheetTest, APageChangeRemovesTheOldPageAfterHalfASecondAndStopsThePro
 
 TEST_F(SyncSheetTest, ServiceCellsShowTheirAuthorisationAndARevocationStoresNone)
 {
+    configureStrava();
     syncItems().setInfoForType(CodedDictionary{{QStringLiteral("token"), CodedValue(QStringLiteral("t"))}},
                                TarvikSyncItemTypeStrava);
     syncItems().itemForType(TarvikSyncItemTypeStrava)->setActive(true);
@@ -439,7 +448,8 @@ TEST_F(SyncSheetTest, AFolderThatVanishedOrACancelStoresNothing)
     EXPECT_TRUE(sheetOnScreen());
     EXPECT_EQ(sheet()->currentViewController(), sheet()->tableViewController());
 
-    // Services are set up with the online services; until then they beep and the sheet stays.
+    // A service this build has no credentials for beeps at set-up and the sheet stays.
+    QZServiceConfiguration::overrideCredentialForTesting(QZServiceCredential::StravaClientId, QString());
     const int beeps = beepCount();
     manager->setupSyncItem(syncItems().itemForType(TarvikSyncItemTypeStrava));
     EXPECT_EQ(beepCount(), beeps + 1);
@@ -505,6 +515,8 @@ TEST_F(SyncSheetTest, AFileImportShowsProgressThenItsCountsAndTheSameFileAgainNo
 TEST_F(SyncSheetTest, ScreenshotsOfTheTableAndTheResultPage)
 {
     ScopedManualClock clock;
+    // Strava authorised; the services this build has no credentials for say so.
+    configureStrava();
     QTemporaryDir folder;
     const QString runs = QDir(folder.path()).filePath(QStringLiteral("Runs"));
     QDir().mkpath(runs);
@@ -514,6 +526,10 @@ TEST_F(SyncSheetTest, ScreenshotsOfTheTableAndTheResultPage)
     syncItems().itemForType(TarvikSyncItemTypeUserFolder)
         ->setInfo(CodedDictionary{{kTarvikSyncItemURLsInfoKey, CodedValue::array({CodedValue(QUrl::fromLocalFile(runs))})}});
     openTable();
+    EXPECT_EQ(cellOfType(TarvikSyncItemTypeStrava)->authStatusField()->stringValue(),
+              localized(QStringLiteral("UI:OSX:SyncManager:SyncItem:Authorized")));
+    EXPECT_EQ(cellOfType(TarvikSyncItemTypeSuuntoMovescount)->authStatusField()->stringValue(),
+              localized(QStringLiteral("UI:OSX:SyncManager:SyncItem:NotConfigured")));
     const QDir shots(QStringLiteral(TARVIK_SCREENSHOT_DIR));
     QDir().mkpath(shots.path());
     ASSERT_TRUE(sheet()->window()->widget()->grab().toImage().save(shots.filePath(QStringLiteral("app-sync-sheet-table.png"))));

@@ -13,6 +13,8 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/common/ChartTypes.h"
 #include "framework/controls/QZUIProgressView.h"
+#include "src/app/CloudLoginSheetController.h"
+#include "platform/ui/Button.h"
 #include "platform/core/Beep.h"
 #include "platform/core/KeyValueCoding.h"
 #include "platform/core/UserPlaces.h"
@@ -446,4 +448,28 @@ TEST_F(WindowImportTest, ChangesWithSideEffectsQueueTheZonesUpdateWhichTheStatus
     EXPECT_FALSE(progress->isHidden());
     ASSERT_TRUE(waitUntil([&] { return !processor.isBusy(); }));
     EXPECT_TRUE(progress->isHidden());
+}
+
+TEST_F(WindowImportTest, EntryPointsBeepWhileAServiceLoginHoldsTheManager)
+{
+    openWindow();
+    sync().setSuppressUI(false);
+    sync().setupSyncItem(data->preferencesRef()->syncPreferences()->itemForType(TarvikSyncItemTypeGarminConnect));
+    platform::MainQueue::drain();
+    ASSERT_NE(sync().cloudLoginSheetController(), nullptr);
+    const int beeps = platform::beepCount();
+    const int starts = count(kTarvikSyncManagerStartedDataImportNotificationName);
+    controller->syncAll();
+    controller->syncWithDevice();
+    controller->syncUsingManager();
+    EXPECT_EQ(platform::beepCount(), beeps + 3);
+    EXPECT_EQ(count(kTarvikSyncManagerStartedDataImportNotificationName), starts);
+    EXPECT_FALSE(sync().isCurrentlyImporting());
+
+    // Once the login has ended the entry points work again.
+    sync().cloudLoginSheetController()->cancelButton()->performClick();
+    platform::MainQueue::drain();
+    EXPECT_FALSE(sync().isAuthorizingService());
+    controller->syncUsingManager();
+    EXPECT_EQ(platform::beepCount(), beeps + 3);
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+// Whether this build has the client credentials that the online service of a sync item kind
+// needs; kinds without a service always have what they need. Nothing is logged.
+bool syncItemServiceIsConfigured(int type);
