@@ -85,11 +85,18 @@ void Alert::setAccessoryView(QWidget* view)
     m_laidOut = false;
 }
 
+void Alert::setEscapeButton(QPushButton* button)
+{
+    m_escapeButton = button;
+}
+
 QPushButton* Alert::buttonForKey(bool cancel) const
 {
     const std::vector<QPushButton*> list = buttons();
     if (!cancel)
         return list.empty() ? nullptr : list.front();
+    if (m_escapeButton)
+        return m_escapeButton;
     const QString cancelTitle = localized(QStringLiteral("Cancel"));
     for (QPushButton* button : list)
         if (button->text() == cancelTitle)
