@@ -142,7 +142,9 @@ void Alert::layout()
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
+    // Texts may carry outside words (a peer's name, a file's): never read as markup.
     auto* message = new QLabel(m_messageText, content);
+    message->setTextFormat(Qt::PlainText);
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
@@ -150,6 +152,7 @@ void Alert::layout()
     texts->addWidget(message);
     if (!m_informativeText.isEmpty()) {
         auto* informative = new QLabel(m_informativeText, content);
+        informative->setTextFormat(Qt::PlainText);
         informative->setWordWrap(true);
         texts->addWidget(informative);
     }

@@ -9,6 +9,7 @@
 #include "src/network/TarvikNetworkMessage.h"
 #include "support/Screenshots.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace tarvik::test {
@@ -114,6 +115,24 @@ TEST_F(DocumentNetworkTest, AConnectionThatClosesDuringTheAlertSendsNoAnswer)
         EXPECT_EQ(mainWindow().attachedSheet(), nullptr) << "no alert comes up later";
         EXPECT_EQ(document->networkProgressSheetController(), nullptr);
     }
+}
+
+// A phone names itself: its name is shown as it is, never read as markup.
+TEST_F(DocumentNetworkTest, ThePhonesNameIsShownAsPlainText)
+{
+    const QString name = QStringLiteral("<b>Anna</b><img src=\"/etc/passwd\">");
+    document->networkPerformPairing(engine, engine.peerInfo, name);
+    platform::Alert* alert = document->networkPairingAlert();
+    ASSERT_NE(alert, nullptr);
+    int shown = 0;
+    for (const QLabel* label : alert->window()->widget()->findChildren<QLabel*>()) {
+        if (!label->text().contains(name))
+            continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(shown, 1);
+    closeConnection();
 }
 
 TEST_F(DocumentNetworkTest, TheProgressSheetFollowsTheItemsAndIsNeverShownTwice)
