@@ -85,11 +85,18 @@ void Alert::setAccessoryView(QWidget* view)
     m_laidOut = false;
 }
 
+void Alert::setEscapeButton(QPushButton* button)
+{
+    m_escapeButton = button;
+}
+
 QPushButton* Alert::buttonForKey(bool cancel) const
 {
     const std::vector<QPushButton*> list = buttons();
     if (!cancel)
         return list.empty() ? nullptr : list.front();
+    if (m_escapeButton)
+        return m_escapeButton;
     const QString cancelTitle = localized(QStringLiteral("Cancel"));
     for (QPushButton* button : list)
         if (button->text() == cancelTitle)
@@ -135,7 +142,9 @@ void Alert::layout()
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
+    // Texts may carry outside words (a peer's name, a file's): never read as markup.
     auto* message = new QLabel(m_messageText, content);
+    message->setTextFormat(Qt::PlainText);
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
@@ -143,6 +152,7 @@ void Alert::layout()
     texts->addWidget(message);
     if (!m_informativeText.isEmpty()) {
         auto* informative = new QLabel(m_informativeText, content);
+        informative->setTextFormat(Qt::PlainText);
         informative->setWordWrap(true);
         texts->addWidget(informative);
     }

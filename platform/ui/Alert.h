@@ -21,8 +21,9 @@ class Window;
 enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
 
 // A message that asks the user: a sheet on a window or application-modal. Its buttons answer
-// 1000, 1001, … in the order they were added; Return presses the first, Escape the one titled
-// "Cancel" (nothing without one). An alert without buttons gets one OK button.
+// 1000, 1001, … in the order they were added; Return presses the first, Escape the one set as
+// the escape button, else the one titled "Cancel" (nothing without one). An alert without
+// buttons gets one OK button.
 class Alert {
 public:
     Alert();
@@ -42,6 +43,8 @@ public:
 
     QPushButton* addButtonWithTitle(const QString& title);
     std::vector<QPushButton*> buttons() const;
+    // The button Escape presses (one of this alert's).
+    void setEscapeButton(QPushButton* button);
 
     bool showsSuppressionButton() const { return m_showsSuppressionButton; }
     void setShowsSuppressionButton(bool shows) { m_showsSuppressionButton = shows; }
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<AlertWindow> m_window;
     std::vector<QPointer<QPushButton>> m_buttons;
     QPointer<QCheckBox> m_suppression;
+    QPointer<QPushButton> m_escapeButton;
     bool m_laidOut = false;
     // Declared after the window: a session still running at destruction ends with it shown.
     ModalSession m_session{0};

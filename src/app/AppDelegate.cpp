@@ -16,7 +16,9 @@
 #include "src/app/MainMenu.h"
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikDocumentController.h"
+#include "src/app/TarvikPreferencesWindowController.h"
 #include "src/app/URLDecoding.h"
+#include "src/network/TarvikRemoteNotificationController.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -43,6 +45,9 @@ const platform::ActionTable& AppDelegate::staticActionTable()
             .action(QStringLiteral("switchActivityBasedSetupToCategory:"), &AppDelegate::ignoreWithoutDocumentWindow)
             .action(QStringLiteral("switchActivityBasedSetupToActivityType:"), &AppDelegate::ignoreWithoutDocumentWindow)
             .action(QStringLiteral("orderFrontAboutWindow:"), &AppDelegate::orderFrontAboutWindow)
+            .action(QStringLiteral("orderFrontPreferences:"), &AppDelegate::orderFrontPreferences)
+            .action(QStringLiteral("showUpgradeWindow:"), &AppDelegate::showUpgradeWindow)
+            .action(QStringLiteral("showIOSVersionWindow:"), &AppDelegate::showIOSVersionWindow)
             .action(QStringLiteral("checkForUpdates:"), &AppDelegate::checkForUpdates)
             .action(QStringLiteral("openTarvikHomePage:"), &AppDelegate::openTarvikHomePage)
             .action(QStringLiteral("openTarvikFAQPage:"), &AppDelegate::openTarvikFAQPage)
@@ -281,6 +286,8 @@ bool AppDelegate::validateMenuItem(platform::MenuItem& item)
         {QStringLiteral("openTarvikForum:"), &AppLinks::forum},
         {QStringLiteral("openTarvikTwitterPage:"), &AppLinks::socialPage},
         {QStringLiteral("openMacAppStoreReviewPage:"), &AppLinks::reviewPage},
+        {QStringLiteral("showUpgradeWindow:"), &AppLinks::noticeServer},
+        {QStringLiteral("showIOSVersionWindow:"), &AppLinks::noticeServer},
     };
     if (const auto link = linkItems.constFind(action); link != linkItems.constEnd()) {
         item.setHidden((m_links.**link).isEmpty());

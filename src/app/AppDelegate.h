@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/services/QZFitbitAuthorizationNotification.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -16,6 +17,9 @@ class Alert;
 }
 class TarvikDocument;
 class TarvikDocumentController;
+class TarvikPreferencesWindowController;
+class TarvikRemoteNotificationController;
+struct TarvikRemoteNotice;
 
 inline const QString kFitbitCallbackPrefix = QStringLiteral("tarvik-fitbit://");
 
@@ -60,6 +64,10 @@ public:
     void syncAll(const platform::ActionArgument& sender);
     void syncUsingManager(const platform::ActionArgument& sender);
     void orderFrontAboutWindow();
+    // Makes the preferences window on first use and brings it to the front; closing drops it.
+    void orderFrontPreferences();
+    void showUpgradeWindow();
+    void showIOSVersionWindow();
     void checkForUpdates();
     void openTarvikHomePage();
     void openTarvikFAQPage();
@@ -68,6 +76,13 @@ public:
     void openMacAppStoreReviewPage();
     void showLicenseAgreement();
     bool validateMenuItem(platform::MenuItem& item) override;
+
+    // The maker's notices of the next version and of the phone app; a sender forces the
+    // check. Without a notice server in the build nothing is checked.
+    void checkForNewVersionUpgradeAndShow(bool force);
+    void checkForIOSVersionAndShow(bool force);
+    TarvikPreferencesWindowController* preferencesController() const { return m_preferencesController.get(); }
+    TarvikRemoteNotificationController* remoteNotificationController() const { return m_remoteNotificationController.get(); }
 
     // The Moveslink settings offer; answers whether the change was made.
     bool offerMoveslinkSettingsChange();
@@ -82,6 +97,9 @@ private:
     void ignoreWithoutDocumentWindow();
     void forwardToMainWindowController(const QString& action, const platform::ActionArgument& sender);
     static void openLink(const QString& address);
+    void preferencesWindowIsClosing(const platform::Notification& notification);
+    void checkRemoteNotice(std::unique_ptr<TarvikRemoteNotificationController>& checker, const TarvikRemoteNotice& notice,
+                           bool force);
 
     AppLaunchOptions m_options;
     AppLinks m_links;
@@ -90,4 +108,8 @@ private:
     std::shared_ptr<platform::Menu> m_mainMenu;
     QString m_moveslinkSettingsPath;
     bool m_applicationIsTerminating = false;
+    std::shared_ptr<TarvikPreferencesWindowController> m_preferencesController;
+    platform::NotificationObservation m_preferencesWindowClosing;
+    std::unique_ptr<TarvikRemoteNotificationController> m_v5UpgradeNotificationController;
+    std::unique_ptr<TarvikRemoteNotificationController> m_remoteNotificationController;
 };

@@ -32,6 +32,10 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     Menu& application = addSubmenu(*mainMenu, kApplicationMenuTitle);
     application.addItem(localized(QStringLiteral("About Tarvik")), QStringLiteral("orderFrontAboutWindow:"));
     application.addItem(localized(QStringLiteral("Check for Updates…")), QStringLiteral("checkForUpdates:"));
+    addItems(application, {{QStringLiteral("UI:OSX:MainMenu:Upgrade Notice"), QStringLiteral("showUpgradeWindow:")},
+                           {QStringLiteral("UI:OSX:MainMenu:Phone App Notice"), QStringLiteral("showIOSVersionWindow:")}});
+    application.addSeparator();
+    application.addItem(localized(QStringLiteral("Preferences…")), QStringLiteral("orderFrontPreferences:"), QStringLiteral(","));
     application.addSeparator();
     application.addItem(localized(QStringLiteral("Quit Tarvik")), QStringLiteral("terminate:"), QStringLiteral("q"))->setTarget(quitTarget);
 

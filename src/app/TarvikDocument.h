@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Validation.h"
+#include "src/app/NetworkProgressSheetController.h"
 #include "src/app/TarvikImportActivity.h"
 #include "src/core/data/TarvikData.h"
 #include "src/network/TarvikNetworkEngine.h"
@@ -30,7 +32,10 @@ inline const QString kTarvikLegacyDocumentType = QStringLiteral("com.dunmere.tar
 // The application's document: it owns the document data, reads it from a package (or from a
 // legacy single file), writes it back only as a package of the current type, and serves the
 // phone-sync engine as its delegate. Every document is read with checked classes.
-class TarvikDocument : public platform::Document, public TarvikNetworkDelegate, public platform::MenuItemValidation {
+class TarvikDocument : public platform::Document,
+                       public TarvikNetworkDelegate,
+                       public NetworkProgressSheetDelegate,
+                       public platform::MenuItemValidation {
     PLATFORM_ACTION_TABLE
 public:
     using Ref = std::shared_ptr<TarvikDocument>;
@@ -146,8 +151,29 @@ public:
     bool validateMenuItem(platform::MenuItem& item) override;
     // As the phone-sync engine's delegate: automatic pairing is never used, and a save
     // request is answered yes at once (the document saves on its own schedule).
-    bool networkShouldUseAutomaticPairing(TarvikNetwork&, const QString&, bool) override { return false; }
-    void networkSaveData(TarvikNetwork&, std::function<void(bool)> done) override { done(true); }
+    bool networkShouldUseAutomaticPairing(TarvikNetworkEngine&, const QString&, bool) override { return false; }
+    void networkSaveData(TarvikNetworkEngine&, std::function<void(bool)> done) override { done(true); }
+
+    // Phone sync (TarvikDocumentNetwork.cpp) ---------------------------------------------------
+    // Asks the user on the main window whether the phone may pair.
+    void networkPerformPairing(TarvikNetworkEngine& network, const platform::CodedValue& peerInfo, const QString& host) override;
+    void networkAcceptedPairingRequest(TarvikNetworkEngine& network, const platform::CodedValue& peerInfo,
+                                       const QString& host) override;
+    void networkWillDownloadNextItem(TarvikNetworkEngine&, const QString& description, qint64 index, qint64 total) override;
+    void networkDidDownloadItem(TarvikNetworkEngine&, qint64 index, qint64 total) override;
+    void networkPeerRequestedItem(TarvikNetworkEngine&, const QString& description, qint64 index, qint64 total) override;
+    // Ends an unanswered pairing alert without answering, dismisses the progress sheet and
+    // posts the finished notification, also when nothing arrived.
+    void networkDidCloseConnection(TarvikNetworkEngine& network, TarvikNetworkPeer* peer) override;
+    void networkPeerDeclinedSync(TarvikNetworkEngine& network, TarvikNetworkPeer* peer) override;
+    // Never a second sheet over the first.
+    void showNetworkProgressSheetWithPeerInfo(const platform::CodedValue& peerInfo);
+    void networkProgressSheetDidClose(NetworkProgressSheetController& sheet) override;
+    // A total below 1 shows the turning indicator; a null message keeps the shown one.
+    void updateProgressWithMessage(const QString& message, qint64 index, qint64 total);
+    platform::Alert* networkPairingAlert() const { return m_networkPairingAlert.get(); }
+    bool shouldHandleNetwork() const { return m_shouldHandleNetwork; }
+    NetworkProgressSheetController* networkProgressSheetController() const { return m_networkProgressSheetController.get(); }
     // Changes of the data from outside the interface (a sync run's merge, ...) go through
     // here: they run on the main thread now, or, while a save reads the data, once its
     // package tree exists, in the order they came.
@@ -186,4 +212,9 @@ private:
     bool m_saveSequenceRunning = false;
     bool m_canSkipSavingPreferencesOnClose = false;
     QHash<const platform::WindowController*, QString> m_frameKinds;
+    // Phone sync.
+    void pairingAlertEnded(TarvikNetworkEngine& network, long returnCode);
+    std::unique_ptr<platform::Alert> m_networkPairingAlert;
+    bool m_shouldHandleNetwork = false;
+    std::shared_ptr<NetworkProgressSheetController> m_networkProgressSheetController;
 };

@@ -5,6 +5,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/FirstFrameReport.h"
 #include "src/app/StartUp.h"
+#include "src/network/TarvikNetwork.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
 
     startUpLibraries();
     installFirstFrameReportFromEnvironment();
+    // The document controller takes the engine when the delegate makes it.
+    TarvikNetworkEngine::setSharedNetwork(&TarvikNetwork::sharedNetwork());
     int result = 0;
     {
         AppDelegate delegate(options);

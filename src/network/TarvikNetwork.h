@@ -50,13 +50,13 @@ public:
 
     // The peers whose sessions are connected.
     const QList<TarvikNetworkPeer::Ref>& availablePeers() const { return m_availablePeers; }
-    const platform::CodedValue& currentPeerInfo() const { return m_currentPeerInfo; }
+    const platform::CodedValue& currentPeerInfo() const override { return m_currentPeerInfo; }
     void setCurrentPeerInfo(platform::CodedValue info) { m_currentPeerInfo = std::move(info); }
     qint32 networkMode() const { return m_networkMode; }
     void setNetworkMode(qint32 mode) { m_networkMode = mode; }
     const QList<std::shared_ptr<Activity>>& preselectedActivities() const { return m_preselectedActivities; }
     void setPreselectedActivities(QList<std::shared_ptr<Activity>> activities) { m_preselectedActivities = std::move(activities); }
-    qint64 numberOfActivitiesAdded() const { return m_numberOfActivitiesAdded; }
+    qint64 numberOfActivitiesAdded() const override { return m_numberOfActivitiesAdded; }
     // Nothing when any reply is accepted.
     const std::optional<QList<qint32>>& expectedResponses() const { return m_expectedResponses; }
     bool canStartConnection() const { return !m_syncingPeer && !m_syncingPeerPending; }
@@ -102,8 +102,8 @@ public:
     // time-out stays in force for later syncs; 0 accepts any reply.
     void openConnectionTo(const TarvikNetworkPeer::Ref& peer, double responseTimeout = 0.0);
     // The delegate's answers to networkPerformPairing; ignored once that sync has ended.
-    void acceptPairingRequestAndGeneratePasscode(bool generatePasscode);
-    void denyPairingRequest();
+    void acceptPairingRequestAndGeneratePasscode(bool generatePasscode) override;
+    void denyPairingRequest() override;
     void stopPairingRequestWithNoPasscode();
     // True once the pairing of the running sync succeeded on either side.
     bool isPaired() const { return m_paired; }

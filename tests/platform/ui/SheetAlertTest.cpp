@@ -96,13 +96,16 @@ TEST_F(SheetTest, ReturnPressesTheFirstButtonAndEscapeTheCancelButtonOrNothing)
         int key;
         bool withCancel;
         long expected; // 0: no answer
+        bool thirdIsEscape = false;
     };
     for (const Case& c : {Case{Qt::Key_Return, true, AlertFirstButtonReturn}, Case{Qt::Key_Escape, true, AlertSecondButtonReturn},
-                          Case{Qt::Key_Escape, false, 0}}) {
+                          Case{Qt::Key_Escape, false, 0}, Case{Qt::Key_Escape, true, AlertThirdButtonReturn, true}}) {
         Alert alert;
         alert.setMessageText(QStringLiteral("Question"));
         alert.addButtonWithTitle(QStringLiteral("Go"));
         alert.addButtonWithTitle(c.withCancel ? QStringLiteral("Cancel") : QStringLiteral("Later"));
+        if (c.thirdIsEscape)
+            alert.setEscapeButton(alert.addButtonWithTitle(QStringLiteral("Never")));
         long answer = 0;
         alert.beginSheetModalForWindow(parent, [&](long response) { answer = response; });
         EventSimulator(*alert.window()).key(c.key, {}, c.key == Qt::Key_Escape ? QString(QChar(0x1B)) : QStringLiteral("\r"));

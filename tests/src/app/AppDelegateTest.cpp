@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/MenuItem.h"
 #include "src/app/MainMenu.h"
+#include "src/network/TarvikRemoteNotificationController.h"
 #include "src/app/URLDecoding.h"
 
 namespace tarvik::test {
@@ -141,16 +142,38 @@ TEST_F(MenuTest, MakersAddressesComeFromTheBuildAndItemsWithoutOneAreHidden)
         {QStringLiteral("checkForUpdates:"), true},          {QStringLiteral("openTarvikHomePage:"), true},
         {QStringLiteral("openTarvikFAQPage:"), true},        {QStringLiteral("openTarvikForum:"), false},
         {QStringLiteral("openTarvikTwitterPage:"), false},   {QStringLiteral("openMacAppStoreReviewPage:"), false},
+        {QStringLiteral("showUpgradeWindow:"), false},       {QStringLiteral("showIOSVersionWindow:"), false},
     };
     for (const auto& test : cases) {
-        const QString menu = test.action == QLatin1String("checkForUpdates:") ? kApplicationMenuTitle : kHelpMenuTitle;
+        const QString menu = test.action == QLatin1String("checkForUpdates:") || test.action.startsWith(QLatin1String("show"))
+                                 ? kApplicationMenuTitle
+                                 : kHelpMenuTitle;
         EXPECT_EQ(validate(menu, test.action), test.shown) << test.action.toStdString();
         EXPECT_EQ(item(menu, test.action).isHidden(), !test.shown) << test.action.toStdString();
         platform::Application::shared().sendAction(test.action, delegate.get(), nullptr);
     }
     QZLinkOpener::setShared(nullptr);
+    EXPECT_EQ(delegate->remoteNotificationController(), nullptr) << "no notice server: nothing checked";
     EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://tarvik.example/download")), QUrl(QStringLiteral("https://tarvik.example/")),
                                           QUrl(QStringLiteral("https://tarvik.example/faq.html"))}));
+}
+
+// With a notice server the phone-app notice is checked below it, forced from the menu, and
+// only pages on the maker's hosts would be shown.
+TEST_F(MenuTest, TheNoticeItemsCheckTheFilesOnTheNoticeServer)
+{
+    links.noticeServer = QStringLiteral("https://notices.tarvik.example/");
+    links.homePage = QStringLiteral("https://tarvik.example/");
+    launch();
+    EXPECT_TRUE(validate(kApplicationMenuTitle, QStringLiteral("showIOSVersionWindow:")));
+    EXPECT_TRUE(validate(kApplicationMenuTitle, QStringLiteral("showUpgradeWindow:")));
+    platform::Application::shared().sendAction(QStringLiteral("showIOSVersionWindow:"), delegate.get(), nullptr);
+    TarvikRemoteNotificationController* checker = delegate->remoteNotificationController();
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->URLString(), QStringLiteral("https://notices.tarvik.example/autoupdate/ios_notification_plus.txt"));
+    EXPECT_EQ(checker->repeatInterval(), 43200.0);
+    EXPECT_FALSE(checker->acceptedAddress("https://tarvik.example/phone-app").isEmpty());
+    EXPECT_TRUE(checker->acceptedAddress("https://elsewhere.example/phone-app").isEmpty());
 }
 
 // Answers the Moveslink question with a chosen button.

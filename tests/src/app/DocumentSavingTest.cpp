@@ -55,6 +55,11 @@ public:
     void setData(const TarvikData::Ref&) override {}
     TarvikNetworkDelegate* delegate() const override { return nullptr; }
     void setDelegate(TarvikNetworkDelegate*) override {}
+    void acceptPairingRequestAndGeneratePasscode(bool) override {}
+    void denyPairingRequest() override {}
+    const platform::CodedValue& currentPeerInfo() const override { return peerInfo; }
+    qint64 numberOfActivitiesAdded() const override { return 0; }
+    platform::CodedValue peerInfo;
 };
 
 // The main window as the save sees it: the owner of a sync manager that may be importing.

@@ -87,6 +87,25 @@ TEST_F(ShellHarnessTest, WithoutRestoringTheClosedDocumentOnlyTheApplicationWind
     EXPECT_LT(image.height(), 300);
 }
 
+// Preferences… from the application menu of the application window.
+TEST_F(ShellHarnessTest, ThePreferencesWindowOpensFromTheApplicationMenu)
+{
+    QFile file(defaultsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(platform::PropertyList::toBinary(QVariantMap{{QStringLiteral("restoreMostRecentlyClosedDocument"), false}}));
+    file.close();
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-preferences-window.png"));
+    // The menu's title, then its item below About.
+    const QString errors = run("sleep 1\nclick 25 10\nsleep 1\nclick 70 53\nsleep 2\n", {QStringLiteral("--output"), shot});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    // The preferences window: wider and taller than the application window.
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 600);
+    EXPECT_GT(image.height(), 440);
+}
+
 TEST_F(ShellHarnessTest, ADocumentOpensInItsMainWindow)
 {
     const QString copy = folder.filePath(QStringLiteral("three-runs.tarvik5"));

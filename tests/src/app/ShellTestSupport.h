@@ -48,6 +48,10 @@ public:
     int closedConnections = 0;
     TarvikData::Ref servedData;
     TarvikNetworkDelegate* reportsTo = nullptr;
+    // Pairing answers in the order given: "accept", "accept+passcode" or "deny".
+    QStringList pairingAnswers;
+    platform::CodedValue peerInfo;
+    qint64 activitiesAdded = 0;
 
     bool isStarted() const override { return started; }
     void startup() override
@@ -74,6 +78,13 @@ public:
     }
     TarvikNetworkDelegate* delegate() const override { return reportsTo; }
     void setDelegate(TarvikNetworkDelegate* delegate) override { reportsTo = delegate; }
+    void acceptPairingRequestAndGeneratePasscode(bool generatePasscode) override
+    {
+        pairingAnswers << (generatePasscode ? QStringLiteral("accept+passcode") : QStringLiteral("accept"));
+    }
+    void denyPairingRequest() override { pairingAnswers << QStringLiteral("deny"); }
+    const platform::CodedValue& currentPeerInfo() const override { return peerInfo; }
+    qint64 numberOfActivitiesAdded() const override { return activitiesAdded; }
 };
 
 // An application delegate with the tests' document type, fake prompts, a folder of documents,

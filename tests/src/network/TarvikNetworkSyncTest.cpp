@@ -41,20 +41,20 @@ class SyncDelegate : public TarvikNetworkDelegate {
 public:
     enum class Pairing { AcceptAlways, Accept, Deny, Wait };
 
-    void networkDidProcessEvent(TarvikNetwork&, const QString& message, int level) override
+    void networkDidProcessEvent(TarvikNetworkEngine&, const QString& message, int level) override
     {
         lines << message;
         if (level >= 10)
             errors << message;
     }
-    void networkDidOpenConnection(TarvikNetwork&, TarvikNetworkPeer*) override { ++opened; }
-    void networkDidCloseConnection(TarvikNetwork& network, TarvikNetworkPeer*) override
+    void networkDidOpenConnection(TarvikNetworkEngine&, TarvikNetworkPeer*) override { ++opened; }
+    void networkDidCloseConnection(TarvikNetworkEngine& network, TarvikNetworkPeer*) override
     {
         ++closed;
         addedAtClose = network.numberOfActivitiesAdded();
     }
-    void networkPeerDeclinedSync(TarvikNetwork&, TarvikNetworkPeer* peer) override { declined << peer->peer()->displayName(); }
-    void networkPerformPairing(TarvikNetwork& network, const CodedValue&, const QString& host) override
+    void networkPeerDeclinedSync(TarvikNetworkEngine&, TarvikNetworkPeer* peer) override { declined << peer->peer()->displayName(); }
+    void networkPerformPairing(TarvikNetworkEngine& network, const CodedValue&, const QString& host) override
     {
         ++pairingRequests;
         pairingHost = host;
@@ -63,10 +63,10 @@ public:
         else if (pairing == Pairing::Deny)
             network.denyPairingRequest();
     }
-    void networkAcceptedPairingRequest(TarvikNetwork&, const CodedValue&, const QString&) override { ++acceptedByPasscode; }
-    bool networkShouldUseAutomaticPairing(TarvikNetwork&, const QString&, bool) override { return automaticPairing; }
-    void networkDidDownloadItem(TarvikNetwork&, qint64 index, qint64) override { downloaded = index + 1; }
-    void networkSaveData(TarvikNetwork&, std::function<void(bool)> done) override
+    void networkAcceptedPairingRequest(TarvikNetworkEngine&, const CodedValue&, const QString&) override { ++acceptedByPasscode; }
+    bool networkShouldUseAutomaticPairing(TarvikNetworkEngine&, const QString&, bool) override { return automaticPairing; }
+    void networkDidDownloadItem(TarvikNetworkEngine&, qint64 index, qint64) override { downloaded = index + 1; }
+    void networkSaveData(TarvikNetworkEngine&, std::function<void(bool)> done) override
     {
         savesAfter << downloaded;
         done(saveAnswer);

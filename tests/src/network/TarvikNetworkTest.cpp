@@ -21,13 +21,13 @@ namespace {
 
 class RecordingDelegate : public TarvikNetworkDelegate {
 public:
-    void networkDidProcessEvent(TarvikNetwork&, const QString& message, int level) override
+    void networkDidProcessEvent(TarvikNetworkEngine&, const QString& message, int level) override
     {
         lines << message;
         if (level >= 10)
             errors << message;
     }
-    void networkDidCloseConnection(TarvikNetwork&, TarvikNetworkPeer*) override { ++closed; }
+    void networkDidCloseConnection(TarvikNetworkEngine&, TarvikNetworkPeer*) override { ++closed; }
 
     QStringList lines;
     QStringList errors;
