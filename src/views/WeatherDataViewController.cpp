@@ -29,6 +29,8 @@ const char kWeatherDataViewControllerConditionChangeContext[] = "kWeatherDataVie
 const char kWeatherDataViewControllerWindDirectionChangeContext[] = "kWeatherDataViewControllerWindDirectionChangeContext";
 const char kWeatherDataViewControllerWindAngleChangeContext[] = "kWeatherDataViewControllerWindAngleChangeContext";
 const char kWeatherDataViewControllerWindSpeedChangeContext[] = "kWeatherDataViewControllerWindSpeedChangeContext";
+// The felt temperature depends on the humidity too.
+const char kWeatherDataViewControllerHumidityChangeContext[] = "kWeatherDataViewControllerHumidityChangeContext";
 
 // The record's observed keys with their contexts.
 const std::pair<const char*, const char*> kWeatherDataObservedKeys[] = {
@@ -37,6 +39,7 @@ const std::pair<const char*, const char*> kWeatherDataObservedKeys[] = {
     {"windDirection", kWeatherDataViewControllerWindDirectionChangeContext},
     {"windAngle", kWeatherDataViewControllerWindAngleChangeContext},
     {"windSpeed", kWeatherDataViewControllerWindSpeedChangeContext},
+    {"humidity", kWeatherDataViewControllerHumidityChangeContext},
 };
 
 constexpr double kWeatherViewWidth = 332.0;
@@ -443,7 +446,8 @@ void WeatherDataViewController::observeValueForKeyPath(const QString&, Object*, 
         updateConditionImage();
         updateConditionSelection();
     } else if (context == kWeatherDataViewControllerTemperatureChangeContext || context == kWeatherDataViewControllerWindDirectionChangeContext
-               || context == kWeatherDataViewControllerWindAngleChangeContext || context == kWeatherDataViewControllerWindSpeedChangeContext) {
+               || context == kWeatherDataViewControllerWindAngleChangeContext || context == kWeatherDataViewControllerWindSpeedChangeContext
+               || context == kWeatherDataViewControllerHumidityChangeContext) {
         updateFeelsLikeLabel();
     }
 }

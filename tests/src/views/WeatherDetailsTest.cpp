@@ -229,6 +229,13 @@ TEST_F(WeatherDetailsTest, UnitsFollowTheOptionsAndNauticalTypes)
     EXPECT_EQ(view.windSpeedField()->stringValue(), QStringLiteral("36"));
     EXPECT_EQ(view.humidityField()->stringValue(), QStringLiteral("40"));
     EXPECT_TRUE(view.feelsLikeLabel()->stringValue().startsWith(QStringLiteral("Feels like ")));
+    // In the heat the felt temperature follows the humidity.
+    swim.weatherData()->setTemperature(32.0);
+    const QString dry = view.feelsLikeLabel()->stringValue();
+    swim.weatherData()->setHumidity(90.0);
+    EXPECT_NE(view.feelsLikeLabel()->stringValue(), dry);
+    swim.weatherData()->setTemperature(20.0);
+    swim.weatherData()->setHumidity(40.0);
 
     preferences.setUnitOptions(0);
     EXPECT_EQ(view.temperatureField()->stringValue(), QStringLiteral("68"));
