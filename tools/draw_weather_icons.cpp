@@ -1,6 +1,6 @@
 // Draws the monochrome weather template images into resources/images (black shapes on
-// a transparent ground; the image cache tints them). Run it again only when the icons
-// are meant to change:
+// a transparent ground; the image cache tints them): the condition icons and the wind
+// direction indicator. Run it again only when the icons are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_weather_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_weather_icons
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_weather_icons resources/images [contact-sheet.png]
 // The optional second argument writes all icons on one sheet for review.
@@ -356,6 +356,28 @@ QImage draw(const QString& condition)
     return icon.finished();
 }
 
+// The wind direction indicator of the weather editor's angle slider: an arrow for wind from
+// the north, blowing from the top edge down through the centre; the slider turns it.
+QImage drawWindIndicator()
+{
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(32, 8), QPointF(32, 44));
+    painter.drawLine(QPointF(24, 6), QPointF(32, 14));
+    painter.drawLine(QPointF(40, 6), QPointF(32, 14));
+    QPainterPath head;
+    head.moveTo(32, 58);
+    head.lineTo(22, 42);
+    head.lineTo(42, 42);
+    head.closeSubpath();
+    painter.fillPath(head, Qt::black);
+    painter.end();
+    return image;
+}
+
 QString resourceName(const QString& condition)
 {
     QString simplified = condition;
@@ -379,6 +401,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    const QString indicatorPath = QDir(folder).filePath(QStringLiteral("wdb_n.png"));
+    if (!drawWindIndicator().save(indicatorPath)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(indicatorPath));
+        return 1;
     }
     if (argc > 2) {
         const int columns = 12;
