@@ -36,20 +36,27 @@ void QZMapController::removeTrackController(QZMapTrackController* trackControlle
                                  [trackController](const auto& held) { return held.get() == trackController; });
     if (it == m_trackControllers.end())
         return;
-    if (m_clickedTrackController == trackController)
+    const bool pressed = m_clickedTrackController == trackController;
+    if (pressed)
         cleanupTrackingStatus();
     std::unique_ptr<QZMapTrackController> removed = std::move(*it);
     m_trackControllers.erase(it);
     removed->prepareRemovalFromMap();
+    // A delegate may remove the pressed track while that track is still reporting the press.
+    if (pressed)
+        platform::MainQueue::async([held = std::shared_ptr<QZMapTrackController>(std::move(removed))] {});
 }
 
 void QZMapController::removeAllTracks()
 {
+    const bool pressed = m_clickedTrackController != nullptr;
     cleanupTrackingStatus();
-    std::vector<std::unique_ptr<QZMapTrackController>> removed = std::move(m_trackControllers);
+    auto removed = std::make_shared<std::vector<std::unique_ptr<QZMapTrackController>>>(std::move(m_trackControllers));
     m_trackControllers.clear();
-    for (const auto& trackController : removed)
+    for (const auto& trackController : *removed)
         trackController->prepareRemovalFromMap();
+    if (pressed)
+        platform::MainQueue::async([removed] {});
 }
 
 void QZMapController::updateTrackOfController(QZMapTrackController& trackController)

@@ -1,6 +1,9 @@
 #include "framework/controls/QZShapeWindowController.h"
+#include "framework/map/QZMapAccessoryWindowController.h"
 #include "framework/map/QZMapButton.h"
 #include "framework/map/QZMapZoomControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "support/LogCapture.h"
 
 #include "MapControllerFixture.h"
@@ -19,12 +22,21 @@ protected:
     }
 };
 
-struct NoAccessory : QZMapButtonDelegate {
-    int asked = 0;
+class SettingsPanel : public QZShapeWindowViewController {
+protected:
+    void loadView() override { setView(new platform::View(QRectF(0, 0, 200, 120))); }
+};
+
+struct SettingsSource : QZMapButtonDelegate {
+    SettingsPanel* panel = nullptr;
+    bool give = true;
     std::unique_ptr<QZShapeWindowViewController> mapControllerNeedsAccessoryWindowViewController(QZMapController&) override
     {
-        ++asked;
-        return nullptr;
+        if (!give)
+            return nullptr;
+        auto made = std::make_unique<SettingsPanel>();
+        panel = made.get();
+        return made;
     }
 };
 
@@ -73,6 +85,13 @@ TEST_F(QZMapControllerEventsTest, PlaceClicksWaitForADoubleClickAndDoNotZoom)
     EXPECT_EQ(interactions.take(), QStringList({"placeDoubleClick 1"}));
     EXPECT_DOUBLE_EQ(map().zoom(), 12.0);
     EXPECT_EQ(controller->placesController().activePlace(), nullptr);
+
+    // A click still waiting when the map goes away is never reported.
+    move(at);
+    click(at);
+    controller.reset();
+    elapse(1.0);
+    EXPECT_TRUE(interactions.log.isEmpty());
 }
 
 TEST_F(QZMapControllerEventsTest, APressReleasedWithinTwoPointsIsAClick)
@@ -309,8 +328,6 @@ TEST_F(QZMapControllerEventsTest, APinchAddsUpItsChangesUnlessZoomIsContinuous)
 TEST_F(QZMapControllerEventsTest, ButtonsTakeTheirPressesAndHighlightUnderThePointer)
 {
     make();
-    NoAccessory accessory;
-    controller->setButtonDelegate(&accessory);
     QZMapButton& configuration = *controller->configurationButton();
     const QPointF onConfiguration = configuration.visibleFrame().center();
     move(onConfiguration);
@@ -320,7 +337,6 @@ TEST_F(QZMapControllerEventsTest, ButtonsTakeTheirPressesAndHighlightUnderThePoi
     EXPECT_TRUE(configuration.pressed());
     up(onConfiguration);
     EXPECT_FALSE(configuration.pressed());
-    EXPECT_EQ(accessory.asked, 1); // nothing given: no window
     controller->mouseExited(nullptr);
     EXPECT_FALSE(configuration.highlit());
 
@@ -332,4 +348,48 @@ TEST_F(QZMapControllerEventsTest, ButtonsTakeTheirPressesAndHighlightUnderThePoi
     preferences->setMapInteractionDisabled(true);
     click(onNavigation);
     EXPECT_EQ(interactions.take(), QStringList({"navigation"}));
+}
+
+TEST_F(QZMapControllerEventsTest, TheConfigurationButtonOpensTheDelegatesPanelAtTheButton)
+{
+    platform::Screen::setScreensForTesting({{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900), 1.0}});
+    {
+        platform::Window window{QRectF(0, 0, kWidth, kHeight)};
+        auto* owner = new platform::View(QRectF(0, 0, kWidth, kHeight));
+        QZMapController map(preferences, owner, nullptr);
+        owner->setLayer(map.rootLayerRef());
+        owner->setWantsLayer(true);
+        window.setContentView(owner);
+        window.makeKeyAndOrderFront();
+        map.setFrame(QRectF(0, 0, kWidth, kHeight));
+        map.startup();
+        SettingsSource source;
+        map.setButtonDelegate(&source);
+        QZMapButton& button = *map.configurationButton();
+        const QPointF at = button.visibleFrame().center();
+
+        source.give = false;
+        map.mouseDown(event(EventType::LeftMouseDown, at));
+        map.mouseUp(event(EventType::LeftMouseUp, at));
+        EXPECT_EQ(source.panel, nullptr);
+        EXPECT_FALSE(button.pressed());
+
+        source.give = true;
+        map.mouseMoved(event(EventType::MouseMoved, at));
+        map.mouseDown(event(EventType::LeftMouseDown, at));
+        map.mouseUp(event(EventType::LeftMouseUp, at));
+        ASSERT_NE(source.panel, nullptr);
+        auto* popover = dynamic_cast<QZMapAccessoryWindowController*>(source.panel->windowController());
+        ASSERT_NE(popover, nullptr);
+        EXPECT_EQ(popover->button(), &button);
+        EXPECT_EQ(popover->preferredAnchorEdge(), unsigned(QZMaxXEdge));
+        EXPECT_TRUE(popover->autoreleasesWhenClosed());
+        EXPECT_TRUE(popover->closesWhenLoosingKey());
+        EXPECT_FALSE(button.pressed());
+        EXPECT_FALSE(button.highlit());
+        popover->closeWindowAndMakeParentKey(false);
+        for (int i = 0; i < 4; ++i)
+            elapse(1.0);
+    }
+    platform::Screen::setScreensForTesting({});
 }
