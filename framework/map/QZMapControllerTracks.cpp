@@ -21,10 +21,12 @@ QZMapTrackController* QZMapController::addTrack(QZMapTrackRef coordinates, bool 
     QZMapTrackController* trackController = m_trackControllers.back().get();
     trackController->setEditing(m_editing);
     if (!willUpdateLater) {
+        // The zoom's bounds change lays the track out; a map that needs no change does it here.
+        m_needsUpdate = true;
         const Ref<QZMapExtents>& extents = trackController->trackExtents();
-        if (zoomToTrack && extents && canZoom())
+        if (zoomToTrack && extents)
             zoomToExtents(*extents, preferences()->animateZoomToTrack(), kTrackZoomDuration);
-        else
+        if (m_needsUpdate)
             setFramesForTrackController(*trackController);
     }
     return trackController;

@@ -251,3 +251,29 @@ TEST_F(QZMapControllerTest, TheImageShowsTheTrackOverTheBackground)
     // Away from the track: the background, opaque.
     EXPECT_EQ(bitmap.pixelColor(400, 100).alpha(), 255);
 }
+
+TEST_F(QZMapControllerTest, AddingATrackZoomsToItOrLaysItOutWhereTheMapStands)
+{
+    make();
+    preferences->setAnimateZoomToTrack(false);
+    const auto far = std::make_shared<QZMapExtents::Track>(
+        QZMapExtents::Track{std::make_shared<QZMapCoordinate>(46.0, 7.0), std::make_shared<QZMapCoordinate>(46.02, 7.05)});
+    QZMapTrackController& zoomed = *controller->addTrack(far, true, nullptr, nullptr, nullptr, false);
+    EXPECT_TRUE(map().contentLayoutRect().contains(map().devicePointForCoordinate(*far->front())));
+    EXPECT_NE(zoomed.currentTrackDetails(), 0);
+
+    // Already fitted: no bounds change, the track is laid out all the same.
+    const QPointF origin = map().pixelOrigin();
+    const auto again = std::make_shared<QZMapExtents::Track>(*far);
+    QZMapTrackController& same = *controller->addTrack(again, true, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(map().pixelOrigin(), origin);
+    EXPECT_NE(same.currentTrackDetails(), 0);
+
+    // Removing the pressed track tidies the press; the map still pans.
+    down(map().devicePointForCoordinate(*far->front()));
+    ASSERT_NE(controller->clickedTrackController(), nullptr);
+    controller->removeAllTracks();
+    EXPECT_EQ(controller->clickedTrackController(), nullptr);
+    EXPECT_EQ(controller->totalTrackpoints(), 0);
+    turn();
+}
