@@ -131,9 +131,7 @@ void QZMapController::magnifyWithEvent(const platform::Event& event)
     const double change = event.magnification();
     if (!std::isfinite(change))
         return;
-    // A change of direction starts the sum again.
-    if (m_magnification != 0.0 && (change < 0) != (m_magnification < 0))
-        m_magnification = 0.0;
+    // The changes of one gesture add up, a short turn back included, until they reach a level.
     m_magnification += change;
     if (std::abs(m_magnification) > kPinchThreshold) {
         animatedZoomWithDirection(m_magnification < 0 ? -1 : 1, event);

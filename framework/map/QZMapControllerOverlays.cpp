@@ -194,7 +194,7 @@ void QZMapController::pulseLocationBeaconWithColor(const platform::Color& color)
 
 void QZMapController::displayAccessoryWindowWithAnchor(const QRectF& anchor)
 {
-    if (!m_buttonDelegate || !m_configurationButton || !m_containerView)
+    if (!m_buttonDelegate || !m_configurationButton || !m_containerView || !m_containerView->window())
         return;
     std::unique_ptr<QZShapeWindowViewController> viewController =
         m_buttonDelegate->mapControllerNeedsAccessoryWindowViewController(*this);

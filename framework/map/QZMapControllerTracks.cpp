@@ -21,10 +21,12 @@ QZMapTrackController* QZMapController::addTrack(QZMapTrackRef coordinates, bool 
     QZMapTrackController* trackController = m_trackControllers.back().get();
     trackController->setEditing(m_editing);
     if (!willUpdateLater) {
+        // The zoom's bounds change lays the track out; a map that needs no change does it here.
+        m_needsUpdate = true;
         const Ref<QZMapExtents>& extents = trackController->trackExtents();
-        if (zoomToTrack && extents && canZoom())
+        if (zoomToTrack && extents)
             zoomToExtents(*extents, preferences()->animateZoomToTrack(), kTrackZoomDuration);
-        else
+        if (m_needsUpdate)
             setFramesForTrackController(*trackController);
     }
     return trackController;
@@ -36,20 +38,27 @@ void QZMapController::removeTrackController(QZMapTrackController* trackControlle
                                  [trackController](const auto& held) { return held.get() == trackController; });
     if (it == m_trackControllers.end())
         return;
-    if (m_clickedTrackController == trackController)
+    const bool pressed = m_clickedTrackController == trackController;
+    if (pressed)
         cleanupTrackingStatus();
     std::unique_ptr<QZMapTrackController> removed = std::move(*it);
     m_trackControllers.erase(it);
     removed->prepareRemovalFromMap();
+    // A delegate may remove the pressed track while that track is still reporting the press.
+    if (pressed)
+        platform::MainQueue::async([held = std::shared_ptr<QZMapTrackController>(std::move(removed))] {});
 }
 
 void QZMapController::removeAllTracks()
 {
+    const bool pressed = m_clickedTrackController != nullptr;
     cleanupTrackingStatus();
-    std::vector<std::unique_ptr<QZMapTrackController>> removed = std::move(m_trackControllers);
+    auto removed = std::make_shared<std::vector<std::unique_ptr<QZMapTrackController>>>(std::move(m_trackControllers));
     m_trackControllers.clear();
-    for (const auto& trackController : removed)
+    for (const auto& trackController : *removed)
         trackController->prepareRemovalFromMap();
+    if (pressed)
+        platform::MainQueue::async([removed] {});
 }
 
 void QZMapController::updateTrackOfController(QZMapTrackController& trackController)
