@@ -1,6 +1,7 @@
 #include "framework/controls/QZCollectionView.h"
 
 #include "framework/controls/QZCollectionViewController.h"
+#include "framework/controls/QZTitlebarCover.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/Event.h"
@@ -98,18 +99,11 @@ void QZCollectionView::setContentSpacing(const QZEdgeInsets& spacing)
     m_originalContentSpacing = spacing;
     QZEdgeInsets adjusted = spacing;
     QZEdgeInsets scroller{};
-    platform::Window* w = window();
-    if (!m_ignoreWindowContentLayoutRect && w) {
-        const QRectF layout = w->contentLayoutRect();
-        platform::View* content = w->contentView();
-        const QRectF contentRect = content ? content->convertRectToView(content->bounds(), nullptr) : QRectF();
-        if (layout != contentRect) {
-            const QRectF mine = bounds().isEmpty() ? contentRect : convertRectToView(bounds(), nullptr);
-            const double overlap = (mine.y() + mine.height()) - (layout.y() + layout.height());
-            if (overlap > 0.0) {
-                adjusted.top += overlap;
-                scroller.top = overlap;
-            }
+    if (!m_ignoreWindowContentLayoutRect) {
+        const double overlap = coveredTitlebarHeight(*this);
+        if (overlap > 0.0) {
+            adjusted.top += overlap;
+            scroller.top = overlap;
         }
     }
     m_controller->setScrollerSpacing(scroller);

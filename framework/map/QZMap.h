@@ -210,6 +210,8 @@ private:
     QRectF contentLayoutRectInMapPixels() const;
     void startValueAnimation(std::shared_ptr<QZValueAnimation> animation, int performanceMode);
     void chainAutozoomStep();
+    // The pinned view point's offset from the pixel origin, in map pixels.
+    QPointF pinnedPointOffset() const;
     void endAutozoomSequence();
 
     QZMapUpdateDelegate* m_delegate = nullptr;
@@ -226,6 +228,7 @@ private:
 
     std::shared_ptr<QZValueAnimation> m_valueAnimation;
     QPointF m_pinnedZoomPoint;
+    Ref<QZMapCoordinate> m_pinnedZoomCoordinate;
     double m_currentZoomProgress = 0.0;
     std::shared_ptr<QZValueAnimation> m_autozoomDeltaAnimation;
     bool m_isAutozooming = false;

@@ -198,6 +198,8 @@ void QZMap::zoomTo(double zoom, QPointF pinningDevicePoint, bool animated)
     if (zoom == m_zoom)
         return;
     m_pinnedZoomPoint = pinningDevicePoint;
+    // Held for the whole zoom: taken again from each step's rounded origin it would drift.
+    m_pinnedZoomCoordinate = unproject(m_pixelOrigin + pinnedPointOffset(), m_zoom, false);
     if (!animated) {
         setZoomToNewValue(zoom);
         return;
@@ -213,10 +215,16 @@ void QZMap::setZoomToNewValue(double zoom)
 {
     if (!std::isfinite(zoom))
         return;
-    const QPointF offset(m_pinnedZoomPoint.x(), m_pixelSize.height() - m_pinnedZoomPoint.y());
-    const Ref<QZMapCoordinate> pinned = unproject(m_pixelOrigin + offset, m_zoom, false);
+    const QPointF offset = pinnedPointOffset();
+    const Ref<QZMapCoordinate> pinned =
+        m_pinnedZoomCoordinate ? m_pinnedZoomCoordinate : unproject(m_pixelOrigin + offset, m_zoom, false);
     setZoom(zoom);
     setPixelOrigin(QZRoundPoint(project(*pinned, m_zoom) - offset));
+}
+
+QPointF QZMap::pinnedPointOffset() const
+{
+    return QPointF(m_pinnedZoomPoint.x(), m_pixelSize.height() - m_pinnedZoomPoint.y());
 }
 
 double QZMap::newZoomFromZoom(double zoom, int direction) const

@@ -42,6 +42,8 @@ public:
     bool pressed() const { return m_pressed; }
     void setPressed(bool pressed);
     bool offScreen() const { return m_offScreen; }
+    // Marks the overlay on or off screen without moving it: the next placing puts it there.
+    void setOffScreen(bool offScreen) { m_offScreen = offScreen; }
 
     double margin() const override { return 10.0; }
     virtual QZEdgeInsets innerMargin() const { return {.left = 7, .right = 7, .top = 4, .bottom = 4}; }
@@ -78,10 +80,6 @@ public:
                           bool active);
     void drawInRect(QPainter& painter, const QRectF& rect) override;
     virtual void drawInnerRect(QPainter& painter, const QRectF& contentRect, const QRectF& boundsRect);
-
-protected:
-    // Marks the overlay on or off screen.
-    void setOffScreen(bool offScreen) { m_offScreen = offScreen; }
 
 private:
     std::shared_ptr<QZMap> m_map;

@@ -11,8 +11,8 @@ public:
     virtual ~QZMapZoomCommands() = default;
     virtual void zoomIn() = 0;
     virtual void zoomOut() = 0;
-    // Option 2 with no extents: everything the map shows.
-    virtual void zoomAllWithOption(int option, const Ref<QZMapExtents>& extents) = 0;
+    // Option 2 with no extents: everything the map shows; true when it zoomed.
+    virtual bool zoomAllWithOption(int option, const Ref<QZMapExtents>& extents) = 0;
 };
 
 // The map's zoom overlay at the top left: zoom in at the top, a slider whose thumb drives the

@@ -16,6 +16,7 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
+#include "framework/map/QZMapController.h"
 #include "platform/archive/CodedValue.h"
 #include "platform/archive/CodedValueVariant.h"
 #include "platform/core/Exception.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/Binding.h"
 #include "platform/ui/SegmentedControl.h"
 
-#include <QPainter>
 
 using platform::ObjectRef;
 using platform::PredicateRef;
@@ -58,17 +58,6 @@ const ObservedPreference kObservedPreferences[] = {
     {"showTrack", kTarvikWindowControllerDocumentPreferencesShowTrackChangeContext},
     {"showChart", kTarvikWindowControllerDocumentPreferencesShowChartChangeContext},
     {"statusMessageVerbosity", kTarvikWindowControllerDocumentPreferencesStatusMessageVerbosityChangeContext},
-};
-
-// A plain panel that fills its area until the map panel exists.
-class PanelPlaceholderView : public platform::View {
-public:
-    explicit PanelPlaceholderView(QColor colour) : m_colour(colour) {}
-    void drawRect(QPainter& painter, const QRectF& dirtyRect) override { painter.fillRect(dirtyRect, m_colour); }
-    bool isOpaque() const override { return true; }
-
-private:
-    QColor m_colour;
 };
 
 } // namespace
@@ -290,8 +279,11 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     m_chartViewController->setUsesAppearanceBackgroundColor(true);
     m_chartViewController->setEffectiveBlendingMode(platform::VisualEffectView::BlendingMode::BehindWindow);
     m_chartViewController->setupViewInMultiSplitArea(chart.get(), nullptr, QString());
-    m_trackPlaceholderView = new PanelPlaceholderView(QColor(226, 232, 236));
-    setupViewInMultiSplitArea(m_trackPlaceholderView, track.get());
+    // A bare map with its own default settings until the map panel with the activities' tracks exists.
+    m_mapView = new QZMapView();
+    m_mapView->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
+    m_mapView->controller()->startup();
+    setupViewInMultiSplitArea(m_mapView, track.get());
 
     m_statusViewController = std::make_shared<QZStatusViewController>(true);
     m_statusViewController->setUsesAppearanceBackgroundColor(true);

@@ -8,6 +8,7 @@
 
 #include "framework/controls/QZMultiSplitView.h"
 #include "framework/controls/QZStatusViewController.h"
+#include "framework/map/QZMapView.h"
 #include "platform/core/MainQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
@@ -166,6 +167,7 @@ public:
     ActivityCollectionBaseViewController* currentActivityDisplayController() const { return m_currentActivityDisplayController; }
     QZStatusViewController* statusViewController() const { return m_statusViewController.get(); }
     ChartViewController* chartViewController() const { return m_chartViewController.get(); }
+    QZMapView* mapView() const { return m_mapView; }
     platform::ArrayController* activityController() const { return m_activityController.get(); }
 
     // ---- preferences ----
@@ -314,8 +316,8 @@ private:
     ActivityCollectionBaseViewController* m_currentActivityDisplayController = nullptr;
     std::shared_ptr<ChartViewController> m_chartViewController;
     std::shared_ptr<TrackViewController> m_trackViewController;
-    // Stands in the map area until its panel exists.
-    QPointer<platform::View> m_trackPlaceholderView;
+    // The map area's view until the map panel exists.
+    QPointer<QZMapView> m_mapView;
     std::shared_ptr<QZStatusViewController> m_statusViewController;
     std::shared_ptr<DashboardBaseController> m_dashboardController;
     std::shared_ptr<TarvikEmptyDocumentOverlayController> m_emptyDocumentOverlayController;

@@ -25,17 +25,21 @@ protected:
     {
         QDir(cacheRoot()).removeRecursively();
         preferences = std::make_shared<QZMapPreferences>();
-        preferences->setFixedAppBundleId(QString::fromLatin1(kAppId));
-        const QString base = server.baseURL();
-        preferences->setMapInfoRequestURIFormat(base + "/mapurl?name=%@&client=%@&state=%@&version=%@&hash=%@");
-        preferences->setMapInfoRequestURIClient(QStringLiteral("linux"));
-        preferences->setMapInfoRequestURIState(QStringLiteral("st%3Ate"));
-        preferences->setMapInfoRequestURIVersion(QStringLiteral("7"));
-        preferences->setMapInfoRequestURIHash(QString::fromLatin1(kHash));
-        preferences->setMapInfoTileLogURIFormat(base + "/count?counter=%ld&client=%@&version=%@&hash=%@");
-        preferences->setMapInfoTileCounterMaxUserDefault(QStringLiteral("mapTileCounter"));
-        preferences->setMapInfoTileCounterMax(1000);
-        preferences->setLogRequestURLFormat(base + "/usage?name=%@");
+        connectToServer(*preferences, server.baseURL());
+    }
+    // Points the preferences at the loopback server's routes (a map view's own, too).
+    static void connectToServer(QZMapPreferences& preferences, const QString& base)
+    {
+        preferences.setFixedAppBundleId(QString::fromLatin1(kAppId));
+        preferences.setMapInfoRequestURIFormat(base + "/mapurl?name=%@&client=%@&state=%@&version=%@&hash=%@");
+        preferences.setMapInfoRequestURIClient(QStringLiteral("linux"));
+        preferences.setMapInfoRequestURIState(QStringLiteral("st%3Ate"));
+        preferences.setMapInfoRequestURIVersion(QStringLiteral("7"));
+        preferences.setMapInfoRequestURIHash(QString::fromLatin1(kHash));
+        preferences.setMapInfoTileLogURIFormat(base + "/count?counter=%ld&client=%@&version=%@&hash=%@");
+        preferences.setMapInfoTileCounterMaxUserDefault(QStringLiteral("mapTileCounter"));
+        preferences.setMapInfoTileCounterMax(1000);
+        preferences.setLogRequestURLFormat(base + "/usage?name=%@");
     }
     void TearDown() override
     {

@@ -9,9 +9,10 @@ struct RecordedCommands : QZMapZoomCommands {
     QStringList commands;
     void zoomIn() override { commands << QStringLiteral("in"); }
     void zoomOut() override { commands << QStringLiteral("out"); }
-    void zoomAllWithOption(int option, const Ref<QZMapExtents>& extents) override
+    bool zoomAllWithOption(int option, const Ref<QZMapExtents>& extents) override
     {
         commands << QStringLiteral("all %1%2").arg(option).arg(extents ? QStringLiteral(" extents") : QString());
+        return true;
     }
 };
 

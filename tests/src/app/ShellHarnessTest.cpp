@@ -138,6 +138,22 @@ TEST_F(ShellHarnessTest, TheDisplayModeSegmentShowsTheCalendar)
     EXPECT_GT(image.width(), 1000);
 }
 
+// The map area of a document's window holds a live map: its tile placeholders, controls and
+// attribution (no map-URL service is set up, so no tiles load).
+TEST_F(ShellHarnessTest, ADocumentsWindowShowsTheMapInItsArea)
+{
+    const QString copy = folder.filePath(QStringLiteral("three-runs.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/three-runs.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-main-window-map.png"));
+    const QString errors = run("sleep 3\n", {QStringLiteral("--output"), shot, QStringLiteral("--"), copy});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 1000);
+}
+
 // Four starts of a saved document: its window comes back where the last one left it, titled
 // with the document's name.
 TEST_F(ShellHarnessTest, ASavedDocumentsWindowComesBackAtTheSamePlaceTitledWithItsName)
