@@ -4,18 +4,15 @@
 #include "platform/core/Object.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TabView.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Validation.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <QPointer>
-
-namespace platform {
-class Button;
-class TabView;
-class View;
-}
 
 // The window of the preferences: its toolbar can be neither hidden nor customised.
 class TarvikPreferencesWindow : public platform::Window {

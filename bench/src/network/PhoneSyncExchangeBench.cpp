@@ -78,18 +78,18 @@ private:
 // Accepts the pairing, saves at once, and notes when the side's download ended.
 class BenchDelegate : public TarvikNetworkDelegate {
 public:
-    void networkPerformPairing(TarvikNetwork& network, const platform::CodedValue&, const QString&) override
+    void networkPerformPairing(TarvikNetworkEngine& network, const platform::CodedValue&, const QString&) override
     {
         network.acceptPairingRequestAndGeneratePasscode(false);
     }
-    void networkDidDownloadItem(TarvikNetwork&, qint64 index, qint64 total) override
+    void networkDidDownloadItem(TarvikNetworkEngine&, qint64 index, qint64 total) override
     {
         if (index + 1 == total)
             downloadEnded = timer ? timer->nsecsElapsed() : 0;
     }
-    void networkSaveData(TarvikNetwork&, std::function<void(bool)> done) override { done(true); }
-    void networkDidCloseConnection(TarvikNetwork&, TarvikNetworkPeer*) override { ++closed; }
-    void networkDidProcessEvent(TarvikNetwork&, const QString&, int level) override { errors += level >= 10; }
+    void networkSaveData(TarvikNetworkEngine&, std::function<void(bool)> done) override { done(true); }
+    void networkDidCloseConnection(TarvikNetworkEngine&, TarvikNetworkPeer*) override { ++closed; }
+    void networkDidProcessEvent(TarvikNetworkEngine&, const QString&, int level) override { errors += level >= 10; }
 
     const QElapsedTimer* timer = nullptr;
     qint64 downloadEnded = 0;
