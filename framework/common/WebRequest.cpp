@@ -3,6 +3,7 @@
 #include "framework/common/WebCookieStore.h"
 #include "platform/core/MainQueue.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,16 +89,21 @@ public:
         m_thread.setObjectName(QStringLiteral("Network"));
         m_context.moveToThread(&m_thread);
         m_thread.start();
+        // Qt's network globals go away after the application object: a transfer still queued
+        // then would run against them.
+        qAddPostRoutine([] { shared().stop(); });
     }
-    ~NetworkThread()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
+    ~NetworkThread() { stop(); }
+
+    // False once the thread has stopped: the work is dropped.
     template <typename Work>
-    void run(Work work)
+    bool run(Work work)
     {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopped)
+            return false;
         QMetaObject::invokeMethod(&m_context, std::move(work), Qt::QueuedConnection);
+        return true;
     }
 
     static NetworkThread& shared()
@@ -107,8 +113,20 @@ public:
     }
 
 private:
+    void stop()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_stopped = true;
+        }
+        m_thread.quit();
+        m_thread.wait();
+    }
+
     QThread m_thread;
     QObject m_context;
+    QMutex m_mutex;
+    bool m_stopped = false;
 };
 
 constexpr qint64 kReplyReadBufferSize = 4 * 1024 * 1024;
@@ -319,9 +337,14 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
     auto waiter = std::make_shared<TransferWaiter>();
     QEventLoop loop;
     waiter->loop = &loop;
-    NetworkThread::shared().run([request, waiter] {
+    const bool started = NetworkThread::shared().run([request, waiter] {
         (new Transfer(request, [waiter](TransferOutcome outcome) { waiter->finish(std::move(outcome)); }))->send();
     });
+    if (!started) {
+        if (error)
+            *error = platform::Error(URLErrorDomain, URLErrorCancelled, QStringLiteral("The application is quitting"));
+        return std::nullopt;
+    }
     for (;;) {
         {
             QMutexLocker lock(&waiter->mutex);

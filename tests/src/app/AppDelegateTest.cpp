@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "support/TestHttpServer.h"
 
 #include "framework/controls/QZAboutWindowController.h"
 #include "framework/controls/QZLinkOpener.h"
@@ -162,7 +163,9 @@ TEST_F(MenuTest, MakersAddressesComeFromTheBuildAndItemsWithoutOneAreHidden)
 // only pages on the maker's hosts would be shown.
 TEST_F(MenuTest, TheNoticeItemsCheckTheFilesOnTheNoticeServer)
 {
-    links.noticeServer = QStringLiteral("https://notices.tarvik.example/");
+    // The checks go to a server of the test's own, never out of the machine.
+    tarvik::test::TestHttpServer server;
+    links.noticeServer = server.url(QStringLiteral("/")).toString();
     links.homePage = QStringLiteral("https://tarvik.example/");
     launch();
     EXPECT_TRUE(validate(kApplicationMenuTitle, QStringLiteral("showIOSVersionWindow:")));
@@ -170,7 +173,7 @@ TEST_F(MenuTest, TheNoticeItemsCheckTheFilesOnTheNoticeServer)
     platform::Application::shared().sendAction(QStringLiteral("showIOSVersionWindow:"), delegate.get(), nullptr);
     TarvikRemoteNotificationController* checker = delegate->remoteNotificationController();
     ASSERT_NE(checker, nullptr);
-    EXPECT_EQ(checker->URLString(), QStringLiteral("https://notices.tarvik.example/autoupdate/ios_notification_plus.txt"));
+    EXPECT_EQ(checker->URLString(), server.url(QStringLiteral("/autoupdate/ios_notification_plus.txt")).toString());
     EXPECT_EQ(checker->repeatInterval(), 43200.0);
     EXPECT_FALSE(checker->acceptedAddress("https://tarvik.example/phone-app").isEmpty());
     EXPECT_TRUE(checker->acceptedAddress("https://elsewhere.example/phone-app").isEmpty());
