@@ -209,8 +209,12 @@ bool ChartViewManagementController::updateCurrentConfigurationAndSetupChart(bool
 void ChartViewManagementController::updateChart()
 {
     m_settingUpChart = true;
-    // A full build follows every track change: the tables of the last one may be stale.
-    m_stepDistances.clear();
+    // A full build follows every track change: a table of the last one serves only while its
+    // track is still charted and its positions are unchanged.
+    std::vector<TrackRef> tracks;
+    for (const ActivityRef& activity : m_currentActivities)
+        tracks.push_back(activity->track());
+    m_stepDistances.keepOnlyUnchangedTracks(tracks);
     if (m_chartMainArea && updateCurrentConfigurationAndSetupChart(true)) {
         m_chartMainArea->setPlaceholderImage(platform::Image(), false);
         const std::optional<platform::CodedValue> layout = suitableLayoutForChart();

@@ -9,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
 #include "src/charts/ChartAddCurveItem.h"
+#include "src/charts/ChartStepDistanceCache.h"
 #include "src/core/calc/DataAvailability.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
 
@@ -378,8 +379,7 @@ private:
     bool m_displayEmptyWeightSeries = false;
     bool m_usePrecalculatedDistanceIfAvailable = false;
     ChartPopoverFactory* m_popoverFactory = nullptr;
-    std::vector<std::pair<std::shared_ptr<const std::vector<TrackPoint>>, std::shared_ptr<const TrackStepDistances>>>
-        m_stepDistances;
+    ChartStepDistanceCache m_stepDistances;
 
     // Observed objects, kept so the observers are removed from exactly these.
     QList<ItemRef> m_observedItems;

@@ -265,9 +265,8 @@ QZMarkerMetrics ChartViewManagementController::quickMetricsForActivity(const Act
     metrics.setActivity(activity);
     // The distance-basis chart already measured this track's steps; long stretches then need no
     // geodesic distances.
-    for (const auto& [track, distances] : m_stepDistances)
-        if (track == activity->track())
-            metrics.setTrackStepDistances(distances);
+    if (const auto kept = m_stepDistances.tableForTrack(activity->track()))
+        metrics.setTrackStepDistances(kept);
     const bool usePace = m_activityTypes && m_activityTypes->usesPaceForActivityType(activity->activityTypeId().value_or(QString()));
     return metrics.quickMetricsFromIndex(fromIndex, toIndex, usePace);
 }

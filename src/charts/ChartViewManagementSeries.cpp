@@ -225,13 +225,11 @@ void ChartViewManagementController::shareStepDistances(TarvikDataCruncher& crunc
     const TrackRef track = activity.track();
     if (m_chartBasis != 0 || !track)
         return;
-    for (const auto& [shared, distances] : m_stepDistances) {
-        if (shared == track) {
-            cruncher.setTrackStepDistances(distances);
-            return;
-        }
+    if (const auto kept = m_stepDistances.tableForTrack(track)) {
+        cruncher.setTrackStepDistances(kept);
+        return;
     }
-    m_stepDistances.emplace_back(track, cruncher.trackStepDistances());
+    m_stepDistances.keep(track, cruncher.trackStepDistances());
 }
 
 void ChartViewManagementController::setupDefaultSeries(QZChartSeries& series, const ItemRef& item,

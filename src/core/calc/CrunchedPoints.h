@@ -36,7 +36,8 @@ template <class Points>
 class PointCollector;
 
 // Chart points are made in blocks that they share, so that a long sequence costs a few large
-// allocations instead of one per point; a block lives while any of its points does.
+// allocations instead of one per point; a block lives while any of its points does, and its
+// storage then serves a later generation (ChartPointBlockRecycler).
 template <>
 class PointCollector<QZChartPoints> final : public CrunchedPointSink {
 public:
@@ -46,7 +47,7 @@ public:
 
 private:
     std::shared_ptr<std::vector<QZChartPoint>> m_block;
-    size_t m_nextBlockSize = 64;
+    size_t m_nextBlockSize = 64; // at most the recycled blocks' size
 };
 
 template <>
