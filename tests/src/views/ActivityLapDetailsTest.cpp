@@ -25,6 +25,21 @@ namespace {
 
 using Row = ActivityLapDetailsViewController::ExerciseRow;
 
+// Stands for the pop-up menu on screen: notes the item to be under the pointer and chooses one.
+class ChoosingMenuRunner : public MenuRunner {
+public:
+    explicit ChoosingMenuRunner(int choice, MenuItem** positioned) : m_choice(choice), m_positioned(positioned) {}
+    MenuItem* popUp(const Request& request) override
+    {
+        *m_positioned = request.positioningItem;
+        return request.menu->itemAtIndex(m_choice);
+    }
+
+private:
+    int m_choice;
+    MenuItem** m_positioned;
+};
+
 class ActivityLapDetailsTest : public tarvik::test::UiTest {
 protected:
     void TearDown() override
@@ -162,6 +177,14 @@ TEST_F(ActivityLapDetailsTest, TheLapsMenuNamesEachLapWithThePartNameAndItsOwnNu
     ASSERT_TRUE(menu.performActionForItemAtIndex(2));
     EXPECT_EQ(details.lap(), doc.activities[3]->laps()[2]);
     EXPECT_EQ(details.currentLapButton()->title(), titles[2]);
+
+    // The pop-up opens with the shown lap under the pointer; a choice there shows that lap.
+    MenuItem* positioned = nullptr;
+    Menu::setRunner(std::make_unique<ChoosingMenuRunner>(1, &positioned));
+    details.QZScopeBarDidSelectPopupForButton(details.scopeBarView()->bar(), *details.currentLapButton());
+    EXPECT_EQ(positioned, menu.itemAtIndex(2));
+    EXPECT_EQ(details.lap(), doc.activities[3]->laps()[1]);
+    EXPECT_EQ(details.currentLapButton()->title(), titles[1]);
 }
 
 TEST_F(ActivityLapDetailsTest, RemovingTheShownLapDisablesPreviousAndNextWhileTheMenuStillReachesEveryLap)
