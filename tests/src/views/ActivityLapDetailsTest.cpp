@@ -23,12 +23,12 @@ using tarvik::test::ViewsTestDocument;
 
 namespace {
 
-using Row = ActivityLapDetailsViewController::ExerciseRow;
+using LapExerciseRow = ActivityLapDetailsViewController::ExerciseRow;
 
 // Stands for the pop-up menu on screen: notes the item to be under the pointer and chooses one.
-class ChoosingMenuRunner : public MenuRunner {
+class LapChoosingMenuRunner : public MenuRunner {
 public:
-    explicit ChoosingMenuRunner(int choice, MenuItem** positioned) : m_choice(choice), m_positioned(positioned) {}
+    explicit LapChoosingMenuRunner(int choice, MenuItem** positioned) : m_choice(choice), m_positioned(positioned) {}
     MenuItem* popUp(const Request& request) override
     {
         *m_positioned = request.positioningItem;
@@ -97,10 +97,10 @@ TEST_F(ActivityLapDetailsTest, ShownExerciseRowsCloseUpOverHiddenOnes)
     nameRunningParts(QStringLiteral("Exercise"), QStringLiteral("Reps"), QStringLiteral("Group"), QStringLiteral("Active"));
     auto all = popoverFor(runWithLapNumbers({1, 2}));
     ActivityLapDetailsViewController& full = *all->detailsController();
-    const auto top = [](const ActivityLapDetailsViewController& details, Row row) {
+    const auto top = [](const ActivityLapDetailsViewController& details, LapExerciseRow row) {
         return details.exerciseRow(row).front()->frame().y();
     };
-    const double spacing = top(full, Row::ExerciseNameRow) - top(full, Row::ExerciseCountedUnitsRow);
+    const double spacing = top(full, LapExerciseRow::ExerciseNameRow) - top(full, LapExerciseRow::ExerciseCountedUnitsRow);
     ASSERT_GT(spacing, 0.0);
     EXPECT_EQ(full.tabView()->numberOfTabViewItems(), 3);
 
@@ -108,10 +108,10 @@ TEST_F(ActivityLapDetailsTest, ShownExerciseRowsCloseUpOverHiddenOnes)
     auto popover = popoverFor(doc.activities[3]);
     ActivityLapDetailsViewController& details = *popover->detailsController();
     EXPECT_EQ(details.tabView()->numberOfTabViewItems(), 3);
-    for (View* view : details.exerciseRow(Row::ExerciseCountedUnitsRow))
+    for (View* view : details.exerciseRow(LapExerciseRow::ExerciseCountedUnitsRow))
         EXPECT_TRUE(view->isHidden());
-    EXPECT_DOUBLE_EQ(top(details, Row::ExerciseNameRow), top(full, Row::ExerciseNameRow));
-    for (Row row : {Row::ExerciseGroupRow, Row::ExerciseIsActiveRow}) {
+    EXPECT_DOUBLE_EQ(top(details, LapExerciseRow::ExerciseNameRow), top(full, LapExerciseRow::ExerciseNameRow));
+    for (LapExerciseRow row : {LapExerciseRow::ExerciseGroupRow, LapExerciseRow::ExerciseIsActiveRow}) {
         const auto& moved = details.exerciseRow(row);
         const auto& before = full.exerciseRow(row);
         ASSERT_EQ(moved.size(), before.size());
@@ -130,8 +130,8 @@ TEST_F(ActivityLapDetailsTest, ATypeWithoutPartDetailsLosesTheLastPage)
     ActivityLapDetailsViewController& details = *popover->detailsController();
     EXPECT_EQ(details.tabView()->numberOfTabViewItems(), 2);
     EXPECT_FALSE(details.groupSegments()->isEnabledForSegment(2));
-    for (int row = 0; row < Row::kExerciseRowCount; ++row)
-        EXPECT_TRUE(details.exerciseRow(Row(row)).empty());
+    for (int row = 0; row < LapExerciseRow::kExerciseRowCount; ++row)
+        EXPECT_TRUE(details.exerciseRow(LapExerciseRow(row)).empty());
     details.groupSegments()->clickSegment(2);
     EXPECT_EQ(details.tabView()->numberOfTabViewItems(), 2);
 }
@@ -180,7 +180,7 @@ TEST_F(ActivityLapDetailsTest, TheLapsMenuNamesEachLapWithThePartNameAndItsOwnNu
 
     // The pop-up opens with the shown lap under the pointer; a choice there shows that lap.
     MenuItem* positioned = nullptr;
-    Menu::setRunner(std::make_unique<ChoosingMenuRunner>(1, &positioned));
+    Menu::setRunner(std::make_unique<LapChoosingMenuRunner>(1, &positioned));
     details.QZScopeBarDidSelectPopupForButton(details.scopeBarView()->bar(), *details.currentLapButton());
     EXPECT_EQ(positioned, menu.itemAtIndex(2));
     EXPECT_EQ(details.lap(), doc.activities[3]->laps()[1]);
