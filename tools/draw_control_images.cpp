@@ -4,7 +4,8 @@
 // calendar's scope-bar arrows ("QZCalendar-Button-Up" and "-Down", dark chevrons) and the mark
 // of the chosen item among menu items that exclude each other ("mi_radio", a dark dot) and the
 // chart's full-view button ("QZMaximizeImage", corner arrows pointing out; "QZMinimizeImage",
-// pointing in). Run it
+// pointing in) and the scope-bar steps to the previous and next item ("LeftFacingTriangleTemplate",
+// "RightFacingTriangleTemplate", solid triangles a tint fills). Run it
 // again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
@@ -104,6 +105,20 @@ QImage fullViewArrows(bool outward)
     return image;
 }
 
+// A solid triangle in a 10 × 10 image, its tip at the left or right edge; a template, so
+// only its alpha counts and the scope bar tints it like its text.
+QImage facingTriangle(bool right)
+{
+    QImage image = blank(10, 10);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0));
+    const double back = right ? 2.0 : 8.0, tip = right ? 8.5 : 1.5;
+    painter.drawPolygon(QPolygonF({QPointF(back, 1.5), QPointF(tip, 5.0), QPointF(back, 8.5)}));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +135,8 @@ int main(int argc, char** argv)
                     && calendarButtonArrow(false).save(folder.filePath(QStringLiteral("QZCalendar-Button-Down.png")))
                     && menuRadio().save(folder.filePath(QStringLiteral("mi_radio.png")))
                     && fullViewArrows(true).save(folder.filePath(QStringLiteral("QZMaximizeImage.png")))
-                    && fullViewArrows(false).save(folder.filePath(QStringLiteral("QZMinimizeImage.png")));
+                    && fullViewArrows(false).save(folder.filePath(QStringLiteral("QZMinimizeImage.png")))
+                    && facingTriangle(false).save(folder.filePath(QStringLiteral("LeftFacingTriangleTemplate.png")))
+                    && facingTriangle(true).save(folder.filePath(QStringLiteral("RightFacingTriangleTemplate.png")));
     return ok ? 0 : 1;
 }
