@@ -3,9 +3,12 @@
 #include "framework/controls/QZImageBadgeTextCell.h"
 #include "platform/core/Localization.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorPanel.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -45,6 +48,7 @@ const ActionTable& ActivityTypesEditorWindowController::staticActionTable()
             .action(QStringLiteral("done:"), &Self::done)
             .action(QStringLiteral("changeColor:"), &Self::changeColor)
             .action(QStringLiteral("tableClicked:"), &Self::tableClicked)
+            .action(QStringLiteral("chooseIntensityAssignment:"), &Self::chooseIntensityAssignment)
             .build();
     return table;
 }
@@ -198,6 +202,39 @@ void ActivityTypesEditorWindowController::tableClicked(const ActionArgument&)
         colorClick(type->color());
     else if (column == QStringLiteral("isDefault"))
         type->setIsDefault(!type->isDefault());
+    else if (column == QStringLiteral("intensity"))
+        popUpIntensityMenu(type);
+}
+
+void ActivityTypesEditorWindowController::popUpIntensityMenu(const TarvikActivityTypes::TypeRef& type)
+{
+    TableView* table = m_tableView.data();
+    if (!m_activityTypes || !table)
+        return;
+    // Under the pointer that clicked the cell.
+    const Event* click = Application::shared().currentEvent();
+    const QPointF location = click ? table->convertPointFromView(click->locationInWindow(), nullptr) : table->bounds().center();
+    auto menu = Menu::make();
+    MenuItem* current = nullptr;
+    for (const auto& mapping : m_activityTypes->availableIntensityAssignments()) {
+        MenuItem* item = menu->addItem(mapping->description(), QStringLiteral("chooseIntensityAssignment:"));
+        item->setTarget(this);
+        item->setTag(int(mapping->value()));
+        if (int(mapping->value()) == type->intensityAssignment()) {
+            item->setState(ControlStateValueOn);
+            current = item;
+        }
+    }
+    m_intensityMenuType = type;
+    menu->popUpMenuPositioningItem(current, location, table);
+    m_intensityMenuType = nullptr;
+}
+
+void ActivityTypesEditorWindowController::chooseIntensityAssignment(const ActionArgument& sender)
+{
+    const MenuItem* item = sender.senderAs<MenuItem>();
+    if (item && m_intensityMenuType)
+        m_intensityMenuType->setIntensityAssignment(item->tag());
 }
 
 void ActivityTypesEditorWindowController::didEndSheetWithReturnCode(long)

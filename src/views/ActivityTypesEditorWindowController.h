@@ -83,8 +83,10 @@ public:
     void changeColor(const platform::ActionArgument& sender = nullptr);
     // A colour swatch was clicked: the panel shows its colour, with alpha.
     void colorClick(const platform::Color& color);
-    // The table's click: a swatch opens the panel, the default check box toggles.
+    // The table's click: a swatch opens the panel, the default check box toggles, the
+    // intensity pop-up offers the assignments.
     void tableClicked(const platform::ActionArgument& sender = nullptr);
+    void chooseIntensityAssignment(const platform::ActionArgument& sender = nullptr);
 
     void didEndSheetWithReturnCode(long returnCode) override;
     platform::UndoManager* windowWillReturnUndoManager(platform::Window&) override { return m_undoManager; }
@@ -107,12 +109,15 @@ protected:
 
 private:
     void updateButtons();
+    void popUpIntensityMenu(const TarvikActivityTypes::TypeRef& type);
 
     platform::Ref<TarvikActivityTypes> m_activityTypes;
     platform::UndoManager* m_undoManager = nullptr;
     std::shared_ptr<platform::ArrayController> m_arrayController;
     QString m_searchFilter;
     bool m_settingColorInPanel = false;
+    // The type whose intensity pop-up is open.
+    TarvikActivityTypes::TypeRef m_intensityMenuType;
     ActivityTypesEditorWindowControllerDelegate* m_editorDelegate = nullptr;
     QPointer<platform::TableView> m_tableView;
     QPointer<platform::SearchField> m_searchField;

@@ -220,3 +220,29 @@ TEST_F(ActivityTypesEditorTest, TheColourPanelShowsTheClickedColourAndItsChanges
     EXPECT_EQ(biking->color().toQColor(), chosen.toQColor());
     panel.close();
 }
+
+TEST_F(ActivityTypesEditorTest, ClicksOnTheSwatchTheDefaultBoxAndTheIntensityActOnTheClickedType)
+{
+    TableView& table = *editor.tableView();
+    table.setFrameSize(QSizeF(900, 2000));
+    const auto hiking = type("Hiking");
+    const auto clickCell = [&](const char* column) {
+        const QRectF cell = table.frameOfCellAtColumn(table.columnWithIdentifier(QString::fromLatin1(column)), rowOf(hiking));
+        table.qtClicked(cell.center(), false);
+    };
+    auto log = tarvik::test::installRecordingMenuRunner();
+    log->choose = [](const MenuRunner::Request& request) { return request.menu->items().at(TarvikIntensityAssignmentPower).get(); };
+    clickCell("intensity");
+    ASSERT_EQ(log->shown.size(), 1u);
+    EXPECT_EQ(log->shown.front().items.size(), types().availableIntensityAssignments().size());
+    EXPECT_EQ(hiking->intensityAssignment(), TarvikIntensityAssignmentPower);
+
+    const bool wasDefault = hiking->isDefault();
+    clickCell("isDefault");
+    EXPECT_NE(hiking->isDefault(), wasDefault);
+
+    hiking->setColor(Color::fromQColor(QColor(200, 20, 20)));
+    clickCell("color");
+    EXPECT_EQ(ColorPanel::shared().color().toQColor(), QColor(200, 20, 20));
+    ColorPanel::shared().close();
+}
