@@ -8,12 +8,14 @@
 #include "framework/drawing/ChartColors.h"
 #include "framework/map/QZMapController.h"
 #include "framework/map/QZMapMultilineMetricMarker.h"
+#include "framework/map/QZMapPagingMultilineMetricMarker.h"
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapTrackAnnotationMarker.h"
 #include "framework/map/QZMapTrackController.h"
 #include "framework/map/QZMapView.h"
 #include "src/charts/TrackViewManagementController.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/LibraryRegistration.h"
 #include "src/core/library/TarvikDocumentTrackPreferences.h"
@@ -267,6 +269,73 @@ TEST_F(TrackManagerMapTest, AStopWithoutAMovingPointAfterItHasNoLabel)
     tracks.showActivities({activity}, {});
     const std::vector<MarkerRow> expected{{kTrackViewControllerMarkerInfoTypeStopKey, 10, QString()}};
     EXPECT_EQ(markerRows(activity), expected);
+}
+
+TEST_F(TrackManagerMapTest, SegmentDecorationAndMarkersOfTwoSegments)
+{
+    // "Hill" matched twice (5…15 in 100 s, 20…30 in 80 s), "Bridge" once (12…25).
+    const auto activity = addActivity(runTrack(40.0), 0);
+    TarvikSegments& segments = *data->segments();
+    const GeoCoordinate somewhere = GeoCoordinate::geoCoordinateWithLatitude(48.0, 11.0, 500.0);
+    const auto segmentNamed = [&somewhere](const QString& name) {
+        return TarvikSegment::segmentWithName(name, somewhere, somewhere, GeoMapExtents(somewhere, somewhere),
+                                              QList<GeoCoordinate>(), std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt);
+    };
+    const auto hill = segmentNamed(QStringLiteral("Hill"));
+    const auto bridge = segmentNamed(QStringLiteral("Bridge"));
+    segments.addSegments(TarvikSegments::ItemList{hill, bridge});
+    segments.addMatchInfo(TarvikSegmentMatchInfo::matchInfoWithSegmentId(hill->uniqueId(), std::nullopt, 5, 15, 100.0, 30.0),
+                          *activity);
+    segments.addMatchInfo(TarvikSegmentMatchInfo::matchInfoWithSegmentId(hill->uniqueId(), std::nullopt, 20, 30, 80.0, 30.0),
+                          *activity);
+    segments.addMatchInfo(TarvikSegmentMatchInfo::matchInfoWithSegmentId(bridge->uniqueId(), std::nullopt, 12, 25, 60.0, 39.0),
+                          *activity);
+    trackPreferences().setShowSegments(true);
+    AppPreferences& app = AppPreferences::sharedPreferences();
+    const bool savedFastest = app.mapInitiallyShowFastestSegment();
+    app.setMapInitiallyShowFastestSegment(true);
+
+    TrackViewManagementController& tracks = makeManager();
+    tracks.showActivities({activity}, {});
+    const auto info = tracks.infoForActivity(activity.get());
+    for (const auto& coordinate : *info->track) {
+        const qint64 index = TrackViewManagementController::trackPointIndexFromCoordinateRepresentedObject(*coordinate);
+        EXPECT_EQ(coordinate->secondaryDecorationColor().has_value(), index >= 5 && index < 30) << index;
+    }
+
+    std::vector<MarkerRow> rows = markerRows(activity);
+    std::sort(rows.begin(), rows.end(), [](const MarkerRow& a, const MarkerRow& b) {
+        return std::tie(a.type, a.trackIndex) < std::tie(b.type, b.trackIndex);
+    });
+    // Name markers at the first match's start, one metrics marker at its end (sorted by type).
+    const std::vector<MarkerRow> expected{
+        {kTrackViewControllerMarkerInfoTypeSegmentInfoKey, 15, QString()},
+        {kTrackViewControllerMarkerInfoTypeSegmentInfoKey, 25, QString()},
+        {kTrackViewControllerMarkerInfoTypeSegmentKey, 5, QStringLiteral("Hill")},
+        {kTrackViewControllerMarkerInfoTypeSegmentKey, 12, QStringLiteral("Bridge")},
+    };
+    EXPECT_EQ(rows, expected);
+    const auto& pagingMarkers = info->markerInfo.at(kTrackViewControllerMarkerInfoTypeSegmentInfoKey);
+    std::shared_ptr<QZMapPagingMultilineMetricMarker> hillMetrics;
+    for (const auto& marker : pagingMarkers) {
+        auto paging = std::dynamic_pointer_cast<QZMapPagingMultilineMetricMarker>(marker);
+        if (paging && paging->heading() == QStringLiteral("Hill"))
+            hillMetrics = paging;
+    }
+    ASSERT_TRUE(hillMetrics);
+    EXPECT_EQ(hillMetrics->maxPages(), 2);
+    EXPECT_EQ(hillMetrics->highlightPageIndex(), 1);
+    EXPECT_EQ(hillMetrics->currentPageIndex(), 1);
+    EXPECT_EQ(hillMetrics->userInfo().value<TarvikSegmentMatchList>().size(), 2);
+
+    // Turning segments off clears the secondary colour.
+    trackPreferences().setShowSegments(false);
+    tracks.redoSegmentDecoration();
+    for (const auto& coordinate : *info->track)
+        EXPECT_FALSE(coordinate->secondaryDecorationColor());
+    app.setMapInitiallyShowFastestSegment(savedFastest);
 }
 
 } // namespace
