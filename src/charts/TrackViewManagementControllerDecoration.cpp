@@ -1,0 +1,179 @@
+#include "src/charts/TrackViewManagementController.h"
+
+#include "framework/drawing/QZColors.h"
+#include "framework/map/QZMapTrackController.h"
+#include "src/core/calc/DataAvailability.h"
+#include "src/core/calc/TarvikDataCruncher.h"
+#include "src/core/calc/TarvikSegments.h"
+#include "src/core/library/TarvikAthlete.h"
+#include "src/core/library/TarvikDocumentTrackPreferences.h"
+#include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
+#include "src/core/library/TarvikDocumentZones.h"
+#include "src/core/library/TarvikDocumentZonesPreferences.h"
+#include "src/core/model/Activity.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDecorationSpeedChartType = 0;
+constexpr int kDecorationPaceChartType = 1;
+constexpr int kDecorationHeartRateChartType = 6;
+
+// The zone set at a stored index; an index outside the configuration's sets counts as none.
+TarvikDocumentZones::Ref zonesAtStoredIndex(const TarvikDocumentZonesPreferences* zonesConfiguration, qint64 index)
+{
+    if (!zonesConfiguration || index < 0 || index >= zonesConfiguration->zones().size())
+        return nullptr;
+    return zonesConfiguration->zones().at(index);
+}
+
+// How strongly a stretch is coloured: the secondary zone's place among the set's zones, centred
+// on one half for sets that mirror negative values; pace runs the other way.
+double decorationStrengthForZoneIndex(const TarvikDocumentZones& zones, qint64 zoneIndex, double value)
+{
+    const double count = double(zones.numberOfZones());
+    if (count <= 0.0)
+        return 0.0;
+    double strength;
+    if (zones.mirrorNegativeValues()) {
+        const double sign = value < 0.0 ? -1.0 : 1.0;
+        strength = (sign * double(zoneIndex + 1) + count) / (2.0 * count);
+    } else {
+        strength = double(zoneIndex + 1) / count;
+    }
+    return zones.type() == kDecorationPaceChartType ? 1.0 - strength : strength;
+}
+
+} // namespace
+
+double TrackViewManagementController::zonesValueFactorForZones(const TarvikDocumentZones& zones,
+                                                               const TarvikAthleteWeightHistoryItem* item,
+                                                               double* addConstant)
+{
+    if (zones.type() == kDecorationHeartRateChartType)
+        return zones.heartrateFactorWithHistoryItem(item, addConstant);
+    return zones.type() == kDecorationSpeedChartType ? 3.6 : 1.0;
+}
+
+void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackController& controller)
+{
+    const TrackInfoRef info = infoForTrackController(&controller);
+    if (!info || !m_currentConfiguration)
+        return;
+    const Activity& activity = *info->activity;
+    const TrackPreferencesRef prefs = effectiveTrackPreferences();
+    const TarvikDocumentZonesPreferences* zonesConfiguration = m_currentConfiguration->zonesConfiguration().get();
+    const TarvikDocumentZones::Ref primary = prefs ? zonesAtStoredIndex(zonesConfiguration, prefs->primaryZonesIndex()) : nullptr;
+    TarvikDocumentZones::Ref secondary = prefs ? zonesAtStoredIndex(zonesConfiguration, prefs->secondaryZonesIndex()) : nullptr;
+    QZMapExtents::Track& coordinates = *info->track;
+
+    PVDataAvailability availability;
+    PVDataAvailabilityForActivities(QList<const Activity*>{&activity}, &availability);
+    if (!primary || !PVChartTypeIsAvailable(unsigned(primary->type()), availability)) {
+        for (const Ref<QZMapCoordinate>& coordinate : coordinates) {
+            coordinate->setDecorationColor(std::nullopt);
+            coordinate->setDecorationStrength(0.0);
+        }
+        return;
+    }
+    if (secondary && !PVChartTypeIsAvailable(unsigned(secondary->type()), availability))
+        secondary = nullptr;
+
+    const TarvikAthlete::ItemRef item = m_athlete ? m_athlete->historyItemForDate(activity.date(), true) : nullptr;
+    double primaryConstant = 0.0;
+    const double primaryFactor = zonesValueFactorForZones(*primary, item.get(), &primaryConstant);
+    double secondaryConstant = 0.0;
+    const double secondaryFactor = secondary ? zonesValueFactorForZones(*secondary, item.get(), &secondaryConstant) : 1.0;
+
+    const std::unique_ptr<TarvikDataCruncher> cruncher = TarvikDataCruncher::cruncherForActivity(activity, m_athlete.get());
+    if (!cruncher)
+        return;
+    cruncher->setStrictlyUseMetricUnits(true);
+    for (size_t position = 1; position < coordinates.size(); ++position) {
+        const qint64 startIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position - 1]);
+        const qint64 endIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position]);
+        const double primaryValue = cruncher->splitValueForBasis(0, primary->type(), 0, startIndex, endIndex);
+        if (std::isnan(primaryValue))
+            continue;
+        QZMapCoordinate& coordinate = *coordinates[position];
+        const TarvikDocumentZones::ZoneRef zone = primary->zoneOfValue((primaryValue - primaryConstant) / primaryFactor);
+        std::optional<QColor> color;
+        if (zone) {
+            QColor zoneColor = zone->color().toQColor();
+            zoneColor.setAlphaF(1.0);
+            color = zoneColor;
+        }
+        coordinate.setDecorationColor(color);
+        double strength = 0.0;
+        if (secondary) {
+            const double secondaryValue = cruncher->splitValueForBasis(0, secondary->type(), 0, startIndex, endIndex);
+            const double value = (secondaryValue - secondaryConstant) / secondaryFactor;
+            strength = decorationStrengthForZoneIndex(*secondary, secondary->zoneIndexOfValue(value), value);
+        }
+        coordinate.setDecorationStrength(strength);
+    }
+}
+
+void TrackViewManagementController::redecorateTracks()
+{
+    for (const auto& [key, info] : m_activityTracks) {
+        QZMapTrackController& controller = *info->mapTrackController;
+        controller.willStartRedecorating();
+        decorateTrackOfTrackController(controller);
+        controller.didFinishRedecorating();
+    }
+}
+
+void TrackViewManagementController::decorateSegmentsOfTrackController(QZMapTrackController& controller)
+{
+    const TrackInfoRef info = infoForTrackController(&controller);
+    if (!info)
+        return;
+    QZMapExtents::Track& coordinates = *info->track;
+    const TrackPreferencesRef prefs = effectiveTrackPreferences();
+    const TarvikSegmentMatchList matches =
+        (prefs && prefs->showSegments() && m_segments) ? m_segments->matchInfosForActivity(*info->activity)
+                                                       : TarvikSegmentMatchList();
+    if (matches.isEmpty()) {
+        for (const Ref<QZMapCoordinate>& coordinate : coordinates)
+            coordinate->setSecondaryDecorationColor(std::nullopt);
+        return;
+    }
+    QSet<qint64> starts;
+    QSet<qint64> ends;
+    for (const auto& match : matches) {
+        starts.insert(match->startIndex());
+        ends.insert(match->endIndex());
+    }
+    const QColor segmentColor = QZColors::trackSegmentColor().toQColor();
+    int depth = 0;
+    for (const Ref<QZMapCoordinate>& coordinate : coordinates) {
+        const qint64 index = trackPointIndexFromCoordinateRepresentedObject(*coordinate);
+        if (starts.contains(index))
+            ++depth;
+        if (ends.contains(index) && depth > 0)
+            --depth;
+        coordinate->setSecondaryDecorationColor(depth > 0 ? std::optional<QColor>(segmentColor) : std::nullopt);
+    }
+}
+
+void TrackViewManagementController::redoSegmentDecoration()
+{
+    for (const auto& [key, info] : m_activityTracks) {
+        QZMapTrackController& controller = *info->mapTrackController;
+        controller.willStartRedecorating();
+        decorateSegmentsOfTrackController(controller);
+        controller.didFinishRedecorating();
+    }
+}
+
+void TrackViewManagementController::updateSegments()
+{
+    removeUserMarkersWithTypeId(kTrackViewControllerMarkerInfoTypeSegmentKey);
+    removeUserMarkersWithTypeId(kTrackViewControllerMarkerInfoTypeSegmentInfoKey);
+    addMarkers(false, false, false, false, true);
+    redoSegmentDecoration();
+}
