@@ -2,6 +2,7 @@
 
 #include "src/app/TarvikDocument.h"
 #include "src/charts/ChartViewController.h"
+#include "src/charts/TrackViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -167,7 +168,8 @@ void TarvikWindowController::awakeFromNib()
                                                    m_appPreferences->selectMostRecentActivityAfterLaunch());
     setupSplitView(collapsed, chartVisible);
     updateDisplayMode(false);
-    // The map's initial location joins with the map panel.
+    if (m_trackViewController)
+        m_trackViewController->setInitialLocation();
 
     if (m_appPreferences->selectMostRecentActivityAfterLaunch() && m_currentActivityDisplayController) {
         const std::optional<QString> documentId = m_documentPreferences->documentID();
@@ -279,11 +281,17 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     m_chartViewController->setUsesAppearanceBackgroundColor(true);
     m_chartViewController->setEffectiveBlendingMode(platform::VisualEffectView::BlendingMode::BehindWindow);
     m_chartViewController->setupViewInMultiSplitArea(chart.get(), nullptr, QString());
-    // A bare map with its own default settings until the map panel with the activities' tracks exists.
-    m_mapView = new QZMapView();
-    m_mapView->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
-    m_mapView->controller()->startup();
-    setupViewInMultiSplitArea(m_mapView, track.get());
+    // A new document opens the map over northern Europe, zoomed out.
+    if (!m_documentPreferences->startupMapCoordinate()) {
+        m_documentPreferences->setStartupMapCoordinate(QZMapCoordinate::mapCoordinateWithLatitude(58.5, 0.0, 0.0));
+        m_documentPreferences->setStartupMapZoom(2.0);
+    }
+    // The selection coordinator and the links to the track editor come with their owners.
+    m_trackViewController = std::make_shared<TrackViewController>(
+        nullptr, preferences.variableConfiguration(), m_tarvikData->athleteRef(), m_tarvikData->segments(),
+        m_tarvikData->activityTypeStore(), m_documentPreferences);
+    m_trackViewController->setupViewInMultiSplitArea(track.get(), nullptr, QString());
+    m_trackViewController->mapView()->controller()->startup();
 
     m_statusViewController = std::make_shared<QZStatusViewController>(true);
     m_statusViewController->setUsesAppearanceBackgroundColor(true);
@@ -298,6 +306,11 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
         platform::logLine(QStringLiteral("The stored main window layout is not a dictionary; using the built one."));
     m_multiSplitView->addAreas({outer}, true, storedLayout.isEmpty() ? nullptr : &storedLayout);
     m_multiSplitView->setDelegate(this);
+}
+
+QZMapView* TarvikWindowController::mapView() const
+{
+    return m_trackViewController ? m_trackViewController->mapView() : nullptr;
 }
 
 void TarvikWindowController::installTileGridView()
@@ -334,6 +347,8 @@ void TarvikWindowController::patchViewControllerResponderChains()
         m_groupsViewController->patchResponderChain();
     if (m_chartViewController)
         m_chartViewController->patchResponderChain();
+    if (m_trackViewController)
+        m_trackViewController->patchResponderChain();
     if (m_currentActivityDisplayController)
         m_currentActivityDisplayController->patchResponderChain();
 }

@@ -167,7 +167,9 @@ public:
     ActivityCollectionBaseViewController* currentActivityDisplayController() const { return m_currentActivityDisplayController; }
     QZStatusViewController* statusViewController() const { return m_statusViewController.get(); }
     ChartViewController* chartViewController() const { return m_chartViewController.get(); }
-    QZMapView* mapView() const { return m_mapView; }
+    TrackViewController* trackViewController() const { return m_trackViewController.get(); }
+    // The map panel's view; null before the split layout is built.
+    QZMapView* mapView() const;
     platform::ArrayController* activityController() const { return m_activityController.get(); }
 
     // ---- preferences ----
@@ -316,8 +318,6 @@ private:
     ActivityCollectionBaseViewController* m_currentActivityDisplayController = nullptr;
     std::shared_ptr<ChartViewController> m_chartViewController;
     std::shared_ptr<TrackViewController> m_trackViewController;
-    // The map area's view until the map panel exists.
-    QPointer<QZMapView> m_mapView;
     std::shared_ptr<QZStatusViewController> m_statusViewController;
     std::shared_ptr<DashboardBaseController> m_dashboardController;
     std::shared_ptr<TarvikEmptyDocumentOverlayController> m_emptyDocumentOverlayController;

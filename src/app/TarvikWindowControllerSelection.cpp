@@ -3,6 +3,7 @@
 #include "src/app/TarvikWindowController.h"
 
 #include "src/charts/ChartViewController.h"
+#include "src/charts/TrackViewController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
 #include "src/views/ActivityCollectionBaseViewController.h"
@@ -48,11 +49,15 @@ void TarvikWindowController::activitySelectionChanged(const platform::ActionArgu
         if (const std::optional<QString> documentId = m_documentPreferences->documentID())
             m_appPreferences->setLastSelectedActivityId(selection.first()->uniqueId(), *documentId);
     }
-    if (changed && m_chartViewController) {
+    if (changed && (m_chartViewController || m_trackViewController)) {
         const QList<ActivityRef> shown = activitiesForChartAndTrack();
         for (const ActivityRef& activity : shown)
             activity->makeTrackAvailableImmediately();
-        m_chartViewController->showActivities(shown);
+        if (m_chartViewController)
+            m_chartViewController->showActivities(shown);
+        // Segment matches join the map with the selection updates of the main window.
+        if (m_trackViewController)
+            m_trackViewController->showActivities(shown, {});
     }
     updateStatusAnimated(true);
 }

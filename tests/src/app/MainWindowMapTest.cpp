@@ -2,6 +2,7 @@
 #include "tests/src/views/ViewsTestDocument.h"
 
 #include "src/app/TarvikWindowController.h"
+#include "src/charts/TrackViewController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 
 #include "framework/controls/QZMultiSplitLayoutArea.h"
@@ -52,7 +53,10 @@ TEST_F(MainWindowMapTest, TheMapAreaShowsAStartedMapWithItsControlsThatPansUnder
     ASSERT_NE(view, nullptr);
     QZMultiSplitLayoutArea* area = controller->multiSplitView()->areaWithName(QStringLiteral("track"));
     ASSERT_NE(area, nullptr);
-    EXPECT_EQ(area->activeView(), view);
+    // The map panel's view wraps the map in its visual-effect background.
+    ASSERT_NE(controller->trackViewController(), nullptr);
+    EXPECT_EQ(area->activeView(), controller->trackViewController()->view());
+    EXPECT_TRUE(view->isDescendantOf(area->activeView()));
     EXPECT_FALSE(controller->multiSplitView()->isAreaHidden(QStringLiteral("track")));
     Window* window = controller->window();
     ASSERT_EQ(view->window(), window);
@@ -77,4 +81,17 @@ TEST_F(MainWindowMapTest, TheMapAreaShowsAStartedMapWithItsControlsThatPansUnder
     input.mouseDragged(centre - QPointF(40, 0));
     input.mouseUp(centre - QPointF(40, 0));
     EXPECT_EQ(map.map().pixelOrigin() - before, QPointF(40, 0));
+}
+
+TEST_F(MainWindowMapTest, ANewDocumentOpensTheMapOverNorthernEuropeAndKeepsItsMoves)
+{
+    TarvikDocumentPreferences& preferences = *doc.data->preferences();
+    ASSERT_TRUE(preferences.startupMapCoordinate());
+    EXPECT_DOUBLE_EQ(preferences.startupMapCoordinate()->latitude(), 58.5);
+    EXPECT_DOUBLE_EQ(preferences.startupMapCoordinate()->longitude(), 0.0);
+    EXPECT_DOUBLE_EQ(preferences.startupMapZoom(), 2.0);
+    TrackViewController* panel = controller->trackViewController();
+    ASSERT_NE(panel, nullptr);
+    // The initial location is set: the panel records the map's moves from now on.
+    EXPECT_EQ(panel->controller().delegate(), panel);
 }
