@@ -97,7 +97,7 @@ void QZMapController::makeControls()
     m_copyrightOverlay = std::make_shared<QZMapRulerOverlay>(prefs, m_map, m_rootLayer.get(), true);
     m_copyrightOverlay->setAttachmentArea(QZMapAttachmentBottomRight);
     const QZMapProviderRef& provider = prefs->mapProvider();
-    m_copyrightOverlay->setText(provider ? provider->copyright() : QString());
+    m_copyrightOverlay->setText(prefs->copyrightForProvider(provider));
 }
 
 void QZMapController::observePreferences()
@@ -108,6 +108,10 @@ void QZMapController::observePreferences()
                                            [this](const platform::KeyValueChange&) { updateCopyrightOverlayText(); }));
     m_observations.push_back(prefs.observe(QStringLiteral("mapOverlayProvider"), options,
                                            [this](const platform::KeyValueChange&) { updateCopyrightOverlayText(); }));
+    // Where the tiles come from decides whose attribution is shown.
+    for (const QString& key : {QStringLiteral("localURLAnswer"), QStringLiteral("mapInfoRequestURIFormat")})
+        m_observations.push_back(prefs.observe(key, 0,
+                                               [this](const platform::KeyValueChange&) { updateCopyrightOverlayText(); }));
     m_observations.push_back(prefs.observe(QStringLiteral("currentLocation"), options,
                                            [this](const platform::KeyValueChange&) { updateCurrentLocationBeacon(); }));
 }

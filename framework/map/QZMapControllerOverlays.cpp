@@ -27,10 +27,10 @@ void QZMapController::updateCopyrightOverlayText()
     if (!m_copyrightOverlay)
         return;
     const QZMapProviderRef& base = preferences()->mapProvider();
-    const QString baseText = base ? base->copyright() : QString();
+    const QString baseText = preferences()->copyrightForProvider(base);
     QString text = baseText;
     if (const QZMapProviderRef& overlay = preferences()->mapOverlayProvider())
-        text = QStringLiteral("%1\n%2").arg(overlay->copyright(), baseText);
+        text = QStringLiteral("%1\n%2").arg(preferences()->copyrightForProvider(overlay), baseText);
     m_copyrightOverlay->setText(text);
     m_copyrightOverlay->updateContentAndPosition();
 }

@@ -139,6 +139,20 @@ void QZMapPreferences::setupTrackDecorationStyles()
     };
 }
 
+QString QZMapPreferences::copyrightForProvider(const QZMapProviderRef& provider) const
+{
+    if (!provider)
+        return QString();
+    const QZMapTileLoadingSettings settings = tileLoadingSettings();
+    if (settings.mapInfoRequestURIFormat.isEmpty() && settings.localURLAnswer && provider->usesDynamicRequestURL()) {
+        const std::optional<QVariantMap> answer = settings.localURLAnswer(provider->name());
+        const QString attribution = answer ? answer->value(QStringLiteral("attribution")).toString() : QString();
+        if (!attribution.isEmpty())
+            return attribution;
+    }
+    return provider->copyright();
+}
+
 void QZMapPreferences::setupProviders()
 {
     using P = QZMapProvider;

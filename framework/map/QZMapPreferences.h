@@ -257,6 +257,11 @@ public:
     QZMAP_LOADING_SETTING(QString, mapInfoRequestURIHash, MapInfoRequestURIHash)
     QZMAP_LOADING_SETTING(QString, mapInfoTileCounterMaxUserDefault, MapInfoTileCounterMaxUserDefault)
     QZMAP_LOADING_SETTING(qint64, mapInfoTileCounterMax, MapInfoTileCounterMax)
+    QZMAP_LOADING_SETTING(QZMapLocalURLAnswer, localURLAnswer, LocalURLAnswer)
+
+    // The attribution the map shows for the provider: the local answer's "attribution" when the
+    // application answers the map-URL request itself, else the provider's own.
+    QString copyrightForProvider(const QZMapProviderRef& provider) const;
 
     // All of the above as one consistent copy.
     QZMapTileLoadingSettings tileLoadingSettings() const

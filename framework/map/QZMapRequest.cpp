@@ -11,6 +11,11 @@ QByteArray userAgent(const QZMapTileLoadingSettings& settings)
     return QByteArrayLiteral("Tarvik/" TARVIK_VERSION);
 }
 
+QString programVersion()
+{
+    return QStringLiteral(TARVIK_VERSION);
+}
+
 Result get(const QUrl& url, const QZMapTileLoadingSettings& settings, qint64 maximumBodyLength, double timeout)
 {
     URLRequest request(url);

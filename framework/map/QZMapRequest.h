@@ -13,6 +13,8 @@ inline constexpr double kDefaultTimeout = 15.0;
 
 // "Tarvik/" and the application version, unless the preferences name their own.
 QByteArray userAgent(const QZMapTileLoadingSettings& settings);
+// This build's version, as servers are told it.
+QString programVersion();
 
 struct Result {
     std::optional<QByteArray> body;

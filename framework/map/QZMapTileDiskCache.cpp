@@ -72,13 +72,24 @@ bool QZMapTileDiskCache::isUsableFileDate(double secondsSinceReferenceDate) cons
 
 std::optional<QByteArray> QZMapTileDiskCache::load(qint64 z, qint64 x, qint64 y, platform::Error* error) const
 {
+    return loadFile(z, x, y, true, error);
+}
+
+std::optional<QByteArray> QZMapTileDiskCache::loadStale(qint64 z, qint64 x, qint64 y) const
+{
+    return loadFile(z, x, y, false, nullptr);
+}
+
+std::optional<QByteArray> QZMapTileDiskCache::loadFile(qint64 z, qint64 x, qint64 y, bool checkAge,
+                                                       platform::Error* error) const
+{
     const QString path = cacheFileForTile(z, x, y, false, nullptr);
     if (path.isEmpty())
         return std::nullopt;
     const QFileInfo info(path);
     if (!info.isFile() || info.size() <= 0 || info.size() > QZMapTileImage::kMaximumTileBytes)
         return std::nullopt;
-    if (!isUsableFileDate(platform::Date::fromDateTime(info.lastModified()).timeIntervalSinceReferenceDate()))
+    if (checkAge && !isUsableFileDate(platform::Date::fromDateTime(info.lastModified()).timeIntervalSinceReferenceDate()))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -31,12 +31,17 @@ public:
     // The file's bytes while its date allows; nothing for a missing, empty, unreadable, too large
     // or too old file, or a folder in its place.
     std::optional<QByteArray> load(qint64 z, qint64 x, qint64 y, platform::Error* error) const;
+    // The same whatever the file's age: what a map shows while the server cannot be reached or
+    // refuses, better than no tile.
+    std::optional<QByteArray> loadStale(qint64 z, qint64 x, qint64 y) const;
     // Written whole or not at all.
     bool save(qint64 z, qint64 x, qint64 y, const QByteArray& data, platform::Error* error) const;
 
     bool isUsableFileDate(double secondsSinceReferenceDate) const;
 
 private:
+    std::optional<QByteArray> loadFile(qint64 z, qint64 x, qint64 y, bool checkAge, platform::Error* error) const;
+
     QZMapProviderRef m_provider;
     QString m_baseCachePath;
 };

@@ -44,8 +44,11 @@ QZMapTileLoadResult QZMapTileRetriever::retrieve(const QZMapTileRef& tile)
     if (tile->URLString().isEmpty())
         tile->setURLString(m_urlService.replaceTileVariablesInURLString(tile->z(), tile->x(), tile->y()));
     const std::optional<QByteArray> bytes = loadTileFromServer(tile, settings, result);
-    if (!bytes)
+    if (!bytes) {
+        if (!settings.diskCacheDisabled)
+            useStaleCopy(tile, result);
         return result;
+    }
     result.image = QZMapTileImage::decode(*bytes);
     if (result.image.isNull()) {
         result.loadError = platform::Error(QStringLiteral("QZMapTileCacheErrorDomain"), 2,
@@ -60,6 +63,16 @@ QZMapTileLoadResult QZMapTileRetriever::retrieve(const QZMapTileRef& tile)
     }
     result.imageData = *bytes;
     return result;
+}
+
+void QZMapTileRetriever::useStaleCopy(const QZMapTileRef& tile, QZMapTileLoadResult& result) const
+{
+    std::optional<QByteArray> bytes = m_diskCache.loadStale(tile->z(), tile->x(), tile->y());
+    if (!bytes)
+        return;
+    result.image = QZMapTileImage::decode(*bytes);
+    if (!result.image.isNull())
+        result.imageData = std::move(*bytes);
 }
 
 std::optional<QByteArray> QZMapTileRetriever::loadTileFromServer(const QZMapTileRef& tile,

@@ -41,6 +41,8 @@ public:
 
 private:
     QZMapTileLoadResult retrieve(const QZMapTileRef& tile);
+    // An expired disk copy, when the server gave no tile (offline, refused, no source).
+    void useStaleCopy(const QZMapTileRef& tile, QZMapTileLoadResult& result) const;
     std::optional<QByteArray> loadTileFromServer(const QZMapTileRef& tile, const QZMapTileLoadingSettings& settings,
                                                  QZMapTileLoadResult& result);
 

@@ -39,7 +39,11 @@ std::optional<QVariantMap> parse(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(*inflated, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
+    return parseObject(document.object());
+}
+
+std::optional<QVariantMap> parseObject(const QJsonObject& object)
+{
     if (object.isEmpty() || !object.value(QLatin1String("loresURL")).isString()
         || !object.value(QLatin1String("subdomains")).isArray())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QVariantMap>
 #include <optional>
 
@@ -15,5 +16,7 @@ inline constexpr qsizetype kMaximumInflatedLength = 1024 * 1024;
 // "hiresURL" removed, other keys kept. No value for anything short of a sound answer, including
 // templates that are not http or https URLs with a host and subdomains that are not DNS labels.
 std::optional<QVariantMap> parse(const QByteArray& body);
+// The same checks for an answer already decoded (the application's own table of tile sources).
+std::optional<QVariantMap> parseObject(const QJsonObject& object);
 
 } // namespace QZMapURLAnswer

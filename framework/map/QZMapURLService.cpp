@@ -68,11 +68,18 @@ double QZMapURLService::currentRequestURLInfoTimestamp() const
     return m_infoTimestamp;
 }
 
-void QZMapURLService::setInfo(const QVariantMap& info, double timestamp)
+void QZMapURLService::setInfo(const QVariantMap& info, double timestamp, bool answeredLocally)
 {
     std::lock_guard lock(m_infoMutex);
     m_info = info;
     m_infoTimestamp = timestamp;
+    m_infoAnsweredLocally = answeredLocally;
+}
+
+bool QZMapURLService::infoAnsweredLocally() const
+{
+    std::lock_guard lock(m_infoMutex);
+    return m_infoAnsweredLocally;
 }
 
 QVariantMap QZMapURLService::loadCurrentRequestURLInfo()
@@ -94,9 +101,12 @@ void QZMapURLService::refresh()
     if (hasInfo && urlServiceNow() - currentRequestURLInfoTimestamp() <= kURLInfoLifetime)
         return;
 
-    if (m_localAnswer) {
-        if (const std::optional<QVariantMap> answer = m_localAnswer(name))
-            setInfo(*answer, urlServiceNow());
+    const LocalAnswer& local = m_localAnswer ? m_localAnswer
+                               : settings.mapInfoRequestURIFormat.isEmpty() ? settings.localURLAnswer
+                                                                           : m_localAnswer;
+    if (local) {
+        if (const std::optional<QVariantMap> answer = local(name))
+            setInfo(*answer, urlServiceNow(), true);
         return;
     }
     if (settings.mapInfoRequestURIFormat.isEmpty() || settings.mapInfoRequestURIClient.isEmpty()
@@ -120,7 +130,7 @@ void QZMapURLService::refresh()
         QZMapLog::line(QStringLiteral("Failed to update map URLs for \"%1\"").arg(name));
         return;
     }
-    setInfo(*info, urlServiceNow());
+    setInfo(*info, urlServiceNow(), false);
     QZMapLog::line(QStringLiteral("Successfully updated map URLs for \"%1\"").arg(name));
 }
 
@@ -147,7 +157,8 @@ QString QZMapURLService::replaceTileVariablesInURLString(qint64 z, qint64 x, qin
 
 bool QZMapURLService::logTileServerAccess()
 {
-    if (!m_provider || !m_provider->countTiles())
+    // Tiles of hosts that the application chose itself are no business of the maker's counter.
+    if (!m_provider || !m_provider->countTiles() || infoAnsweredLocally())
         return true;
     std::lock_guard queue(tileLogURLQueue());
     const QZMapTileLoadingSettings settings = m_preferences->tileLoadingSettings();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/map/QZMapProvider.h"
+#include "framework/map/QZMapTileLoadingSettings.h"
 
 #include <QVariantMap>
 #include <functional>
@@ -18,7 +19,8 @@ class QZMapURLService {
 public:
     // Answers the URL information of a provider (its name) in place of the service, for
     // applications without a service host: the answer as the service's parsed body.
-    using LocalAnswer = std::function<std::optional<QVariantMap>(const QString& providerName)>;
+    // The preferences' own local answer is used when no request format is set.
+    using LocalAnswer = QZMapLocalURLAnswer;
 
     QZMapURLService(std::shared_ptr<QZMapPreferences> preferences, QZMapProviderRef provider, double tileResolution);
 
@@ -41,7 +43,8 @@ public:
 
 private:
     void refresh();
-    void setInfo(const QVariantMap& info, double timestamp);
+    void setInfo(const QVariantMap& info, double timestamp, bool answeredLocally);
+    bool infoAnsweredLocally() const;
 
     std::shared_ptr<QZMapPreferences> m_preferences;
     QZMapProviderRef m_provider;
@@ -51,4 +54,5 @@ private:
     mutable std::mutex m_infoMutex;
     QVariantMap m_info;
     double m_infoTimestamp = 0.0;
+    bool m_infoAnsweredLocally = false;
 };
