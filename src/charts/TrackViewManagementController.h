@@ -230,6 +230,8 @@ public:
     void decorateSegmentsOfTrackController(QZMapTrackController& controller);
     void redoSegmentDecoration();
     void updateSegments();
+    // The strength of a stretch whose secondary value `value` lies in zone `zoneIndex`.
+    static double decorationStrengthForZoneIndex(const TarvikDocumentZones& zones, qint64 zoneIndex, double value);
     // Heart rate (6): the zone set's factor (and constant); speed (0): 3.6; else 1.0.
     static double zonesValueFactorForZones(const TarvikDocumentZones& zones,
                                            const TarvikAthleteWeightHistoryItem* item, double* addConstant);

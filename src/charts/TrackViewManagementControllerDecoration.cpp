@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,9 +31,19 @@ TarvikDocumentZones::Ref zonesAtStoredIndex(const TarvikDocumentZonesPreferences
     return zonesConfiguration->zones().at(index);
 }
 
+// A zone value from a chart value; a set without a usable factor (a heart-rate option lacking
+// the athlete's rates) gives no value rather than an infinite one.
+double zoneValue(double chartValue, double constant, double factor)
+{
+    return factor == 0.0 ? std::numeric_limits<double>::quiet_NaN() : (chartValue - constant) / factor;
+}
+
+} // namespace
+
 // How strongly a stretch is coloured: the secondary zone's place among the set's zones, centred
 // on one half for sets that mirror negative values; pace runs the other way.
-double decorationStrengthForZoneIndex(const TarvikDocumentZones& zones, qint64 zoneIndex, double value)
+double TrackViewManagementController::decorationStrengthForZoneIndex(const TarvikDocumentZones& zones, qint64 zoneIndex,
+                                                                     double value)
 {
     const double count = double(zones.numberOfZones());
     if (count <= 0.0)
@@ -46,8 +57,6 @@ double decorationStrengthForZoneIndex(const TarvikDocumentZones& zones, qint64 z
     }
     return zones.type() == kDecorationPaceChartType ? 1.0 - strength : strength;
 }
-
-} // namespace
 
 double TrackViewManagementController::zonesValueFactorForZones(const TarvikDocumentZones& zones,
                                                                const TarvikAthleteWeightHistoryItem* item,
@@ -95,11 +104,12 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
     for (size_t position = 1; position < coordinates.size(); ++position) {
         const qint64 startIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position - 1]);
         const qint64 endIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position]);
-        const double primaryValue = cruncher->splitValueForBasis(0, primary->type(), 0, startIndex, endIndex);
+        const double primaryValue = zoneValue(cruncher->splitValueForBasis(0, primary->type(), 0, startIndex, endIndex),
+                                              primaryConstant, primaryFactor);
         if (std::isnan(primaryValue))
             continue;
         QZMapCoordinate& coordinate = *coordinates[position];
-        const TarvikDocumentZones::ZoneRef zone = primary->zoneOfValue((primaryValue - primaryConstant) / primaryFactor);
+        const TarvikDocumentZones::ZoneRef zone = primary->zoneOfValue(primaryValue);
         std::optional<QColor> color;
         if (zone) {
             QColor zoneColor = zone->color().toQColor();
@@ -110,8 +120,9 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
         double strength = 0.0;
         if (secondary) {
             const double secondaryValue = cruncher->splitValueForBasis(0, secondary->type(), 0, startIndex, endIndex);
-            const double value = (secondaryValue - secondaryConstant) / secondaryFactor;
-            strength = decorationStrengthForZoneIndex(*secondary, secondary->zoneIndexOfValue(value), value);
+            const double value = zoneValue(secondaryValue, secondaryConstant, secondaryFactor);
+            if (!std::isnan(value))
+                strength = decorationStrengthForZoneIndex(*secondary, secondary->zoneIndexOfValue(value), value);
         }
         coordinate.setDecorationStrength(strength);
     }
