@@ -16,6 +16,13 @@ using tarvik::test::TrackManagerTest;
 
 class TrackManagerObservation : public TrackManagerTest {
 protected:
+    // Speed zones colour the track without an athlete's rates.
+    void SetUp() override
+    {
+        TrackManagerTest::SetUp();
+        trackSettings().setPrimaryZonesIndex(0);
+        trackSettings().setSecondaryZonesIndex(2);
+    }
     TarvikDocumentTrackPreferences& trackSettings() const
     {
         return *variableConfiguration->defaultConfiguration()->trackConfiguration();
