@@ -31,7 +31,7 @@
 class Activity;
 class GeoCoordinate;
 class LapMetrics;
-class QZMapCountry;
+class QZMapCountryCode;
 class QZMapExtents;
 class QZMapPlace;
 class QZMapTrackController;
@@ -297,6 +297,7 @@ public:
     void startObserving();
     void stopObserving();
     void addObserversForZones(const platform::Ref<TarvikDocumentZonesPreferences>& zonesConfiguration);
+    // Removes from exactly the zone sets observed, whatever the configuration holds by now.
     void removeObserversFromZones(const platform::Ref<TarvikDocumentZonesPreferences>& zonesConfiguration);
     void addObserversForTrackPreferences(const TrackPreferencesRef& preferences);
     void removeObserversFromTrackPreferences(const TrackPreferencesRef& preferences);
@@ -320,12 +321,14 @@ public:
     // The activity of the map's current selection and its first and last track index; null when none.
     ActivityRef currentSelectionBoundaries(qint64* startIndex, qint64* endIndex) const;
 
-    // Track points changed or selected elsewhere.
-    void updateTrackPointsForActivity(const ActivityRef& activity, const QList<const TrackPoint*>& affectedTrackPoints);
-    void selectTrackPointsForActivity(const ActivityRef& activity, const QList<const TrackPoint*>& selectedTrackPoints);
+    // Track points changed or selected elsewhere, named by their index in the activity's track
+    // (as the activity's notifications carry them).
+    void updateTrackPointsForActivity(const ActivityRef& activity, const QList<qint64>& affectedTrackPoints);
+    void selectTrackPointsForActivity(const ActivityRef& activity, const QList<qint64>& selectedTrackPoints);
+    // In track order; the walk ends once every distinct point was found.
     std::vector<Ref<QZMapCoordinate>> findMapCoordinatesForActivity(const Activity& activity,
                                                                     const QZMapExtents::Track& coordinates,
-                                                                    const QList<const TrackPoint*>& trackPoints) const;
+                                                                    const QList<qint64>& trackPoints) const;
     void updateCoordinates(const std::vector<Ref<QZMapCoordinate>>& coordinates, const Activity& activity);
 
     // Places.
@@ -336,7 +339,7 @@ public:
     // Region context.
     static std::optional<QString> contextRegionDisplayNameWithCity(const std::optional<QString>& city,
                                                                    const std::optional<QString>& division,
-                                                                   const QZMapCountry* country);
+                                                                   const QZMapCountryCode* country);
     // `pointInView` null for none (no window frame entry).
     QVariantMap regionInformationContextInfoForCoordinate(const Ref<QZMapCoordinate>& coordinate,
                                                           bool coordinateStatusText,
@@ -346,7 +349,10 @@ public:
 
     // Segments.
     void ensureSegmentsVisible();
-    std::shared_ptr<QZMarker> segmentMarkerOfClass(const QString& markerClass, const QString& segmentId,
+    // Info: the paging metric marker of a segment's matches; Name: its annotation marker.
+    enum class SegmentMarkerClass { Info, Name };
+    // The last marker of the class whose user info lists a match of the segment; null when none.
+    std::shared_ptr<QZMarker> segmentMarkerOfClass(SegmentMarkerClass markerClass, const QString& segmentId,
                                                    QZMapTrackController& controller) const;
     bool removeSegmentMarker(const std::shared_ptr<QZMarker>& marker, const QString& segmentId, TrackInfo& info);
     static platform::Ref<TarvikSegmentMatchInfo> currentMatchInfoInPagingMarker(const QZMarker& marker);
@@ -369,7 +375,18 @@ public:
                                              const std::vector<Ref<QZMapCoordinate>>& coordinates) override;
 
 private:
-    // ==== observing side's state ==========================================================
+    // ==== observing side's helpers and state ================================================
+    bool reactToTrackPreferenceChange(const void* context, const platform::KeyValueChange& change);
+    bool reactToMapPreferenceChange(const void* context);
+    void zoneItemDidChange(const TarvikDocumentZone& zone);
+    void showMarkersOfKind(bool show, const QString& typeId, bool laps, bool markers, bool stops, bool peaks);
+    // The overlay the track settings store, applied to the map; an index outside the map's list
+    // leaves the map's overlay as it is.
+    void applyStoredOverlayProvider();
+    static bool isLapMarker(const TrackInfo& info, const QZMarker& marker);
+    static bool isSegmentInfoMarker(const TrackInfo& info, const QZMarker& marker);
+    bool usesPace(const Activity& activity) const;
+
     // Observed objects, kept so that observers are removed from exactly these.
     TrackPreferencesRef m_observedTrackPreferences;
     QList<platform::Ref<TarvikDocumentZones>> m_observedZones;

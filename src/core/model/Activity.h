@@ -48,6 +48,11 @@ inline const QString kTarvikDataActivityTrackChangeNotificationName =
     QStringLiteral("kTarvikDataActivityTrackChangeNotificationName");
 inline const QString kTarvikDataActivityTrackNotificationPointsKey =
     QStringLiteral("kTarvikDataActivityTrackNotificationPointsKey");
+// Posted by the track editor with the activity as object when its selection of track points
+// changes; the user info holds the indexes of the selected points (QList<qint64>) under
+// kTarvikDataActivityTrackNotificationPointsKey, and is empty when nothing is selected.
+inline const QString kTarvikDataActivityTrackPointSelectionNotificationName =
+    QStringLiteral("kTarvikDataActivityTrackPointSelectionNotificationName");
 
 // The summary numbers, absent when there is no value; (name, Name).
 #define TARVIK_ACTIVITY_SUMMARY_NUMBERS(X)                                                                    \
