@@ -42,6 +42,16 @@ struct ParsedJSON {
     QJsonParseError error{};
 };
 
+// Qt hands out a string that begins with a byte-order mark without it, but looks keys up with it:
+// such a key reads as "RunKeeper" and is not found as one. A document rebuilt from what it hands
+// out looks keys up as they read, as a downloaded map does.
+QJsonDocument withKeysAsTheyRead(const QJsonDocument& document, const QByteArray& text)
+{
+    if (!document.isObject() || !text.contains(kByteOrderMark))
+        return document;
+    return QJsonDocument(QJsonObject::fromVariantMap(document.object().toVariantMap()));
+}
+
 } // namespace
 
 std::shared_ptr<void> parseJSONData(const QByteArray& bytes)
@@ -53,7 +63,7 @@ std::shared_ptr<void> parseJSONData(const QByteArray& bytes)
     if (!startsLikeJSONObject(text) || !QUtf8StringView(text).isValidUtf8())
         return nullptr;
     auto parsed = std::make_shared<ParsedJSON>();
-    parsed->document = QJsonDocument::fromJson(text, &parsed->error);
+    parsed->document = withKeysAsTheyRead(QJsonDocument::fromJson(text, &parsed->error), text);
     return parsed;
 }
 
@@ -73,7 +83,8 @@ bool importJSONData(TarvikDataImport& data, const QByteArray& bytes)
 bool importJSONString(TarvikDataImport& data, const QString& text)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QByteArray bytes = text.toUtf8();
+    const QJsonDocument document = withKeysAsTheyRead(QJsonDocument::fromJson(bytes, &error), bytes);
     return importParsedDocument(data, document, error);
 }
 

@@ -154,3 +154,17 @@ TEST(JSONImport, ARefusedReaderLeavesNoLogItem)
     EXPECT_FALSE(data.importFromData("{}"));
     EXPECT_EQ(data.data().athlete()->countOfWeightHistory(), 0);
 }
+
+// A byte-order mark at the start of a key is read as nothing by the downloaded-map path; the
+// bytes must import the same.
+TEST(JSONImport, AKeyStartingWithAByteOrderMarkImportsAsTheMapDoes)
+{
+    const QByteArray bytes = "{\"\xEF\xBB\xBFRunKeeper\": {\"activities\": [{\"start_time\": \"Tue, 1 Mar 2011 07:00:00\","
+                             " \"duration\": 600, \"total_distance\": 2000, \"type\": \"Running\"}]}}";
+    auto fromBytes = jsonOnlyImport();
+    auto fromMap = jsonOnlyImport();
+    const bool taken = fromBytes->importFromData(bytes);
+    EXPECT_EQ(taken, fromMap->importFromObject(QJsonDocument::fromJson(bytes).object().toVariantMap()));
+    EXPECT_EQ(fromBytes->data().countOfActivities(), fromMap->data().countOfActivities());
+    EXPECT_TRUE(taken);
+}
