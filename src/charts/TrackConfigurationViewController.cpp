@@ -1,6 +1,5 @@
 #include "src/charts/TrackConfigurationViewController.h"
 
-#include "framework/map/QZMapInfoService.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
@@ -133,7 +132,7 @@ void TrackConfigurationViewController::setupMapProviders(const QZMapPreferences:
             popup.menu()->addItem(MenuItem::separatorItem());
             lastGroup = provider->group();
         }
-        auto item = std::make_shared<MenuItem>(QZMapInfoService::menuTitleForProvider(*provider));
+        auto item = std::make_shared<MenuItem>(provider->displayName());
         item->setImage(provider->imageSlice());
         item->setTag(static_cast<int>(i));
         item->setEnabled(true);

@@ -2,7 +2,6 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/map/QZMapController.h"
-#include "framework/map/QZMapInfoService.h"
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapView.h"
 #include "platform/core/Localization.h"
@@ -11,6 +10,21 @@
 #include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
 #include "src/core/model/Activity.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The map-info service's requests; its host and request hash are set where the service is configured.
+const QString kMapInfoUsageLogFormat = QStringLiteral("/autoupdate/mapversion4.shtml?%@");
+const QString kMapInfoMapURLRequestFormat =
+    QStringLiteral("/mapurls53.php?name=%@&client=%@&state=%@&version=%@&hash=%@");
+const QString kMapInfoTileLogFormat = QStringLiteral("/maptilelog.php?counter=%ld&client=%@&version=%@&hash=%@");
+const QString kMapInfoClient = QStringLiteral("osx");
+const QString kMapInfoRequestState = QStringLiteral("p3");
+const QString kMapInfoTileCounterDefaultsKey = QStringLiteral("mapTileCounter");
+constexpr qint64 kMapInfoTileCounterMaximum = 1000;
+
+} // namespace
 
 TrackViewManagementController::TrackViewManagementController(TarvikChartSelectionCoordinator* selectionCoordinator,
                                                              TarvikDocumentVariableConfiguration::Ref configuration,
@@ -79,8 +93,14 @@ void TrackViewManagementController::prepareMapPreferences()
     preferences.setMetricUnitsMeters(platform::localized(QStringLiteral("UNIT:m")));
     preferences.setImperialUnitsMiles(platform::localized(QStringLiteral("UNIT:mi.")));
     preferences.setImperialUnitsFeet(platform::localized(QStringLiteral("UNIT:ft")));
-    // Where tiles come from: the configured map-info service, or the built-in tile sources.
-    QZMapInfoService::setupMapInfoService(preferences);
+    preferences.setLogRequestURLFormat(kMapInfoUsageLogFormat);
+    preferences.setMapInfoRequestURIFormat(kMapInfoMapURLRequestFormat);
+    preferences.setMapInfoTileLogURIFormat(kMapInfoTileLogFormat);
+    preferences.setMapInfoRequestURIClient(kMapInfoClient);
+    preferences.setMapInfoTileCounterMaxUserDefault(kMapInfoTileCounterDefaultsKey);
+    preferences.setMapInfoTileCounterMax(kMapInfoTileCounterMaximum);
+    preferences.setMapInfoRequestURIState(kMapInfoRequestState);
+    preferences.setMapInfoRequestURIVersion(QCoreApplication::applicationVersion());
 }
 
 void TrackViewManagementController::setCurrentConfiguration(ConfigurationRef configuration)
