@@ -3,7 +3,6 @@
 #include "framework/common/WebCookieStore.h"
 #include "platform/core/MainQueue.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,9 +88,6 @@ public:
         m_thread.setObjectName(QStringLiteral("Network"));
         m_context.moveToThread(&m_thread);
         m_thread.start();
-        // Qt's network globals go away after the application object: a transfer still queued
-        // then would run against them.
-        qAddPostRoutine([] { shared().stop(); });
     }
     ~NetworkThread() { stop(); }
 
