@@ -168,8 +168,13 @@ void TarvikWindowController::awakeFromNib()
                                                    m_appPreferences->selectMostRecentActivityAfterLaunch());
     setupSplitView(collapsed, chartVisible);
     updateDisplayMode(false);
-    if (m_trackViewController)
-        m_trackViewController->setInitialLocation();
+    // The map is centred on the stored location once the window has its layout: centred before
+    // it, the first layout moves the map and the moved centre is stored in place of the user's.
+    platform::WeakPtr<platform::ActionTarget> alive(this);
+    platform::MainQueue::async([this, alive] {
+        if (alive && m_trackViewController)
+            m_trackViewController->setInitialLocation();
+    });
 
     if (m_appPreferences->selectMostRecentActivityAfterLaunch() && m_currentActivityDisplayController) {
         const std::optional<QString> documentId = m_documentPreferences->documentID();
