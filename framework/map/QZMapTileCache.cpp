@@ -8,10 +8,7 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -24,48 +21,6 @@ double tileResolutionFor(const QZMapProvider& provider)
 double now()
 {
     return platform::Clock::current().now().timeIntervalSinceReferenceDate();
-}
-
-// Queues of destroyed caches end their running retrievals on threads of their own, so that the
-// main thread does not wait; the process waits for those threads at exit, so that no retrieval
-// still runs while the process's statics go away.
-class RetiredQueues {
-public:
-    void retire(std::shared_ptr<platform::OperationQueue> queue)
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_retirements, [](Retirement& retirement) {
-            if (!*retirement.done)
-                return false;
-            retirement.thread.join();
-            return true;
-        });
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        m_retirements.push_back({std::thread([queue = std::move(queue), done]() mutable {
-                                     queue.reset();
-                                     *done = true;
-                                 }),
-                                 done});
-    }
-    ~RetiredQueues()
-    {
-        for (Retirement& retirement : m_retirements)
-            retirement.thread.join();
-    }
-
-private:
-    struct Retirement {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex m_mutex;
-    std::vector<Retirement> m_retirements;
-};
-
-void retireQueue(std::shared_ptr<platform::OperationQueue> queue)
-{
-    static RetiredQueues retired;
-    retired.retire(std::move(queue));
 }
 
 } // namespace
@@ -83,7 +38,7 @@ QZMapTileCache::~QZMapTileCache()
     m_queue->cancelAllOperations();
     // Running retrievals end within their time-out; the main thread does not wait for them.
     if (m_queue->operationCount() > 0)
-        retireQueue(std::move(m_queue));
+        std::thread([queue = std::move(m_queue)]() mutable { queue.reset(); }).detach();
 }
 
 QZMapTileRef QZMapTileCache::tileForZoom(qint64 z, qint64 x, qint64 y) const
