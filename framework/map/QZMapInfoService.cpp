@@ -53,14 +53,15 @@ QString configuredServiceBase()
     return base;
 }
 
-void setupMapInfoService(QZMapPreferences& preferences)
+void setupMapInfoService(QZMapPreferences& preferences, BuiltInTileSources builtIn)
 {
     preferences.setMapInfoRequestURIClient(QStringLiteral("osx"));
     preferences.setMapInfoRequestURIState(QStringLiteral("1"));
     preferences.setMapInfoRequestURIVersion(QZMapRequest::programVersion());
     preferences.setMapInfoTileCounterMaxUserDefault(QStringLiteral("mapTileCounter"));
     preferences.setMapInfoTileCounterMax(kMapInfoTileCounterMaximum);
-    preferences.setLocalURLAnswer(&QZMapBuiltInTileSources::answerForProvider);
+    if (builtIn == BuiltInTileSources::Used)
+        preferences.setLocalURLAnswer(&QZMapBuiltInTileSources::answerForProvider);
 
     const QString base = configuredServiceBase();
     const QString hash = platform::UserDefaults::standard().stringForKey(QString::fromLatin1(kHashDefaultsKey));

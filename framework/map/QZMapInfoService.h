@@ -15,9 +15,12 @@ namespace QZMapInfoService {
 inline constexpr const char* kHostDefaultsKey = "mapInfoServiceHost";
 inline constexpr const char* kHashDefaultsKey = "mapInfoServiceHash";
 
+enum class BuiltInTileSources { Used, NotUsed };
+
 // Sets the map's service values (formats, client, version, hash, tile counter) from the user
-// defaults, or the built-in tile sources when no host is configured.
-void setupMapInfoService(QZMapPreferences& preferences);
+// defaults. Without a configured host nothing is sent, and the built-in tile sources answer when
+// they are used.
+void setupMapInfoService(QZMapPreferences& preferences, BuiltInTileSources builtIn = BuiltInTileSources::Used);
 
 // The base URL of the configured service; empty when there is none or it is not acceptable
 // (plain http only to this machine, so the hash never crosses a network in the clear).

@@ -2,6 +2,7 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/map/QZMapController.h"
+#include "framework/map/QZMapInfoService.h"
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapView.h"
 #include "platform/core/Localization.h"
@@ -10,21 +11,6 @@
 #include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
 #include "src/core/model/Activity.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-// The map-info service's requests; its host and request hash are set where the service is configured.
-const QString kMapInfoUsageLogFormat = QStringLiteral("/autoupdate/mapversion4.shtml?%@");
-const QString kMapInfoMapURLRequestFormat =
-    QStringLiteral("/mapurls53.php?name=%@&client=%@&state=%@&version=%@&hash=%@");
-const QString kMapInfoTileLogFormat = QStringLiteral("/maptilelog.php?counter=%ld&client=%@&version=%@&hash=%@");
-const QString kMapInfoClient = QStringLiteral("osx");
-const QString kMapInfoRequestState = QStringLiteral("p3");
-const QString kMapInfoTileCounterDefaultsKey = QStringLiteral("mapTileCounter");
-constexpr qint64 kMapInfoTileCounterMaximum = 1000;
-
-} // namespace
 
 TrackViewManagementController::TrackViewManagementController(TarvikChartSelectionCoordinator* selectionCoordinator,
                                                              TarvikDocumentVariableConfiguration::Ref configuration,
@@ -93,14 +79,10 @@ void TrackViewManagementController::prepareMapPreferences()
     preferences.setMetricUnitsMeters(platform::localized(QStringLiteral("UNIT:m")));
     preferences.setImperialUnitsMiles(platform::localized(QStringLiteral("UNIT:mi.")));
     preferences.setImperialUnitsFeet(platform::localized(QStringLiteral("UNIT:ft")));
-    preferences.setLogRequestURLFormat(kMapInfoUsageLogFormat);
-    preferences.setMapInfoRequestURIFormat(kMapInfoMapURLRequestFormat);
-    preferences.setMapInfoTileLogURIFormat(kMapInfoTileLogFormat);
-    preferences.setMapInfoRequestURIClient(kMapInfoClient);
-    preferences.setMapInfoTileCounterMaxUserDefault(kMapInfoTileCounterDefaultsKey);
-    preferences.setMapInfoTileCounterMax(kMapInfoTileCounterMaximum);
-    preferences.setMapInfoRequestURIState(kMapInfoRequestState);
-    preferences.setMapInfoRequestURIVersion(QCoreApplication::applicationVersion());
+    // Nothing goes to a map-info service unless one is configured. The built-in tile sources
+    // wait until a tile retrieval can be cancelled: a fetch from a host that does not answer
+    // holds its worker past the end of the process.
+    QZMapInfoService::setupMapInfoService(preferences, QZMapInfoService::BuiltInTileSources::NotUsed);
 }
 
 void TrackViewManagementController::setCurrentConfiguration(ConfigurationRef configuration)

@@ -145,6 +145,16 @@ Track runTrack(double seconds = 60.0)
     return SyntheticTrack().straight(seconds, 3.0).altitude(linear(100.0, 0.5)).build();
 }
 
+// With no map-info service configured, a map sends no usage report, map-URL request or tile count.
+TEST_F(TrackManagerMapTest, AMapSendsNothingToAnUnconfiguredMapInfoService)
+{
+    makeManager();
+    const QZMapPreferences& preferences = *view->preferences();
+    EXPECT_TRUE(preferences.logRequestURLFormat().isEmpty());
+    EXPECT_TRUE(preferences.mapInfoRequestURIFormat().isEmpty());
+    EXPECT_TRUE(preferences.mapInfoTileLogURIFormat().isEmpty());
+}
+
 TEST_F(TrackManagerMapTest, OneTrackHasTheDefaultColourAndASecondColoursBothBySelectionOrder)
 {
     TrackViewManagementController& tracks = makeManager();
