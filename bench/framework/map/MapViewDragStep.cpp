@@ -18,6 +18,7 @@
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/Window.h"
 
+#include "bench/framework/map/MapBenchFixtures.h"
 #include "bench/support/OffscreenBenchmarks.h"
 
 #include <QApplication>
@@ -27,6 +28,10 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+
+using tarvik::bench::loadAverage;
+using tarvik::bench::tileImage;
+using tarvik::bench::wanderingTrack;
 
 namespace {
 
@@ -39,40 +44,6 @@ constexpr int kPlaces = 200;
 constexpr int kStepsEachWay = 60;
 constexpr double kStep = 9.0;
 
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0.0;
-}
-
-platform::Image tileImage(qint64 x, qint64 y)
-{
-    QImage bitmap(256, 256, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(QColor::fromHsv(int((x * 37 + y * 91) % 360), 120, 220));
-    QPainter painter(&bitmap);
-    painter.drawText(QRect(0, 0, 256, 256), Qt::AlignCenter, QStringLiteral("%1/%2").arg(x).arg(y));
-    painter.end();
-    return platform::Image::fromBitmap(bitmap);
-}
-
-// A run at one point per second, wandering within its own part of the view, decorated in runs.
-QZMapTrackRef wanderingTrack(QRandomGenerator& random, const QZMap& map)
-{
-    auto track = std::make_shared<QZMapExtents::Track>();
-    const QPointF start(random.bounded(1700.0) + 100.0, random.bounded(900.0) + 90.0);
-    Ref<QZMapCoordinate> origin = map.coordinateAtPoint(start);
-    double latitude = origin->latitude(), longitude = origin->longitude();
-    double heading = random.bounded(2.0 * M_PI);
-    for (int i = 0; i < kPointsPerTrack; ++i) {
-        heading += random.bounded(0.2) - 0.1;
-        latitude += 1.4e-5 * std::sin(heading);
-        longitude += 2.1e-5 * std::cos(heading);
-        auto coordinate = QZMapCoordinate::mapCoordinateWithLatitude(latitude, longitude);
-        coordinate->setDecorationColor(QColor::fromHsv((i / 500) * 40 % 360, 200, 230));
-        track->push_back(std::move(coordinate));
-    }
-    return track;
-}
 
 // The map view in a window, everything in place and settled, the mouse down in the middle.
 class DraggedMap {
@@ -92,7 +63,7 @@ public:
         controller.startup();
         QRandomGenerator random(85);
         for (int i = 0; i < kTracks; ++i)
-            controller.addTrack(wanderingTrack(random, map), false, nullptr, nullptr, nullptr, false);
+            controller.addTrack(wanderingTrack(random, map, kPointsPerTrack), false, nullptr, nullptr, nullptr, false);
         std::vector<QZMapPlaceRef> places;
         for (int i = 0; i < kPlaces; ++i) {
             Ref<QZMapCoordinate> at =

@@ -9,12 +9,16 @@
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/Transaction.h"
 
+#include "bench/framework/map/MapBenchFixtures.h"
 #include "bench/support/OffscreenBenchmarks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+
+using tarvik::bench::loadAverage;
+using tarvik::bench::tileImage;
 
 namespace {
 
@@ -23,22 +27,6 @@ constexpr double kZoom = 12.4;
 // Back and forth over 60 steps of 9 points each way: columns leave and come back.
 constexpr int kStepsEachWay = 60;
 constexpr double kStep = 9.0;
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0.0;
-}
-
-platform::Image tileImage(qint64 x, qint64 y)
-{
-    QImage bitmap(256, 256, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(QColor::fromHsv(int((x * 37 + y * 91) % 360), 120, 220));
-    QPainter painter(&bitmap);
-    painter.drawText(QRect(0, 0, 256, 256), Qt::AlignCenter, QStringLiteral("%1/%2").arg(x).arg(y));
-    painter.end();
-    return platform::Image::fromBitmap(bitmap);
-}
 
 // The map as its controller will drive it: tile layers updated inside the bounds change, in one
 // transaction without animations.

@@ -9,6 +9,7 @@
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/Transaction.h"
 
+#include "bench/framework/map/MapBenchFixtures.h"
 #include "bench/support/OffscreenBenchmarks.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@
 
 #include <cmath>
 
+using tarvik::bench::loadAverage;
+using tarvik::bench::wanderingTrack;
+
 namespace {
 
 constexpr QSize kViewSize(1920, 1080);
@@ -29,36 +33,11 @@ constexpr int kPointsPerTrack = 10000;
 constexpr int kStepsEachWay = 60;
 constexpr double kStep = 9.0;
 
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0.0;
-}
-
 class NoCursor : public QZMapTrackControllerOwner {
 public:
     void trackControllerSetCursor(const platform::Cursor&) override {}
 };
 
-// A walk of about a metre and a half per point (a run at one point per second), wandering
-// within its own part of the view, with decoration colours in runs.
-QZMapTrackRef walkTrack(QRandomGenerator& random, const QZMap& map)
-{
-    auto track = std::make_shared<QZMapExtents::Track>();
-    const QPointF start(random.bounded(1700.0) + 100.0, random.bounded(900.0) + 90.0);
-    Ref<QZMapCoordinate> origin = map.coordinateAtPoint(start);
-    double latitude = origin->latitude(), longitude = origin->longitude();
-    double heading = random.bounded(2.0 * M_PI);
-    for (int i = 0; i < kPointsPerTrack; ++i) {
-        heading += random.bounded(0.2) - 0.1;
-        latitude += 1.4e-5 * std::sin(heading);
-        longitude += 2.1e-5 * std::cos(heading);
-        auto coordinate = QZMapCoordinate::mapCoordinateWithLatitude(latitude, longitude);
-        coordinate->setDecorationColor(QColor::fromHsv((i / 500) * 40 % 360, 200, 230));
-        track->push_back(std::move(coordinate));
-    }
-    return track;
-}
 
 class TrackMap {
 public:
@@ -74,7 +53,7 @@ public:
         map->centerTo(QZMapCoordinate(50, 8));
         QRandomGenerator random(85);
         for (int i = 0; i < kTracks; ++i)
-            tracks.push_back(std::make_unique<QZMapTrackController>(preferences, map, &owner, walkTrack(random, *map),
+            tracks.push_back(std::make_unique<QZMapTrackController>(preferences, map, &owner, wanderingTrack(random, *map, kPointsPerTrack),
                                                                     root.get(), nullptr, nullptr, nullptr));
     }
     void update(bool zoomChanged)
