@@ -87,9 +87,18 @@ public:
     {
         m_thread.setObjectName(QStringLiteral("Network"));
         m_context.moveToThread(&m_thread);
+        // Transfers still running when the process ends go with the thread, on the thread: their
+        // sockets and timers belong to it.
+        QObject::connect(
+            &m_thread, &QThread::finished, &m_context,
+            [this] { qDeleteAll(m_context.findChildren<QObject*>(Qt::FindDirectChildrenOnly)); },
+            Qt::DirectConnection);
         m_thread.start();
     }
     ~NetworkThread() { stop(); }
+
+    // The parent of every transfer; lives on the network thread.
+    QObject* transferOwner() { return &m_context; }
 
     // False once the thread has stopped: the work is dropped.
     template <typename Work>
@@ -133,7 +142,7 @@ public:
     using Completion = std::function<void(TransferOutcome)>;
 
     Transfer(URLRequest request, Completion completion)
-        : m_request(std::move(request)), m_completion(std::move(completion)), m_originalURL(m_request.url)
+        : QObject(NetworkThread::shared().transferOwner()), m_request(std::move(request)), m_completion(std::move(completion)), m_originalURL(m_request.url)
     {
         if (m_request.usesSharedCookieStore)
             m_manager.setCookieJar(WebCookieStore::makeJar());
