@@ -241,7 +241,9 @@ void QZMapPlacesController::cancelRevealTimer()
 void QZMapPlacesController::removeAllWithCompletionHandler(std::function<void()> completion)
 {
     cancelRevealTimer();
-    if (completion) {
+    // The handler is moved into the transaction: whether to commit it must be known before.
+    const bool hasCompletion = bool(completion);
+    if (hasCompletion) {
         platform::Transaction::begin();
         platform::Transaction::setCompletionBlock(std::move(completion));
     }
@@ -252,7 +254,7 @@ void QZMapPlacesController::removeAllWithCompletionHandler(std::function<void()>
     m_places.clear();
     m_placeOrder.clear();
     m_activePlace = nullptr;
-    if (completion)
+    if (hasCompletion)
         platform::Transaction::commit();
 }
 

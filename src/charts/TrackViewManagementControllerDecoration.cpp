@@ -101,6 +101,8 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
     if (!cruncher)
         return;
     cruncher->setStrictlyUseMetricUnits(true);
+    // One table of step distances serves every stretch below, instead of measuring each anew.
+    cruncher->trackStepDistances();
     for (size_t position = 1; position < coordinates.size(); ++position) {
         const qint64 startIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position - 1]);
         const qint64 endIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position]);

@@ -49,10 +49,14 @@ void TrackViewManagementController::addOrUpdateSelectionWithId(const std::shared
     const TrackInfoRef info = infoForActivity(activity);
     if (!info || !info->track || !info->mapTrackController)
         return;
-    qint64 first = mappedIndex(std::min(fromIndex, toIndex), *info->track, 0, false);
-    qint64 last = mappedIndex(std::max(fromIndex, toIndex), *info->track, 0, false);
-    if (first == TrackViewManagementPointIndexInfo::kNotFound || last == TrackViewManagementPointIndexInfo::kNotFound)
+    // A range that reaches past the last coordinate (a tail without positions) still ends there.
+    const platform::IndexSet positions =
+        mappedIndexes({qsizetype(std::min(fromIndex, toIndex)), qsizetype(std::max(fromIndex, toIndex))}, *info->track,
+                      false);
+    if (positions.count() == 0)
         return;
+    qint64 first = positions.firstIndex();
+    qint64 last = positions.lastIndex();
     // A selection made backwards keeps its direction.
     if (fromIndex > toIndex)
         std::swap(first, last);

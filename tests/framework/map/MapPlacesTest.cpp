@@ -2,6 +2,8 @@
 #include "framework/map/QZMap.h"
 #include "framework/map/QZMapCoordinatePlaceMarker.h"
 #include "framework/map/QZMapPlacesController.h"
+#include "platform/core/MainQueue.h"
+#include "platform/graphics/TransactionGroup.h"
 #include "support/LogCapture.h"
 
 #include "MapMarkerFixture.h"
@@ -197,6 +199,14 @@ TEST_F(MapPlacesTest, OnePlacePerObjectAndPlacesWithoutAPositionStayOff)
     EXPECT_EQ(controller->fullExtentsForPlaces(), nullptr);
     EXPECT_TRUE(controller->containsOnlyPlacesRepresentingCoordinates());
     EXPECT_TRUE(parent->sublayers().empty());
+
+    // A handler runs once the removal ends, and leaves no transaction open behind it.
+    controller->makePlaceAtCoordinate(*here, nullptr, "A", kGreen, object, false);
+    int handled = 0;
+    controller->removeAllWithCompletionHandler([&handled] { ++handled; });
+    platform::MainQueue::drain();
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(platform::TransactionGroup::openGroups().empty());
 }
 
 TEST_F(MapPlacesTest, APickedCoordinateGetsTheAddPlaceMarker)
