@@ -4,7 +4,9 @@
 
 #include "framework/common/ChartTypes.h"
 #include "framework/drawing/ChartColors.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "src/charts/TarvikChartSelectionCoordinator.h"
 #include "src/core/calc/BestsEntry.h"
 #include "src/core/calc/TarvikDataCruncher.h"
@@ -129,7 +131,15 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupHis
                                                                                                  const ItemRef& item)
 {
     const int chartType = item->chartType();
-    const QStringList keys = PVHistoryItemKeysFromAthleteChartType(chartType);
+    QStringList keys;
+    try {
+        keys = PVHistoryItemKeysFromAthleteChartType(chartType);
+    } catch (const platform::Exception&) {
+        // Only a damaged document gives an athlete item a chart type of activities; the rest
+        // of the chart still shows.
+        platform::logLine(QStringLiteral("Chart: skipped an athlete-log item of chart type %1").arg(chartType));
+        return nullptr;
+    }
     // Without a body size a BMI has no value (the cruncher answers NaN for a size of 0).
     const double parameter =
         chartType == PVChartTypeAthleteBMI ? (m_athlete ? m_athlete->size().value_or(0.0) : 0.0) : 1.0;

@@ -339,7 +339,7 @@ TEST_F(HistoryChartTest, AthleteCurvesWithSeveralKeysAreUnfilled)
     EXPECT_DOUBLE_EQ(weight->minValueAxisFactor(), 0.99);
 }
 
-TEST_F(HistoryChartTest, EmptyInputShowsTheEmptyChartAndSwimItemsGiveNoSeries)
+TEST_F(HistoryChartTest, EmptyInputShowsTheEmptyChartAndSwimOrDamagedItemsGiveNoSeries)
 {
     struct Case {
         const char* name;
@@ -362,6 +362,8 @@ TEST_F(HistoryChartTest, EmptyInputShowsTheEmptyChartAndSwimItemsGiveNoSeries)
         {"no bests", bests(), false, true, false},
         {"no bests, skipping", bests(), true, false, true},
         {"swim", historyItem(PVChartTypeSwimPace, TarvikChartItemKindSwim, 0), false, false, true},
+        // A damaged document: an athlete item of an activity chart type.
+        {"athlete item of distance", historyItem(PVChartTypeDistance, TarvikChartItemKindAthlete), false, false, true},
     };
     manager->setAthleteHistory({});
     for (const Case& c : cases) {
