@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(ChartPopoverInWindowTest, ASeriesButtonOpensThePopoverAndItsZonesLinkAsksForTheZoneEditor)
+TEST_F(ChartPopoverInWindowTest, ASeriesButtonOpensThePopoverItsZonesLinkAsksForTheZoneEditorAndRemoveTakesTheSeries)
 {
     platform::Screen::setScreensForTesting({{QRectF(0, 0, 1440, 1000), QRectF(0, 0, 1440, 1000), 1.0}});
     platform::ScopedManualClock clock(platform::Date(0.0));
@@ -126,6 +126,21 @@ TEST_F(ChartPopoverInWindowTest, ASeriesButtonOpensThePopoverAndItsZonesLinkAsks
     runFrames(clock, 8);
     EXPECT_EQ(factory.zonesRequests, 1);
     EXPECT_EQ(area->currentAccessoryWindowController(), nullptr);
+
+    // Remove in a shown popover takes the series out while the popover fades and lets go of itself.
+    const auto speed = chart.seriesWithId(PVChartTypeKey(PVChartTypeSpeed));
+    QZChartArea* speedArea = chart.mainArea()->areaContainingSeries(speed.get());
+    ASSERT_NE(speedArea, nullptr);
+    speedArea->displayScopeBarAccessoryForSeries(speed, nullptr, false);
+    ASSERT_NE(speedArea->currentAccessoryWindowController(), nullptr);
+    auto* speedPopover =
+        dynamic_cast<ChartConfigurationItemViewController*>(speedArea->currentAccessoryWindowController()->viewController());
+    ASSERT_NE(speedPopover, nullptr);
+    speedPopover->removeButton()->sendAction();
+    runFrames(clock, 8);
+    EXPECT_FALSE(chart.seriesWithId(PVChartTypeKey(PVChartTypeSpeed)));
+    EXPECT_TRUE(chart.seriesWithId(PVChartTypeKey(PVChartTypeHeartRate)));
+    ASSERT_EQ(chartConfiguration().items().size(), 1);
 }
 
 TEST_F(ChartPopoverInWindowTest, ScreenshotOfALineSeriesPopover)
