@@ -98,6 +98,11 @@ ChartConfigurationItemViewController::~ChartConfigurationItemViewController()
 
 void ChartConfigurationItemViewController::unbindControls()
 {
+    // A view destroyed with its window took its controls and their bindings along.
+    if (!isViewLoaded()) {
+        m_outlets = ChartConfigurationItemOutlets();
+        return;
+    }
     if (m_outlets.itemController && m_outlets.yAxisMinValueField && m_outlets.yAxisMaxValueField) {
         m_outlets.yAxisMinValueField->unbind(BindingName::Value);
         m_outlets.yAxisMaxValueField->unbind(BindingName::Value);
