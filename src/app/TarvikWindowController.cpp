@@ -2,6 +2,7 @@
 
 #include "src/app/TarvikDocument.h"
 #include "src/charts/ChartViewController.h"
+#include "src/charts/TarvikChartPopoverFactory.h"
 #include "src/charts/TrackViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/data/TarvikData.h"
@@ -284,6 +285,8 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
         ChartViewManagementController::ModeActivities, m_tarvikData->activityTypeStore(), m_tarvikData->athleteRef(),
         m_tarvikData->segments());
     m_chartViewController->setUsesAppearanceBackgroundColor(true);
+    m_chartPopoverFactory = std::make_unique<TarvikChartPopoverFactory>();
+    m_chartViewController->chartManager().setPopoverFactory(m_chartPopoverFactory.get());
     m_chartViewController->setEffectiveBlendingMode(platform::VisualEffectView::BlendingMode::BehindWindow);
     m_chartViewController->setupViewInMultiSplitArea(chart.get(), nullptr, QString());
     // A new document opens the map over northern Europe, zoomed out.

@@ -47,6 +47,7 @@ class ActivityCalendarViewController;
 class SegmentOutlineViewController;
 class TrackEditorViewController;
 class ChartViewController;
+class TarvikChartPopoverFactory;
 class TrackViewController;
 class DashboardBaseController;
 class TarvikEmptyDocumentOverlayController;
@@ -316,6 +317,8 @@ private:
     std::shared_ptr<SegmentOutlineViewController> m_segmentOutlineViewController;
     std::shared_ptr<TrackEditorViewController> m_trackEditorController;
     ActivityCollectionBaseViewController* m_currentActivityDisplayController = nullptr;
+    // Declared before the chart so that it outlives the chart manager that uses it.
+    std::unique_ptr<TarvikChartPopoverFactory> m_chartPopoverFactory;
     std::shared_ptr<ChartViewController> m_chartViewController;
     std::shared_ptr<TrackViewController> m_trackViewController;
     std::shared_ptr<QZStatusViewController> m_statusViewController;

@@ -2,10 +2,12 @@
 #include "tests/src/views/ViewsTestDocument.h"
 
 #include "src/app/TarvikWindowController.h"
+#include "src/charts/ChartConfigurationItemViewController.h"
 #include "src/charts/ChartViewController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/views/ActivityOutlineViewController.h"
 
+#include "framework/chart/QZChartArea.h"
 #include "framework/chart/QZChartView.h"
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZMultiSplitView.h"
@@ -118,6 +120,28 @@ TEST_F(MainWindowChartTest, TheChartShowsTheEarliestSelectedActivitiesUpToTheLim
     select({0});
     select({0, 3});
     EXPECT_EQ(charted(), (ChartViewManagementController::ActivityList{doc.activities[0], doc.activities[3]}));
+}
+
+TEST_F(MainWindowChartTest, ASeriesButtonOfTheChartOpensItsConfigurationPopover)
+{
+    select({0});
+    QZChartView& chart = *controller->chartViewController()->chart();
+    ASSERT_FALSE(chart.allSeries().empty());
+    const auto series = chart.allSeries().front();
+    QZChartArea* area = chart.mainArea()->areaContainingSeries(series.get());
+    ASSERT_NE(area, nullptr);
+    area->displayScopeBarAccessoryForSeries(series, nullptr, false);
+    QZShapeWindowController* popover = area->currentAccessoryWindowController();
+    ASSERT_NE(popover, nullptr);
+    auto* configuration = dynamic_cast<ChartConfigurationItemViewController*>(popover->viewController());
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->series(), series);
+    popover->closeWindowAndMakeParentKey(false);
+    for (int frame = 0; frame < 30; ++frame) {
+        clock.advance(1.0 / 30);
+        TimedAnimation::runFrame();
+        MainQueue::drain();
+    }
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "src/charts/TarvikChartPopoverFactory.h"
+
+#include "src/charts/ChartConfigurationItemViewController.h"
+#include "src/charts/ChartViewManagementController.h"
+
+namespace {
+
+// Hands the popover's removal request to the chart manager that opened it.
+class ChartManagerRemovalForwarder : public ChartConfigurationItemViewControllerDelegate {
+public:
+    explicit ChartManagerRemovalForwarder(ChartViewManagementController& manager) : m_manager(manager) {}
+    void chartConfigurationItemViewControllerRequestsRemoval(ChartConfigurationItemViewController& controller) override
+    {
+        m_manager.chartConfigurationItemViewControllerRequestsRemoval(controller.series());
+    }
+
+private:
+    ChartViewManagementController& m_manager;
+};
+
+} // namespace
+
+std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeZonesPopover(const ChartZonesPopoverRequest&)
+{
+    return nullptr; // the zone-set editor is wired in with the zones views
+}
+
+std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeConfigurationItemPopover(
+    const ChartConfigurationItemPopoverRequest& request)
+{
+    auto controller = std::make_unique<ChartConfigurationItemViewController>(
+        request.series, request.item, request.chartPreferences, request.zonesPreferences, request.hideRemoveButton,
+        request.renameLineAverage, request.nibName);
+    controller->setShowGearChangeEventCheckBox(request.showGearChangeEventCheckBox);
+    controller->setGroupByControlsHidden(request.groupByControlsHidden);
+    if (request.delegate)
+        controller->setOwnedDelegate(std::make_unique<ChartManagerRemovalForwarder>(*request.delegate));
+    return controller;
+}
+
+std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeAddCurvePopover(
+    const ChartAddCurvePopoverRequest&)
+{
+    return nullptr; // the add-curve chooser comes later
+}
