@@ -19,6 +19,8 @@ public:
     static constexpr quint64 kNoPlaceholder = 0;
     // Composed of the four child tiles.
     static constexpr quint64 kChildrenPlaceholder = 1;
+    // Land, sea and borders drawn from the place index, while no real picture is at hand.
+    static constexpr quint64 kLandSeaPlaceholder = 2;
     // The matching quarter of the parent tile, enlarged.
     static constexpr quint64 kParentPlaceholder = std::numeric_limits<quint64>::max();
 

@@ -96,6 +96,8 @@ void QZMapTileCache::loadTileForZoom(qint64 z, qint64 x, qint64 y, bool priority
         loadTile(tile, priority);
     else if (!tile->isUsed())
         tile->setIsUsed(true);
+    if (!tile->hasContent())
+        requestLandSeaPlaceholder(tile);
 }
 
 bool QZMapTileCache::waitsForRetry(const QZMapTile& tile) const

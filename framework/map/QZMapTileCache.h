@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/map/QZMapLandSeaAtlas.h"
 #include "framework/map/QZMapObject.h"
 #include "framework/map/QZMapProvider.h"
 #include "framework/map/QZMapTile.h"
@@ -7,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <memory>
 
 namespace platform {
@@ -62,6 +64,8 @@ public:
     void loadNextTiles();
     void setImagePlaceholderForTile(const QZMapTile& tile);
     void setTilePlaceholderMode(quint64 mode);
+    // Where tiles without any picture get their land-and-sea placeholder; null for none.
+    void setLandSeaAtlas(std::shared_ptr<QZMapLandSeaAtlas> atlas) { m_landSeaAtlas = std::move(atlas); }
 
 private:
     struct TileKey {
@@ -81,6 +85,8 @@ private:
     bool waitsForRetry(const QZMapTile& tile) const;
     platform::Image childrenComposite(const QZMapTile& tile) const;
     platform::Image parentQuarter(const QZMapTile& tile) const;
+    void requestLandSeaPlaceholder(const QZMapTileRef& tile);
+    void setLandSeaPlaceholder(const QZMapTileRef& tile, const QImage& picture);
 
     QZMapProviderRef m_mapProvider;
     double m_tileResolution = 1.0;
@@ -100,4 +106,6 @@ private:
         double delay = 0.0;
     };
     QHash<const QZMapTile*, RetryState> m_retries;
+    std::shared_ptr<QZMapLandSeaAtlas> m_landSeaAtlas = QZMapLandSeaAtlas::sharedAtlas();
+    QSet<TileKey> m_landSeaRequests;
 };
