@@ -2,6 +2,7 @@
 
 #include "src/charts/ChartConfigurationItemViewController.h"
 #include "src/charts/ChartViewManagementController.h"
+#include "src/views/ZonesViewController.h"
 
 namespace {
 
@@ -20,9 +21,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeZonesPopover(const ChartZonesPopoverRequest&)
+std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeZonesPopover(
+    const ChartZonesPopoverRequest& request)
 {
-    return nullptr; // the zone-set editor is wired in with the zones views
+    return ::makeZonesPopover(request.nibName, request.athlete, request.zones, request.variableConfiguration,
+                              request.useNauticalUnits);
 }
 
 std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeConfigurationItemPopover(

@@ -2,6 +2,7 @@
 
 #include "framework/controls/QZShapeWindowController.h"
 #include "framework/controls/QZValueRange.h"
+#include "framework/controls/QZValueRangesView.h"
 #include "framework/controls/QZValueRangesViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
@@ -14,7 +15,6 @@
 #include <memory>
 #include <vector>
 
-class QZValueRangesView;
 class TarvikAthlete;
 namespace platform {
 class Menu;

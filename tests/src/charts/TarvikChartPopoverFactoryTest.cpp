@@ -4,6 +4,7 @@
 #include "src/charts/ChartConfigurationItemViewController.h"
 #include "src/charts/ChartViewController.h"
 #include "src/charts/TarvikChartPopoverFactory.h"
+#include "src/views/ZonesViewController.h"
 
 #include "framework/chart/QZChartArea.h"
 #include "framework/chart/QZChartView.h"
@@ -71,9 +72,10 @@ TEST_F(ChartPopoverFactoryTest, TheSeriesPopoverEditsItsItemAndRemovesItsSeriesT
     ASSERT_EQ(chartConfiguration().items().size(), 1);
     EXPECT_EQ(chartConfiguration().items().at(0)->chartType(), PVChartTypeSpeed);
 
-    // The zone editor and the add-curve chooser are not made here.
-    EXPECT_EQ(manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForSeries(area(), seriesOfType(PVChartTypeSpeed), true),
-              nullptr);
+    // The alternate form is the zone editor; the add-curve chooser is not made here.
+    const auto zones =
+        manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForSeries(area(), seriesOfType(PVChartTypeSpeed), true);
+    EXPECT_NE(dynamic_cast<ZonesViewController*>(zones.get()), nullptr);
     EXPECT_EQ(manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForToolButton(area(), area()), nullptr);
 }
 
@@ -121,11 +123,13 @@ TEST_F(ChartPopoverInWindowTest, ASeriesButtonOpensThePopoverItsZonesLinkAsksFor
     EXPECT_EQ(controller->alternateViewControllerTarget(), area);
     runFrames(clock, 4);
 
-    // The zones link closes the popover and reopens the series in its alternate form.
+    // The zones link closes the popover and reopens the series in its alternate form: the zone editor.
     controller->zonesLinkButton()->sendAction();
     runFrames(clock, 8);
     EXPECT_EQ(factory.zonesRequests, 1);
-    EXPECT_EQ(area->currentAccessoryWindowController(), nullptr);
+    QZShapeWindowController* zonesPopover = area->currentAccessoryWindowController();
+    ASSERT_NE(zonesPopover, nullptr);
+    EXPECT_NE(dynamic_cast<ZonesViewController*>(zonesPopover->viewController()), nullptr);
 
     // Remove in a shown popover takes the series out while the popover fades and lets go of itself.
     const auto speed = chart.seriesWithId(PVChartTypeKey(PVChartTypeSpeed));
