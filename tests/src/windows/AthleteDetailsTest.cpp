@@ -104,13 +104,17 @@ TEST_F(AthleteDetailsTest, TheChartShowsTheLastYearAndSaysWhenItLeftOlderEntries
 {
     struct Case {
         int weeks;
+        bool undatedEntry;
         qsizetype charted;
         bool limited;
     };
-    // 53 weeks reach back 364 days: all in; 60 weeks leave the first seven out.
-    for (const Case& test : {Case{53, 53, false}, Case{60, 53, true}}) {
+    // 53 weeks reach back 364 days: all in; 60 weeks leave the first seven out; an entry
+    // without a date (a damaged archive) cannot be placed and stays out too.
+    for (const Case& test : {Case{53, false, 53, false}, Case{60, false, 53, true}, Case{1, true, 1, true}}) {
         fixture.athlete->setWeightHistory({});
         fixture.addLongLog(test.weeks);
+        if (test.undatedEntry)
+            fixture.athlete->appendToWeightHistory(std::make_shared<TarvikAthleteWeightHistoryItem>(std::nullopt));
         CountingAthleteDetailsViewController& controller = open();
         const auto& charted = controller.chartManagementController()->athleteHistory();
         EXPECT_EQ(charted.size(), test.charted) << test.weeks;
