@@ -195,8 +195,7 @@ bool ChartViewManagementController::updateCurrentConfigurationAndSetupChart(bool
             return false;
         if (m_equipmentMode && m_equipmentIds.isEmpty())
             return false;
-        // The history series come with the history charts.
-        return false;
+        return setupHistoryChart();
     }
     const ActivityRef activity = currentActivity();
     if (!activity)

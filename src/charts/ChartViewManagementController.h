@@ -60,8 +60,8 @@ inline const QString kQZChartViewManagementTimestampKey = QStringLiteral("kQZCha
 
 // Turns the document's data into the series of one chart: one series (or a parent with one
 // sub-series per activity) for every item of the active chart configuration. Mode 0 charts
-// the tracks of the selected activities, mode 1 values over calendar intervals (its series
-// come with the history charts). It owns no view: the host hands it the main area of a chart
+// the tracks of the selected activities, mode 1 values over calendar intervals, the bests of
+// the period and curves of the athlete log. It owns no view: the host hands it the main area of a chart
 // view. It keeps a layout per set of series in the configuration, rebuilds single series when
 // their item changes, and maps track-index selections onto chart points. Main thread only.
 class ChartViewManagementController : public platform::KeyValueObserver,
@@ -205,6 +205,22 @@ public:
     // Zones of a series and its sub-series.
     void updateZonesOfChartSeries(QZChartSeries& series, const ItemRef& item, const Activity* activity);
     void updateZonesOfChartSeries(QZChartSeries& series, const ItemRef& item);
+
+    // ---- history chart (mode 1) -----------------------------------------------------------
+    bool setupHistoryChart();
+    // Builds (series null: made and added) or refreshes the history series of one item; none
+    // for a swim item, nor, with skipEmptyHistorySeries, for one without points.
+    SeriesRef setupHistorySeries(SeriesRef series, const ItemRef& item);
+    SeriesRef setupHistoryDefaultSeries(SeriesRef series, const ItemRef& item);
+    SeriesRef setupHistoryBestsSeries(SeriesRef series, const ItemRef& item);
+    SeriesRef setupHistoryAthleteSeries(SeriesRef series, const ItemRef& item);
+    void prepareHistoryBestsSeries(QZChartSeries& series, const ItemRef& item) const;
+    // One list per activity type, the lists in the order of the types' localised names.
+    QList<ActivityList> activitiesDividedBySortedActivityType(const ActivityList& activities) const;
+    // One colour per equipment id, in id order; empty without equipment or ids.
+    QList<platform::Color> orderedEquipmentColors() const;
+    static int historyTimelineTypeForInterval(int interval);
+    // ---- end of the history chart -----------------------------------------------------------
 
     // ---- building and rebuilding ---------------------------------------------------------
     void updateChart();

@@ -83,8 +83,8 @@ void ChartViewManagementController::addSeriesToChart(const ChartAddCurveItem& cu
         saveLayoutAndUpdateChart();
         return;
     }
-    // The history series come with the history charts.
-    const SeriesRef series = m_mode == ModeActivities ? setupActivitySeries(nullptr, item) : nullptr;
+    const SeriesRef series =
+        m_mode == ModeActivities ? setupActivitySeries(nullptr, item) : setupHistorySeries(nullptr, item);
     if (series) {
         area->addAndSelectSeries(series);
         m_chartMainArea->updateLayoutForSeries(series, area);
@@ -102,9 +102,12 @@ void ChartViewManagementController::displaySeriesDirectlyInMainArea(std::shared_
     const ItemRef item = TarvikDocumentChartConfigurationItem::itemWithChartType(
         chartType, kind, TarvikDocumentChartConfigurationItem::defaultChartValueTypeForChartType(chartType),
         PVDefaultDisplayTypeForChartType(chartType, m_mode == ModeHistory));
-    if (m_mode == ModeActivities && m_chartMainArea) {
-        setupBasicChartProperties();
-        if (const SeriesRef series = setupActivitySeries(nullptr, item)) {
+    if (m_chartMainArea) {
+        if (m_mode == ModeActivities)
+            setupBasicChartProperties();
+        const SeriesRef series =
+            m_mode == ModeActivities ? setupActivitySeries(nullptr, item) : setupHistorySeries(nullptr, item);
+        if (series) {
             series->setDisplaysAccessoryButton(false);
             m_chartMainArea->arrangeSeries(false);
         }

@@ -284,9 +284,10 @@ void ChartViewManagementController::rebuildSeriesInPlace(const SeriesRef& series
     series->removeAllPoints();
     for (const SeriesRef& sub : series->subSeries())
         sub->removeAllPoints();
-    // The history series come with the history charts; mode 1 keeps what it has until then.
     if (m_mode == ModeActivities)
         setupActivitySeries(series, item);
+    else
+        setupHistorySeries(series, item);
 }
 
 void ChartViewManagementController::updateSeriesForConfigurationItem(const ItemRef& item)
