@@ -86,6 +86,7 @@ TEST_F(AthleteDetailsTest, WithoutLogEntriesTheChartIsHiddenAndTheViewShorter)
     EXPECT_TRUE(details->chart()->isHidden());
     EXPECT_TRUE(details->chartDescriptionLabel()->isHidden());
     EXPECT_TRUE(details->chartLimitLabel()->isHidden());
+    EXPECT_TRUE(details->chart()->allSeries().empty());
     // The header stays on top of the shorter form.
     EXPECT_EQ(topEdgeOfHeader, withoutLog);
     details->tearDown();
@@ -119,6 +120,8 @@ TEST_F(AthleteDetailsTest, TheChartShowsTheLastYearAndSaysWhenItLeftOlderEntries
         const auto& charted = controller.chartManagementController()->athleteHistory();
         EXPECT_EQ(charted.size(), test.charted) << test.weeks;
         EXPECT_EQ(controller.chartLimitLabel()->isHidden(), !test.limited) << test.weeks;
+        // Weight, BMI and heart rate, drawn by the chart manager.
+        EXPECT_EQ(controller.chart()->allSeries().size(), 3u) << test.weeks;
         EXPECT_GE(*charted.first()->date(), Date(AthleteTestData::kLastEntry - AthleteDetailsViewController::kChartedHistoryInterval));
         controller.tearDown();
     }

@@ -72,7 +72,8 @@ protected:
         fixture.athlete->setSize(1.72);
         fixture.athlete->setPicture(athletePortrait());
         fixture.addLongLog(56);
-        fixture.athlete->currentHistoryItem()->setMaximumHeartrate(qint64(188));
+        for (const auto& item : fixture.athlete->weightHistory())
+            item->setMaximumHeartrate(qint64(188));
         fixture.athlete->currentHistoryItem()->setVO2max(qint64(54));
     }
     void TearDown() override
