@@ -55,6 +55,9 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
                     {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},
                     {QStringLiteral("Sync Manager…"), QStringLiteral("syncUsingManager:")}});
+    file.addSeparator();
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Athlete Picture From File"), QStringLiteral("selectAthletePictureFile:")},
+                    {QStringLiteral("UI:OSX:MainMenu:Athlete Picture From Account"), QStringLiteral("setAthletePictureToUserPicture:")}});
 
     Menu& edit = addSubmenu(*mainMenu, kEditMenuTitle);
     edit.addItem(localized(QStringLiteral("Undo")), QStringLiteral("undo:"), QStringLiteral("z"));

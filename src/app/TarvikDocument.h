@@ -2,6 +2,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/Validation.h"
 #include "src/app/NetworkProgressSheetController.h"
 #include "src/app/TarvikImportActivity.h"
@@ -181,6 +182,13 @@ public:
     // From a worker thread: waits until the change has run on the main thread.
     void performDataChangeAndWait(const std::function<void()>& change);
 
+    // The athlete's picture (TarvikDocumentAthletePicture.cpp): from one image file chosen in a
+    // panel on the main window, or the user's own account picture; anything that is no image
+    // leaves the picture as it was, silently.
+    void selectAthletePictureFile(const platform::ActionArgument& sender = nullptr);
+    void setAthletePictureToUserPicture(const platform::ActionArgument& sender = nullptr);
+    platform::OpenPanel* athletePicturePanel() const { return m_athletePicturePanel.get(); }
+
 protected:
     void postDocumentWindowControllerSetupNotification();
     // The data's pending segment upgrades, a second after the main window is set up.
@@ -217,4 +225,5 @@ private:
     std::unique_ptr<platform::Alert> m_networkPairingAlert;
     bool m_shouldHandleNetwork = false;
     std::shared_ptr<NetworkProgressSheetController> m_networkProgressSheetController;
+    std::shared_ptr<platform::OpenPanel> m_athletePicturePanel;
 };

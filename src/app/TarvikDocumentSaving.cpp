@@ -40,6 +40,8 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(kSaveDocumentAction, static_cast<void (TarvikDocument::*)()>(&TarvikDocument::saveDocument))
             .action(kSaveDocumentAsAction, &TarvikDocument::saveDocumentAs)
             .action(kSaveDocumentToAction, &TarvikDocument::saveDocumentTo)
+            .action(QStringLiteral("selectAthletePictureFile:"), &TarvikDocument::selectAthletePictureFile)
+            .action(QStringLiteral("setAthletePictureToUserPicture:"), &TarvikDocument::setAthletePictureToUserPicture)
             .build();
     return table;
 }
