@@ -30,7 +30,13 @@ public:
         else
             qputenv(kVariable, base.toUtf8());
     }
-    ~ScopedTileHostOverride() { qputenv(kVariable, m_previous); }
+    ~ScopedTileHostOverride()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv(kVariable);
+        else
+            qputenv(kVariable, m_previous);
+    }
 
 private:
     static constexpr const char* kVariable = QZMapBuiltInTileSources::kHostOverrideVariable;

@@ -44,7 +44,10 @@ protected:
         manager.reset();
         view.reset();
         platform::MainQueue::drain();
-        qputenv(QZMapBuiltInTileSources::kHostOverrideVariable, m_savedOverride);
+        if (m_savedOverride.isEmpty())
+            qunsetenv(QZMapBuiltInTileSources::kHostOverrideVariable);
+        else
+            qputenv(QZMapBuiltInTileSources::kHostOverrideVariable, m_savedOverride);
     }
     int openStreetMapTileRequests()
     {
