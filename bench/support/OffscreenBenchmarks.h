@@ -12,6 +12,9 @@ template <typename Application>
 int runOffscreenBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Maps in benchmarks load no tiles from the open tile hosts.
+    if (qEnvironmentVariableIsEmpty("TARVIK_TILE_HOST_OVERRIDE"))
+        qputenv("TARVIK_TILE_HOST_OVERRIDE", "off");
     Application application(argc, argv);
     if (setUp)
         setUp();

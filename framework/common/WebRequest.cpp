@@ -70,15 +70,25 @@ struct TransferWaiter {
     QEventLoop* loop = nullptr;
     TransferOutcome outcome;
 
+    // The first outcome counts: a transfer that ends after its caller gave up is dropped.
     void finish(TransferOutcome result)
     {
         QMutexLocker lock(&mutex);
+        if (done)
+            return;
         outcome = std::move(result);
         done = true;
         // Posted while locked: the caller destroys its loop only after it saw `done`.
         QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
 };
+
+TransferOutcome cancelledOutcome()
+{
+    TransferOutcome outcome;
+    outcome.error = platform::Error(URLErrorDomain, URLErrorCancelled, QStringLiteral("The request was cancelled"));
+    return outcome;
+}
 
 // Runs transfers, so that a caller blocked on the main thread never waits for its own events.
 class NetworkThread {
@@ -154,10 +164,21 @@ public:
             if (m_reply)
                 m_reply->abort();
         });
+        // Posted to this thread; a transfer deleted before it arrives takes the event with it.
+        if (m_request.cancellation)
+            m_cancellationHandler = m_request.cancellation->addHandler(
+                [this] { QMetaObject::invokeMethod(this, [this] { cancelTransfer(); }, Qt::QueuedConnection); });
+    }
+    ~Transfer() override
+    {
+        if (m_request.cancellation)
+            m_request.cancellation->removeHandler(m_cancellationHandler);
     }
 
     void send()
     {
+        if (m_request.cancellation && m_request.cancellation->isCancelled())
+            return done(cancelledOutcome());
         if (m_request.requiresSecureConnection && !isSecureOrLoopbackURL(m_request.url))
             return fail(URLErrorAppTransportSecurityRequiresSecureConnection,
                         QStringLiteral("The resource could not be loaded over an insecure connection"));
@@ -190,6 +211,15 @@ public:
     }
 
 private:
+    void cancelTransfer()
+    {
+        if (m_done)
+            return;
+        m_failure = URLErrorCancelled;
+        if (m_reply)
+            m_reply->abort();
+    }
+
     void takeArrivedBytes()
     {
         if (m_body.isEmpty()) {
@@ -229,6 +259,8 @@ private:
         if (m_failure == URLErrorDataLengthExceedsMaximum)
             return fail(m_failure, QStringLiteral("The response is longer than %1 bytes").arg(m_request.maximumBodyLength),
                         response);
+        if (m_failure == URLErrorCancelled)
+            return done(cancelledOutcome());
         if (m_failure)
             return fail(m_failure, QStringLiteral("The request timed out"), response);
         // An HTTP answer of any status is a response; only transport failures are errors.
@@ -298,6 +330,7 @@ private:
 
     void done(TransferOutcome outcome)
     {
+        m_done = true;
         m_completion(std::move(outcome));
         deleteLater();
     }
@@ -312,6 +345,8 @@ private:
     qint64 m_failure = 0;
     int m_redirects = 0;
     bool m_answeredChallenge = false;
+    quint64 m_cancellationHandler = 0;
+    bool m_done = false;
 };
 
 } // namespace
@@ -339,6 +374,12 @@ QByteArray URLResponse::valueForHTTPHeaderField(const QByteArray& field) const
 std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLResponse* response,
                                                  platform::Error* error, bool /*indicateNetworkUse*/)
 {
+    const std::shared_ptr<URLRequestCancellation>& cancellation = request.cancellation;
+    if (cancellation && cancellation->isCancelled()) {
+        if (error)
+            *error = cancelledOutcome().error;
+        return std::nullopt;
+    }
     auto waiter = std::make_shared<TransferWaiter>();
     QEventLoop loop;
     waiter->loop = &loop;
@@ -350,6 +391,9 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
             *error = platform::Error(URLErrorDomain, URLErrorCancelled, QStringLiteral("The application is quitting"));
         return std::nullopt;
     }
+    // The caller returns on cancellation even when the network thread no longer runs (at exit).
+    const quint64 handler =
+        cancellation ? cancellation->addHandler([waiter] { waiter->finish(cancelledOutcome()); }) : 0;
     for (;;) {
         {
             QMutexLocker lock(&waiter->mutex);
@@ -358,7 +402,10 @@ std::optional<QByteArray> sendSynchronousRequest(const URLRequest& request, URLR
         }
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    if (cancellation)
+        cancellation->removeHandler(handler);
     QMutexLocker lock(&waiter->mutex);
+    waiter->loop = nullptr;
     if (response)
         *response = waiter->outcome.response;
     if (error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/common/URLRequestCancellation.h"
 #include "platform/core/Error.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QPair>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Transport failures of web requests; HTTP status codes are not errors.
@@ -48,6 +50,8 @@ struct URLRequest {
     // Answers one HTTP Basic challenge, only from the request's own origin over https (or a
     // loopback host) and never after a redirect.
     std::optional<QPair<QString, QString>> basicChallengeCredentials;
+    // When it is cancelled the request fails with URLErrorCancelled and its transfer ends.
+    std::shared_ptr<URLRequestCancellation> cancellation;
 
     URLRequest() = default;
     explicit URLRequest(QUrl requestUrl) : url(std::move(requestUrl)) {}

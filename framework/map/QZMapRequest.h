@@ -3,6 +3,7 @@
 #include "framework/common/WebRequest.h"
 #include "framework/map/QZMapTileLoadingSettings.h"
 
+#include <memory>
 #include <optional>
 
 // One GET of the map's tile loading: the identifying User-Agent, a cap on the body, and one of
@@ -24,7 +25,9 @@ struct Result {
     bool succeeded() const { return body && response.statusCode > 0 && response.statusCode < 400 && error.domain().isEmpty(); }
 };
 
-// The policy value is kept for callers: requests never use a shared HTTP cache.
-Result get(const QUrl& url, const QZMapTileLoadingSettings& settings, qint64 maximumBodyLength, double timeout);
+// The policy value is kept for callers: requests never use a shared HTTP cache. A fired
+// cancellation ends the wait for a host slot and the transfer (URLErrorCancelled).
+Result get(const QUrl& url, const QZMapTileLoadingSettings& settings, qint64 maximumBodyLength, double timeout,
+           const std::shared_ptr<URLRequestCancellation>& cancellation = nullptr);
 
 } // namespace QZMapRequest

@@ -8,7 +8,6 @@
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -35,10 +34,11 @@ QZMapTileCache::QZMapTileCache(std::shared_ptr<QZMapPreferences> preferences, QZ
 
 QZMapTileCache::~QZMapTileCache()
 {
+    // Running retrievals end at once, so their threads are joined here rather than left running
+    // into the process's exit (offline, a request would otherwise wait out its time-out).
+    m_retriever->cancelRequests();
     m_queue->cancelAllOperations();
-    // Running retrievals end within their time-out; the main thread does not wait for them.
-    if (m_queue->operationCount() > 0)
-        std::thread([queue = std::move(m_queue)]() mutable { queue.reset(); }).detach();
+    m_queue.reset();
 }
 
 QZMapTileRef QZMapTileCache::tileForZoom(qint64 z, qint64 x, qint64 y) const

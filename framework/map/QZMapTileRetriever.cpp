@@ -91,7 +91,8 @@ std::optional<QByteArray> QZMapTileRetriever::loadTileFromServer(const QZMapTile
         return std::nullopt;
     result.askedServer = true;
     const QZMapRequest::Result answer =
-        QZMapRequest::get(url, settings, QZMapTileImage::kMaximumTileBytes, m_urlService.requestTimeout());
+        QZMapRequest::get(url, settings, QZMapTileImage::kMaximumTileBytes, m_urlService.requestTimeout(),
+                          m_urlService.cancellation());
     if (!answer.succeeded()) {
         result.loadError = answer.error.domain().isEmpty()
                                ? platform::Error(QStringLiteral("QZMapTileCacheErrorDomain"), answer.response.statusCode,

@@ -36,6 +36,8 @@ public:
     void setRequestTimeout(double seconds) { m_urlService.setRequestTimeout(seconds); }
 
     QZMapTileLoadResult retrieveTile(const QZMapTileRef& tile);
+    // Ends running requests and host-slot waits at once; later retrievals send nothing.
+    void cancelRequests() { m_urlService.cancellation()->cancel(); }
     // The most retrievals that ran at once so far.
     int retrievalHighWaterMark() const { return m_highWaterMark.load(); }
 

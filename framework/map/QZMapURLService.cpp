@@ -10,6 +10,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Format.h"
 
+#include <chrono>
+
 namespace {
 
 constexpr double kURLInfoLifetime = 3600.0;
@@ -17,16 +19,27 @@ constexpr double kURLInfoLifetime = 3600.0;
 constexpr qint64 kMaximumReportAnswer = 64 * 1024;
 
 // The process's request queue and tile-log queue: callers wait for their turn.
-std::mutex& requestURLQueue()
+std::timed_mutex& requestURLQueue()
 {
-    static std::mutex queue;
+    static std::timed_mutex queue;
     return queue;
 }
 
-std::mutex& tileLogURLQueue()
+std::timed_mutex& tileLogURLQueue()
 {
-    static std::mutex queue;
+    static std::timed_mutex queue;
     return queue;
+}
+
+// The turn, unless the service's requests are cancelled first: the turn may be held by another
+// cache's request that runs into its time-out.
+std::unique_lock<std::timed_mutex> turnUnlessCancelled(std::timed_mutex& queue, const URLRequestCancellation& cancellation)
+{
+    std::unique_lock turn(queue, std::defer_lock);
+    while (!cancellation.isCancelled())
+        if (turn.try_lock_for(std::chrono::milliseconds(20)))
+            break;
+    return turn;
 }
 
 double urlServiceNow()
@@ -84,10 +97,8 @@ bool QZMapURLService::infoAnsweredLocally() const
 
 QVariantMap QZMapURLService::loadCurrentRequestURLInfo()
 {
-    {
-        std::lock_guard queue(requestURLQueue());
+    if (const std::unique_lock turn = turnUnlessCancelled(requestURLQueue(), *m_cancellation))
         refresh();
-    }
     return currentRequestURLInfo();
 }
 
@@ -120,7 +131,7 @@ void QZMapURLService::refresh()
                                          URLEncodedString(settings.mapInfoRequestURIVersion),
                                          URLEncodedString(settings.mapInfoRequestURIHash)}));
     const QZMapRequest::Result result =
-        QZMapRequest::get(url, settings, QZMapURLAnswer::kMaximumAnswerLength, m_requestTimeout);
+        QZMapRequest::get(url, settings, QZMapURLAnswer::kMaximumAnswerLength, m_requestTimeout, m_cancellation);
     if (!result.succeeded() || result.body->size() <= 19) {
         QZMapLog::line(failureText(QStringLiteral("Failed to get request URL"), url, result));
         return;
@@ -160,7 +171,9 @@ bool QZMapURLService::logTileServerAccess()
     // Tiles of hosts that the application chose itself are no business of the maker's counter.
     if (!m_provider || !m_provider->countTiles() || infoAnsweredLocally())
         return true;
-    std::lock_guard queue(tileLogURLQueue());
+    const std::unique_lock turn = turnUnlessCancelled(tileLogURLQueue(), *m_cancellation);
+    if (!turn)
+        return false;
     const QZMapTileLoadingSettings settings = m_preferences->tileLoadingSettings();
     const QString& key = settings.mapInfoTileCounterMaxUserDefault;
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
@@ -173,7 +186,7 @@ bool QZMapURLService::logTileServerAccess()
                                             {count, URLEncodedString(settings.mapInfoRequestURIClient),
                                              URLEncodedString(settings.mapInfoRequestURIVersion),
                                              URLEncodedString(settings.mapInfoRequestURIHash)}));
-        const QZMapRequest::Result result = QZMapRequest::get(url, settings, kMaximumReportAnswer, m_requestTimeout);
+        const QZMapRequest::Result result = QZMapRequest::get(url, settings, kMaximumReportAnswer, m_requestTimeout, m_cancellation);
         if (!result.succeeded()) {
             QZMapLog::line(failureText(QStringLiteral("Tile log failed URL"), url, result));
             return false;
@@ -191,6 +204,6 @@ bool QZMapURLService::sendUsageLogRequest()
     if (settings.logRequestURLFormat.isEmpty() || !m_provider)
         return false;
     const QUrl url(platform::formatList(settings.logRequestURLFormat, {URLEncodedString(m_provider->name())}));
-    const QZMapRequest::Result result = QZMapRequest::get(url, settings, kMaximumReportAnswer, m_requestTimeout);
+    const QZMapRequest::Result result = QZMapRequest::get(url, settings, kMaximumReportAnswer, m_requestTimeout, m_cancellation);
     return result.response.statusCode > 0 && result.response.statusCode < 400 && result.error.domain().isEmpty();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/common/URLRequestCancellation.h"
 #include "framework/map/QZMapProvider.h"
 #include "framework/map/QZMapTileLoadingSettings.h"
 
@@ -28,6 +29,8 @@ public:
     // Seconds of silence after which a request fails; 15 unless tests shorten it.
     void setRequestTimeout(double seconds) { m_requestTimeout = seconds; }
     double requestTimeout() const { return m_requestTimeout; }
+    // Fired when the owning cache goes: every request of this service, running or to come, ends.
+    const std::shared_ptr<URLRequestCancellation>& cancellation() const { return m_cancellation; }
 
     // Refreshes (when due) and answers the current information; empty when there is none.
     QVariantMap loadCurrentRequestURLInfo();
@@ -50,6 +53,7 @@ private:
     QZMapProviderRef m_provider;
     double m_tileResolution;
     double m_requestTimeout = 15.0;
+    const std::shared_ptr<URLRequestCancellation> m_cancellation = std::make_shared<URLRequestCancellation>();
     LocalAnswer m_localAnswer;
     mutable std::mutex m_infoMutex;
     QVariantMap m_info;

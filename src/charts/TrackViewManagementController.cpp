@@ -79,10 +79,9 @@ void TrackViewManagementController::prepareMapPreferences()
     preferences.setMetricUnitsMeters(platform::localized(QStringLiteral("UNIT:m")));
     preferences.setImperialUnitsMiles(platform::localized(QStringLiteral("UNIT:mi.")));
     preferences.setImperialUnitsFeet(platform::localized(QStringLiteral("UNIT:ft")));
-    // Nothing goes to a map-info service unless one is configured. The built-in tile sources
-    // wait until a tile retrieval can be cancelled: a fetch from a host that does not answer
-    // holds its worker past the end of the process.
-    QZMapInfoService::setupMapInfoService(preferences, QZMapInfoService::BuiltInTileSources::NotUsed);
+    // Nothing goes to a map-info service unless one is configured; without one the built-in
+    // tile sources give the open providers their tiles.
+    QZMapInfoService::setupMapInfoService(preferences, QZMapInfoService::BuiltInTileSources::Used);
 }
 
 void TrackViewManagementController::setCurrentConfiguration(ConfigurationRef configuration)

@@ -157,6 +157,12 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_maxRequests;
     }
+    // Connections the clients have not closed yet.
+    int openConnections() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_connections;
+    }
     int maxConcurrentConnections() const
     {
         QMutexLocker lock(&m_mutex);

@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     qputenv("TARVIK_DRAFTS_FOLDER", defaultsFolder.filePath(QStringLiteral("Drafts")).toLocal8Bit());
     // Cached files (map tiles) likewise, never in the user's cache folder.
     platform::UserPlaces::overrideCachesPath(defaultsFolder.filePath(QStringLiteral("Caches")));
+    // Built-in map tiles never come from the open tile hosts: off unless the caller names a
+    // loopback server (children such as the screenshot harness inherit it).
+    if (qEnvironmentVariableIsEmpty("TARVIK_TILE_HOST_OVERRIDE"))
+        qputenv("TARVIK_TILE_HOST_OVERRIDE", "off");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

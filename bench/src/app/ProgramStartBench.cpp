@@ -37,6 +37,8 @@ QProcessEnvironment programEnvironment()
     QDir().mkpath(home.path() + QStringLiteral("/run"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("TARVIK_FIRST_FRAME_REPORT"), QStringLiteral("1"));
+    // The map's tiles would come from the open tile hosts: a start time is measured without them.
+    environment.insert(QStringLiteral("TARVIK_TILE_HOST_OVERRIDE"), QStringLiteral("off"));
     return environment;
 }
 

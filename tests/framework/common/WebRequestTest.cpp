@@ -1,7 +1,9 @@
 #include "framework/common/WebRequest.h"
 #include "framework/common/WebCookieStore.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitForEvents.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -231,4 +233,30 @@ TEST(WebRequestTest, TextIsDecodedInTheCharsetTheResponseNames)
         response.headerFields.append({"Content-Type", c.contentType});
         EXPECT_EQ(decodedResponseText(c.body, response), c.expected) << c.contentType.constData();
     }
+}
+
+TEST(WebRequestTest, ACancelledRequestReturnsAtOnceAndEndsItsTransfer)
+{
+    TestHttpServer server;
+    URLRequest silent(server.url("/slow"));
+    silent.cancellation = std::make_shared<URLRequestCancellation>();
+    platform::Error error;
+    std::optional<QByteArray> body = QByteArray("stale");
+    QElapsedTimer waited;
+    std::thread worker([&] { body = sendSynchronousRequest(silent, nullptr, &error); });
+    ASSERT_TRUE(tarvik::test::waitForEvents([&] { return server.openConnections() == 1 && server.requestCount("/slow") == 1; }, 5000));
+    waited.start();
+    silent.cancellation->cancel();
+    worker.join();
+    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_FALSE(body);
+    EXPECT_TRUE(error.is(URLErrorDomain, URLErrorCancelled)) << error.code();
+    // The connection itself is closed, not just left behind.
+    EXPECT_TRUE(tarvik::test::waitForEvents([&] { return server.openConnections() == 0; }, 5000));
+
+    // A request whose cancellation already fired sends nothing.
+    server.clearLog();
+    EXPECT_FALSE(sendSynchronousRequest(silent, nullptr, &error));
+    EXPECT_TRUE(error.is(URLErrorDomain, URLErrorCancelled));
+    EXPECT_EQ(server.requests().size(), 0);
 }

@@ -1,3 +1,4 @@
+#include "framework/map/QZMapBuiltInTileSources.h"
 #include "framework/map/QZMapInfoService.h"
 #include "framework/map/QZMapRequest.h"
 #include "framework/map/QZMapURLService.h"
@@ -10,12 +11,37 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using tarvik::test::HttpResponse;
 using tarvik::test::mapURLAnswer;
 
 namespace {
+
+// Sets the built-in tile sources' host override (none: the table as shipped) for one test.
+class ScopedTileHostOverride {
+public:
+    explicit ScopedTileHostOverride(const QString& base) : m_previous(qgetenv(kVariable))
+    {
+        if (base.isEmpty())
+            qunsetenv(kVariable);
+        else
+            qputenv(kVariable, base.toUtf8());
+    }
+    ~ScopedTileHostOverride()
+    {
+        if (m_previous.isEmpty())
+            qunsetenv(kVariable);
+        else
+            qputenv(kVariable, m_previous);
+    }
+
+private:
+    static constexpr const char* kVariable = QZMapBuiltInTileSources::kHostOverrideVariable;
+    QByteArray m_previous;
+};
 
 const QString kHostKey = QString::fromLatin1(QZMapInfoService::kHostDefaultsKey);
 const QString kHashKey = QString::fromLatin1(QZMapInfoService::kHashDefaultsKey);
@@ -55,6 +81,7 @@ protected:
 
 TEST_F(QZMapInfoServiceTest, WithoutAHostTheBuiltInTableAnswersAndNothingIsReported)
 {
+    const ScopedTileHostOverride shipped{QString()}; // nothing is fetched here
     defaults().setObject(QStringLiteral("only-a-hash"), kHashKey);
     QZMapInfoService::setupMapInfoService(*preferences);
     EXPECT_TRUE(preferences->mapInfoRequestURIFormat().isEmpty());
@@ -97,6 +124,7 @@ TEST_F(QZMapInfoServiceTest, TilesComeFromTheTableAloneWhileNothingIsConfigured)
     table.write(QJsonDocument(QJsonObject{{"OpenStreetMap", server.standardInfo()}}).toJson());
     table.close();
     platform::Bundle::setResourcesPath(resources.path());
+    const ScopedTileHostOverride asShipped{QString()};
 
     QZMapInfoService::setupMapInfoService(*preferences);
     const auto cache = makeCache(provider("OpenStreetMap"));
@@ -192,4 +220,89 @@ TEST_F(QZMapInfoServiceTest, ARefusingTileHostLeavesTheExpiredDiskCopyInUse)
     cache->loadTileForZoom(3, 4, 3, true);
     ASSERT_TRUE(runUntilIdle(cache));
     EXPECT_FALSE(cache->tileForZoom(3, 4, 3)->hasImageData());
+}
+
+TEST_F(QZMapInfoServiceTest, WithDefaultSettingsOnlyTheOpenProvidersTilesAreAskedFor)
+{
+    // The shipped table, its hosts moved onto the loopback server.
+    const ScopedTileHostOverride reroute(server.baseURL());
+    QZMapInfoService::setupMapInfoService(*preferences);
+    defaults().setInteger(999, QStringLiteral("mapTileCounter")); // one more tile would report
+    QList<std::shared_ptr<QZMapTileCache>> maps;
+    for (const QString name : {QStringLiteral("OpenStreetMap"), QStringLiteral("Outdoors New")}) {
+        EXPECT_GE(provider(name)->allowedCacheAgeDays(), 7.0) << name.toStdString();
+        maps.append(makeCache(provider(name)));
+        maps.last()->loadTileForZoom(3, 5, 2, true);
+        maps.last()->loadTileForZoom(3, 4, 2, true);
+    }
+    const auto loaded = [&] {
+        for (const auto& cache : maps)
+            for (const QZMapTileRef& tile : cache->tileList())
+                if (!tile->hasImageData())
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(runUntil(loaded));
+
+    QList<QByteArray> targets;
+    for (const auto& request : server.http().requests()) {
+        targets.append(request.target);
+        EXPECT_EQ(request.header("User-Agent"), "Tarvik/" + QZMapRequest::programVersion().toUtf8());
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (QList<QByteArray>{"/a.tile.opentopomap.org/3/4/2.png", "/b.tile.opentopomap.org/3/5/2.png",
+                                          "/tile.openstreetmap.org/3/4/2.png", "/tile.openstreetmap.org/3/5/2.png"}));
+    EXPECT_EQ(defaults().integerForKey(QStringLiteral("mapTileCounter")), 999);
+
+    // Refused from now on: the kept tiles are shown without asking.
+    server.http().clearLog();
+    server.setOverride("/", HttpResponse{403, "text/plain", "refused", {}});
+    maps = {makeCache(provider("OpenStreetMap")), makeCache(provider("Outdoors New"))};
+    for (const auto& cache : maps)
+        cache->loadTileForZoom(3, 5, 2, true);
+    ASSERT_TRUE(runUntil(loaded));
+    EXPECT_EQ(server.http().requests().size(), 0);
+}
+
+TEST_F(QZMapInfoServiceTest, TheTileHostOverrideTakesOnlyLoopbackBasesAndOtherwiseTurnsTheTableOff)
+{
+    const struct {
+        const char* base;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/b.tile.example.org/{z}/{x}/{y}.png"},
+        {"http://localhost:8080/tiles/", "http://localhost:8080/tiles/b.tile.example.org/{z}/{x}/{y}.png"},
+        {"https://[::1]:8443", "https://[::1]:8443/b.tile.example.org/{z}/{x}/{y}.png"},
+        {"http://tiles.example.org", ""},
+        {"http://10.0.0.1:8080", ""},
+        {"ftp://127.0.0.1", ""},
+        {"http://127.0.0.1/?to=elsewhere", ""},
+        {"off", ""},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(QZMapBuiltInTileSources::reroutedTemplate(QStringLiteral("https://b.tile.example.org/{z}/{x}/{y}.png"),
+                                                            QString::fromLatin1(testCase.base)),
+                  QString::fromLatin1(testCase.expected))
+            << testCase.base;
+
+    for (const char* off : {"off", "https://tile.openstreetmap.org"}) {
+        const ScopedTileHostOverride notLoopback{QString::fromLatin1(off)};
+        EXPECT_FALSE(QZMapBuiltInTileSources::answerForProvider(QStringLiteral("OpenStreetMap"))) << off;
+    }
+
+    // An unreachable loopback host: the tile fails at once and the map stays on its placeholder.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const ScopedTileHostOverride closed(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    QZMapInfoService::setupMapInfoService(*preferences);
+    const auto cache = makeCache(provider("OpenStreetMap"));
+    cache->loadTileForZoom(3, 5, 2, true);
+    ASSERT_TRUE(runUntilIdle(cache));
+    EXPECT_EQ(cache->tileForZoom(3, 5, 2)->URLString(),
+              QStringLiteral("http://127.0.0.1:%1/tile.openstreetmap.org/3/5/2.png").arg(closedPort));
+    EXPECT_FALSE(cache->tileForZoom(3, 5, 2)->hasImageData());
 }

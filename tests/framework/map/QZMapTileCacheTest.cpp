@@ -305,3 +305,29 @@ TEST_F(QZMapTileCacheTest, UnusedTilesArePrunedBeyondTheThreshold)
     EXPECT_EQ(cache->tileList().size(), 1);
     EXPECT_TRUE(cache->tileList().first()->isUsed());
 }
+
+TEST_F(QZMapTileCacheTest, ACacheEndsItsRequestsAtOnceWhenItsHostNeverAnswers)
+{
+    // Connections taken and never answered, as a broken network can look.
+    tarvik::test::TestHttpServer silent([](const tarvik::test::HttpRequest&) {
+        HttpResponse response;
+        response.noAnswer = true;
+        return response;
+    });
+    server.setMapURLBody(tarvik::test::mapURLAnswer(QJsonObject{
+        {"loresURL", silent.baseURL() + "/{z}/{x}/{y}.png"}, {"hiresURL", ""}, {"subdomains", QJsonArray()}}));
+    std::shared_ptr<QZMapTileCache> cache = makeCache();
+    for (int x = 0; x < 8; ++x)
+        cache->loadTileForZoom(5, x, 3, false);
+    // Two requests hold the host's slots, two more retrievals wait for them.
+    ASSERT_TRUE(runUntil([&] { return silent.openConnections() == 2 && cache->retrievalHighWaterMark() == 4; }));
+
+    caches.clear();
+    QElapsedTimer timer;
+    timer.start();
+    cache.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The requests were ended, well before their time-out, and the waiting ones sent nothing.
+    EXPECT_TRUE(runUntil([&] { return silent.openConnections() == 0; }, 3000));
+    EXPECT_EQ(silent.requests().size(), 2);
+}
