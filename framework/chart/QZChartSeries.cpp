@@ -68,8 +68,15 @@ double QZChartSeries::numberAtIndex(const QZChartPoint& point, qint64 valueIndex
 
 // Points
 
+bool QZChartSeries::pointFollowsInTrackOrder(const QZChartPoint* previous, const QZChartPoint& point)
+{
+    return point.startIndex() <= point.endIndex() &&
+           (!previous || (previous->startIndex() <= point.startIndex() && previous->endIndex() <= point.endIndex()));
+}
+
 void QZChartSeries::appendPoint(const std::shared_ptr<QZChartPoint>& point)
 {
+    m_pointsInTrackOrder = m_pointsInTrackOrder && pointFollowsInTrackOrder(m_data.empty() ? nullptr : m_data.back().get(), *point);
     point->setPointIndex(count());
     m_data.push_back(point);
     takeNoteOfPointForMinMaxAverage(*point);
@@ -103,7 +110,11 @@ void QZChartSeries::addPoints(QZChartPoints&& points)
     }
     m_data = std::move(points);
     qint64 index = 0;
+    const QZChartPoint* previous = nullptr;
+    m_pointsInTrackOrder = true;
     for (const std::shared_ptr<QZChartPoint>& point : m_data) {
+        m_pointsInTrackOrder = m_pointsInTrackOrder && pointFollowsInTrackOrder(previous, *point);
+        previous = point.get();
         point->setPointIndex(index++);
         takeNoteOfPointForMinMaxAverage(*point);
         m_totalUnitsPrecalculated += effectiveUnits(*point);
@@ -143,6 +154,7 @@ void QZChartSeries::addSecondaryPoints(const QZChartPoints& points)
 void QZChartSeries::removeAllPoints()
 {
     m_data.clear();
+    m_pointsInTrackOrder = true;
     resetMinMaxAverage();
     for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
         child->removeAllPoints();
@@ -153,6 +165,7 @@ void QZChartSeries::clear()
 {
     m_axisPoints.reset();
     m_data.clear();
+    m_pointsInTrackOrder = true;
     resetMinMaxAverage();
     m_chartColors.clear();
     m_valueNames.clear();

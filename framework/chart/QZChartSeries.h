@@ -287,6 +287,8 @@ public:
     // Track indexes to the indexes of the points that cover them.
     platform::IndexSet pointIndexesForStartEndIndexes(const platform::IndexSet& trackIndexes) const;
     qint64 pointIndexOfPointWithStartOrEndIndex(qint64 trackIndex, qint64 start, bool isFirst, bool isLast) const;
+    // True while every point's track range starts and ends no earlier than the one before it.
+    bool pointsInTrackOrder() const { return m_pointsInTrackOrder; }
 
     // Hit tests (coordinates of the series' content layer)
 
@@ -335,6 +337,7 @@ private:
                                    const ReductionSweep* sweep = nullptr, std::vector<qint64>* shown = nullptr);
     void fillGapsBetween(std::vector<qint64> shown);
     void appendPoint(const std::shared_ptr<QZChartPoint>& point);
+    static bool pointFollowsInTrackOrder(const QZChartPoint* previous, const QZChartPoint& point);
     ReductionCandidates columnCandidates(qint64 valueIndex, qint64 first, qint64 last) const;
     static qint64 reduceCandidates(const ReductionCandidates& candidates, double epsilon, double yPixelsPerUnit,
                                    std::vector<qint64>& visibleIndexes);
@@ -404,6 +407,7 @@ private:
     double m_averageUnitsSum = 0.0;
     double m_averageValueSumUnits = 0.0;
     double m_totalUnitsPrecalculated = 0.0;
+    bool m_pointsInTrackOrder = true;
     qint64 m_maximumNumberOfValuesInPointsPrecalculated = 0;
 
     // What the last reduction was asked for; it stands until asked for something else.

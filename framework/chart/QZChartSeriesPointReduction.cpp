@@ -483,7 +483,14 @@ qint64 QZChartSeries::pointIndexOfPointWithStartOrEndIndex(qint64 trackIndex, qi
 {
     if (start < 0 || start >= count())
         return kReductionNotFound;
-    for (qint64 i = start; i < count(); ++i) {
+    // In track order no point ending before the track index can match (it also starts before
+    // it), so a long series is not walked from its start.
+    qint64 first = start;
+    if (m_pointsInTrackOrder)
+        first = std::partition_point(m_data.begin() + start, m_data.end(),
+                                     [trackIndex](const auto& point) { return point->endIndex() < trackIndex; }) -
+                m_data.begin();
+    for (qint64 i = first; i < count(); ++i) {
         const QZChartPoint& point = *m_data[size_t(i)];
         if ((isFirst && point.startIndex() > trackIndex) ||
             (point.startIndex() <= trackIndex && trackIndex <= point.endIndex()) ||

@@ -75,6 +75,9 @@ void ChartViewManagementController::addOrUpdateDistributionSeries(QZChartSeries&
     cruncher->setUseCoordinatesForDistanceCalculation(m_dataAvailability.trackHasTrackDataAndTimingInformation ||
                                                       !m_dataAvailability.trackHasDistanceAndTimingInformation);
     cruncher->setUseSpeedDataIfAvailable(activity->usesSpeedSensorDataIfAvailable());
+    // A synced distribution is recounted on every move of a selection: the track's steps are
+    // measured once, not on each recount.
+    shareStepDistances(*cruncher, *activity);
     int basis = item->distributionBasis();
     if (basis == 0 && !m_dataAvailability.trackHasTrackDataAndTimingInformation &&
         !m_dataAvailability.trackHasDistanceAndTimingInformation)

@@ -223,4 +223,32 @@ TEST(ChartSeriesIndexMapping, TrackRangesToPoints)
     EXPECT_TRUE(shifted->pointIndexesForStartEndIndexes(platform::IndexSet{}).isEmpty());
 }
 
+// A series in track order skips the points that end before a track index; one out of order is
+// walked from its start. Both find the same points.
+TEST(ChartSeriesIndexMapping, SeriesInAndOutOfTrackOrderFindTheSamePoints)
+{
+    const std::vector<std::pair<qint64, qint64>> ranges{{0, 4}, {10, 19}, {20, 20}, {25, 40}, {41, 41}, {50, 70}};
+    auto ordered = std::make_shared<QZChartSeries>();
+    auto unordered = std::make_shared<QZChartSeries>();
+    for (const auto& [start, end] : ranges) {
+        ordered->addNamedPoint(QString(), {1.0}, 1, start, end);
+        unordered->addNamedPoint(QString(), {1.0}, 1, start, end);
+    }
+    // Behind all others, so it is never the first match.
+    unordered->addNamedPoint(QString(), {1.0}, 1, 30, 30);
+    ASSERT_TRUE(ordered->pointsInTrackOrder());
+    ASSERT_FALSE(unordered->pointsInTrackOrder());
+
+    const std::vector<platform::IndexSet> queries{{0, 70}, {7, 22}, {20}, {3, 30}, {19, 25}, {-3, 2}, {45, 55}, {42, 60}};
+    for (const platform::IndexSet& query : queries) {
+        SCOPED_TRACE(query.firstIndex());
+        EXPECT_EQ(ordered->pointIndexesForStartEndIndexes(query), unordered->pointIndexesForStartEndIndexes(query));
+    }
+    EXPECT_EQ(ordered->pointIndexesForStartEndIndexes(platform::IndexSet{12, 55}), (platform::IndexSet{1, 5}));
+
+    // Emptied, a series starts over in order.
+    unordered->removeAllPoints();
+    EXPECT_TRUE(unordered->pointsInTrackOrder());
+}
+
 } // namespace
