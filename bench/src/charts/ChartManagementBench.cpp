@@ -1,7 +1,7 @@
 // The activity chart of one 100,000-point activity with the default configuration: built and
 // laid out, one item's bar split changed, and the best stored layout found among 500; beside
 // the data cruncher making the same points alone.
-#include "bench/support/OffscreenBenchmarks.h"
+#include "bench/src/charts/ChartBenchDocument.h"
 #include "fixtures/SyntheticTrack.h"
 
 #include "framework/chart/QZChartView.h"
@@ -23,35 +23,11 @@
 
 namespace {
 
-constexpr qint64 kPoints = 100000;
+constexpr qint64 kPoints = tarvik::bench::kLongRidePoints;
 constexpr int kStoredLayouts = 500;
 
-// A long ride of loops and climbs with heart rate, cadence and power on every point, in a
-// document of its own (so that its type resolves) that lives as long as the run.
-TarvikData& rideDocument()
-{
-    static const TarvikData::Ref data = TarvikData::makeNew();
-    return *data;
-}
-
-const std::shared_ptr<Activity>& longRideActivity()
-{
-    static const std::shared_ptr<Activity> ride = [] {
-        Track track = tarvik::test::SyntheticTrack()
-                          .loop(double(kPoints - 1), 8.0, 25000.0)
-                          .altitude([](double s) { return 400.0 + 120.0 * std::sin(s / 900.0); })
-                          .heartrate([](double s) { return 130.0 + 20.0 * std::sin(s / 600.0); })
-                          .cadence([](double s) { return 85.0 + 5.0 * std::sin(s / 300.0); })
-                          .power([](double s) { return 220.0 + 40.0 * std::sin(s / 450.0); })
-                          .build();
-        auto activity = tarvik::test::activityWithTrack(std::move(track));
-        activity->setActivityTypeId(QStringLiteral("Biking"));
-        activity->setSelectionOrderIndex(0);
-        rideDocument().addActivitiesNotUndoable({activity});
-        return activity;
-    }();
-    return ride;
-}
+using tarvik::bench::longRideActivity;
+using tarvik::bench::rideDocument;
 
 struct ChartBench {
     ChartBench()
@@ -180,10 +156,5 @@ BENCHMARK(BM_BestMatchingLayoutAmong500)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runChartBenchmarks(argc, argv);
 }

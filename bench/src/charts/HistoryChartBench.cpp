@@ -1,7 +1,7 @@
 // A weekly history chart of 2,000 activities over five years with three items (total duration,
 // total distance, average heart rate), built by the chart manager (goal: under 100 ms); beside
 // it the calendar-chart cruncher making the same three series' points alone.
-#include "bench/support/OffscreenBenchmarks.h"
+#include "bench/src/charts/ChartBenchDocument.h"
 
 #include "framework/chart/QZChartView.h"
 #include "framework/common/ChartTypes.h"
@@ -168,9 +168,5 @@ BENCHMARK(BM_ReferenceCalendarCruncherSamePoints)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runChartBenchmarks(argc, argv);
 }

@@ -3,7 +3,7 @@
 // selection moved, mirrored to the map and the other series, then the map selection dragged and
 // mirrored back. Beside it, the same selection set on one chart series without a coordinator.
 #include "bench/framework/map/MapBenchFixtures.h"
-#include "bench/support/OffscreenBenchmarks.h"
+#include "bench/src/charts/ChartBenchDocument.h"
 #include "fixtures/SyntheticTrack.h"
 
 #include "framework/chart/QZChartSeriesDisplayController.h"
@@ -30,43 +30,17 @@
 
 namespace {
 
-constexpr qint64 kRidePoints = 100000;
 // The stretch: its start stays, its end moves between two places on each side.
 constexpr qint64 kStretchStart = 30000;
 constexpr qint64 kChartEnds[2] = {50000, 52000};
 constexpr qint64 kMapEnds[2] = {55000, 57000};
-
-TarvikData& mirrorDocument()
-{
-    static const TarvikData::Ref data = TarvikData::makeNew();
-    return *data;
-}
-
-const std::shared_ptr<Activity>& mirroredRide()
-{
-    static const std::shared_ptr<Activity> ride = [] {
-        Track track = tarvik::test::SyntheticTrack()
-                          .loop(double(kRidePoints - 1), 8.0, 25000.0)
-                          .altitude([](double s) { return 400.0 + 120.0 * std::sin(s / 900.0); })
-                          .heartrate([](double s) { return 130.0 + 20.0 * std::sin(s / 600.0); })
-                          .cadence([](double s) { return 85.0 + 5.0 * std::sin(s / 300.0); })
-                          .power([](double s) { return 220.0 + 40.0 * std::sin(s / 450.0); })
-                          .build();
-        auto activity = tarvik::test::activityWithTrack(std::move(track));
-        activity->setActivityTypeId(QStringLiteral("Biking"));
-        activity->setSelectionOrderIndex(0);
-        mirrorDocument().addActivitiesNotUndoable({activity});
-        return activity;
-    }();
-    return ride;
-}
 
 // The ride's chart with the default items and a synced heart-rate distribution, and, when a
 // coordinator is given, its map track.
 struct MirrorBench {
     explicit MirrorBench(TarvikActivitySelectionCoordinator* coordinator)
     {
-        const TarvikData& data = mirrorDocument();
+        const TarvikData& data = tarvik::bench::rideDocument();
         auto distribution = TarvikDocumentChartConfigurationItem::itemWithChartType(
             PVChartTypeHeartRate, TarvikChartItemKindDistribution, 0, 1, false);
         distribution->setSyncWithSelection(true);
@@ -77,7 +51,7 @@ struct MirrorBench {
                                                                   nullptr, 0);
         manager->setActivityTypes(data.activityTypeStore());
         manager->setChartMainArea(chartView.mainArea());
-        manager->setupChartForActivities({mirroredRide()});
+        manager->setupChartForActivities({tarvik::bench::longRideActivity()});
         chartView.mainArea()->layout(true);
         distributionSeries = manager->seriesForConfigurationItem(distribution);
         speed = chartView.mainArea()->seriesWithId(PVChartTypeKey(PVChartTypeSpeed));
@@ -88,7 +62,7 @@ struct MirrorBench {
             trackManager = std::make_unique<TrackViewManagementController>(coordinator, variableConfiguration, nullptr,
                                                                            data.segments(), data.activityTypeStore());
             trackManager->setMapView(&mapView);
-            trackManager->showActivities({mirroredRide()}, {});
+            trackManager->showActivities({tarvik::bench::longRideActivity()}, {});
         }
     }
     ~MirrorBench()
@@ -107,7 +81,7 @@ struct MirrorBench {
     }
     QZMapTrackController& mapTrack() const
     {
-        return *trackManager->infoForActivity(mirroredRide().get())->mapTrackController;
+        return *trackManager->infoForActivity(tarvik::bench::longRideActivity().get())->mapTrackController;
     }
     qint64 mapTrackIndex(qint64 position) const
     {
@@ -176,7 +150,7 @@ void BM_ReferenceSelectionOnOneSeries(benchmark::State& state)
         turn ^= 1;
         for (const qint64 end : {kChartEnds[turn], kMapEnds[turn]}) {
             if (!bench.manager->addOrUpdateSelectionWithId(identifier, bench.speed, kStretchStart, end,
-                                                           mirroredRide().get()))
+                                                           tarvik::bench::longRideActivity().get()))
                 std::abort();
         }
         const auto& selections = bench.speedController().selections();
@@ -195,10 +169,5 @@ BENCHMARK(BM_ReferenceSelectionOnOneSeries)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runChartBenchmarks(argc, argv);
 }

@@ -5,7 +5,7 @@
 // decoration or markers, through the map controller alone. Goals: under 40 ms for the ride,
 // under 200 ms for the twenty.
 #include "bench/framework/map/MapBenchFixtures.h"
-#include "bench/support/OffscreenBenchmarks.h"
+#include "bench/src/charts/ChartBenchDocument.h"
 #include "fixtures/SyntheticTrack.h"
 
 #include "framework/common/AppPreferences.h"
@@ -262,10 +262,5 @@ BENCHMARK(BM_ReferencePlainTwentyTracksOf10000Points)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
-        registerModelClasses();
-        registerLibraryClasses();
-        TarvikData::registerCoding();
-        TarvikActivityCalculations::install();
-    });
+    return tarvik::bench::runChartBenchmarks(argc, argv);
 }
