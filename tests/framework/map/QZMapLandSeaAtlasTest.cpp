@@ -117,7 +117,7 @@ TEST(QZMapLandSeaAtlasTest, EmptyOrDamagedIndexDrawsNothing)
         {"none", nullptr}, {"empty", &empty}, {"damaged", &damaged}, {"unusable", &unusable}};
     for (const auto& [label, index] : indexes) {
         SCOPED_TRACE(label);
-        QZMapLandSeaAtlas atlas([index] { return index; });
+        QZMapLandSeaAtlas atlas([found = index] { return found; });
         EXPECT_TRUE(atlas.isEmpty());
         EXPECT_TRUE(atlas.tileImage(0, 0, 0, 256).isNull());
         EXPECT_TRUE(atlas.tileImage(5, 16, 10, 256).isNull());
