@@ -137,7 +137,9 @@ TEST_F(QZMapLandSeaPlaceholderTest, TilesWithoutPictureGetLandAndSeaUntilABetter
     const TileAddress germany = tileHolding(8, 51.0, 10.0);
     cache->loadTileForZoom(germany.z, germany.x, germany.y, false);
     const QZMapTileRef tile = cache->tileForZoom(germany.z, germany.x, germany.y);
-    ASSERT_TRUE(runUntil([&] { return tile->placeholderMode() == QZMapTile::kLandSeaPlaceholder; }));
+    // The first drawing reads every border ring of the place index: under a sanitizer on a busy
+    // machine that alone can take several seconds.
+    ASSERT_TRUE(runUntil([&] { return tile->placeholderMode() == QZMapTile::kLandSeaPlaceholder; }, 60000));
     EXPECT_EQ(tile->image().bitmap().pixel(128, 128), QZMapLandSeaAtlas::landColor());
     EXPECT_FALSE(tile->hasImageData());
 
