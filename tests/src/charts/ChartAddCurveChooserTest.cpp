@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/AnimationFrames.h"
+#include "platform/graphics/Layer.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/ArrayController.h"
@@ -193,6 +194,8 @@ TEST_F(ChartAddCurveChooserTest, PreviewsExistOnlyForTilesOnScreenAndComeBackWit
 
     // Laid out again, a tile keeps the preview it has.
     const QZChartMainArea* made = first->item().mainArea.get();
+    const size_t previewLayers = chooser.visibleItems().value(first.get())->sublayers().size();
+    EXPECT_GT(previewLayers, 0u);
     chooser.collectionV()->setNeedsDisplayItemLayers();
     settle(chooser);
     EXPECT_EQ(first->item().mainArea.get(), made);
@@ -210,6 +213,8 @@ TEST_F(ChartAddCurveChooserTest, PreviewsExistOnlyForTilesOnScreenAndComeBackWit
     ASSERT_TRUE(first->item().mainArea);
     EXPECT_EQ(first->item().mainArea->allSeries().size(), 1u);
     EXPECT_FALSE(last->item().mainArea);
+    // A reused tile layer shows the new preview alone, not stacked over the one it had before.
+    EXPECT_EQ(chooser.visibleItems().value(first.get())->sublayers().size(), previewLayers);
 }
 
 TEST_F(ChartAddCurveChooserTest, ScreenshotOfTheChooserOpenedByTheToolButton)
