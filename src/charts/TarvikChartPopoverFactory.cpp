@@ -1,5 +1,6 @@
 #include "src/charts/TarvikChartPopoverFactory.h"
 
+#include "src/charts/ChartAddCurveViewController.h"
 #include "src/charts/ChartConfigurationItemViewController.h"
 #include "src/charts/ChartViewManagementController.h"
 #include "src/views/ZonesViewController.h"
@@ -13,6 +14,20 @@ public:
     void chartConfigurationItemViewControllerRequestsRemoval(ChartConfigurationItemViewController& controller) override
     {
         m_manager.chartConfigurationItemViewControllerRequestsRemoval(controller.series());
+    }
+
+private:
+    ChartViewManagementController& m_manager;
+};
+
+// Hands the chosen curve to the chart manager that opened the chooser, for its context area.
+class ChartManagerAddCurveForwarder : public ChartAddCurveViewControllerDelegate {
+public:
+    explicit ChartManagerAddCurveForwarder(ChartViewManagementController& manager) : m_manager(manager) {}
+    void chartAddCurveViewControllerSelectedItem(ChartAddCurveViewController& controller,
+                                                 const ChartAddCurveItem& item) override
+    {
+        m_manager.chartAddCurveViewControllerSelectedItem(item, controller.contextArea());
     }
 
 private:
@@ -42,7 +57,11 @@ std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeConf
 }
 
 std::unique_ptr<QZShapeWindowViewController> TarvikChartPopoverFactory::makeAddCurvePopover(
-    const ChartAddCurvePopoverRequest&)
+    const ChartAddCurvePopoverRequest& request)
 {
-    return nullptr; // the add-curve chooser comes later
+    auto controller = std::make_unique<ChartAddCurveViewController>(request.items, request.previewController);
+    controller->setContextArea(request.contextArea);
+    if (request.delegate)
+        controller->setOwnedDelegate(std::make_unique<ChartManagerAddCurveForwarder>(*request.delegate));
+    return controller;
 }

@@ -1,6 +1,7 @@
 // The application's chart popovers, opened from the series buttons of a real chart.
 #include "ChartManagerTestSupport.h"
 
+#include "src/charts/ChartAddCurveViewController.h"
 #include "src/charts/ChartConfigurationItemViewController.h"
 #include "src/charts/ChartViewController.h"
 #include "src/charts/TarvikChartPopoverFactory.h"
@@ -72,11 +73,12 @@ TEST_F(ChartPopoverFactoryTest, TheSeriesPopoverEditsItsItemAndRemovesItsSeriesT
     ASSERT_EQ(chartConfiguration().items().size(), 1);
     EXPECT_EQ(chartConfiguration().items().at(0)->chartType(), PVChartTypeSpeed);
 
-    // The alternate form is the zone editor; the add-curve chooser is not made here.
+    // The alternate form is the zone editor; the tool button opens the add-curve chooser.
     const auto zones =
         manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForSeries(area(), seriesOfType(PVChartTypeSpeed), true);
     EXPECT_NE(dynamic_cast<ZonesViewController*>(zones.get()), nullptr);
-    EXPECT_EQ(manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForToolButton(area(), area()), nullptr);
+    const auto chooser = manager->chartViewMainAreaNeedsAccessoryWindowViewControllerForToolButton(area(), area());
+    EXPECT_NE(dynamic_cast<ChartAddCurveViewController*>(chooser.get()), nullptr);
 }
 
 // The activity chart in a window with a run; the popover of its speed series opened as a click does.
