@@ -14,6 +14,7 @@
 #include "platform/ui/TreeController.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -253,6 +254,34 @@ TEST_F(TrackEditorTest, RowSelectionsArePostedButMapSelectionsAreNot)
     editor->trackViewManagementControllerDidChangeCoordinateSelection(map, fromMap);
     EXPECT_EQ(editor->selectedTrackPointIndexes(), (QList<qint64>{1, 6}));
     EXPECT_EQ(posted.size(), 2);
+}
+
+TEST_F(TrackEditorTest, SettingTheSelectionsValueEditsEverySelectedPointInOneStep)
+{
+    Track track;
+    for (int i = 0; i < 1000; ++i)
+        track.emplace_back(platform::Date(kEditorTestStart + i), 0.0, 47.0 + i * 1e-4, 8.0, 400.0, TrackPointNumber(),
+                           TrackPointNumber(), TrackPointNumber(), TrackPointNumber(qint64(120)), TrackPointNumber(),
+                           TrackPointNumber());
+    auto longer = Activity::activityWithTrack(std::move(track));
+    longer->updateTrackFlags();
+    longer->setUndoManager(&undo);
+    editor->setActivity(longer);
+    QList<qsizetype> all(1000);
+    std::iota(all.begin(), all.end(), 0);
+    selectRows(all);
+
+    undo.beginUndoGrouping();
+    editor->proxyController().setValueForKeyPath(qint64(140), "selection.heartrate");
+    undo.endUndoGrouping();
+    for (int index : {0, 500, 999}) {
+        EXPECT_EQ(longer->trackPointWithIndex(index)->heartrate().integerValue(), 140) << index;
+        EXPECT_TRUE(editor->trackPointProxies()[size_t(index)]->pointBackupAvailable()) << index;
+    }
+    undo.undo();
+    EXPECT_FALSE(undo.canUndo()) << "one step for all rows";
+    EXPECT_EQ(longer->trackPointWithIndex(999)->heartrate().integerValue(), 120);
+    EXPECT_EQ(editor->trackPointProxies()[999]->value("heartrate"), QVariant(qint64(120)));
 }
 
 } // namespace
