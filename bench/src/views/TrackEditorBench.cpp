@@ -1,5 +1,6 @@
 // The track editor on a 100,000-point track: opening it (rows made and following their points)
-// and undoing one point edit, beside the track's values copied into a plain vector.
+// and undoing one point edit, beside the track's values copied into a plain vector and the same
+// undo with no editor open.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/TarvikData.h"
@@ -101,6 +102,27 @@ void BM_TrackEditorUndoesOnePointEdit(benchmark::State& state)
     editor.setActivity(nullptr);
 }
 BENCHMARK(BM_TrackEditorUndoesOnePointEdit)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// Reference: the same edit and undo on the track with no editor open, the model's own share.
+void BM_ReferenceUndoesOnePointEditWithoutEditor(benchmark::State& state)
+{
+    LongTrackDocument& doc = longTrackDocument();
+    constexpr qint64 kEdited = kTrackPoints / 2;
+    const qint64 original = doc.activity->trackPointWithIndex(kEdited)->heartrate().integerValue();
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.undo.beginUndoGrouping();
+        doc.activity->modifyTrackPoint(kEdited, QStringLiteral("heartrate"), qint64(199));
+        doc.undo.endUndoGrouping();
+        state.ResumeTiming();
+        doc.undo.undo();
+        state.PauseTiming();
+        if (doc.activity->trackPointWithIndex(kEdited)->heartrate().integerValue() != original || doc.undo.canUndo())
+            std::abort();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReferenceUndoesOnePointEditWithoutEditor)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // Reference: the track's shown values copied into a plain vector.
 void BM_ReferenceCopies100kPointValuesIntoAVector(benchmark::State& state)
