@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/graphics/Color.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <optional>
+
+class Activity;
+class TrackPointProxy;
+
+// Told when a value of a row changes, whoever set it (the table, the point fixer, or the
+// row following its point). Cheaper than key-value observation of every row.
+class TrackPointProxyDelegate {
+public:
+    virtual ~TrackPointProxyDelegate() = default;
+    virtual void trackPointProxyDidChangeValueForPath(TrackPointProxy& proxy, const QString& key) = 0;
+};
+
+// One row of the track editor: a snapshot of one track point's values that bindings show
+// and edit, plus values derived from its neighbours. It follows its point through the
+// activity's point observers; setting a value changes only the row (the editor writes it
+// back). Values are packed into one slot array so that a long track stays small.
+class TrackPointProxy : public platform::Object {
+    PLATFORM_KEY_TABLE
+public:
+    // Which kinds of values the activity's track holds.
+    struct ValueKinds {
+        bool altitude = false;
+        bool heartrate = false;
+        bool cadence = false;
+        bool power = false;
+        bool distance = false;
+        bool speed = false;
+        bool temperature = false;
+        bool verticalOscillation = false;
+        bool stanceTime = false;
+        bool leftRightBalance = false;
+    };
+    // Values from the point's neighbours; absent where they do not apply.
+    struct Derived {
+        std::optional<double> distanceFromStart;
+        std::optional<double> distanceFromLastPoint;
+        std::optional<double> durationSinceStart;
+        std::optional<double> durationSinceLastPoint;
+        std::optional<double> speedSinceLastPoint;
+    };
+
+    // The point at `index` of the activity's loaded track, which must exist.
+    static platform::Ref<TrackPointProxy> trackPointProxyWithTrackPoint(const platform::Ref<Activity>& activity,
+                                                                        qint64 index, const Derived& derived,
+                                                                        const ValueKinds& kinds);
+    TrackPointProxy(const platform::Ref<Activity>& activity, qint64 index, const Derived& derived,
+                    const ValueKinds& kinds);
+    ~TrackPointProxy() override;
+
+    // The editable keys that reach the point, in the order the editor observes them.
+    static const QStringList& pointValueKeys();
+    // The key paths of the point that a row follows ("coordinate." for the coordinate's).
+    static const QStringList& observedPointKeyPaths();
+
+    qint64 index() const { return m_index; }
+    qint64 displayIndex() const { return m_index + 1; }
+    bool pointBackupAvailable() const { return m_pointBackupAvailable; }
+    platform::Color pointTextColor() const;
+    bool isLeaf() const { return true; }
+    qint64 numberOfSubPoints() const { return 0; }
+
+    // A value key ("latitude", "timeStamp", "distanceFromStart", …); invalid when absent.
+    QVariant value(const QString& key) const;
+    // Sets a value key of the row only, and tells the delegate.
+    void setValue(const QString& key, const QVariant& value);
+
+    TrackPointProxyDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TrackPointProxyDelegate* delegate) { m_delegate = delegate; }
+
+    // A change of the point's value at `keyPath`, as the point observers report it.
+    void pointDidChange(const QString& keyPath, const QVariant& newValue);
+
+    enum Slot : quint8 {
+        TimeStamp,
+        IsForcedStop,
+        IsSplitPoint,
+        IsIgnored,
+        Latitude,
+        Longitude,
+        AltitudeRaw,
+        Altitude,
+        Heartrate,
+        Cadence,
+        Power,
+        Distance,
+        Speed,
+        Temperature,
+        VerticalOscillation,
+        StanceTime,
+        LeftRightBalance,
+        DistanceFromStart,
+        DistanceFromLastPoint,
+        DurationSinceStart,
+        DurationSinceLastPoint,
+        SpeedSinceLastPoint,
+        SlotCount,
+    };
+
+private:
+    QVariant slotValue(Slot slot) const;
+    void storeSlot(Slot slot, const QVariant& value);
+    bool slotEquals(Slot slot, const QVariant& value) const;
+    void setSlotValue(Slot slot, const QString& key, const QVariant& value);
+    void setPointBackupAvailable(bool available);
+
+    platform::Ref<Activity> m_activity;
+    TrackPointProxyDelegate* m_delegate = nullptr;
+    qint64 m_index;
+    quint64 m_observerToken = 0;
+    std::array<double, SlotCount> m_values{};
+    quint32 m_present = 0;
+    quint32 m_integer = 0;
+    bool m_pointBackupAvailable = false;
+};
