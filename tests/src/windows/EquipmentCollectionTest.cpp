@@ -1,4 +1,9 @@
 #include "framework/controls/QZCollectionView.h"
+#include "framework/controls/QZCollectionViewController.h"
+#include "platform/core/Clock.h"
+#include "platform/graphics/LayerRenderer.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Responder.h"
 #include "platform/core/TarvikCollectionSortDescriptor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
@@ -9,6 +14,8 @@
 #include "src/core/library/TarvikEquipment.h"
 #include "src/core/model/ModelRegistration.h"
 #include "src/windows/EquipmentCollectionViewController.h"
+
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +214,118 @@ TEST_F(EquipmentGridFixture, DisplayModeMenuAndTileSizes)
     // Any other stored mode draws standard tiles.
     grid.setDisplayMode(5);
     EXPECT_EQ(grid.collectionV()->itemSize(), CollectionEquipmentController::kStandardEquipmentItemSize);
+}
+
+namespace {
+
+// Stands where the equipment window will: answers the tile actions and takes the delayed selection.
+class EquipmentWindowDouble : public platform::Responder {
+    PLATFORM_ACTION_TABLE
+public:
+    QVariantList selections;
+    QStringList actions;
+};
+
+const platform::ActionTable& EquipmentWindowDouble::staticActionTable()
+{
+    static const platform::ActionTable table = [] {
+        platform::ActionTable made(&platform::Responder::staticActionTable());
+        made.add(QStringLiteral("equipmentSelectionChanged:"),
+                 [](platform::ActionTarget& target, const platform::ActionArgument& argument) {
+                     static_cast<EquipmentWindowDouble&>(target).selections << argument.value();
+                 });
+        for (const char* name : {"editCurrentEquipment:", "clearFiredFlagAndEditEquipmentChecks:",
+                                 "editCurrentActivityType:", "editEquipmentChecks:"}) {
+            const QString action = QString::fromUtf8(name);
+            made.add(action, [action](platform::ActionTarget& target, const platform::ActionArgument&) {
+                static_cast<EquipmentWindowDouble&>(target).actions << action;
+            });
+        }
+        return made;
+    }();
+    return table;
+}
+
+// The grid bound to the document as the window shows it, grouped by activity type.
+class ShownEquipmentGridTest : public EquipmentGridFixture {
+protected:
+    ShownEquipmentGridTest()
+    {
+        const char* types[] = {"Running", "Running", "Biking", "Biking", nullptr};
+        const char* names[] = {"Trail shoes", "Road shoes", "Gravel bike", "Chain", "Heart rate strap"};
+        for (int i = 0; i < 5; ++i) {
+            auto item = add(names[i], i % 2 ? QStringLiteral("Northwind") : QString(), std::nullopt, 12 * i);
+            if (types[i])
+                item->setActivityTypeId(QString::fromUtf8(types[i]));
+            item->setDistance(150000.0 * (i + 1));
+            item->setDuration(36000.0 * (i + 1));
+            items << item;
+        }
+        grid.setDelegate(&window);
+        grid.setChangeAction(QStringLiteral("equipmentSelectionChanged:"));
+        grid.collectionV()->setNextResponder(&window);
+        grid.activateView(true, nullptr, std::nullopt);
+        grid.collectionV()->setFrameSize(QSizeF(820, 560));
+    }
+    QImage render() const
+    {
+        return platform::LayerRenderer::renderToImage(*grid.collectionV()->controller()->containerLayer(),
+                                                      QSizeF(820, 560), 1.0, QColor(236, 236, 236));
+    }
+
+    platform::ScopedManualClock clock{platform::Date(900000000.0)};
+    QList<platform::Ref<Equipment>> items;
+    EquipmentWindowDouble window;
+    EquipmentCollectionViewController grid{data};
+};
+
+} // namespace
+
+TEST_F(ShownEquipmentGridTest, SectionsTilesAndClicks)
+{
+    clock.advance(10.0);
+    const QImage image = render();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(tarvik::test::screenshotPath(QStringLiteral("windows-equipment-grid"))));
+    // Sections by type (a plain order: the item without a type first); each header has its figures.
+    const auto& sections = grid.sectionIndex().sections();
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(grid.sectionIndex().sectionTitleForSection(0), QStringLiteral("Other Equipment"));
+    for (const auto& section : sections) {
+        EXPECT_FALSE(section.statusText().isEmpty());
+        EXPECT_EQ(section.colorInfo().size(), 1);
+    }
+    EXPECT_EQ(sections.last().colorInfoSum(), 2);
+    // Only the tiles on screen are observed.
+    EXPECT_EQ(grid.observedEquipmentCount(), 5);
+
+    // Tile buttons and a double click go up the responder chain to the window.
+    for (int button = 0; button <= 4; ++button)
+        grid.collectionItemControllerDidPressButton(&grid.equipmentController(), button);
+    platform::Event doubleClick(platform::EventType::LeftMouseUp);
+    doubleClick.setClickCount(2);
+    grid.collectionViewMouseUp(grid.collectionV(), doubleClick, {}, items[0], 0, nullptr, false);
+    EXPECT_EQ(window.actions, (QStringList{"clearFiredFlagAndEditEquipmentChecks:", "editCurrentActivityType:",
+                                           "editEquipmentChecks:", "editCurrentEquipment:"}));
+
+    // The checks button anchors a popover inside the grid; an item off screen has none.
+    const auto anchor = grid.anchorFrameForEquipment(items[2], QStringLiteral("editEquipmentChecks:"));
+    EXPECT_FALSE(anchor.frame.isEmpty());
+    EXPECT_FALSE(grid.equipmentController().equipment()); // the renderer is reset
+    EXPECT_TRUE(grid.anchorFrameForEquipment(std::make_shared<Equipment>(), QString()).frame.isEmpty());
+}
+
+TEST_F(ShownEquipmentGridTest, SelectionReachesTheWindowOnceAfterTheDelay)
+{
+    render();
+    clock.advance(1.0);
+    window.selections.clear();
+    grid.setCurrentSelection({items[1]});
+    grid.setCurrentSelection({items[1], items[3]});
+    clock.advance(0.249);
+    EXPECT_TRUE(window.selections.isEmpty());
+    clock.advance(0.002);
+    ASSERT_EQ(window.selections.size(), 1);
+    EXPECT_EQ(window.selections.first().value<QList<platform::ObjectRef>>().size(), 2);
+    EXPECT_EQ(grid.currentEquipment(), grid.currentSelection().first());
 }
