@@ -329,3 +329,31 @@ TEST_F(ShownEquipmentGridTest, SelectionReachesTheWindowOnceAfterTheDelay)
     EXPECT_EQ(window.selections.first().value<QList<platform::ObjectRef>>().size(), 2);
     EXPECT_EQ(grid.currentEquipment(), grid.currentSelection().first());
 }
+
+TEST_F(EquipmentGridFixture, ContextMenuHoldsTheEquipmentCommandsAndBothCatalogues)
+{
+    EquipmentCollectionViewController grid(data);
+    const auto& menu = grid.contextMenu();
+    ASSERT_TRUE(menu);
+    QStringList actions;
+    QStringList groupTitles;
+    QStringList sortTitles;
+    for (const auto& item : menu->items()) {
+        if (item->isSeparatorItem())
+            continue;
+        actions << item->action();
+        QStringList* titles = actions.size() == 5 ? &groupTitles : actions.size() == 6 ? &sortTitles : nullptr;
+        if (titles && item->submenu()) {
+            for (const auto& entry : item->submenu()->items())
+                if (!entry->isSeparatorItem())
+                    *titles << entry->title();
+        }
+    }
+    EXPECT_EQ(actions.mid(0, 4), (QStringList{"editCurrentEquipment:", "delete:", "editCurrentActivityType:",
+                                              "editEquipmentChecks:"}));
+    EXPECT_EQ(actions.size(), 7); // group by, sort by, tile size
+    EXPECT_EQ(groupTitles, (QStringList{"None", "Activity Type", "Brand", "Duration", "Kind", "Mileage", "Usage Count",
+                                        "Ascending", "Descending"}));
+    EXPECT_EQ(sortTitles.size(), 8 + 2);
+    EXPECT_TRUE(sortTitles.contains(QStringLiteral("In Use")));
+}
