@@ -20,7 +20,8 @@ const platform::KeyTable& Data::staticKeyTable()
     static const platform::KeyTable table = [] {
         platform::KeyTableBuilder<Data> builder(&Object::staticKeyTable());
         builder.readOnly(QStringLiteral("activities"), &Data::activities)
-            .readOnly(QStringLiteral("preferences"), &Data::preferencesRef);
+            .readOnly(QStringLiteral("preferences"), &Data::preferencesRef)
+            .readOnly(QStringLiteral("equipment"), &Data::equipmentStore);
 #define TARVIK_DATA_ID_SET_KEY(key, Key) builder.property(QStringLiteral(#key), &Data::key, &Data::set##Key);
         TARVIK_DATA_ID_SET_KEY(deletedActivityImportHashes, DeletedActivityImportHashes)
         TARVIK_DATA_ID_SET_KEY(deletedActivityIdsGlobal, DeletedActivityIdsGlobal)
