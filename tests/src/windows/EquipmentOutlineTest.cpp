@@ -234,11 +234,15 @@ TEST_F(EquipmentOutlineTest, ColumnChangesAreStoredButARestoreWritesNothingBack)
         EXPECT_FALSE(table().tableColumnWithIdentifier(identifier)->isHidden()) << identifier.toStdString();
     EXPECT_TRUE(preferences()->equipmentOutlineColumnSetup().isNil());
 
-    QHeaderView* header = table().qtView()->header();
-    header->resizeSection(table().columnWithIdentifier(QStringLiteral("brand")), 147); // as a user drags
-    const CodedValue stored = preferences()->equipmentOutlineColumnSetup();
-    ASSERT_EQ(stored.toVariant().typeId(), QMetaType::QVariantList);
+    // A restore moves and resizes columns as a user would, yet stores nothing.
+    const QList<CodedValue> keys{"identifier", "width", "hidden"};
+    const CodedValue handMade = CodedValue::array({CodedValue::dictionary(keys, {"kind", 95.0, false}),
+                                                   CodedValue::dictionary(keys, {"brand", 147.0, false})});
+    outline->outlineView()->restoreColumnSetup(handMade.toVariant().toList());
+    EXPECT_FALSE(kind->isHidden());
+    EXPECT_TRUE(preferences()->equipmentOutlineColumnSetup().isNil());
 
+    preferences()->setEquipmentOutlineColumnSetup(handMade);
     int writes = 0;
     auto observation = preferences()->observe(QStringLiteral("equipmentOutlineColumnSetup"), 0,
                                               [&](const KeyValueChange&) { ++writes; });
@@ -246,6 +250,16 @@ TEST_F(EquipmentOutlineTest, ColumnChangesAreStoredButARestoreWritesNothingBack)
     second.view();
     EXPECT_EQ(second.outlineView()->tableColumnWithIdentifier(QStringLiteral("brand"))->width(), 147.0);
     EXPECT_EQ(writes, 0);
+
+    // A user's change is stored.
+    QHeaderView* header = second.outlineView()->qtView()->header();
+    header->resizeSection(second.outlineView()->columnWithIdentifier(QStringLiteral("rating")), 77);
+    EXPECT_EQ(writes, 1);
+    bool found = false;
+    for (const QVariant& entry : preferences()->equipmentOutlineColumnSetup().toVariant().toList())
+        if (entry.toMap().value(QStringLiteral("identifier")) == QStringLiteral("rating"))
+            found = entry.toMap().value(QStringLiteral("width")).toDouble() == 77.0;
+    EXPECT_TRUE(found);
 
     // Damaged setups leave the default columns.
     for (const CodedValue& damaged : {CodedValue("not a list"), CodedValue::array({CodedValue(3.0), CodedValue("x")})}) {
