@@ -14,6 +14,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -117,6 +118,12 @@ TEST_F(EquipmentOutlineTest, StoredSortKeysOpenTheListInTheirOrderAndNotesOrNone
     outline = make();
     outline->activateView(true, nullptr, std::nullopt);
     EXPECT_EQ(rows(), (QList<Equipment::Ref>{doc.chain, doc.roadBike, doc.spikes, doc.trainers}));
+
+    // A key no item answers sorts nothing, yet shows every item.
+    preferences()->setEquipmentOutlineSortDescriptorKey(QStringLiteral("no such key"));
+    outline = make();
+    outline->activateView(true, nullptr, std::nullopt);
+    EXPECT_EQ(table().numberOfRows(), 4);
 }
 
 TEST_F(EquipmentOutlineTest, SortingByAColumnReordersKeepsTheSelectionAndStoresTheOrder)
@@ -279,6 +286,9 @@ TEST_F(EquipmentOutlineTest, ValuesFollowTheUnitOptions)
     EXPECT_EQ(shown("usageCount", doc.roadBike), QStringLiteral("88"));
     EXPECT_EQ(shown("retired", doc.spikes), QStringLiteral("✓"));
     EXPECT_EQ(shown("retired", doc.chain), QString());
+    int reloads = 0;
+    QObject::connect(table().qtView()->model(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
     AppPreferences::sharedPreferences().setMetricUnitsForDistance(false);
+    EXPECT_GE(reloads, 1); // the visible rows are drawn anew
     EXPECT_EQ(shown("distance", doc.roadBike), QStringLiteral("1335.95"));
 }
