@@ -39,6 +39,7 @@ struct ParsedPage {
     QString bodyOnload;
     QStringList imageSources;
     QStringList sectionHeadings;
+    QStringList propertyNames;
     int scripts = 0;
     int mapCanvases = 0;
     int boldElements = 0;
@@ -84,7 +85,9 @@ ParsedPage parsePage(const QString& path)
                 if (classes.size() >= 2 && classes.at(classes.size() - 2) == QLatin1String("heading"))
                     page.heading += reader.text();
                 page.sectionHeadings << reader.text().toString();
-            } else if (element == QLatin1String("script"))
+            } else if (classes.last() == QLatin1String("propertyname"))
+                page.propertyNames << reader.text().toString();
+            else if (element == QLatin1String("script"))
                 page.scriptText += reader.text();
         }
     }
@@ -149,6 +152,11 @@ protected:
         auto activity = tarvik::test::activityWithTrack(std::move(track));
         activity->setActivityTypeId(QStringLiteral("Running"));
         activity->setLocation(location);
+        activity->recalculateExtentsAndStartEndLocation();
+        activity->setDistance(1800.0);
+        activity->setDuration(600.0);
+        activity->setAverageSpeed(3.0);
+        activity->setAverageHeartrate(140.0);
         QList<platform::Ref<LapMetrics>> made;
         for (int lap = 0; lap < laps; ++lap) {
             auto one = LapMetrics::lapMetricsWithActivity(activity.get(), -1, -1, lap + 1);
@@ -198,8 +206,11 @@ TEST_F(PublishingGeneratorTest, ThreeLapActivityGivesPageTilesChartAndStyleSheet
     EXPECT_EQ(page.bodyOnload, QStringLiteral("initialize();"));
     EXPECT_EQ(page.scripts, 2);
     EXPECT_EQ(page.mapCanvases, 1);
-    // Heading, summary and one section per lap.
+    // Heading, summary and one section per lap; the summary's rows in page order.
     EXPECT_EQ(page.sectionHeadings.size(), 5);
+    EXPECT_EQ(page.propertyNames.mid(0, 5), (QStringList{"Date", "Time", "Active Distance", "Active Duration",
+                                                         "Average Speed"}));
+    EXPECT_TRUE(page.scriptText.contains(QStringLiteral("var mapCenter = new google.maps.LatLng(47.")));
     // Every valid point once, the one without a position left out, the list still well-formed.
     const Track& track = *activity->track();
     const auto valid = std::count_if(track.begin(), track.end(), [](const TrackPoint& p) { return p.coordinate().isValid(); });
