@@ -1,5 +1,7 @@
 #include "src/charts/TarvikPublishingGenerator.h"
 
+#include "src/charts/TarvikUtilities.h"
+
 #include "src/core/calc/TarvikDataMetrics.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
@@ -89,6 +91,9 @@ TarvikPublishingGenerator::TarvikPublishingGenerator(const platform::Ref<TarvikD
     : m_preferences(preferences), m_athlete(athlete), m_activityController(nullptr, activityTypes, false, 0)
 {
     m_activityController.setSkipDrawingBadges(true);
+    m_chartImageRenderer = [this](const ActivityRef& activity, QSizeF size) {
+        return TarvikUtilities::chartImageForActivity(activity, m_athlete, m_preferences.get(), size);
+    };
     const QString address = platform::UserDefaults::standard().stringForKey(QString::fromLatin1(kMapsServiceSettingKey));
     if (!address.trimmed().isEmpty())
         m_mapsServiceURL = QUrl(address.trimmed());

@@ -31,7 +31,7 @@ class TarvikDocumentPreferences;
 class TarvikPublishingGenerator {
 public:
     using ActivityRef = platform::Ref<Activity>;
-    // Draws an activity's chart at a size in points.
+    // Draws an activity's chart at a size in points; the document's standard chart unless replaced.
     using ChartImageRenderer = std::function<platform::Image(const ActivityRef&, QSizeF)>;
 
     static constexpr const char* kStyleSheetName = "tarvik_activity.css";

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QPainter>
 #include <QFile>
 #include <QFileInfo>
@@ -130,12 +131,6 @@ protected:
     std::unique_ptr<Generator> makeGenerator(bool withMaps = true)
     {
         auto generator = std::make_unique<Generator>(preferences, nullptr, data->activityTypeStore().get());
-        // A plain image stands in for the chart, whose drawing has tests of its own.
-        generator->setChartImageRenderer([](const Generator::ActivityRef&, QSizeF size) {
-            return platform::Image::drawn(size, 1.0, [&](QPainter& painter) {
-                painter.fillRect(QRectF(QPointF(), size), Qt::darkGreen);
-            });
-        });
         generator->setMapsServiceURL(withMaps ? std::optional<QUrl>(QUrl(QStringLiteral("http://127.0.0.1:9")))
                                               : std::nullopt);
         return generator;
@@ -195,7 +190,12 @@ TEST_F(PublishingGeneratorTest, ThreeLapActivityGivesPageTilesChartAndStyleSheet
                                             QStringLiteral("tarvik_activity.css")}));
     EXPECT_EQ(QImage(QDir(folder).filePath(base + "_activity.png")).size(), QSize(226, 170));
     EXPECT_EQ(QImage(QDir(folder).filePath(base + "_lap02.png")).size(), QSize(180, 98));
-    EXPECT_EQ(QImage(QDir(folder).filePath(base + "_chart.png")).size(), QSize(500, 200));
+    const QImage chart(QDir(folder).filePath(base + "_chart.png"));
+    EXPECT_EQ(chart.size(), QSize(500, 200));
+    QSet<QRgb> colours;
+    for (int x = 0; x < chart.width(); x += 5)
+        colours.insert(chart.pixel(x, chart.height() / 2));
+    EXPECT_GT(colours.size(), 2); // the document's chart was drawn, not an empty image
 
     const ParsedPage page = parsePage(QDir(folder).filePath(base + ".html"));
     ASSERT_TRUE(page.wellFormed) << page.errorText.toStdString();
