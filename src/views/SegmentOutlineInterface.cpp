@@ -49,6 +49,26 @@ public:
     bool getObjectValue(QVariant&, const QString&, QString*) const override { return false; }
 };
 
+// Numbers with a fixed number of fraction digits; texts (placeholders) as they are.
+class SegmentDecimalFormatter : public Formatter {
+public:
+    explicit SegmentDecimalFormatter(int digits) : m_digits(digits) {}
+    QString stringForObjectValue(const QVariant& value) const override
+    {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return QString::number(value.toDouble(), 'f', m_digits);
+        default: return value.toString();
+        }
+    }
+    bool getObjectValue(QVariant&, const QString&, QString*) const override { return false; }
+
+private:
+    int m_digits;
+};
+
 enum class SegmentColumnValue { Plain, TimeInterval, Distance, SmallDistance, Speed, Gradient };
 
 struct SegmentColumnLayout {
@@ -57,6 +77,7 @@ struct SegmentColumnLayout {
     double width;
     Qt::Alignment alignment;
     SegmentColumnValue value = SegmentColumnValue::Plain;
+    int fractionDigits = -1; // numbers shown with this many digits; -1: as they come
 };
 
 constexpr Qt::Alignment kSegmentLeft = Qt::AlignLeft | Qt::AlignVCenter;
@@ -67,18 +88,18 @@ const SegmentColumnLayout kSegmentColumns[] = {
     {"rank", "Rank", 44, kSegmentRight},
     {"timeOfDayString", "Time", 60, kSegmentRight},
     {"duration", "Duration", 70, kSegmentRight, SegmentColumnValue::TimeInterval},
-    {"distance", "Distance", 76, kSegmentRight, SegmentColumnValue::Distance},
-    {"averageSpeed", "Ø Speed/Average Speed", 76, kSegmentRight, SegmentColumnValue::Speed},
+    {"distance", "Distance", 76, kSegmentRight, SegmentColumnValue::Distance, 2},
+    {"averageSpeed", "Ø Speed/Average Speed", 76, kSegmentRight, SegmentColumnValue::Speed, 1},
     {"averagePace", "Ø Pace/Average Pace", 64, kSegmentRight, SegmentColumnValue::TimeInterval},
-    {"averageHeartrate", "Ø HR/Average Heart Rate", 50, kSegmentRight},
-    {"averageCadence", "Ø Cad./Average Cadence", 50, kSegmentRight},
-    {"averagePower", "Ø Power/Average Power", 60, kSegmentRight},
-    {"effectivePower", "Eff. Power/Effective Power", 60, kSegmentRight},
-    {"ascent", "Ascent", 60, kSegmentRight, SegmentColumnValue::SmallDistance},
-    {"descent", "Descent", 60, kSegmentRight, SegmentColumnValue::SmallDistance},
+    {"averageHeartrate", "Ø HR/Average Heart Rate", 50, kSegmentRight, SegmentColumnValue::Plain, 0},
+    {"averageCadence", "Ø Cad./Average Cadence", 50, kSegmentRight, SegmentColumnValue::Plain, 0},
+    {"averagePower", "Ø Power/Average Power", 60, kSegmentRight, SegmentColumnValue::Plain, 0},
+    {"effectivePower", "Eff. Power/Effective Power", 60, kSegmentRight, SegmentColumnValue::Plain, 0},
+    {"ascent", "Ascent", 60, kSegmentRight, SegmentColumnValue::SmallDistance, 0},
+    {"descent", "Descent", 60, kSegmentRight, SegmentColumnValue::SmallDistance, 0},
     {"gradientAverage", "Gradient/Average Gradient", 60, kSegmentRight, SegmentColumnValue::Gradient},
     {"categoryDescription", "Category", 80, kSegmentLeft},
-    {"rating", "Rating", 50, kSegmentRight},
+    {"rating", "Rating", 50, kSegmentRight, SegmentColumnValue::Plain, 0},
     {"stravaId", "Strava ID", 90, kSegmentRight},
 };
 
@@ -123,6 +144,8 @@ struct SegmentOutlineInterface {
                 column->setDataCell(std::move(cell));
             } else if (layout.value == SegmentColumnValue::Gradient) {
                 column->dataCell().setFormatter(std::make_shared<SegmentGradientFormatter>());
+            } else if (layout.fractionDigits >= 0) {
+                column->dataCell().setFormatter(std::make_shared<SegmentDecimalFormatter>(layout.fractionDigits));
             }
             column->dataCell().setAlignment(layout.alignment);
             QVariantMap options{{BindingOption::NullPlaceholder, QString()}};
