@@ -118,5 +118,28 @@ TEST_F(MapImageTest, SilentHostGivesTheImageWithinTheTimeOutOverPlaceholders)
     EXPECT_EQ(countMapImagePixels(image.bitmap()).tile, 0);
 }
 
+TEST_F(MapImageTest, PlacesOfSeveralActivitiesAreDrawnOverTheTiles)
+{
+    server.setOverride("/tile.openstreetmap.org/", plainGreenTile());
+    const auto first = addActivity(chartRunTrack(600), "Running", 0);
+    const auto second = addActivity(chartRunTrack(900), "Cycling", 1);
+    // Places stand at the start locations that imports compute.
+    first->recalculateExtentsAndStartEndLocation();
+    second->recalculateExtentsAndStartEndLocation();
+
+    const platform::Image image = TarvikUtilities::mapImageForActivities({first, second}, data->activityTypeStore(),
+                                                                         data->preferences(), QSizeF(400, 300));
+
+    ASSERT_EQ(image.size(), QSizeF(400, 300));
+    const QImage bitmap = image.bitmap();
+    EXPECT_GT(countMapImagePixels(bitmap).tile, 400 * 300 / 2);
+    // Above the attribution bar everything but the places is tile.
+    int placePixels = 0;
+    for (int y = 0; y < bitmap.height() - 24; ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            placePixels += bitmap.pixelColor(x, y).rgb() != kMapImageTileGreen.rgb() ? 1 : 0;
+    EXPECT_GT(placePixels, 200) << "no place drawn";
+}
+
 } // namespace
 } // namespace tarvik::test
