@@ -1,4 +1,5 @@
 #include "src/views/ActivityOutlineViewController.h"
+#include "platform/archive/CodedValueVariant.h"
 
 #include "src/views/ActivityListMainWindow.h"
 
@@ -32,35 +33,6 @@ namespace {
 
 const QString kDate = QStringLiteral("date");
 const QString kEquipment = QStringLiteral("equipment");
-
-// The stored column setup is a plain tree of maps, texts, numbers and flags.
-CodedValue codedValueOf(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool: return CodedValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong: return CodedValue(value.toLongLong());
-    case QMetaType::Float:
-    case QMetaType::Double: return CodedValue(value.toDouble());
-    case QMetaType::QString: return CodedValue(value.toString());
-    case QMetaType::QVariantList: {
-        QList<CodedValue> items;
-        for (const QVariant& item : value.toList())
-            items << codedValueOf(item);
-        return CodedValue::array(items);
-    }
-    case QMetaType::QVariantMap: {
-        QList<CodedValue> keys, values;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            keys << CodedValue(it.key());
-            values << codedValueOf(it.value());
-        }
-        return CodedValue::dictionary(keys, values);
-    }
-    default: return CodedValue::null();
-    }
-}
 
 bool isLap(const ObjectRef& object)
 {
@@ -528,7 +500,7 @@ void ActivityOutlineViewController::storeColumnSetup()
 {
     if (!m_outlineView || !m_preferences || m_outlineView->restoringSetup())
         return;
-    m_preferences->setOutlineColumnSetup(codedValueOf(m_outlineView->columnSetup()));
+    m_preferences->setOutlineColumnSetup(codedValueFromVariant(m_outlineView->columnSetup()));
 }
 
 void ActivityOutlineViewController::outlineViewColumnDidMove()

@@ -1,4 +1,5 @@
 #include "src/views/SegmentOutlineViewController.h"
+#include "platform/archive/CodedValueVariant.h"
 
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/data/TarvikData.h"
@@ -23,35 +24,6 @@ using namespace platform;
 namespace {
 
 const QString kSegmentOutlineNameOrDate = QStringLiteral("nameOrDate");
-
-// The stored column setup is a plain tree of maps, texts, numbers and flags.
-CodedValue segmentOutlineCodedValueOf(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool: return CodedValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong: return CodedValue(value.toLongLong());
-    case QMetaType::Float:
-    case QMetaType::Double: return CodedValue(value.toDouble());
-    case QMetaType::QString: return CodedValue(value.toString());
-    case QMetaType::QVariantList: {
-        QList<CodedValue> items;
-        for (const QVariant& item : value.toList())
-            items << segmentOutlineCodedValueOf(item);
-        return CodedValue::array(items);
-    }
-    case QMetaType::QVariantMap: {
-        QList<CodedValue> keys, values;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            keys << CodedValue(it.key());
-            values << segmentOutlineCodedValueOf(it.value());
-        }
-        return CodedValue::dictionary(keys, values);
-    }
-    default: return CodedValue::null();
-    }
-}
 
 void collectNodeActivities(const SegmentTreeNode& node, bool recursive, QList<ObjectRef>& activities,
                            QSet<const Object*>& seen)
@@ -378,7 +350,7 @@ void SegmentOutlineViewController::storeColumnSetup()
 {
     if (!m_outlineView || !m_preferences || m_outlineView->restoringSetup())
         return;
-    m_preferences->setSegmentOutlineColumnSetup(segmentOutlineCodedValueOf(m_outlineView->columnSetup()));
+    m_preferences->setSegmentOutlineColumnSetup(codedValueFromVariant(m_outlineView->columnSetup()));
 }
 
 void SegmentOutlineViewController::sortDescriptorsDidChange(TableView& table, const QList<SortDescriptorRef>&)

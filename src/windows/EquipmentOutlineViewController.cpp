@@ -1,4 +1,5 @@
 #include "src/windows/EquipmentOutlineViewController.h"
+#include "platform/archive/CodedValueVariant.h"
 
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/Equipment.h"
@@ -24,35 +25,6 @@ namespace {
 const QString kNameColumn = QStringLiteral("name");
 const QString kSelectedObjects = QStringLiteral("selectedObjects");
 const QString kUnitOptions = QStringLiteral("unitOptions");
-
-// The stored column setup is a plain tree of maps, texts, numbers and flags.
-CodedValue equipmentColumnSetupValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool: return CodedValue(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::LongLong: return CodedValue(value.toLongLong());
-    case QMetaType::Float:
-    case QMetaType::Double: return CodedValue(value.toDouble());
-    case QMetaType::QString: return CodedValue(value.toString());
-    case QMetaType::QVariantList: {
-        QList<CodedValue> items;
-        for (const QVariant& item : value.toList())
-            items << equipmentColumnSetupValue(item);
-        return CodedValue::array(items);
-    }
-    case QMetaType::QVariantMap: {
-        QList<CodedValue> keys, values;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            keys << CodedValue(it.key());
-            values << equipmentColumnSetupValue(it.value());
-        }
-        return CodedValue::dictionary(keys, values);
-    }
-    default: return CodedValue::null();
-    }
-}
 
 // The model object of an outline row: the outline shows the tree controller's nodes.
 ObjectRef representedObjectOfItem(const QVariant& item)
@@ -289,7 +261,7 @@ void EquipmentOutlineViewController::storeColumnSetup()
 {
     if (!m_outlineView || !m_preferences || m_outlineView->restoringSetup())
         return;
-    m_preferences->setEquipmentOutlineColumnSetup(equipmentColumnSetupValue(m_outlineView->columnSetup()));
+    m_preferences->setEquipmentOutlineColumnSetup(codedValueFromVariant(m_outlineView->columnSetup()));
 }
 
 // ---- decoration --------------------------------------------------------------------------
