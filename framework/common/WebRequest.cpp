@@ -152,7 +152,8 @@ public:
     using Completion = std::function<void(TransferOutcome)>;
 
     Transfer(URLRequest request, Completion completion)
-        : QObject(NetworkThread::shared().transferOwner()), m_request(std::move(request)), m_completion(std::move(completion)), m_originalURL(m_request.url)
+        : QObject(NetworkThread::shared().transferOwner()), m_request(std::move(request)),
+          m_completion(std::move(completion)), m_originalURL(m_request.url)
     {
         if (m_request.usesSharedCookieStore)
             m_manager.setCookieJar(WebCookieStore::makeJar());

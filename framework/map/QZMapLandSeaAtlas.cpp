@@ -144,21 +144,10 @@ bool QZMapLandSeaAtlas::isEmpty() const
     return m_raw.rings.empty();
 }
 
-qsizetype QZMapLandSeaAtlas::ringCount() const
-{
-    load();
-    return qsizetype(m_raw.rings.size());
-}
-
 qsizetype QZMapLandSeaAtlas::vertexCount() const
 {
     load();
     return qsizetype(m_raw.points.size());
-}
-
-qsizetype QZMapLandSeaAtlas::bandVertexCount(qint64 z, int size) const
-{
-    return qsizetype(band(bandLevel(z, size)).points.size());
 }
 
 int QZMapLandSeaAtlas::bandLevel(qint64 z, int size)

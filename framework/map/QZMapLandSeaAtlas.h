@@ -29,10 +29,7 @@ public:
 
     // True when the index gave no ring (reads the index on first call).
     bool isEmpty() const;
-    qsizetype ringCount() const;
     qsizetype vertexCount() const;
-    // Vertices of the band a tile of this zoom and pixel size draws from.
-    qsizetype bandVertexCount(qint64 z, int size) const;
 
     // The tile z/x/y at `size` × `size` pixels; null when the atlas is empty or the tile is
     // outside the world.
