@@ -1,5 +1,6 @@
 #include "src/charts/TrackConfigurationViewController.h"
 
+#include "framework/map/QZMapInfoService.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
@@ -132,7 +133,8 @@ void TrackConfigurationViewController::setupMapProviders(const QZMapPreferences:
             popup.menu()->addItem(MenuItem::separatorItem());
             lastGroup = provider->group();
         }
-        auto item = std::make_shared<MenuItem>(provider->displayName());
+        // A provider without an open tile source says that it stays on placeholders.
+        auto item = std::make_shared<MenuItem>(QZMapInfoService::menuTitleForProvider(*provider));
         item->setImage(provider->imageSlice());
         item->setTag(static_cast<int>(i));
         item->setEnabled(true);

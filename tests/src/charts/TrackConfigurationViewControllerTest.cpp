@@ -66,11 +66,16 @@ TEST_F(TrackConfigurationViewControllerTest, ThePopupsListTheProvidersInGroupsWi
     const QString none = localized(QStringLiteral("TRACK-OVERLAY:None"));
     EXPECT_EQ(none, QStringLiteral("None"));
     const QString noneTag = QString::number(std::numeric_limits<int>::max());
+    // The fixture's providers have no open tile source, so each item says it shows placeholders.
+    const auto row = [](const char* name, int tag) {
+        return QStringLiteral("%1 (no open tiles, placeholders only) %2").arg(QLatin1String(name)).arg(tag);
+    };
     // The base list starts with its group 0 directly; each new group is set off by a separator.
-    EXPECT_EQ(popupRows(*controller->mapProviderPopup()), (QStringList{"Streets 0", "Terrain 1", "-", "Sky 2"}));
+    EXPECT_EQ(popupRows(*controller->mapProviderPopup()),
+              (QStringList{row("Streets", 0), row("Terrain", 1), "-", row("Sky", 2)}));
     EXPECT_EQ(controller->mapProviderPopup()->indexOfSelectedItem(), 1);
     EXPECT_EQ(popupRows(*controller->mapOverlayProviderPopup()),
-              (QStringList{none + " " + noneTag, "-", "Trails 0", "-", "Sea 1"}));
+              (QStringList{none + " " + noneTag, "-", row("Trails", 0), "-", row("Sea", 1)}));
     EXPECT_EQ(controller->mapOverlayProviderPopup()->indexOfSelectedItem(), 4);
 
     // Without an overlay the "none" item is selected.
