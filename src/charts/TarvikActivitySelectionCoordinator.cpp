@@ -19,27 +19,6 @@ bool isActivityTrackIndex(qint64 index)
     return index >= 0 && index != std::numeric_limits<qint64>::max();
 }
 
-// Locks the companion for as long as it lives, so that the companion ignores what is changed
-// on this coordinator's behalf.
-class CompanionSelectionLock {
-public:
-    explicit CompanionSelectionLock(TarvikBaseSelectionCoordinator* companion) : m_companion(companion)
-    {
-        if (m_companion)
-            m_companion->lockSelections();
-    }
-    ~CompanionSelectionLock()
-    {
-        if (m_companion)
-            m_companion->unlockSelections();
-    }
-    CompanionSelectionLock(const CompanionSelectionLock&) = delete;
-    CompanionSelectionLock& operator=(const CompanionSelectionLock&) = delete;
-
-private:
-    TarvikBaseSelectionCoordinator* m_companion;
-};
-
 // The identifiers that name a stretch on both sides; a chart selection that only answers its own
 // address was never mirrored and names nothing.
 bool holdsSharedIdentifier(const QVariant& identifier)

@@ -18,3 +18,24 @@ private:
     bool m_blockedTemporarily = false;
     platform::WeakPtr<TarvikBaseSelectionCoordinator> m_companionCoordinator;
 };
+
+// Holds a companion coordinator off while this one changes selections; a null companion is
+// fine.
+class CompanionSelectionLock {
+public:
+    explicit CompanionSelectionLock(TarvikBaseSelectionCoordinator* companion) : m_companion(companion)
+    {
+        if (m_companion)
+            m_companion->lockSelections();
+    }
+    ~CompanionSelectionLock()
+    {
+        if (m_companion)
+            m_companion->unlockSelections();
+    }
+    CompanionSelectionLock(const CompanionSelectionLock&) = delete;
+    CompanionSelectionLock& operator=(const CompanionSelectionLock&) = delete;
+
+private:
+    TarvikBaseSelectionCoordinator* m_companion;
+};
