@@ -3,6 +3,7 @@
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/windows/base/ToolbarSegmentedControl.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/drawing/QZImageCache.h"
@@ -20,39 +21,6 @@
 using platform::localized;
 using platform::SegmentedControl;
 namespace Item = TarvikMainToolbarItem;
-
-namespace {
-
-constexpr double kSegmentWidth = 32.0;
-
-struct SegmentSpec {
-    const char* image;
-    const char* toolTip;
-};
-
-SegmentedControl* makeSegmentedControl(std::initializer_list<SegmentSpec> segments, SegmentedControl::TrackingMode mode,
-                                       platform::ActionTarget* target, const QString& action)
-{
-    auto* control = new SegmentedControl(QRectF());
-    control->setTrackingMode(mode);
-    control->setSegmentCount(int(segments.size()));
-    int index = 0;
-    for (const SegmentSpec& segment : segments) {
-        if (segment.image)
-            control->setWidth(kSegmentWidth, index);
-        if (segment.image)
-            control->setImage(QZImageCache::imageNamed(QString::fromLatin1(segment.image)), index);
-        if (segment.toolTip)
-            control->setToolTip(localized(QString::fromLatin1(segment.toolTip)), index);
-        ++index;
-    }
-    control->setTarget(target);
-    control->setAction(action);
-    control->sizeToFit();
-    return control;
-}
-
-} // namespace
 
 QStringList TarvikWindowController::toolbarAllowedItemIdentifierList()
 {
@@ -138,21 +106,21 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
     };
     if (identifier == Item::Dashboard) {
         SegmentedControl* control =
-            makeSegmentedControl({{nullptr, "OSX:UI:Main:Toolbar:Views:Tooltip:Dashboard"}}, Mode::SelectAny, nullptr,
+            makeToolbarSegmentedControl({{nullptr, "OSX:UI:Main:Toolbar:Views:Tooltip:Dashboard"}}, Mode::SelectAny, nullptr,
                                  QStringLiteral("toggleDashboard:"));
         control->setLabel(localized(QStringLiteral("OSX:UI:Main:Toolbar:Views:Label:Dashboard")), 0);
         control->sizeToFit();
         item->setView(control);
         label("OSX:UI:Main:Toolbar:Views:Tooltip:Dashboard");
     } else if (identifier == Item::DisplayMode) {
-        item->setView(makeSegmentedControl({{"tb_CollectionTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:Collection:Activity"},
+        item->setView(makeToolbarSegmentedControl({{"tb_CollectionTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:Collection:Activity"},
                                             {"tb_TableTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:List:Activity"},
                                             {"tb_CalendarTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:Calendar"},
                                             {"tb_SegmentsTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:Segment"}},
                                            Mode::SelectOne, this, QStringLiteral("displayModeSegmentClicked:")));
         label("OSX:UI:Main:Toolbar:View");
     } else if (identifier == Item::WindowFeatures) {
-        item->setView(makeSegmentedControl({{"tb_SidebarTemplate", nullptr},
+        item->setView(makeToolbarSegmentedControl({{"tb_SidebarTemplate", nullptr},
                                             {"tb_ActivitiesTemplate", nullptr},
                                             {"tb_TrackTemplate", nullptr},
                                             {"tb_ChartTemplate", nullptr},
@@ -161,12 +129,12 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
         label("OSX:UI:Main:Toolbar:Window");
     } else if (identifier == Item::Sync) {
         SegmentedControl* control =
-            makeSegmentedControl({{"tb_SyncTemplate", nullptr}}, Mode::Momentary, nullptr, QStringLiteral("syncAll:"));
+            makeToolbarSegmentedControl({{"tb_SyncTemplate", nullptr}}, Mode::Momentary, nullptr, QStringLiteral("syncAll:"));
         control->setMenu(m_syncMenu, 0);
         item->setView(control);
         label("OSX:UI:Main:Toolbar:Sync");
     } else if (identifier == Item::Places) {
-        item->setView(makeSegmentedControl({{"tb_MapPlacesTemplate", nullptr}}, Mode::Momentary, nullptr,
+        item->setView(makeToolbarSegmentedControl({{"tb_MapPlacesTemplate", nullptr}}, Mode::Momentary, nullptr,
                                            QStringLiteral("showPlacesClicked:")));
         label("OSX:UI:Main:Toolbar:Places");
     } else if (identifier == Item::Athlete) {
@@ -184,7 +152,7 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
         item->setView(popUp);
         label("OSX:UI:Main:Toolbar:Action");
     } else if (identifier == Item::DocumentFeatures) {
-        item->setView(makeSegmentedControl({{"tb_EquipmentTemplate", nullptr}, {"tb_SummaryTemplate", nullptr}},
+        item->setView(makeToolbarSegmentedControl({{"tb_EquipmentTemplate", nullptr}, {"tb_SummaryTemplate", nullptr}},
                                            Mode::Momentary, nullptr, QStringLiteral("showDocumentFeatures:")));
         label("OSX:UI:Main:Toolbar:Document");
     } else if (identifier == Item::Search) {
