@@ -85,6 +85,9 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));
+    window.addSeparator();
+    addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Training Summary"), QStringLiteral("showTrainingSummary:")},
+                      {QStringLiteral("UI:OSX:MainMenu:Athlete Log"), QStringLiteral("showTarvikAthleteLog:")}});
 
     Menu& help = addSubmenu(*mainMenu, kHelpMenuTitle);
     addItems(help, {{QStringLiteral("Tarvik Home Page"), QStringLiteral("openTarvikHomePage:")},

@@ -15,6 +15,7 @@
 #include <optional>
 
 class TarvikDocumentPreferences;
+class TarvikSummaryWindowController;
 class TarvikSyncManager;
 
 // Posted with the document 1.0 s after its main window controller was made; the user info
@@ -189,6 +190,13 @@ public:
     void setAthletePictureToUserPicture(const platform::ActionArgument& sender = nullptr);
     platform::OpenPanel* athletePicturePanel() const { return m_athletePicturePanel.get(); }
 
+    // The training summary (TarvikDocumentSummary.cpp): one window, made on first use.
+    TarvikSummaryWindowController* summaryWindowController() const;
+    TarvikSummaryWindowController* showTrainingSummary();
+    void toggleTarvikSummary(const platform::ActionArgument& sender = nullptr);
+    // The summary, switched to its athlete log a moment later.
+    void showTarvikAthleteLog(const platform::ActionArgument& sender = nullptr);
+
 protected:
     void postDocumentWindowControllerSetupNotification();
     // The data's pending segment upgrades, a second after the main window is set up.
@@ -198,6 +206,7 @@ protected:
 private:
     TarvikData::Ref m_tarvikData;
     platform::DelayedCall m_setupNotificationCall;
+    platform::DelayedCall m_showAthleteLogCall;
     platform::DelayedCall m_upgradeTasksCall;
     bool m_documentNeedsUpgrade = false;
     qint64 m_currentDocumentDataVersion = 0;

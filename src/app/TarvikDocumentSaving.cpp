@@ -42,6 +42,9 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(kSaveDocumentToAction, &TarvikDocument::saveDocumentTo)
             .action(QStringLiteral("selectAthletePictureFile:"), &TarvikDocument::selectAthletePictureFile)
             .action(QStringLiteral("setAthletePictureToUserPicture:"), &TarvikDocument::setAthletePictureToUserPicture)
+            .action(QStringLiteral("showTrainingSummary:"), &TarvikDocument::toggleTarvikSummary)
+            .action(QStringLiteral("toggleTarvikSummary:"), &TarvikDocument::toggleTarvikSummary)
+            .action(QStringLiteral("showTarvikAthleteLog:"), &TarvikDocument::showTarvikAthleteLog)
             .build();
     return table;
 }

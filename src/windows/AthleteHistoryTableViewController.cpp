@@ -64,7 +64,7 @@ AthleteHistoryTableViewController::AthleteHistoryTableViewController(std::shared
 
 AthleteHistoryTableViewController::~AthleteHistoryTableViewController()
 {
-    m_selectionReport.cancel();
+    MainQueue::cancelAll(this);
     m_columnObservations.clear();
     AppPreferences::sharedPreferences().removeObserver(this, kHistoryUnitOptions,
                                                        kAthleteHistoryTableViewControllerPreferencesUnitOptionsChangeContext);
@@ -190,6 +190,8 @@ void AthleteHistoryTableViewController::observeValueForKeyPath(const QString&, O
     if (context == kAthleteHistoryTableViewControllerSelectionIndexChangeContext) {
         if (m_settingSelection)
             return;
+        // A burst of changes is reported once, with the selection it ends in.
+        m_selectionReport.cancel();
         m_selectionReport = MainQueue::after(kHistorySelectionReportDelay, [this] { notifyDelegateOfSelectionChange(); }, this);
     } else if (context == kAthleteHistoryTableViewControllerPreferencesUnitOptionsChangeContext) {
         m_contentController->rearrangeObjects();
