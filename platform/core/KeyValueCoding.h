@@ -18,6 +18,13 @@ namespace platform {
 class Object;
 using ObjectRef = std::shared_ptr<Object>;
 
+// A reference that does not own the object: for bindings to objects that outlive whatever
+// binds to them (the shared preferences, a controller that owns the bound window).
+inline ObjectRef unownedObjectRef(Object& object)
+{
+    return ObjectRef(std::shared_ptr<Object>(), &object);
+}
+
 // Boxing of property values in QVariant for key-value coding. An absent optional,
 // a null reference and an invalid QVariant all mean nil.
 namespace kvc {

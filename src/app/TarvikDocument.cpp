@@ -92,14 +92,6 @@ bool TarvikDocument::readFromURL(const QUrl& url, const QString& type, platform:
     const double start = secondsNow();
     bool read = Document::readFromURL(url, type, error);
     platform::logLine(QStringLiteral("Done loading document in %1ms").arg(milliseconds(start)));
-    if (read && m_documentNeedsUpgrade) {
-        // Older documents open only once they can be upgraded; nothing of them is shown.
-        setTarvikData(nullptr);
-        if (error)
-            *error = platform::documentError(platform::FileReadUnknownError, url,
-                                             platform::localized(QStringLiteral("DOCUMENT:ERROR:Needs Upgrade")));
-        read = false;
-    }
     return read;
 }
 
@@ -289,11 +281,6 @@ TarvikDocument::~TarvikDocument()
     m_upgradeTasksCall.cancel();
     if (m_tarvikData)
         m_tarvikData->stopRegularDateGroupsUpdates();
-}
-
-void TarvikDocument::makeWindowControllers()
-{
-    makeTarvikWindowController();
 }
 
 void TarvikDocument::makeTarvikWindowController()

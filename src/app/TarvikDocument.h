@@ -15,6 +15,7 @@
 #include <optional>
 
 class TarvikDocumentPreferences;
+class TarvikDocumentUpgradeWindowController;
 class TarvikSummaryWindowController;
 class TarvikSyncManager;
 
@@ -30,6 +31,11 @@ inline const QString kTarvikCurrentDocumentType = QStringLiteral("com.hollin.tar
 inline const QString kTarvik4DocumentType = QStringLiteral("com.hollin.tarvik4.document");
 inline const QString kTarvik3DocumentType = QStringLiteral("com.hollin.tarvik3.document");
 inline const QString kTarvikLegacyDocumentType = QStringLiteral("com.dunmere.tarvik");
+
+// What the upgrade of an older document hands to its operation: the version it starts from
+// and the option bits (1 recalculate activities, 2 update training thresholds, 4 regions).
+inline const QString kTarvikDocumentUpgradeInfoFromVersionKey = QStringLiteral("kTarvikDocumentUpgradeInfoFromVersionKey");
+inline const QString kTarvikDocumentUpgradeInfoOptionsKey = QStringLiteral("kTarvikDocumentUpgradeInfoOptionsKey");
 
 // The application's document: it owns the document data, reads it from a package (or from a
 // legacy single file), writes it back only as a package of the current type, and serves the
@@ -57,8 +63,19 @@ public:
     // The main window's controller (the first one made), or null before the windows exist.
     platform::WindowController* controller() const;
 
-    // The main window controller (a document of an older type is refused before it is shown).
+    // The main window controller; for a document of an older type only the upgrade window
+    // (TarvikDocumentUpgrade.cpp).
     void makeWindowControllers() override;
+    // The upgrade of an older document: started from its window, the conversion on the shared
+    // queue, the main window when it is done (always, whatever the conversion did); cancelling
+    // closes the document unconverted.
+    void startUpgrade();
+    virtual void upgradeInBackgroundWithInfo(const QVariantMap& info);
+    void upgradeComplete();
+    void cancelUpgrade();
+    bool upgradePendingOrRunning() const;
+    TarvikDocumentUpgradeWindowController* upgradeWindowController() const { return m_upgradeWindowController.get(); }
+    static unsigned upgradeOptionsFromPreferences();
     // Makes the main window controller (through the factory when one is set), starts
     // the date-groups refresh, and 1.0 s later posts the ready notification and then starts the
     // data's pending upgrade tasks.
@@ -207,6 +224,9 @@ private:
     TarvikData::Ref m_tarvikData;
     platform::DelayedCall m_setupNotificationCall;
     platform::DelayedCall m_showAthleteLogCall;
+    std::shared_ptr<TarvikDocumentUpgradeWindowController> m_upgradeWindowController;
+    bool m_upgradeRunning = false;
+    bool m_upgradeDone = false;
     platform::DelayedCall m_upgradeTasksCall;
     bool m_documentNeedsUpgrade = false;
     qint64 m_currentDocumentDataVersion = 0;

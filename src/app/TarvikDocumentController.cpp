@@ -132,7 +132,8 @@ void TarvikDocumentController::noteNewRecentDocument(platform::Document* documen
     updateOpenDocumentList();
     DocumentController::noteNewRecentDocument(document);
     auto* tarvikDocument = dynamic_cast<TarvikDocument*>(document);
-    if (!tarvikDocument || !m_tarvikNetwork)
+    // A document being upgraded is converted on the shared queue: the engine takes it once done.
+    if (!tarvikDocument || !m_tarvikNetwork || tarvikDocument->upgradePendingOrRunning())
         return;
     if (!m_tarvikNetwork->isStarted())
         m_tarvikNetwork->startup();
@@ -154,7 +155,8 @@ void TarvikDocumentController::removeDocument(platform::Document* document)
     if (closing && m_tarvikNetwork) {
         TarvikDocument* successor = nullptr;
         for (auto it = documents().rbegin(); it != documents().rend() && !successor; ++it)
-            if (auto* candidate = dynamic_cast<TarvikDocument*>(it->get()); candidate && candidate != closing)
+            if (auto* candidate = dynamic_cast<TarvikDocument*>(it->get());
+                candidate && candidate != closing && !candidate->upgradePendingOrRunning())
                 successor = candidate;
         if (m_tarvikNetwork->isConnected() && m_tarvikNetwork->data() == closing->tarvikData())
             m_tarvikNetwork->closeConnection();

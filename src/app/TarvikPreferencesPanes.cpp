@@ -64,11 +64,7 @@ struct PreferencesCheck {
 
 // The bindings of a pane live in the controller's window, which goes before the controller and
 // the preferences do: they need not own what they observe (owning the controller would keep it
-// alive through its own window).
-ObjectRef unownedObjectRef(Object& object)
-{
-    return ObjectRef(std::shared_ptr<Object>(), &object);
-}
+// alive through its own window), hence unownedObjectRef.
 
 // Lays out a pane from the top in one or two columns of rows.
 class PreferencesPaneBuilder {

@@ -7,6 +7,6 @@
 class TarvikSummaryMainWindow {
 public:
     virtual ~TarvikSummaryMainWindow() = default;
-    // Selects the activity and brings the main window to the front.
-    virtual void selectActivityWithId(const QString& activityId) = 0;
+    // Selects the activity in the main window's list; false when it is not shown there.
+    virtual bool selectActivityWithId(const QString& activityId) = 0;
 };

@@ -125,25 +125,23 @@ TEST_F(DocumentReadWrite, ANilURLDropsTheCachedWrappersAndASameURLChangeForgetsT
     EXPECT_TRUE(document.isEntireFileLoaded());
 }
 
-TEST_F(DocumentReadWrite, OlderAndBrokenDocumentsAreRefusedWithTheirErrors)
+TEST_F(DocumentReadWrite, BrokenDocumentsAreRefusedWithTheirErrorsAndOlderOnesOpen)
 {
     // A damaged package: "core" missing.
     const QString damaged = writePackage(QStringLiteral("Damaged.tarvik5"), 1);
     ASSERT_TRUE(QFile::remove(damaged + QStringLiteral("/core")));
     // A flat file with a package extension goes to the legacy reader, which finds no archive in it.
     writeFile(path(QStringLiteral("Flat.tarvik5")), QByteArray("not a package"));
-    // An older package and legacy files read, then wait for the upgrade.
+    // An older package and a legacy file open, to wait for their upgrade.
     const QString older = writePackage(QStringLiteral("Older.tarvik4"), 1);
+    const QString legacy = writeLegacy(QStringLiteral("Data20.tarvik"), QStringLiteral("data20"), true);
 
     struct Case {
         QString file;
         QString domain;
         qint64 code;
     };
-    const QString needsUpgrade = platform::CocoaErrorDomain;
     const std::vector<Case> cases = {
-        {older, needsUpgrade, platform::FileReadUnknownError},
-        {writeLegacy(QStringLiteral("Data20.tarvik"), QStringLiteral("data20"), true), needsUpgrade, platform::FileReadUnknownError},
         {writeLegacy(QStringLiteral("NoPrefs.tarvik"), QStringLiteral("data20"), false), platform::OSStatusErrorDomain, -4},
         {writeLegacy(QStringLiteral("Foreign.tarvik"), QStringLiteral("data20"), true, true), platform::OSStatusErrorDomain, -4},
         {path(QStringLiteral("Flat.tarvik5")), platform::OSStatusErrorDomain, -4},
@@ -159,6 +157,12 @@ TEST_F(DocumentReadWrite, OlderAndBrokenDocumentsAreRefusedWithTheirErrors)
     EXPECT_FALSE(broken.document);
     EXPECT_TRUE(broken.error);
     EXPECT_TRUE(controller->documents().empty());
+    for (const QString& file : {older, legacy}) {
+        Opened opened = open(file);
+        ASSERT_TRUE(opened.document) << file.toStdString();
+        EXPECT_TRUE(opened.document->documentNeedsUpgrade());
+        opened.document->close();
+    }
 }
 
 TEST_F(DocumentReadWrite, ReadingGivesTheVersionAnUpgradeStartsFrom)

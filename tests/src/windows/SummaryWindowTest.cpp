@@ -35,7 +35,11 @@ namespace {
 // The document's main window as the summary sees it.
 class FakeMainWindow : public WindowController, public TarvikSummaryMainWindow, public TarvikDocumentWindowFileDropping {
 public:
-    void selectActivityWithId(const QString& activityId) override { selected << activityId; }
+    bool selectActivityWithId(const QString& activityId) override
+    {
+        selected << activityId;
+        return true;
+    }
     void fileURLsDropped(const QList<QUrl>& urls) override { dropped << urls; }
     QStringList selected;
     QList<QUrl> dropped;
