@@ -77,6 +77,19 @@ QString UserDefaults::standardPath()
         + QStringLiteral("/Tarvik/Tarvik.plist");
 }
 
+QVariantMap UserDefaults::persistentDomainForName(const QString& domainName)
+{
+    // A name is a reverse domain: no path separators, no leading dot.
+    if (domainName.isEmpty() || domainName.contains(QLatin1Char('/')) || domainName.startsWith(QLatin1Char('.')))
+        return {};
+    QFile file(QFileInfo(standardPath()).dir().filePath(domainName + QStringLiteral(".plist")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Error error;
+    const QVariant root = PropertyList::read(file.readAll(), &error);
+    return root.typeId() == QMetaType::QVariantMap ? root.toMap() : QVariantMap();
+}
+
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults instance(standardPath());

@@ -68,6 +68,9 @@ public:
     QVariantMap dictionaryRepresentation() const;
     // The stored values only.
     QVariantMap persistentDomain() const;
+    // Another application's stored values, read only: the file "<domain>.plist" beside the
+    // standard file. Empty when it is missing or damaged (nothing is moved aside).
+    static QVariantMap persistentDomainForName(const QString& domainName);
 
     // Writes the stored values now; false when the file cannot be written.
     bool synchronize();

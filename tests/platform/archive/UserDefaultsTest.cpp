@@ -1,11 +1,13 @@
 #include "platform/core/Date.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
+#include "platform/archive/PropertyList.h"
 #include "platform/archive/UserDefaults.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QPointF>
 #include <QProcess>
@@ -260,4 +262,29 @@ TEST(UserDefaultsProcess, AKillLosesOnlyTheChangesOfItsTurnAndAnOrderlyEndNone)
         EXPECT_EQ(written.integerForKey(QStringLiteral("earlierTurn")), 1);
         EXPECT_EQ(written.objectForKey(QStringLiteral("lastTurn")).isValid(), end == u"end");
     }
+}
+
+// Another application's defaults beside ours are read as they are, and never written.
+TEST(UserDefaultsStandard, AnotherDomainIsReadBesideTheStandardFileAndNothingElse)
+{
+    const QDir folder = QFileInfo(UserDefaults::standardPath()).dir();
+    const QString earlier = folder.filePath(QStringLiteral("org.example.earlier.plist"));
+    const QString damaged = folder.filePath(QStringLiteral("org.example.damaged.plist"));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PropertyList::toXml(QVariantMap{{QStringLiteral("OpenDocuments"), QStringList{QStringLiteral("/a.tarvik4")}}}));
+    file.close();
+    QFile broken(damaged);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a property list");
+    broken.close();
+
+    EXPECT_EQ(UserDefaults::persistentDomainForName(QStringLiteral("org.example.earlier")).value(QStringLiteral("OpenDocuments")).toStringList(),
+              QStringList{QStringLiteral("/a.tarvik4")});
+    EXPECT_TRUE(UserDefaults::persistentDomainForName(QStringLiteral("org.example.damaged")).isEmpty());
+    EXPECT_TRUE(QFile::exists(damaged)) << "read only: a damaged file stays where it is";
+    EXPECT_TRUE(UserDefaults::persistentDomainForName(QStringLiteral("org.example.missing")).isEmpty());
+    EXPECT_TRUE(UserDefaults::persistentDomainForName(QStringLiteral("../org.example.earlier")).isEmpty());
+    QFile::remove(earlier);
+    QFile::remove(damaged);
 }
