@@ -50,6 +50,7 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     file.addItem(localized(QStringLiteral("Save")), QStringLiteral("saveDocument:"), QStringLiteral("s"));
     file.addItem(localized(QStringLiteral("Save As…")), QStringLiteral("saveDocumentAs:"), QStringLiteral("S"));
     file.addItem(localized(QStringLiteral("Revert to Saved")), QStringLiteral("revertDocumentToSaved:"));
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Show in File Manager"), QStringLiteral("showInFinder:")}});
     file.addSeparator();
     file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},

@@ -207,6 +207,9 @@ public:
     void setAthletePictureToUserPicture(const platform::ActionArgument& sender = nullptr);
     platform::OpenPanel* athletePicturePanel() const { return m_athletePicturePanel.get(); }
 
+    // Shows the document's file selected in the desktop's file manager.
+    void showInFinder(const platform::ActionArgument& sender = nullptr);
+
     // The training summary (TarvikDocumentSummary.cpp): one window, made on first use.
     TarvikSummaryWindowController* summaryWindowController() const;
     TarvikSummaryWindowController* showTrainingSummary();

@@ -42,6 +42,7 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(kSaveDocumentToAction, &TarvikDocument::saveDocumentTo)
             .action(QStringLiteral("selectAthletePictureFile:"), &TarvikDocument::selectAthletePictureFile)
             .action(QStringLiteral("setAthletePictureToUserPicture:"), &TarvikDocument::setAthletePictureToUserPicture)
+            .action(QStringLiteral("showInFinder:"), &TarvikDocument::showInFinder)
             .action(QStringLiteral("showTrainingSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("toggleTarvikSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("showTarvikAthleteLog:"), &TarvikDocument::showTarvikAthleteLog)
@@ -250,5 +251,7 @@ bool TarvikDocument::validateMenuItem(platform::MenuItem& item)
     const QString action = item.action();
     if (action == kSaveDocumentAction || action == kSaveDocumentAsAction || action == kSaveDocumentToAction)
         return !m_tarvikData || !m_tarvikData->backgroundProcessor().isBusy(); // the platform adds no condition
+    if (action == QStringLiteral("showInFinder:"))
+        return !fileURL().isEmpty();
     return true;
 }
