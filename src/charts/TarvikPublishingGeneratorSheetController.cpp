@@ -89,17 +89,28 @@ void TarvikPublishingGeneratorSheetController::runWork(const std::shared_ptr<Wor
     for (const ActivityRef& activity : state->activities) {
         if (operation.isCancelled())
             break;
-        std::optional<TarvikPublishingGenerator::PreparedOutput> output;
+        bool sheetGone = false;
         MainQueue::sync([&] {
-            TarvikPublishingGeneratorSheetController* sheet = state->sheet.get();
-            if (!sheet || operation.isCancelled())
-                return;
-            sheet->loadActivityTrackAndSetProgressName(activity);
-            output = state->generator->prepareOutputForActivity(activity, state->folder);
+            if (TarvikPublishingGeneratorSheetController* sheet = state->sheet.get())
+                sheet->loadActivityTrackAndSetProgressName(activity);
+            else
+                sheetGone = true;
         });
-        if (!output)
+        // One main-thread turn per part, so that the window stays responsive in between.
+        TarvikPublishingGenerator::PreparedOutput output;
+        for (const TarvikPublishingGenerator::OutputPart part : TarvikPublishingGenerator::kOutputParts) {
+            if (sheetGone)
+                break;
+            MainQueue::sync([&] {
+                if (state->sheet.get())
+                    state->generator->prepareOutputPart(part, activity, state->folder, output);
+                else
+                    sheetGone = true;
+            });
+        }
+        if (sheetGone)
             break;
-        failures += TarvikPublishingGenerator::writeOutput(*output);
+        failures += TarvikPublishingGenerator::writeOutput(output);
         MainQueue::sync([&] {
             if (TarvikPublishingGeneratorSheetController* sheet = state->sheet.get())
                 sheet->incrementProgress();
