@@ -43,6 +43,16 @@ TextField* addRowLabel(View& content, double top, const QString& key)
     return label;
 }
 
+// Without keyboard focus (an inactive window) giving up the first responder ends no edit.
+void commitEditedFields(View& view)
+{
+    for (View* subview : view.subviews()) {
+        if (auto* field = dynamic_cast<TextField*>(subview); field && field->isEditing())
+            field->commitEditing();
+        commitEditedFields(*subview);
+    }
+}
+
 } // namespace
 
 const ActionTable& TarvikPublishingDataSheetController::staticActionTable()
@@ -198,8 +208,8 @@ void TarvikPublishingDataSheetController::publish(const ActionArgument&)
     // Ends the edit of whichever field has it, so that its value is stored first.
     if (Window* sheet = windowIfLoaded())
         sheet->makeFirstResponder(nullptr);
-    if (m_folderView && m_folderView->pathField()->isEditing())
-        m_folderView->pathField()->commitEditing();
+    if (Window* sheet = windowIfLoaded(); sheet && sheet->contentView())
+        commitEditedFields(*sheet->contentView());
     if (m_folderView && m_folderView->typedURL() != m_outputURL.value_or(QUrl()))
         setOutputURL(m_folderView->typedURL());
     endSheetWithReturnCode(kReturnCodePublish);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "src/charts/TarvikPublishingFolderView.h"
 #include "src/windows/base/BaseSheetController.h"
 
 #include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PopUpButton.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,12 +15,9 @@
 
 class Activity;
 class TarvikDocumentPublishingPreferences;
-class TarvikPublishingFolderView;
 
 namespace platform {
-class Button;
 class OpenPanel;
-class PopUpButton;
 class TextField;
 } // namespace platform
 

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "platform/ui/Button.h"
 #include "platform/ui/DragAndDrop.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
 #include <QUrl>
 #include <functional>
-
-namespace platform {
-class Button;
-class TextField;
-} // namespace platform
 
 // The output folder of the publishing sheet: an editable path, a button that opens the folder
 // chooser, and a drop target for a folder from the file manager. Only existing local folders

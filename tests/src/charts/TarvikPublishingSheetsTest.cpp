@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -255,21 +256,56 @@ TEST_F(PublishingSheetsTest, AChangedFolderIsKeptWhenTheDataSheetIsCancelled)
     EXPECT_EQ(publishing().URL(), QUrl::fromLocalFile(chosen));
 }
 
-TEST_F(PublishingSheetsTest, PublishCommitsTheTypedFolder)
+namespace {
+
+// The field bound to the publishing preferences' key, or (with none) the folder field.
+TextField* publishingFieldForKey(TarvikPublishingDataSheetController& sheet, const QString& key)
+{
+    if (key.isEmpty())
+        return sheet.folderView()->pathField();
+    std::function<TextField*(View&)> find = [&](View& view) -> TextField* {
+        for (View* subview : view.subviews()) {
+            auto* field = dynamic_cast<TextField*>(subview);
+            if (field && field->infoForBinding(BindingName::Value).value(ObservedKeyPathKey).toString() == key)
+                return field;
+            if (TextField* inside = find(*subview))
+                return inside;
+        }
+        return nullptr;
+    };
+    return find(*sheet.window()->contentView());
+}
+
+} // namespace
+
+TEST_F(PublishingSheetsTest, PublishCommitsTheFieldBeingEdited)
 {
     const QString typed = root.filePath(QStringLiteral("typed"));
     ASSERT_TRUE(QDir().mkpath(typed));
-    TarvikPublishingDataSheetController sheet(preferences->publishingPreferences(), &document, nullptr, {});
-    sheet.displaySheetForWindow(&parent);
-    TextField* field = sheet.folderView()->pathField();
-    sheet.window()->makeFirstResponder(field);
-    field->lineEditor()->setText(typed);
-    Q_EMIT field->lineEditor()->textEdited(typed);
-    EXPECT_EQ(publishing().URL(), QUrl::fromLocalFile(folder)); // still being edited
-    sheet.publishButton()->performClick();
-    MainQueue::drain();
-    EXPECT_EQ(sheet.returnCode(), TarvikPublishingDataSheetController::kReturnCodePublish);
-    EXPECT_EQ(publishing().URL(), QUrl::fromLocalFile(typed));
+    const struct {
+        QString key;
+        QString text;
+        std::function<bool(const TarvikDocumentPublishingPreferences&)> stored;
+    } cases[] = {
+        {QString(), typed, [&](const auto& p) { return p.URL() == QUrl::fromLocalFile(typed); }},
+        {QStringLiteral("chartSizeX"), QStringLiteral("640"), [](const auto& p) { return p.chartSizeX() == 640; }},
+        {QStringLiteral("filenamePrefix"), QStringLiteral("club-"),
+         [](const auto& p) { return p.filenamePrefix() == QStringLiteral("club-"); }},
+    };
+    for (const auto& c : cases) {
+        TarvikPublishingDataSheetController sheet(preferences->publishingPreferences(), &document, nullptr, {});
+        sheet.displaySheetForWindow(&parent);
+        TextField* field = publishingFieldForKey(sheet, c.key);
+        ASSERT_TRUE(field) << c.key.toStdString();
+        sheet.window()->makeFirstResponder(field);
+        field->lineEditor()->setText(c.text);
+        Q_EMIT field->lineEditor()->textEdited(c.text);
+        EXPECT_FALSE(c.stored(publishing())) << "still being edited: " << c.key.toStdString();
+        sheet.publishButton()->performClick();
+        MainQueue::drain();
+        EXPECT_EQ(sheet.returnCode(), TarvikPublishingDataSheetController::kReturnCodePublish);
+        EXPECT_TRUE(c.stored(publishing())) << c.key.toStdString();
+    }
 }
 
 TEST_F(PublishingSheetsTest, OnlyALocalFolderCanBeDroppedOnTheFolderField)
