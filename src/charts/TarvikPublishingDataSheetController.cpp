@@ -12,6 +12,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
+#include <QDir>
+
 using namespace platform;
 
 namespace {
@@ -78,14 +80,21 @@ TarvikPublishingDataSheetController::TarvikPublishingDataSheetController(
 
 TarvikPublishingDataSheetController::~TarvikPublishingDataSheetController()
 {
-    if (m_openPanel)
-        m_openPanel->cancel();
+    if (const std::shared_ptr<OpenPanel> panel = std::move(m_openPanel))
+        panel->cancel();
 }
 
 void TarvikPublishingDataSheetController::setOutputURL(const std::optional<QUrl>& url)
 {
+    const bool none = !url || url->isEmpty();
+    if (!none && !(url->isLocalFile() && QDir::isAbsolutePath(url->toLocalFile()))) {
+        // Not a folder on this machine: the field shows the stored folder again.
+        if (m_folderView)
+            m_folderView->setURL(m_outputURL.value_or(QUrl()));
+        return;
+    }
     if (m_preferences) {
-        m_preferences->setURL(url && !url->isEmpty() ? url : std::nullopt);
+        m_preferences->setURL(none ? std::nullopt : url);
         m_outputURL = m_preferences->URL();
     } else {
         m_outputURL = url;

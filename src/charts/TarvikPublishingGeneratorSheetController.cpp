@@ -118,7 +118,8 @@ void TarvikPublishingGeneratorSheetController::runWork(const std::shared_ptr<Wor
     }
     // Also after a cancel: the pages written so far need their style sheet.
     failures += state->generator->concludeOutputForActivities(state->activities, state->folder, state->cssFile);
-    MainQueue::async([state, failures] {
+    // The generator draws with the main thread's objects: it is let go there.
+    MainQueue::async([state, failures, generator = std::move(state->generator)] {
         if (TarvikPublishingGeneratorSheetController* sheet = state->sheet.get())
             sheet->workerDone(failures);
     });
