@@ -110,29 +110,45 @@ TarvikPublishingGenerator::PreparedOutput TarvikPublishingGenerator::prepareOutp
     const ActivityRef& activity, const QString& folder)
 {
     PreparedOutput output;
+    for (const OutputPart part : kOutputParts)
+        prepareOutputPart(part, activity, folder, output);
+    return output;
+}
+
+void TarvikPublishingGenerator::prepareOutputPart(OutputPart part, const ActivityRef& activity, const QString& folder,
+                                                  PreparedOutput& output)
+{
     if (!activity)
-        return output;
+        return;
     const TarvikDocumentPublishingPreferences& publishing = *m_preferences->publishingPreferences();
     const QString base = baseNameForActivity(*activity);
     const QString png = QStringLiteral("png");
-    if (publishing.createActivityIcon())
-        addTileImage(output, folder, fileName(base, QStringLiteral("_activity"), png), activity, nullptr);
-    if (publishing.createLapIcons()) {
-        for (const platform::Ref<LapMetrics>& lap : activity->laps())
-            addTileImage(output, folder, fileName(base, lapSuffix(lap->lapNumber()), png), activity, lap);
-    }
-    const QSizeF chartSize(publishing.chartSizeX(), publishing.chartSizeY());
-    if (publishing.createChart() && chartSize.width() > 0 && chartSize.height() > 0 && m_chartImageRenderer) {
+    switch (part) {
+    case OutputPart::Tiles:
+        if (publishing.createActivityIcon())
+            addTileImage(output, folder, fileName(base, QStringLiteral("_activity"), png), activity, nullptr);
+        if (publishing.createLapIcons()) {
+            for (const platform::Ref<LapMetrics>& lap : activity->laps())
+                addTileImage(output, folder, fileName(base, lapSuffix(lap->lapNumber()), png), activity, lap);
+        }
+        break;
+    case OutputPart::Chart: {
+        const QSizeF chartSize(publishing.chartSizeX(), publishing.chartSizeY());
+        if (!publishing.createChart() || chartSize.width() <= 0 || chartSize.height() <= 0 || !m_chartImageRenderer)
+            break;
         const platform::Image chart = m_chartImageRenderer(activity, chartSize);
         if (!chart.bitmap().isNull())
             addFile(output, folder, fileName(base, QStringLiteral("_chart"), png), chart.bitmap(), {});
         else
             platform::logLine(QStringLiteral("Publishing: no chart image for '%1'").arg(base));
+        break;
     }
-    if (publishing.createHTMLFile())
-        addFile(output, folder, fileName(base, {}, QStringLiteral("html")), {},
-                generateHTMLForActivity(activity, base).toUtf8());
-    return output;
+    case OutputPart::Page:
+        if (publishing.createHTMLFile())
+            addFile(output, folder, fileName(base, {}, QStringLiteral("html")), {},
+                    generateHTMLForActivity(activity, base).toUtf8());
+        break;
+    }
 }
 
 int TarvikPublishingGenerator::writeOutput(const PreparedOutput& output)

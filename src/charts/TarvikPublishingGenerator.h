@@ -62,10 +62,16 @@ public:
     const std::optional<QUrl>& mapsServiceURL() const { return m_mapsServiceURL; }
     void setMapsServiceURL(const std::optional<QUrl>& url) { m_mapsServiceURL = url; }
 
+    // What prepareOutputForActivity makes, in order; callers that keep the main thread free
+    // between them make them one at a time with prepareOutputPart.
+    enum class OutputPart { Tiles, Chart, Page };
+    static constexpr OutputPart kOutputParts[] = {OutputPart::Tiles, OutputPart::Chart, OutputPart::Page};
+
     // Both halves at once; the number of files that could not be written.
     int generateOutputForActivity(const ActivityRef& activity, const QString& folder);
     // Main thread: the images and the page of one activity, ready to be written into `folder`.
     PreparedOutput prepareOutputForActivity(const ActivityRef& activity, const QString& folder);
+    void prepareOutputPart(OutputPart part, const ActivityRef& activity, const QString& folder, PreparedOutput& output);
     // Any thread: writes every file, logging each failure; the number of failures.
     static int writeOutput(const PreparedOutput& output);
     // Copies the style sheet at `styleSheetPath` into the folder; the number of failures (0 or 1).
