@@ -52,6 +52,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     file.addItem(localized(QStringLiteral("Revert to Saved")), QStringLiteral("revertDocumentToSaved:"));
     addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Show in File Manager"), QStringLiteral("showInFinder:")}});
     file.addSeparator();
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Publish as Web Pages"), QStringLiteral("showPublishingDataSheet:")}});
+    file.addSeparator();
     file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
                     {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},

@@ -6,6 +6,8 @@
 #include "platform/ui/Validation.h"
 #include "src/app/NetworkProgressSheetController.h"
 #include "src/app/TarvikImportActivity.h"
+#include "src/charts/TarvikPublishingDataSheetController.h"
+#include "src/charts/TarvikPublishingGeneratorSheetController.h"
 #include "src/core/data/TarvikData.h"
 #include "src/network/TarvikNetworkEngine.h"
 
@@ -43,6 +45,8 @@ inline const QString kTarvikDocumentUpgradeInfoOptionsKey = QStringLiteral("kTar
 class TarvikDocument : public platform::Document,
                        public TarvikNetworkDelegate,
                        public NetworkProgressSheetDelegate,
+                       public TarvikPublishingDataSheetDelegate,
+                       public TarvikPublishingGeneratorSheetDelegate,
                        public platform::MenuItemValidation {
     PLATFORM_ACTION_TABLE
 public:
@@ -207,6 +211,19 @@ public:
     void setAthletePictureToUserPicture(const platform::ActionArgument& sender = nullptr);
     platform::OpenPanel* athletePicturePanel() const { return m_athletePicturePanel.get(); }
 
+    // Publishing as web pages (TarvikDocumentPublishing.cpp): the data sheet, and once it ends
+    // with Publish the generator sheet, each at most once at a time.
+    void showPublishingDataSheet(const platform::ActionArgument& sender = nullptr);
+    void showPublishingGeneratorSheet(const platform::ActionArgument& sender = nullptr);
+    void publishingDataSheetDidClose(TarvikPublishingDataSheetController& sheet) override;
+    void publishingGeneratorSheetDidClose(TarvikPublishingGeneratorSheetController& sheet) override;
+    bool canShowPublishingDataSheet() const;
+    TarvikPublishingDataSheetController* publishingDataSheetController() const { return m_publishingDataSheet.get(); }
+    TarvikPublishingGeneratorSheetController* publishingGeneratorSheetController() const
+    {
+        return m_publishingGeneratorSheet.get();
+    }
+
     // Shows the document's file selected in the desktop's file manager.
     void showInFinder(const platform::ActionArgument& sender = nullptr);
 
@@ -228,6 +245,8 @@ private:
     platform::DelayedCall m_setupNotificationCall;
     platform::DelayedCall m_showAthleteLogCall;
     std::shared_ptr<TarvikDocumentUpgradeWindowController> m_upgradeWindowController;
+    std::shared_ptr<TarvikPublishingDataSheetController> m_publishingDataSheet;
+    std::shared_ptr<TarvikPublishingGeneratorSheetController> m_publishingGeneratorSheet;
     bool m_upgradeRunning = false;
     bool m_upgradeDone = false;
     platform::DelayedCall m_upgradeTasksCall;

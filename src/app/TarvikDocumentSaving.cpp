@@ -43,6 +43,8 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(QStringLiteral("selectAthletePictureFile:"), &TarvikDocument::selectAthletePictureFile)
             .action(QStringLiteral("setAthletePictureToUserPicture:"), &TarvikDocument::setAthletePictureToUserPicture)
             .action(QStringLiteral("showInFinder:"), &TarvikDocument::showInFinder)
+            .action(QStringLiteral("showPublishingDataSheet:"), &TarvikDocument::showPublishingDataSheet)
+            .action(QStringLiteral("showPublishingGeneratorSheet:"), &TarvikDocument::showPublishingGeneratorSheet)
             .action(QStringLiteral("showTrainingSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("toggleTarvikSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("showTarvikAthleteLog:"), &TarvikDocument::showTarvikAthleteLog)
@@ -253,5 +255,7 @@ bool TarvikDocument::validateMenuItem(platform::MenuItem& item)
         return !m_tarvikData || !m_tarvikData->backgroundProcessor().isBusy(); // the platform adds no condition
     if (action == QStringLiteral("showInFinder:"))
         return !fileURL().isEmpty();
+    if (action == QStringLiteral("showPublishingDataSheet:"))
+        return canShowPublishingDataSheet();
     return true;
 }
