@@ -1,6 +1,7 @@
 #include "src/app/TarvikWindowController.h"
 
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikSearchFilterPredicateProducer.h"
 #include "src/charts/ChartViewController.h"
 #include "src/charts/TarvikChartPopoverFactory.h"
 #include "src/charts/TrackViewController.h"
@@ -92,6 +93,7 @@ TarvikWindowController::TarvikWindowController(DataRef data, PreferencesRef pref
     if (!m_documentPreferences && m_tarvikData)
         m_documentPreferences = m_tarvikData->preferencesRef();
     addPreferencesObservers();
+    m_searchPredicateProducer = std::make_shared<TarvikSearchFilterPredicateProducer>();
     observeAthlete();
 }
 
@@ -571,8 +573,15 @@ void TarvikWindowController::updateDisplayModeSegmentIfRequired()
 
 PredicateRef TarvikWindowController::filterPredicate() const
 {
-    // The search field's predicate joins (as the first operand of an AND) with its producer.
-    return m_groupsViewController ? m_groupsViewController->currentCompoundPredicate() : nullptr;
+    PredicateRef groups = m_groupsViewController ? m_groupsViewController->currentCompoundPredicate() : nullptr;
+    if (!m_searchPredicateProducer || !m_searchField)
+        return groups;
+    PredicateRef search = m_searchPredicateProducer->predicateForSearchFilter(m_searchField->stringValue());
+    if (!search)
+        return groups;
+    if (!groups)
+        return search;
+    return platform::CompoundPredicate::andPredicate({search, groups});
 }
 
 void TarvikWindowController::updateStatusAnimated(bool animated)
