@@ -15,6 +15,7 @@
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZMultiSplitView.h"
 #include "framework/controls/QZStatusTextView.h"
+#include "platform/core/Beep.h"
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/OutlineView.h"
@@ -443,6 +444,31 @@ TEST_F(MainWindowSelectionTest, TheAutomaticChartNeverChangesThePreferenceAndAlw
         controller.reset();
         MainQueue::drain();
     }
+}
+
+TEST_F(MainWindowSelectionTest, SegmentsWithoutACommandBeepAndThePlacesSegmentClearsTheSelection)
+{
+    open();
+    select({3});
+    run(0.3);
+    // A window without a document has no equipment or summary window to open.
+    SegmentedControl& features = *controller->documentFeaturesSegment();
+    for (int segment : {0, 1}) {
+        const int before = beepCount();
+        features.setSelectedSegment(segment);
+        controller->performAction(QStringLiteral("showDocumentFeatures:"), ActionArgument(&features));
+        EXPECT_EQ(beepCount(), before + 1) << "segment " << segment;
+    }
+    const int before = beepCount();
+    SegmentedControl& places = *controller->showPlacesSegment();
+    places.setSelectedSegment(0);
+    controller->performAction(QStringLiteral("showPlacesClicked:"), ActionArgument(&places));
+    EXPECT_EQ(beepCount(), before);
+    run(0.3);
+    EXPECT_TRUE(controller->currentActivitySelection().isEmpty());
+    EXPECT_TRUE(mapped().isEmpty());
+    EXPECT_FALSE(controller->trackViewController()->activities().isEmpty()) << "the places of the list";
+    EXPECT_FALSE(places.isEnabledForSegment(0));
 }
 
 } // namespace
