@@ -4,6 +4,7 @@
 
 #include "src/app/TarvikWindowController.h"
 #include "src/charts/ChartViewController.h"
+#include "src/charts/TarvikActivitySelectionCoordinator.h"
 #include "src/charts/TrackViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
@@ -205,6 +206,15 @@ TEST_F(MainWindowSelectionTest, ASelectionSetInCodeReachesChartAndMapLikeAClick)
         controller.reset();
         MainQueue::drain();
     }
+}
+
+TEST_F(MainWindowSelectionTest, OneSelectionCoordinatorLinksTheChartAndTheMap)
+{
+    open();
+    TarvikActivitySelectionCoordinator* coordinator = controller->selectionCoordinator();
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(coordinator->chartController(), &controller->chartViewController()->chartManager());
+    EXPECT_EQ(coordinator->trackController(), &controller->trackViewController()->controller());
 }
 
 TEST_F(MainWindowSelectionTest, TheLaunchSelectionReachesChartAndMapAndTheLastSelectedIsRemembered)
