@@ -3,6 +3,7 @@
 #include "src/app/TarvikDocument.h"
 #include "src/app/TarvikSearchFilterPredicateProducer.h"
 #include "src/charts/ChartViewController.h"
+#include "src/charts/TarvikActivitySelectionCoordinator.h"
 #include "src/charts/TarvikChartPopoverFactory.h"
 #include "src/charts/TrackViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
@@ -79,6 +80,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
             .action(QStringLiteral("displayModeSegmentClicked:"), &TarvikWindowController::displayModeSegmentClicked);
         addSyncManagerActions(builder);
         addActivityEditingActions(builder);
+        addWindowFeatureActions(builder);
         return builder.build();
     }();
     return table;
@@ -281,9 +283,10 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     for (platform::View* view : displayViews)
         view->setHidden(true);
 
-    // The selection coordinator joins the chart with the map panel.
+    // The selection coordinator keeps selected stretches in step between chart and map.
+    m_selectionCoordinator = std::make_shared<TarvikActivitySelectionCoordinator>();
     m_chartViewController = std::make_shared<ChartViewController>(
-        preferences.chartPreferences(), preferences.variableConfiguration(), nullptr, nullptr,
+        preferences.chartPreferences(), preferences.variableConfiguration(), m_selectionCoordinator.get(), nullptr,
         ChartViewManagementController::ModeActivities, m_tarvikData->activityTypeStore(), m_tarvikData->athleteRef(),
         m_tarvikData->segments());
     m_chartViewController->setUsesAppearanceBackgroundColor(true);
@@ -296,11 +299,12 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
         m_documentPreferences->setStartupMapCoordinate(QZMapCoordinate::mapCoordinateWithLatitude(58.5, 0.0, 0.0));
         m_documentPreferences->setStartupMapZoom(2.0);
     }
-    // The selection coordinator and the links to the track editor come with their owners.
+    // The links to the track editor come with their owners.
     m_trackViewController = std::make_shared<TrackViewController>(
-        nullptr, preferences.variableConfiguration(), m_tarvikData->athleteRef(), m_tarvikData->segments(),
-        m_tarvikData->activityTypeStore(), m_documentPreferences);
+        m_selectionCoordinator.get(), preferences.variableConfiguration(), m_tarvikData->athleteRef(),
+        m_tarvikData->segments(), m_tarvikData->activityTypeStore(), m_documentPreferences);
     m_trackViewController->setupViewInMultiSplitArea(track.get(), nullptr, QString());
+    becomeMapPanelDelegate();
     m_trackViewController->mapView()->controller()->startup();
 
     m_statusViewController = std::make_shared<QZStatusViewController>(true);
@@ -631,7 +635,3 @@ bool TarvikWindowController::tarvikDocumentMasterWindowShouldShowToogleToolbarEn
     return !m_dashboardController;
 }
 
-void TarvikWindowController::lapSelectionChanged(LapMetrics&)
-{
-    // The chart and map follow a lap once they exist.
-}

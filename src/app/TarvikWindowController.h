@@ -25,8 +25,10 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,7 @@ class ActivityTypesEditorWindowController;
 class ZonesEditorWindowController;
 class QZStravaAccessController;
 class TarvikSearchFilterPredicateProducer;
+class TrackViewControllerDelegate;
 namespace platform {
 class ArrayController;
 class Menu;
@@ -248,6 +251,64 @@ public:
     void applyWindowFeaturesSettings();
     // 0 sidebar, 1 activities, 2 track, 3 chart: segment and area follow the preference.
     void updateVisibiltyForWindowFeature(int feature);
+
+    // ---- selection updates and window features: chart, map, places, focus mode ----
+    using BoolCompletion = std::function<void(bool)>;
+    ActivityRef currentPrimaryActivity() const;
+    QSet<QString> currentActivitySelectionActivityTypeIds() const;
+    bool selectActivityWithId(const QString& uniqueId);
+    void activitySelectionChangedWithActivities(QList<ActivityRef> selection);
+    void updateChartForActivities(const QList<ActivityRef>& activities);
+    void updateTrackForActivities(const QList<ActivityRef>& activities);
+    void showPlacesForCurrentActivityCollection();
+    void updateTrackForLap(LapMetrics& lap);
+    void removeTrackLapHighlightForActivity(const ActivityRef& activity);
+    void updateChartAndTrackForActivities(const QList<ActivityRef>& activities, bool updateChart, bool updateTrack);
+    void updateForActivities(const QList<ActivityRef>& activities);
+    void updatePlacesIfNilSelection();
+    void notifyActivityControllersToClose();
+    bool trackViewCurrentlyDisplayingLap() const { return m_trackViewCurrentlyDisplayingLap; }
+    // The map panel's requests (its delegate is a small adapter that forwards here).
+    void trackViewControllerRequestsFilterForActivities(const QList<ActivityRef>& activities);
+    void trackViewControllerRequestsSelectionForActivities(const QList<ActivityRef>& activities);
+    void trackViewControllerWantsPlacesForActiveFilter();
+    bool validateMenuItemForTrackController(const platform::MenuItem& item) const;
+    TarvikActivitySelectionCoordinator* selectionCoordinator() const { return m_selectionCoordinator.get(); }
+
+    void reflectWindowFeaturesAvailability();
+    void toggleWindowFeatures(const platform::ActionArgument& sender);
+    void toggleWindowFeatureSidebar(const platform::ActionArgument& sender);
+    void toggleWindowFeatureActivities(const platform::ActionArgument& sender);
+    void toggleWindowFeatureTrack(const platform::ActionArgument& sender);
+    void toggleWindowFeatureChart(const platform::ActionArgument& sender);
+    void showTrackAreaAnimated();
+    void showChartAreaAnimated();
+    // Shows or hides the chart area as the selection asks; never changes the preference.
+    void autoToggleChart(bool show, BoolCompletion completion);
+    bool canEnterFocusMode() const;
+    bool activityFocusMode() const { return m_activityFocusMode; }
+    bool trackAreaRevealPending() const { return m_trackAreaRevealPending; }
+    void toggleFocusMode(const platform::ActionArgument& sender);
+    void toggleFocusModeWithCompletionHandler(BoolCompletion handler);
+    void showPlaces(const platform::ActionArgument& sender);
+    void showPlacesClicked(const platform::ActionArgument& sender);
+    void showDocumentFeatures(const platform::ActionArgument& sender);
+
+private:
+    static void addWindowFeatureActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    void becomeMapPanelDelegate();
+    // Whether an area animation runs; the split view refuses another meanwhile and drops its completion.
+    bool areaAnimationRunning() const;
+    // Reveals or hides those of the areas that are not so yet; with none left the completion runs at once.
+    void changeAreasVisibility(const QStringList& names, bool reveal, double duration,
+                               QZMultiSplitView::Completion completion = {});
+    void selectFocusModeSegment();
+    std::unique_ptr<TrackViewControllerDelegate> m_mapPanelDelegate;
+    platform::DelayedCall m_delayedTrackReveal;
+    platform::DelayedCall m_delayedChartReveal;
+    quint64 m_selectionGeneration = 0;
+
+public:
 
     // ---- empty document ----
     void showContent(bool hasContent, bool mayShowOverlay);

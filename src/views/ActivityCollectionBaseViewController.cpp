@@ -216,6 +216,9 @@ void ActivityCollectionBaseViewController::setCurrentSelection(const QList<Objec
 {
     if (objects.isEmpty()) {
         contentController.setSelectionIndexes({});
+        // The rows hold the selection that the display reports: they are cleared as well.
+        if (!outline.selectedRowIndexes().isEmpty())
+            outline.selectRowIndexes({}, false);
         return;
     }
     QSet<Object*> wanted;

@@ -358,8 +358,19 @@ void ActivityGroupsViewController::selectRegionGroups(const QSet<QString>& count
     if (wanted.isEmpty())
         return;
     const QList<IndexPath> paths = indexPathsOfNodes(wanted);
-    if (!paths.isEmpty())
-        selectIndexPaths(paths);
+    if (paths.isEmpty())
+        return;
+    // The outline keeps only shown rows selected: the groups above a division or city open first.
+    const TreeNodeRef& root = m_treeController->arrangedObjects();
+    for (const IndexPath& path : paths) {
+        for (qsizetype length = 1; m_outline && root && length < path.size(); ++length) {
+            TreeNode* parent = root->descendantNodeAtIndexPath(path.first(length));
+            const QVariant item = parent ? QVariant::fromValue(ObjectRef(parent->shared_from_this())) : QVariant();
+            if (parent && !m_outline->isItemExpanded(item))
+                m_outline->expandItem(item);
+        }
+    }
+    selectIndexPaths(paths);
 }
 
 void ActivityGroupsViewController::validateSelectionAndSendChangeMessage()

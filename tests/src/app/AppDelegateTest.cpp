@@ -102,6 +102,10 @@ protected:
 TEST_F(MenuTest, WithoutADocumentWindowTheDelegateResetsTheWindowFeatureItems)
 {
     launch();
+    // The launch's untitled document goes: its main window would answer these items itself.
+    for (const auto& document : std::vector(controller().documents()))
+        document->close();
+    settle();
     const struct {
         QString menu, action, title;
     } resets[] = {
