@@ -138,9 +138,12 @@ TEST_F(MainWindowTrackEditorTest, TheSegmentModeShowsTheSegmentListUnderTheSideb
     TarvikWindowController& controller = openInFront();
     EXPECT_FALSE(controller.currentSegmentOutline());
 
+    controller.setCurrentActivitySelection({doc.activities[0]});
+    run(0.3);
     preferences.setDisplayMode(3);
     run(0.3);
     SegmentOutlineViewController& outline = *controller.segmentOutlineViewController();
+    EXPECT_EQ(outline.currentSelection(), QList<ObjectRef>{doc.activities[0]});
     ASSERT_EQ(controller.currentActivityDisplayController(), &outline);
     EXPECT_EQ(controller.currentSegmentOutline(), &outline);
     EXPECT_FALSE(outline.view()->isHidden());
