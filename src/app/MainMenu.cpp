@@ -85,6 +85,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(activity, {{QStringLiteral("Common Setup"), QStringLiteral("switchActivityBasedSetupToCommon:")},
                         {QStringLiteral("Setup by Category"), QStringLiteral("switchActivityBasedSetupToCategory:")},
                         {QStringLiteral("Setup by Activity Type"), QStringLiteral("switchActivityBasedSetupToActivityType:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Edit Track Data"), QStringLiteral("showActivityTrackData:")}});
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));

@@ -16,6 +16,8 @@
 #include "src/views/ActivityGroupsMainWindow.h"
 #include "src/views/ActivityGroupsViewController.h"
 #include "src/views/ActivityOutlineViewController.h"
+#include "src/views/SegmentOutlineViewController.h"
+#include "src/views/TrackEditorViewController.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
@@ -81,6 +83,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addSyncManagerActions(builder);
         addActivityEditingActions(builder);
         addWindowFeatureActions(builder);
+        addTrackEditorActions(builder);
         return builder.build();
     }();
     return table;
@@ -118,10 +121,8 @@ TarvikWindowController::~TarvikWindowController()
         if (window->delegate() == this)
             window->setDelegate(nullptr);
     }
-    for (ActivityCollectionBaseViewController* display :
-         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())})
+    unlinkTrackEditorFromMap();
+    for (ActivityCollectionBaseViewController* display : activityDisplays())
         if (display)
             display->setDelegate(nullptr);
 }
@@ -267,18 +268,20 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     m_activityOutlineViewController =
         std::make_shared<ActivityOutlineViewController>(m_tarvikData, m_documentPreferences.get(), this);
     m_calendarViewController = std::make_shared<ActivityCalendarViewController>(m_tarvikData, m_documentPreferences.get());
+    m_segmentOutlineViewController =
+        std::make_shared<SegmentOutlineViewController>(m_tarvikData, m_documentPreferences.get());
+    m_trackEditorController = std::make_shared<TrackEditorViewController>(m_tarvikData, m_documentPreferences.get(),
+                                                                          m_tarvikData->undoManager());
     std::vector<platform::View*> displayViews;
-    for (ActivityCollectionBaseViewController* display :
-         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())}) {
+    for (ActivityCollectionBaseViewController* display : activityDisplays()) {
         display->setUsesAppearanceBackgroundColor(true);
         display->setDelegate(this);
-        display->setChangeAction(kActivitySelectionChanged);
+        // The editor reports no selection to the window: it shows the one activity it edits.
+        if (display != m_trackEditorController.get())
+            display->setChangeAction(kActivitySelectionChanged);
         displayViews.push_back(display->view());
     }
     installTileGridView();
-    // The segment list and the track editor join the area when they exist.
     collection->setViews(displayViews);
     for (platform::View* view : displayViews)
         view->setHidden(true);
@@ -306,6 +309,7 @@ void TarvikWindowController::setupSplitView(bool collapsed, bool chartVisible)
     m_trackViewController->setupViewInMultiSplitArea(track.get(), nullptr, QString());
     becomeMapPanelDelegate();
     m_trackViewController->mapView()->controller()->startup();
+    linkTrackEditorWithMap();
 
     m_statusViewController = std::make_shared<QZStatusViewController>(true);
     m_statusViewController->setUsesAppearanceBackgroundColor(true);
@@ -456,14 +460,28 @@ void activateDisplay(ActivityCollectionBaseViewController* display, bool activat
 ActivityCollectionBaseViewController* TarvikWindowController::displayControllerForMode(int displayMode) const
 {
     switch (displayMode) {
+    case 1:
+        return m_activityOutlineViewController.get();
     case 2:
         return m_calendarViewController.get();
-    case 1:
-    case 3: // the outline stands in for the segments until they have their own display
-        return m_activityOutlineViewController.get();
+    case 3:
+        return m_segmentOutlineViewController.get();
     default:
         return m_collectionViewController.get();
     }
+}
+
+std::array<ActivityCollectionBaseViewController*, 5> TarvikWindowController::activityDisplays() const
+{
+    return {m_collectionViewController.get(), m_activityOutlineViewController.get(), m_calendarViewController.get(),
+            m_segmentOutlineViewController.get(), m_trackEditorController.get()};
+}
+
+ActivityCollectionBaseViewController* TarvikWindowController::wantedActivityDisplayController() const
+{
+    if (m_documentPreferences->editingTrackData() && m_trackEditorController)
+        return m_trackEditorController.get();
+    return displayControllerForMode(m_documentPreferences->displayMode());
 }
 
 QList<ObjectRef> TarvikWindowController::selectionOrderObjects() const
@@ -475,12 +493,23 @@ QList<ObjectRef> TarvikWindowController::selectionOrderObjects() const
     return objects;
 }
 
+QList<ObjectRef> TarvikWindowController::selectionForDisplay(ActivityCollectionBaseViewController* display) const
+{
+    QList<ObjectRef> selection = selectionOrderObjects();
+    // The editor shows the first activity it is given: the one the user works on.
+    if (display == m_trackEditorController.get())
+        if (const ActivityRef current = currentActivity()) {
+            selection.removeAll(ObjectRef(current));
+            selection.prepend(current);
+        }
+    return selection;
+}
+
 void TarvikWindowController::updateDisplayMode(bool animated)
 {
     if (!m_multiSplitView || !m_documentPreferences)
         return;
-    // The track editor takes the area while the track data are edited, once it exists.
-    ActivityCollectionBaseViewController* wanted = displayControllerForMode(m_documentPreferences->displayMode());
+    ActivityCollectionBaseViewController* wanted = wantedActivityDisplayController();
     if (!wanted || wanted == m_currentActivityDisplayController)
         return;
     // A switch under way finishes first and then catches up (see multiSplitViewDidOrderInView).
@@ -494,9 +523,10 @@ void TarvikWindowController::updateDisplayMode(bool animated)
         wanted->setDelegate(this);
         m_needToSetFirstResponderAfterDisplayControllerAnimation = current->containsFirstResponder();
         m_multiSplitView->prepareAnimatedOrderInView(wanted->view(), area);
-        activateDisplay(wanted, true, filterPredicate(), selectionOrderObjects());
+        activateDisplay(wanted, true, filterPredicate(), selectionForDisplay(wanted));
         m_multiSplitView->orderInView(wanted->view(), area, true);
         wanted->patchResponderChain();
+        setMapEditing(wanted == m_trackEditorController.get());
         return;
     }
     const bool hadFocus = current && current->containsFirstResponder();
@@ -506,10 +536,11 @@ void TarvikWindowController::updateDisplayMode(bool animated)
     }
     wanted->setDelegate(this);
     m_multiSplitView->orderInView(wanted->view(), area, false);
-    activateDisplay(wanted, true, filterPredicate(), selectionOrderObjects());
+    activateDisplay(wanted, true, filterPredicate(), selectionForDisplay(wanted));
     if (hadFocus)
         wanted->makeFirstResponder();
     setActivityDisplayController(wanted);
+    setMapEditing(wanted == m_trackEditorController.get());
 }
 
 void TarvikWindowController::setActivityDisplayController(ActivityCollectionBaseViewController* controller)
@@ -520,10 +551,7 @@ void TarvikWindowController::setActivityDisplayController(ActivityCollectionBase
 void TarvikWindowController::multiSplitViewDidOrderInView(QZMultiSplitView&, platform::View* orderedIn, platform::View*)
 {
     ActivityCollectionBaseViewController* incoming = nullptr;
-    for (ActivityCollectionBaseViewController* display :
-         {static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_activityOutlineViewController.get()),
-          static_cast<ActivityCollectionBaseViewController*>(m_calendarViewController.get())})
+    for (ActivityCollectionBaseViewController* display : activityDisplays())
         if (display && orderedIn && display->view() == orderedIn)
             incoming = display;
     if (!incoming)

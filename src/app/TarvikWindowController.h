@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -182,8 +183,8 @@ public:
 
     // ---- display modes ----
     void updateDisplayMode(bool animated);
-    // The display a mode shows: 0 the tile grid, 1 the list; the calendar (2) and the segment list
-    // (3) show the list until they exist; a stored value outside 0–3 shows the tile grid.
+    // The display a mode shows: 0 the tile grid, 1 the list, 2 the calendar, 3 the segment list; a
+    // stored value outside 0–3 shows the tile grid.
     ActivityCollectionBaseViewController* displayControllerForMode(int displayMode) const;
     int displayModeSegmentIndex() const;
     void setDisplayModeSegmentIndex(int index);
@@ -482,6 +483,34 @@ public:
 
 private:
     bool importIsRefused() const;
+
+    // ---- segment list and track editor ----
+public:
+    SegmentOutlineViewController* segmentOutlineViewController() const { return m_segmentOutlineViewController.get(); }
+    TrackEditorViewController* trackEditorController() const { return m_trackEditorController.get(); }
+    // The segment list while it is the current display, else null: its selected segments go to
+    // the map and limit the places shown.
+    SegmentOutlineViewController* currentSegmentOutline() const;
+    // Closes the editor while it is open, else opens it for the current activity.
+    void showActivityTrackData(const platform::ActionArgument& sender = nullptr);
+    // Nothing without a current activity.
+    void switchToTrackEditor(const platform::ActionArgument& sender = nullptr);
+    void closeTrackEditor(const platform::ActionArgument& sender = nullptr);
+    // The track-data menu item: its title by the editor's state, and whether it is enabled.
+    bool validateTrackEditorMenuItem(platform::MenuItem& item) const;
+
+private:
+    static void addTrackEditorActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    // The five displays of the collection area, in the area's order.
+    std::array<ActivityCollectionBaseViewController*, 5> activityDisplays() const;
+    // The track editor while the track data are edited, else the display of the display mode.
+    ActivityCollectionBaseViewController* wantedActivityDisplayController() const;
+    // What a display is activated with: the selection order, or for the editor the current
+    // activity first.
+    QList<platform::ObjectRef> selectionForDisplay(ActivityCollectionBaseViewController* display) const;
+    void linkTrackEditorWithMap();
+    void unlinkTrackEditorFromMap();
+    void setMapEditing(bool editing);
     std::shared_ptr<platform::OpenPanel> m_importPanel;
     platform::DelayedCall m_newestActivitySelection;
     platform::DelayedCall m_celebrationCall;

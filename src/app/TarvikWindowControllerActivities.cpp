@@ -48,6 +48,8 @@ void TarvikWindowController::deleteActivities(const QList<ActivityRef>& activiti
 
 bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
 {
+    if (item.action() == QStringLiteral("showActivityTrackData:"))
+        return validateTrackEditorMenuItem(item);
     if (item.action() == kDeleteAction) {
         const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
         const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();

@@ -1,9 +1,12 @@
 // Writes "three-runs.tarvik5" into the folder given (default: the current one) with the
 // package writer: three runs with GPS tracks on consecutive days, shoes and a bike with one
 // part, and three athlete log entries, each run with its figures calculated as an import would.
+// Beside it "runs-with-segment.tarvik5": four runs over one course at different paces and a
+// named segment on that course that each of them matches.
 //   make_document_fixtures [FOLDER]
 
 #include "src/core/calc/TarvikActivityCalculations.h"
+#include "src/core/calc/TarvikSegments.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/Equipment.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -28,6 +31,68 @@ Track runTrack(double start, int points, double latitude)
                            TrackPointNumber(qint64(135 + i % 25)), TrackPointNumber(qint64(84 + i % 6)),
                            TrackPointNumber());
     return track;
+}
+
+// One course north-east from the same start; `secondsPerPoint` sets the pace.
+Track courseTrack(double start, double secondsPerPoint)
+{
+    Track track;
+    const int points = 400;
+    // The recorded distance follows the positions: segments are matched by both.
+    const double step = GeoCoordinate(47.37, 8.5, 0.0, 0.0).distanceTo(GeoCoordinate(47.3701, 8.50005, 0.0, 0.0));
+    track.reserve(points);
+    for (int i = 0; i < points; ++i)
+        track.emplace_back(platform::Date(start + i * secondsPerPoint), i * secondsPerPoint, 47.37 + i * 0.0001,
+                           8.5 + i * 0.00005, 410.0 + i * 0.1, TrackPointNumber(i * step), TrackPointNumber(),
+                           TrackPointNumber(), TrackPointNumber(qint64(138 + i % 21)), TrackPointNumber(qint64(86 + i % 5)),
+                           TrackPointNumber());
+    return track;
+}
+
+bool writeDocument(TarvikData& data, const QString& path)
+{
+    QDir(path).removeRecursively();
+    platform::Error error;
+    if (!data.documentFileWrapper(false, false)->writeToPath(path, &error)) {
+        std::fprintf(stderr, "make_document_fixtures: %s\n", qPrintable(error.localizedDescription()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The segment comes first, so that each run is matched as the document adds it.
+bool writeRunsWithSegment(const QString& folder)
+{
+    TarvikData::Ref data = TarvikData::makeNew();
+    const double firstDay = 757382400.0 + 7 * 3600.0; // 2025-01-01 07:00 UTC
+    const double paces[] = {5.0, 4.6, 5.4, 4.8};
+    QList<platform::Ref<Activity>> runs;
+    for (int day = 0; day < 4; ++day) {
+        auto run = Activity::activityWithTrack(courseTrack(firstDay + day * 2 * 86400.0, paces[day]));
+        run->setDate(platform::Date(firstDay + day * 2 * 86400.0));
+        run->setActivityTypeId(QStringLiteral("Running"));
+        run->updateTrackFlags();
+        run->recalculateExtentsAndStartEndLocation();
+        runs << run;
+    }
+    const TarvikSegment::Ref segment = TarvikSegments::makeSegmentForActivity(*runs.first(), 60, 330, false);
+    if (!segment) {
+        std::fprintf(stderr, "make_document_fixtures: no segment over the course\n");
+        return false;
+    }
+    segment->setName(QStringLiteral("Riverside climb"));
+    data->segments()->addSegments({segment});
+    for (const auto& run : runs)
+        data->addActivity(run);
+    data->calculatePropertiesForActivities(data->activities(), false);
+    for (const auto& run : runs)
+        if (data->segments()->matchInfosForActivity(*run).isEmpty()) {
+            std::fprintf(stderr, "make_document_fixtures: a run misses the segment\n");
+            return false;
+        }
+    data->segments()->setIsDirty(true);
+    return writeDocument(*data, QDir(folder).filePath(QStringLiteral("runs-with-segment.tarvik5")));
 }
 
 } // namespace
@@ -63,13 +128,7 @@ int main(int argc, char** argv)
             AthleteLogNumber(188), AthleteLogNumber()));
     }
     data->calculatePropertiesForActivities(data->activities(), false);
-    const QString path = QDir(folder).filePath(QStringLiteral("three-runs.tarvik5"));
-    QDir(path).removeRecursively();
-    platform::Error error;
-    if (!data->documentFileWrapper(false, false)->writeToPath(path, &error)) {
-        std::fprintf(stderr, "make_document_fixtures: %s\n", qPrintable(error.localizedDescription()));
+    if (!writeDocument(*data, QDir(folder).filePath(QStringLiteral("three-runs.tarvik5"))))
         return 1;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return 0;
+    return writeRunsWithSegment(folder) ? 0 : 1;
 }

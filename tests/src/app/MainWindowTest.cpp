@@ -9,6 +9,7 @@
 #include "src/views/ActivityCollectionViewController.h"
 #include "src/views/ActivityGroupsViewController.h"
 #include "src/views/ActivityOutlineViewController.h"
+#include "src/views/SegmentOutlineViewController.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
@@ -194,10 +195,10 @@ TEST_F(MainWindowTest, DisplayModesSwitchAtOnceWhileTheListIsHiddenAndWhenTheSli
     run(0.3);
     EXPECT_FALSE(hidden(controller, "collection"));
 
-    // The segment mode shows the list until it exists; an unknown mode the tiles.
+    // An unknown mode shows the tiles.
     const std::pair<int, ActivityCollectionBaseViewController*> modes[] = {
         {2, controller.calendarViewController()},
-        {3, controller.activityOutlineViewController()},
+        {3, controller.segmentOutlineViewController()},
         {7, controller.collectionViewController()},
         {2, controller.calendarViewController()},
         {-1, controller.collectionViewController()},

@@ -3,6 +3,7 @@
 #include "platform/archive/PropertyList.h"
 #include "platform/core/FileWrapper.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -136,6 +137,34 @@ TEST_F(ShellHarnessTest, TheDisplayModeSegmentShowsTheCalendar)
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 1000);
+}
+
+// The toolbar's display-mode segment shows the segment list of a document whose runs match a
+// segment; the segment row opened shows the four matches with their ranks.
+TEST_F(ShellHarnessTest, TheDisplayModeSegmentShowsTheSegmentList)
+{
+    const QString copy = folder.filePath(QStringLiteral("runs-with-segment.tarvik5"));
+    const QString source = QStringLiteral(TARVIK_SOURCE_DIR "/tests/data/documents/runs-with-segment.tarvik5");
+    ASSERT_TRUE(platform::FileWrapper::fromPath(source)->writeToPath(copy, nullptr, true));
+    QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_DIR));
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-main-window-segments.png"));
+    const QString errors = run("sleep 3\nclick 307 38\nsleep 2\nclick 917 88\nsleep 2\n",
+                               {QStringLiteral("--output"), shot, QStringLiteral("--"), copy});
+    ASSERT_TRUE(errors.isEmpty()) << errors.toStdString() << programLog().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(image.width(), 1000);
+    // The rank-1 match row is tinted a light green across the list; the tiles have no such band.
+    int tintedRows = 0;
+    for (int y = 60; y < 220; ++y) {
+        int tinted = 0;
+        for (int x = image.width() - 280; x < image.width() - 10; ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            tinted += colour.red() > 200 && colour.green() > colour.red() + 8 && colour.blue() < colour.green() - 40;
+        }
+        tintedRows += tinted > 120;
+    }
+    EXPECT_GE(tintedRows, 8);
 }
 
 // The map area of a document's window holds a live map: its tile placeholders, controls and
