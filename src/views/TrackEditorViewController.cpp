@@ -10,6 +10,7 @@
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/TreeController.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/View.h"
 
 #include <QPushButton>
@@ -54,6 +55,8 @@ const ActionTable& TrackEditorViewController::staticActionTable()
             .action(QStringLiteral("trimAfter:"), &TrackEditorViewController::trimAfter)
             .action(QStringLiteral("splitAt:"), &TrackEditorViewController::splitAt)
             .action(QStringLiteral("restoreFromBackup:"), &TrackEditorViewController::restoreFromBackup)
+            .action(QStringLiteral("togglePointFixer:"), &TrackEditorViewController::togglePointFixer)
+            .action(QStringLiteral("pointFixerColumnChosen:"), &TrackEditorViewController::pointFixerColumnChosen)
             .build();
     return table;
 }
@@ -62,7 +65,7 @@ TrackEditorViewController::TrackEditorViewController(std::shared_ptr<TarvikData>
                                                      TarvikDocumentPreferences* preferences,
                                                      platform::UndoManager* undoManager)
     : ActivityCollectionBaseViewController(std::move(data)), m_preferences(preferences), m_undoManager(undoManager),
-      m_proxyController(std::make_unique<platform::TreeController>()),
+      m_proxyController(std::make_shared<platform::TreeController>()),
       m_activitiesController(std::make_unique<platform::ArrayController>())
 {
     m_proxyController->setLeafKeyPath(QStringLiteral("isLeaf"));
@@ -75,6 +78,10 @@ TrackEditorViewController::TrackEditorViewController(std::shared_ptr<TarvikData>
 TrackEditorViewController::~TrackEditorViewController()
 {
     m_selectionObservation.reset();
+    m_unitObservation.reset();
+    m_viewObservations.clear();
+    if (m_outlineView)
+        m_outlineView->setDelegate(nullptr);
     setActivity(nullptr);
 }
 
@@ -106,6 +113,7 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
         m_trackObservation = m_activity->observe(QStringLiteral("track"), platform::ObservingOptionNew,
                                                  [this](const platform::KeyValueChange&) { makeTrackDataProxies(); });
     }
+    updateHeader();
 }
 
 void TrackEditorViewController::makeTrackDataProxies()
@@ -155,6 +163,7 @@ void TrackEditorViewController::makeTrackDataProxies()
         content.append(proxy);
     m_proxyController->setContent(content);
     m_trackPointProxies = std::move(proxies);
+    updateNoDataLabel();
 }
 
 // ---- writing edits back ----
@@ -198,6 +207,7 @@ std::optional<qint64> TrackEditorViewController::firstSelectedTrackPointIndex() 
 
 void TrackEditorViewController::proxySelectionDidChange()
 {
+    enablePointFixerControls();
     if (m_settingSelectionIndexPaths || !m_activity)
         return;
     const QList<qint64> indexes = selectedTrackPointIndexes();
@@ -250,6 +260,10 @@ void TrackEditorViewController::activateView(bool activate, const platform::Pred
 bool TrackEditorViewController::validateMenuItem(platform::MenuItem& item)
 {
     const QString action = item.action();
+    if (action == u"togglePointFixer:") {
+        item.setState(m_pointFixerVisible ? platform::ControlStateValueOn : platform::ControlStateValueOff);
+        return true;
+    }
     const std::optional<qint64> first = firstSelectedTrackPointIndex();
     const qint64 count = qint64(m_trackPointProxies.size());
     if (action == u"trimBefore:")
