@@ -14,6 +14,7 @@
 #include "platform/ui/View.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 using platform::ActionTable;
 using platform::ActionTableBuilder;
@@ -102,6 +103,7 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
         return;
     if (m_activity) {
         m_trackObservation.reset();
+        m_trackChangeObservation.reset();
         m_proxyController->setContent({});
         m_trackPointProxies.clear();
         m_activity->relinquishTrack();
@@ -112,6 +114,9 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
         makeTrackDataProxies();
         m_trackObservation = m_activity->observe(QStringLiteral("track"), platform::ObservingOptionNew,
                                                  [this](const platform::KeyValueChange&) { makeTrackDataProxies(); });
+        m_trackChangeObservation = platform::NotificationCenter::defaultCenter().observe(
+            kTarvikDataActivityTrackChangeNotificationName, m_activity.get(),
+            [this](const platform::Notification& notification) { trackDidChange(notification); });
     }
     updateHeader();
 }
@@ -121,7 +126,8 @@ void TrackEditorViewController::makeTrackDataProxies()
     std::vector<platform::Ref<TrackPointProxy>> proxies;
     const TrackRef track = m_activity ? m_activity->track() : nullptr;
     if (track) {
-        const TrackPointProxy::ValueKinds kinds = valueKindsOfActivity(*m_activity);
+        m_valueKinds = valueKindsOfActivity(*m_activity);
+        const TrackPointProxy::ValueKinds& kinds = m_valueKinds;
         proxies.reserve(track->size());
         double distanceSum = 0.0;
         const TrackPoint* lastValid = nullptr;
@@ -166,11 +172,32 @@ void TrackEditorViewController::makeTrackDataProxies()
     updateNoDataLabel();
 }
 
+// Rows follow their points: one observation of the activity's track changes, handed to
+// the rows of the changed indexes (all rows when the change names none).
+void TrackEditorViewController::trackDidChange(const platform::Notification& notification)
+{
+    const TrackRef track = m_activity ? m_activity->track() : nullptr;
+    // A track of another length is a new track: its "track" change rebuilds the rows.
+    if (!track || track->size() != m_trackPointProxies.size())
+        return;
+    // The rows take what the points already hold: nothing of it goes back to the points.
+    const QScopedValueRollback following(m_followingPoints, true);
+    const QVariant changed = notification.userInfo.value(kTarvikDataActivityTrackNotificationPointsKey);
+    if (!changed.isValid()) {
+        for (size_t index = 0; index < track->size(); ++index)
+            m_trackPointProxies[index]->followPoint((*track)[index], m_valueKinds);
+        return;
+    }
+    for (const qint64 index : changed.value<QList<qint64>>())
+        if (index >= 0 && index < qint64(track->size()))
+            m_trackPointProxies[size_t(index)]->followPoint((*track)[size_t(index)], m_valueKinds);
+}
+
 // ---- writing edits back ----
 
 bool TrackEditorViewController::writesEditsBack() const
 {
-    if (!m_activity || m_restoringOriginal || m_externalUpdateOfValuesInProgress)
+    if (!m_activity || m_restoringOriginal || m_externalUpdateOfValuesInProgress || m_followingPoints)
         return false;
     if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()))
         return false;

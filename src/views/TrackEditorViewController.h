@@ -136,6 +136,7 @@ private:
     void layOutPointFixerHost();
 
     void makeTrackDataProxies();
+    void trackDidChange(const platform::Notification& notification);
     void proxySelectionDidChange();
     bool writesEditsBack() const;
 
@@ -146,9 +147,12 @@ private:
     platform::Ref<Activity> m_activity;
     std::vector<platform::Ref<TrackPointProxy>> m_trackPointProxies;
     platform::KeyValueObservation m_trackObservation;
+    platform::NotificationObservation m_trackChangeObservation;
+    TrackPointProxy::ValueKinds m_valueKinds;
     platform::KeyValueObservation m_selectionObservation;
     TrackViewCoordinateEditingSource* m_trackViewManagementController = nullptr;
     bool m_restoringOriginal = false;
+    bool m_followingPoints = false;
     bool m_externalUpdateOfValuesInProgress = false;
     bool m_settingSelectionIndexPaths = false;
 
