@@ -57,6 +57,7 @@ const ActionTable& TrackEditorViewController::staticActionTable()
             .action(QStringLiteral("splitAt:"), &TrackEditorViewController::splitAt)
             .action(QStringLiteral("restoreFromBackup:"), &TrackEditorViewController::restoreFromBackup)
             .action(QStringLiteral("togglePointFixer:"), &TrackEditorViewController::togglePointFixer)
+            .action(QStringLiteral("trackTableClicked:"), &TrackEditorViewController::trackTableClicked)
             .action(QStringLiteral("pointFixerColumnChosen:"), &TrackEditorViewController::pointFixerColumnChosen)
             .build();
     return table;

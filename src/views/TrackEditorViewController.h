@@ -119,6 +119,8 @@ public:
     void sortDescriptorsDidChange(platform::TableView&, const QList<platform::SortDescriptorRef>&) override {}
     void willDisplayCellForItem(platform::OutlineView&, platform::Cell& cell, platform::TableColumn* column,
                                 const QVariant& item) override;
+    bool shouldEditTableColumn(platform::TableView&, platform::TableColumn* column, int row) override;
+    void trackTableClicked(const platform::ActionArgument& sender);
 
 protected:
     void loadView() override;

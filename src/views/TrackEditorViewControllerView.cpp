@@ -34,6 +34,8 @@ void TrackEditorViewController::awakeFromNib()
     if (!outline || m_headerMenu)
         return;
     outline->setDelegate(this);
+    outline->setTarget(this);
+    outline->setAction(QStringLiteral("trackTableClicked:"));
     m_headerMenu = Menu::make();
     outline->prepareColumnsHeaderMenu(*m_headerMenu, localized(QStringLiteral("Reset")), defaultVisibleColumns());
     outline->setHeaderMenu(m_headerMenu);
@@ -85,6 +87,27 @@ void TrackEditorViewController::willDisplayCellForItem(OutlineView&, Cell& cell,
     const auto* proxy = dynamic_cast<const TrackPointProxy*>(object.get());
     // Edited points (those with a backup) read red; the others keep the table's colours.
     cell.setTextColor(proxy && proxy->pointBackupAvailable() ? proxy->pointTextColor().toQColor() : QColor());
+}
+
+// Flags are check boxes: a click toggles them instead of editing text.
+bool TrackEditorViewController::shouldEditTableColumn(TableView&, TableColumn* column, int)
+{
+    return column && column->dataCell().kind() != Cell::Kind::Button;
+}
+
+void TrackEditorViewController::trackTableClicked(const ActionArgument&)
+{
+    QZOutlineView* table = m_outlineView;
+    if (!table || table->clickedColumn() < 0 || table->clickedRow() < 0)
+        return;
+    TableColumn* column = table->tableColumns().at(size_t(table->clickedColumn()));
+    if (!column->isEditable() || column->dataCell().kind() != Cell::Kind::Button)
+        return;
+    ObjectRef object = kvc::toObject(table->itemAtRow(table->clickedRow()));
+    if (auto node = std::dynamic_pointer_cast<TreeNode>(object))
+        object = node->representedObject();
+    if (auto* proxy = dynamic_cast<TrackPointProxy*>(object.get()))
+        proxy->setValueForKey(!proxy->value(column->identifier()).toBool(), column->identifier());
 }
 
 // ---- header ----

@@ -109,6 +109,15 @@ TEST_F(TrackEditorViewTest, AnEditedRowReadsRedUntilItsPointIsRestored)
     EXPECT_EQ(textColorOfRow(*editor, 4), QColor(Qt::red));
     EXPECT_FALSE(textColorOfRow(*editor, 3).isValid()) << "other rows keep the table's colour";
 
+    // A click on a flag's check box toggles it on the point; double clicks edit no flag as text.
+    QZOutlineView& table = *editor->outlineView();
+    const int stop = table.columnWithIdentifier(QStringLiteral("isForcedStop"));
+    undo.beginUndoGrouping();
+    table.qtClicked(table.frameOfCellAtColumn(stop, 6).center(), false);
+    undo.endUndoGrouping();
+    EXPECT_TRUE(activity->trackPointWithIndex(6)->isForcedStop());
+    EXPECT_FALSE(editor->shouldEditTableColumn(table, table.tableColumns().at(size_t(stop)), 6));
+
     selectRows(*editor, {4});
     editor->restoreFromBackup(nullptr);
     EXPECT_FALSE(textColorOfRow(*editor, 4).isValid());
