@@ -211,6 +211,33 @@ TEST_F(TrackEditorViewTest, ThePointFixerPanelShrinksTheTableWhileShown)
     EXPECT_EQ(editor->outlineView()->frame().height(), tableHeight);
 }
 
+TEST_F(TrackEditorViewTest, TheColourBandGrowsUnderATitleBarThatOverlapsItsArea)
+{
+    auto editor = makeEditor();
+    // The editor in an area beside a sidebar, both reaching the window's top edge.
+    Window window(QRectF(100, 100, 1200, 400));
+    auto* content = new View(QRectF(0, 0, 1200, 400));
+    window.setContentView(content);
+    View* root = editor->view();
+    root->setFrame(QRectF(200, 0, 1000, 400));
+    content->addSubview(root);
+    TrackEditorActivityColorBackgroundView& band = *editor->colorBackgroundView();
+    const double height = band.frame().height();
+    const auto tableReachesTheBand = [&] {
+        const QRectF table = editor->outlineView()->frame();
+        return table.y() + table.height() == band.frame().y();
+    };
+
+    window.setTitlebarOverlap(28);
+    EXPECT_EQ(band.frame().height(), height + 28);
+    EXPECT_EQ(band.frame().y() + band.frame().height(), 400.0) << "the band keeps to the area's top";
+    EXPECT_TRUE(tableReachesTheBand());
+    window.setTitlebarOverlap(0);
+    band.viewWillAppearInSplitArea(nullptr);
+    EXPECT_EQ(band.frame().height(), height);
+    EXPECT_TRUE(tableReachesTheBand());
+}
+
 TEST_F(TrackEditorViewTest, ScreenshotOfAnEditedRowWithThePointFixer)
 {
     auto editor = makeEditor();
