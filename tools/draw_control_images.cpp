@@ -5,7 +5,8 @@
 // of the chosen item among menu items that exclude each other ("mi_radio", a dark dot) and the
 // chart's full-view button ("QZMaximizeImage", corner arrows pointing out; "QZMinimizeImage",
 // pointing in) and the scope-bar steps to the previous and next item ("LeftFacingTriangleTemplate",
-// "RightFacingTriangleTemplate", solid triangles a tint fills). Run it
+// "RightFacingTriangleTemplate", solid triangles a tint fills) and the track editor's point fixer
+// button ("bi_editorTemplate", table rows under a pencil, a template a tint fills). Run it
 // again only when they are meant to change:
 //   g++ -std=c++20 -fPIC tools/draw_control_images.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw_control_images
 //   QT_QPA_PLATFORM=offscreen /tmp/draw_control_images resources/images
@@ -119,6 +120,25 @@ QImage facingTriangle(bool right)
     return image;
 }
 
+QImage editorTemplate()
+{
+    QImage image = blank(18, 18);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0));
+    // Three table rows, shortened where the pencil crosses them.
+    painter.drawRect(QRectF(1, 3, 9, 2));
+    painter.drawRect(QRectF(1, 8, 6, 2));
+    painter.drawRect(QRectF(1, 13, 4, 2));
+    // The pencil: a slanted body with a pointed tip towards the lower left.
+    painter.translate(12.5, 10.5);
+    painter.rotate(45);
+    painter.drawRoundedRect(QRectF(-1.75, -7.5, 3.5, 10.5), 0.8, 0.8);
+    painter.drawPolygon(QPolygonF({QPointF(-1.75, 3.8), QPointF(1.75, 3.8), QPointF(0, 7.0)}));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +157,7 @@ int main(int argc, char** argv)
                     && fullViewArrows(true).save(folder.filePath(QStringLiteral("QZMaximizeImage.png")))
                     && fullViewArrows(false).save(folder.filePath(QStringLiteral("QZMinimizeImage.png")))
                     && facingTriangle(false).save(folder.filePath(QStringLiteral("LeftFacingTriangleTemplate.png")))
-                    && facingTriangle(true).save(folder.filePath(QStringLiteral("RightFacingTriangleTemplate.png")));
+                    && facingTriangle(true).save(folder.filePath(QStringLiteral("RightFacingTriangleTemplate.png")))
+                    && editorTemplate().save(folder.filePath(QStringLiteral("bi_editorTemplate.png")));
     return ok ? 0 : 1;
 }

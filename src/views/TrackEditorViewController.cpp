@@ -10,9 +10,11 @@
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/TreeController.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/View.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 using platform::ActionTable;
 using platform::ActionTableBuilder;
@@ -54,6 +56,9 @@ const ActionTable& TrackEditorViewController::staticActionTable()
             .action(QStringLiteral("trimAfter:"), &TrackEditorViewController::trimAfter)
             .action(QStringLiteral("splitAt:"), &TrackEditorViewController::splitAt)
             .action(QStringLiteral("restoreFromBackup:"), &TrackEditorViewController::restoreFromBackup)
+            .action(QStringLiteral("togglePointFixer:"), &TrackEditorViewController::togglePointFixer)
+            .action(QStringLiteral("trackTableClicked:"), &TrackEditorViewController::trackTableClicked)
+            .action(QStringLiteral("pointFixerColumnChosen:"), &TrackEditorViewController::pointFixerColumnChosen)
             .build();
     return table;
 }
@@ -62,7 +67,7 @@ TrackEditorViewController::TrackEditorViewController(std::shared_ptr<TarvikData>
                                                      TarvikDocumentPreferences* preferences,
                                                      platform::UndoManager* undoManager)
     : ActivityCollectionBaseViewController(std::move(data)), m_preferences(preferences), m_undoManager(undoManager),
-      m_proxyController(std::make_unique<platform::TreeController>()),
+      m_proxyController(std::make_shared<platform::TreeController>()),
       m_activitiesController(std::make_unique<platform::ArrayController>())
 {
     m_proxyController->setLeafKeyPath(QStringLiteral("isLeaf"));
@@ -75,6 +80,10 @@ TrackEditorViewController::TrackEditorViewController(std::shared_ptr<TarvikData>
 TrackEditorViewController::~TrackEditorViewController()
 {
     m_selectionObservation.reset();
+    m_unitObservation.reset();
+    m_viewObservations.clear();
+    if (m_outlineView)
+        m_outlineView->setDelegate(nullptr);
     setActivity(nullptr);
 }
 
@@ -95,6 +104,7 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
         return;
     if (m_activity) {
         m_trackObservation.reset();
+        m_trackChangeObservation.reset();
         m_proxyController->setContent({});
         m_trackPointProxies.clear();
         m_activity->relinquishTrack();
@@ -105,7 +115,11 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
         makeTrackDataProxies();
         m_trackObservation = m_activity->observe(QStringLiteral("track"), platform::ObservingOptionNew,
                                                  [this](const platform::KeyValueChange&) { makeTrackDataProxies(); });
+        m_trackChangeObservation = platform::NotificationCenter::defaultCenter().observe(
+            kTarvikDataActivityTrackChangeNotificationName, m_activity.get(),
+            [this](const platform::Notification& notification) { trackDidChange(notification); });
     }
+    updateHeader();
 }
 
 void TrackEditorViewController::makeTrackDataProxies()
@@ -113,7 +127,8 @@ void TrackEditorViewController::makeTrackDataProxies()
     std::vector<platform::Ref<TrackPointProxy>> proxies;
     const TrackRef track = m_activity ? m_activity->track() : nullptr;
     if (track) {
-        const TrackPointProxy::ValueKinds kinds = valueKindsOfActivity(*m_activity);
+        m_valueKinds = valueKindsOfActivity(*m_activity);
+        const TrackPointProxy::ValueKinds& kinds = m_valueKinds;
         proxies.reserve(track->size());
         double distanceSum = 0.0;
         const TrackPoint* lastValid = nullptr;
@@ -155,13 +170,35 @@ void TrackEditorViewController::makeTrackDataProxies()
         content.append(proxy);
     m_proxyController->setContent(content);
     m_trackPointProxies = std::move(proxies);
+    updateNoDataLabel();
+}
+
+// Rows follow their points: one observation of the activity's track changes, handed to
+// the rows of the changed indexes (all rows when the change names none).
+void TrackEditorViewController::trackDidChange(const platform::Notification& notification)
+{
+    const TrackRef track = m_activity ? m_activity->track() : nullptr;
+    // A track of another length is a new track: its "track" change rebuilds the rows.
+    if (!track || track->size() != m_trackPointProxies.size())
+        return;
+    // The rows take what the points already hold: nothing of it goes back to the points.
+    const QScopedValueRollback following(m_followingPoints, true);
+    const QVariant changed = notification.userInfo.value(kTarvikDataActivityTrackNotificationPointsKey);
+    if (!changed.isValid()) {
+        for (size_t index = 0; index < track->size(); ++index)
+            m_trackPointProxies[index]->followPoint((*track)[index], m_valueKinds);
+        return;
+    }
+    for (const qint64 index : changed.value<QList<qint64>>())
+        if (index >= 0 && index < qint64(track->size()))
+            m_trackPointProxies[size_t(index)]->followPoint((*track)[size_t(index)], m_valueKinds);
 }
 
 // ---- writing edits back ----
 
 bool TrackEditorViewController::writesEditsBack() const
 {
-    if (!m_activity || m_restoringOriginal || m_externalUpdateOfValuesInProgress)
+    if (!m_activity || m_restoringOriginal || m_externalUpdateOfValuesInProgress || m_followingPoints)
         return false;
     if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()))
         return false;
@@ -198,6 +235,7 @@ std::optional<qint64> TrackEditorViewController::firstSelectedTrackPointIndex() 
 
 void TrackEditorViewController::proxySelectionDidChange()
 {
+    enablePointFixerControls();
     if (m_settingSelectionIndexPaths || !m_activity)
         return;
     const QList<qint64> indexes = selectedTrackPointIndexes();
@@ -250,6 +288,10 @@ void TrackEditorViewController::activateView(bool activate, const platform::Pred
 bool TrackEditorViewController::validateMenuItem(platform::MenuItem& item)
 {
     const QString action = item.action();
+    if (action == u"togglePointFixer:") {
+        item.setState(m_pointFixerVisible ? platform::ControlStateValueOn : platform::ControlStateValueOff);
+        return true;
+    }
     const std::optional<qint64> first = firstSelectedTrackPointIndex();
     const qint64 count = qint64(m_trackPointProxies.size());
     if (action == u"trimBefore:")

@@ -67,6 +67,52 @@ std::optional<double> encodedSlotValue(TrackPointProxy::Slot slot, const QVarian
     return ok ? std::optional(number) : std::nullopt;
 }
 
+// The point's value for a slot of the point: nil where the point has none (coordinates
+// without a fix).
+QVariant pointSlotValue(const TrackPoint& point, TrackPointProxy::Slot slot)
+{
+    const GeoCoordinate& coordinate = point.coordinate();
+    switch (slot) {
+    case TrackPointProxy::IsForcedStop: return point.isForcedStop();
+    case TrackPointProxy::IsSplitPoint: return point.isSplitPoint();
+    case TrackPointProxy::IsIgnored: return coordinate.isIgnored();
+    case TrackPointProxy::Latitude: return coordinate.isCoordinateValid() ? QVariant(coordinate.latitude()) : QVariant();
+    case TrackPointProxy::Longitude: return coordinate.isCoordinateValid() ? QVariant(coordinate.longitude()) : QVariant();
+    case TrackPointProxy::AltitudeRaw: return coordinate.altitudeRaw();
+    case TrackPointProxy::Altitude: return coordinate.altitude();
+    case TrackPointProxy::Heartrate: return point.value(TrackPoint::Channel::Heartrate).toVariant();
+    case TrackPointProxy::Cadence: return point.value(TrackPoint::Channel::Cadence).toVariant();
+    case TrackPointProxy::Power: return point.value(TrackPoint::Channel::Power).toVariant();
+    case TrackPointProxy::Distance: return point.value(TrackPoint::Channel::Distance).toVariant();
+    case TrackPointProxy::Speed: return point.value(TrackPoint::Channel::Speed).toVariant();
+    case TrackPointProxy::Temperature: return point.value(TrackPoint::Channel::Temperature).toVariant();
+    case TrackPointProxy::VerticalOscillation: return point.value(TrackPoint::Channel::VerticalOscillation).toVariant();
+    case TrackPointProxy::StanceTime: return point.value(TrackPoint::Channel::StanceTime).toVariant();
+    case TrackPointProxy::LeftRightBalance: return point.value(TrackPoint::Channel::LeftRightBalance).toVariant();
+    default: return {};
+    }
+}
+
+// Whether the rows show a slot of the point: altitude and the channels only when the
+// activity has that kind of value.
+bool slotOfPointApplies(TrackPointProxy::Slot slot, const TrackPointProxy::ValueKinds& kinds)
+{
+    switch (slot) {
+    case TrackPointProxy::AltitudeRaw:
+    case TrackPointProxy::Altitude: return kinds.altitude;
+    case TrackPointProxy::Heartrate: return kinds.heartrate;
+    case TrackPointProxy::Cadence: return kinds.cadence;
+    case TrackPointProxy::Power: return kinds.power;
+    case TrackPointProxy::Distance: return kinds.distance;
+    case TrackPointProxy::Speed: return kinds.speed;
+    case TrackPointProxy::Temperature: return kinds.temperature;
+    case TrackPointProxy::VerticalOscillation: return kinds.verticalOscillation;
+    case TrackPointProxy::StanceTime: return kinds.stanceTime;
+    case TrackPointProxy::LeftRightBalance: return kinds.leftRightBalance;
+    default: return true;
+    }
+}
+
 } // namespace
 
 const platform::KeyTable& TrackPointProxy::staticKeyTable()
@@ -110,22 +156,6 @@ const QStringList& TrackPointProxy::pointValueKeys()
     return keys;
 }
 
-const QStringList& TrackPointProxy::observedPointKeyPaths()
-{
-    static const QStringList keyPaths = [] {
-        QStringList result;
-        for (const QString& key : pointValueKeys()) {
-            const Slot slot = proxySlotsByKey().value(key);
-            const bool ofCoordinate = slot >= IsIgnored && slot <= Altitude;
-            result << (ofCoordinate ? kPointCoordinatePrefix + key : key);
-        }
-        // The point observers report "backup" changes under this key as well.
-        result << QStringLiteral("backupAvailable");
-        return result;
-    }();
-    return keyPaths;
-}
-
 platform::Ref<TrackPointProxy> TrackPointProxy::trackPointProxyWithTrackPoint(const platform::Ref<Activity>& activity,
                                                                               qint64 index, const Derived& derived,
                                                                               const ValueKinds& kinds)
@@ -135,38 +165,14 @@ platform::Ref<TrackPointProxy> TrackPointProxy::trackPointProxyWithTrackPoint(co
 
 TrackPointProxy::TrackPointProxy(const platform::Ref<Activity>& activity, qint64 index, const Derived& derived,
                                  const ValueKinds& kinds)
-    : m_activity(activity), m_index(index)
+    : m_index(index)
 {
     const TrackPoint& point = activity->track()->at(size_t(index));
     if (point.hasTimeStamp())
         storeSlot(TimeStamp, QVariant::fromValue(*point.timeStamp()));
-    storeSlot(IsForcedStop, point.isForcedStop());
-    storeSlot(IsSplitPoint, point.isSplitPoint());
-    const GeoCoordinate& coordinate = point.coordinate();
-    storeSlot(IsIgnored, coordinate.isIgnored());
-    if (coordinate.isCoordinateValid()) {
-        storeSlot(Latitude, coordinate.latitude());
-        storeSlot(Longitude, coordinate.longitude());
-    }
-    if (kinds.altitude) {
-        storeSlot(AltitudeRaw, coordinate.altitudeRaw());
-        storeSlot(Altitude, coordinate.altitude());
-    }
-    const std::pair<bool, std::pair<Slot, TrackPoint::Channel>> channels[] = {
-        {kinds.heartrate, {Heartrate, TrackPoint::Channel::Heartrate}},
-        {kinds.cadence, {Cadence, TrackPoint::Channel::Cadence}},
-        {kinds.power, {Power, TrackPoint::Channel::Power}},
-        {kinds.distance, {Distance, TrackPoint::Channel::Distance}},
-        {kinds.speed, {Speed, TrackPoint::Channel::Speed}},
-        {kinds.temperature, {Temperature, TrackPoint::Channel::Temperature}},
-        {kinds.verticalOscillation, {VerticalOscillation, TrackPoint::Channel::VerticalOscillation}},
-        {kinds.stanceTime, {StanceTime, TrackPoint::Channel::StanceTime}},
-        {kinds.leftRightBalance, {LeftRightBalance, TrackPoint::Channel::LeftRightBalance}},
-    };
-    for (const auto& [present, slotAndChannel] : channels) {
-        if (present)
-            storeSlot(slotAndChannel.first, point.value(slotAndChannel.second).toVariant());
-    }
+    for (int slot = IsForcedStop; slot <= LeftRightBalance; ++slot)
+        if (slotOfPointApplies(Slot(slot), kinds))
+            storeSlot(Slot(slot), pointSlotValue(point, Slot(slot)));
     const std::pair<Slot, const std::optional<double>*> derivedSlots[] = {
         {DistanceFromStart, &derived.distanceFromStart},
         {DistanceFromLastPoint, &derived.distanceFromLastPoint},
@@ -179,12 +185,21 @@ TrackPointProxy::TrackPointProxy(const platform::Ref<Activity>& activity, qint64
             storeSlot(slot, **number);
     }
     m_pointBackupAvailable = point.backupAvailable();
-    m_observerToken = activity->trackPointObservers().addObserver(
-        index, observedPointKeyPaths(),
-        [this](qsizetype, const QString& keyPath, const QVariant& newValue) { pointDidChange(keyPath, newValue); });
 }
 
-TrackPointProxy::~TrackPointProxy() { m_activity->trackPointObservers().removeObserver(m_observerToken); }
+void TrackPointProxy::followPoint(const TrackPoint& point, const ValueKinds& kinds)
+{
+    for (int index = IsForcedStop; index <= LeftRightBalance; ++index) {
+        const auto slot = Slot(index);
+        const bool shown = m_present & (1u << unsigned(slot));
+        if (!shown && !slotOfPointApplies(slot, kinds))
+            continue;
+        const QVariant value = pointSlotValue(point, slot);
+        if (!slotEquals(slot, value))
+            setSlotValue(slot, proxySlotKeys()[size_t(slot)], value);
+    }
+    setPointBackupAvailable(point.backupAvailable());
+}
 
 platform::Color TrackPointProxy::pointTextColor() const
 {
@@ -204,11 +219,11 @@ QVariant TrackPointProxy::slotValue(Slot slot) const
     const quint32 bit = 1u << unsigned(slot);
     if (!(m_present & bit))
         return {};
-    const double number = m_values[size_t(slot)];
+    if (isBooleanSlot(slot))
+        return bool(m_flags & (1u << unsigned(slot)));
+    const double number = m_values[numberIndex(slot)];
     if (slot == TimeStamp)
         return QVariant::fromValue(platform::Date(number));
-    if (isBooleanSlot(slot))
-        return number != 0.0;
     if (m_integer & bit)
         return qint64(number);
     return number;
@@ -219,8 +234,12 @@ void TrackPointProxy::storeSlot(Slot slot, const QVariant& value)
     const quint32 bit = 1u << unsigned(slot);
     const std::optional<double> number = encodedSlotValue(slot, value);
     m_present = number ? (m_present | bit) : (m_present & ~bit);
+    if (isBooleanSlot(slot)) {
+        m_flags = number && *number != 0.0 ? quint8(m_flags | bit) : quint8(m_flags & ~bit);
+        return;
+    }
     m_integer = number && platform::isIntegerVariant(value) ? (m_integer | bit) : (m_integer & ~bit);
-    m_values[size_t(slot)] = number.value_or(0.0);
+    m_values[numberIndex(slot)] = number.value_or(0.0);
 }
 
 bool TrackPointProxy::slotEquals(Slot slot, const QVariant& value) const
@@ -229,7 +248,9 @@ bool TrackPointProxy::slotEquals(Slot slot, const QVariant& value) const
     const std::optional<double> number = encodedSlotValue(slot, value);
     if (!present || !number)
         return present == number.has_value();
-    return m_values[size_t(slot)] == *number;
+    if (isBooleanSlot(slot))
+        return bool(m_flags & (1u << unsigned(slot))) == (*number != 0.0);
+    return m_values[numberIndex(slot)] == *number;
 }
 
 void TrackPointProxy::setSlotValue(Slot slot, const QString& key, const QVariant& value)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Activity;
+class TrackPoint;
 class TrackPointProxy;
 
 // Told when a value of a row changes, whoever set it (the table, the point fixer, or the
@@ -22,9 +23,10 @@ public:
 };
 
 // One row of the track editor: a snapshot of one track point's values that bindings show
-// and edit, plus values derived from its neighbours. It follows its point through the
-// activity's point observers; setting a value changes only the row (the editor writes it
-// back). Values are packed into one slot array so that a long track stays small.
+// and edit, plus values derived from its neighbours. The editor hands it its point again
+// when the activity reports the point changed (followPoint); setting a value changes only
+// the row (the editor writes it back). Values are packed into one slot array and the row
+// keeps no reference to its activity, so that a long track stays small.
 class TrackPointProxy : public platform::Object {
     PLATFORM_KEY_TABLE
 public:
@@ -56,12 +58,9 @@ public:
                                                                         const ValueKinds& kinds);
     TrackPointProxy(const platform::Ref<Activity>& activity, qint64 index, const Derived& derived,
                     const ValueKinds& kinds);
-    ~TrackPointProxy() override;
 
     // The editable keys that reach the point, in the order the editor observes them.
     static const QStringList& pointValueKeys();
-    // The key paths of the point that a row follows ("coordinate." for the coordinate's).
-    static const QStringList& observedPointKeyPaths();
 
     qint64 index() const { return m_index; }
     qint64 displayIndex() const { return m_index + 1; }
@@ -78,8 +77,11 @@ public:
     TrackPointProxyDelegate* delegate() const { return m_delegate; }
     void setDelegate(TrackPointProxyDelegate* delegate) { m_delegate = delegate; }
 
-    // A change of the point's value at `keyPath`, as the point observers report it.
+    // A change of the point's value at `keyPath` ("coordinate." keys included).
     void pointDidChange(const QString& keyPath, const QVariant& newValue);
+    // Takes the point's current values: those that differ change as pointDidChange would.
+    // A value kind the rows were made without stays empty unless the row already shows one.
+    void followPoint(const TrackPoint& point, const ValueKinds& kinds);
 
     enum Slot : quint8 {
         TimeStamp,
@@ -114,12 +116,15 @@ private:
     void setSlotValue(Slot slot, const QString& key, const QVariant& value);
     void setPointBackupAvailable(bool available);
 
-    platform::Ref<Activity> m_activity;
+    // Flags live in bits; every other slot in one double, the time stamp first.
+    static constexpr int kNumberSlots = SlotCount - 3;
+    static constexpr size_t numberIndex(Slot slot) { return slot == TimeStamp ? 0 : size_t(slot) - 3; }
+
     TrackPointProxyDelegate* m_delegate = nullptr;
     qint64 m_index;
-    quint64 m_observerToken = 0;
-    std::array<double, SlotCount> m_values{};
+    std::array<double, kNumberSlots> m_values{};
     quint32 m_present = 0;
     quint32 m_integer = 0;
+    quint8 m_flags = 0;
     bool m_pointBackupAvailable = false;
 };

@@ -1,6 +1,6 @@
-// The track editor on a 100,000-point track: opening it (rows made and following their points)
-// and undoing one point edit, beside the track's values copied into a plain vector and the same
-// undo with no editor open.
+// The track editor on a 100,000-point track: opening it (rows made and following their points),
+// undoing one point edit and a row taking one changed point, beside the track's values copied
+// into a plain vector and the same undo with no editor open.
 #include "bench/support/OffscreenBenchmarks.h"
 #include "src/core/calc/TarvikActivityCalculations.h"
 #include "src/core/data/TarvikData.h"
@@ -9,6 +9,7 @@
 #include "src/core/model/ModelRegistration.h"
 #include "src/views/TrackEditorViewController.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 
 #include <QApplication>
@@ -58,6 +59,19 @@ double heapBytesInUse()
     return double(info.uordblks + info.hblkhd);
 }
 
+// An edit of the last point reaches its row, and its undo takes it back.
+bool lastRowFollowsItsPoint(LongTrackDocument& doc, const TrackEditorViewController& editor)
+{
+    const TrackPointProxy& row = *editor.trackPointProxies().back();
+    const QVariant original = row.value(QStringLiteral("heartrate"));
+    doc.undo.beginUndoGrouping();
+    doc.activity->modifyTrackPoint(kTrackPoints - 1, QStringLiteral("heartrate"), qint64(198));
+    doc.undo.endUndoGrouping();
+    const bool followed = row.value(QStringLiteral("heartrate")) == QVariant(qint64(198));
+    doc.undo.undo();
+    return followed && row.value(QStringLiteral("heartrate")) == original;
+}
+
 void BM_TrackEditorOpens100kPointTrack(benchmark::State& state)
 {
     LongTrackDocument& doc = longTrackDocument();
@@ -68,8 +82,7 @@ void BM_TrackEditorOpens100kPointTrack(benchmark::State& state)
         editor.setActivity(doc.activity);
         bytesPerRow = (heapBytesInUse() - before) / kTrackPoints;
         state.PauseTiming();
-        if (editor.trackPointProxies().size() != size_t(kTrackPoints) ||
-            !doc.activity->trackPointObservers().isObserved(kTrackPoints - 1))
+        if (editor.trackPointProxies().size() != size_t(kTrackPoints) || !lastRowFollowsItsPoint(doc, editor))
             std::abort(); // every row must be made and follow its point
         editor.setActivity(nullptr);
         state.ResumeTiming();
@@ -102,6 +115,34 @@ void BM_TrackEditorUndoesOnePointEdit(benchmark::State& state)
     editor.setActivity(nullptr);
 }
 BENCHMARK(BM_TrackEditorUndoesOnePointEdit)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The editor's own share of an undo: the activity reports one changed point and its row takes
+// the point's new value (the point is changed in place, as the undo does before reporting).
+void BM_TrackEditorRowFollowsOneChangedPoint(benchmark::State& state)
+{
+    LongTrackDocument& doc = longTrackDocument();
+    TrackEditorViewController editor(doc.data, nullptr, &doc.undo);
+    editor.setActivity(doc.activity);
+    constexpr qint64 kChanged = kTrackPoints / 2;
+    TrackPoint& point = (*doc.activity->track())[size_t(kChanged)];
+    const TrackPointNumber original = point.heartrate();
+    const QVariantMap changed{{kTarvikDataActivityTrackNotificationPointsKey, QVariant::fromValue(QList<qint64>{kChanged})}};
+    qint64 value = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        point.setHeartrate(TrackPointNumber(++value % 100 + 100));
+        state.ResumeTiming();
+        platform::NotificationCenter::defaultCenter().post(kTarvikDataActivityTrackChangeNotificationName,
+                                                           doc.activity.get(), changed);
+        state.PauseTiming();
+        if (editor.trackPointProxies()[size_t(kChanged)]->value(QStringLiteral("heartrate")) != point.heartrate().toVariant())
+            std::abort(); // the row must show the point's new value
+        state.ResumeTiming();
+    }
+    point.setHeartrate(original);
+    editor.setActivity(nullptr);
+}
+BENCHMARK(BM_TrackEditorRowFollowsOneChangedPoint)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // Reference: the same edit and undo on the track with no editor open, the model's own share.
 void BM_ReferenceUndoesOnePointEditWithoutEditor(benchmark::State& state)

@@ -177,6 +177,20 @@ TEST_F(TrackEditorTest, EditsMadeOnAnotherSidesBehalfAreNotWrittenBack)
         EXPECT_DOUBLE_EQ(point(1).coordinate().latitude(), 47.001) << name;
         EXPECT_FALSE(undo.canUndo()) << name;
     }
+    // A change the model makes itself reaches the rows and goes no further.
+    int trackChanges = 0;
+    const auto counting = platform::NotificationCenter::defaultCenter().observe(
+        kTarvikDataActivityTrackChangeNotificationName, activity.get(),
+        [&](const platform::Notification&) { ++trackChanges; });
+    undo.beginUndoGrouping();
+    activity->modifyTrackPointChannel(TrackPoint::Channel::Distance, {1, 3}, {TrackPointNumber(11.0), TrackPointNumber(33.0)},
+                                      QStringLiteral("UNDO:Change Track"));
+    undo.endUndoGrouping();
+    EXPECT_DOUBLE_EQ(row(3).value("distance").toDouble(), 33.0);
+    EXPECT_EQ(trackChanges, 1) << "no edit written back";
+    undo.undo();
+    EXPECT_FALSE(undo.canUndo());
+
     // Time stamps and derived values stay in the row.
     editRow(1, "timeStamp", QVariant::fromValue(platform::Date(kEditorTestStart + 99)));
     EXPECT_EQ(point(1).timeStamp(), platform::Date(kEditorTestStart + 1));

@@ -6,6 +6,7 @@
 #include "src/core/model/ModelRegistration.h"
 
 #include "platform/core/Date.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,14 @@ TEST_F(TrackPointProxyTest, FollowsEditsUndoAndBackupOfItsPoint)
 {
     auto proxy = proxyAt(1);
     auto other = proxyAt(3);
+    // The rows get their changed points from the activity's track changes, as the editor hands them on.
+    const auto following = platform::NotificationCenter::defaultCenter().observe(
+        kTarvikDataActivityTrackChangeNotificationName, activity.get(), [&](const platform::Notification& note) {
+            for (const qint64 index : note.userInfo.value(kTarvikDataActivityTrackNotificationPointsKey).value<QList<qint64>>())
+                for (TrackPointProxy* row : {proxy.get(), other.get()})
+                    if (row->index() == index)
+                        row->followPoint(*activity->trackPointWithIndex(index), allKinds());
+        });
     QStringList colourChanges;
     auto colour = proxy->observe("pointTextColor", platform::ObservingOptionNew,
                                  [&](const platform::KeyValueChange& change) {
