@@ -42,6 +42,9 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(kSaveDocumentToAction, &TarvikDocument::saveDocumentTo)
             .action(QStringLiteral("selectAthletePictureFile:"), &TarvikDocument::selectAthletePictureFile)
             .action(QStringLiteral("setAthletePictureToUserPicture:"), &TarvikDocument::setAthletePictureToUserPicture)
+            .action(QStringLiteral("toggleTarvikEquipment:"), &TarvikDocument::toggleTarvikEquipment)
+            .action(QStringLiteral("hideDocumentFeatues:"), &TarvikDocument::hideDocumentFeatues)
+            .action(QStringLiteral("showTarvikDocumentFeatues:"), &TarvikDocument::showTarvikDocumentFeatues)
             .build();
     return table;
 }
