@@ -68,7 +68,7 @@ std::shared_ptr<platform::Menu> TarvikEquipmentWindowController::makeActionMenu(
     // The items travel the responder chain; the editors' commands stay disabled until a
     // responder answers them.
     auto menu = std::make_shared<platform::Menu>(QString());
-    menu->addItem(localized(QStringLiteral("OSX:UI:Main:Toolbar:Action")), QString()); // the pull-down's title
+    menu->addItem(QString(), QString()); // the pull-down's title: the button shows only its arrow, as the main window's
     menu->addItem(localized(QStringLiteral("UI:OSX:Equipment:Menu:New Equipment")), QStringLiteral("addNewEquipment:"));
     menu->addSeparator();
     menu->addItem(localized(QStringLiteral("UI:OSX:Activity:Menu:Context:Edit")), QStringLiteral("editCurrentEquipment:"));
