@@ -78,6 +78,7 @@ TarvikEquipmentWindowController::TarvikEquipmentWindowController(DataRef data, T
 TarvikEquipmentWindowController::~TarvikEquipmentWindowController()
 {
     m_chartRevealCall.cancel();
+    m_patchResponderChainsCall.cancel();
     if (m_deleteAlert && m_deleteAlert->isRunning())
         m_deleteAlert->respond(1001); // ends as "Don't Delete"
     clearWindowToolbar();
@@ -123,6 +124,23 @@ void TarvikEquipmentWindowController::awakeFromNib()
     setupWindowToolbar();
     applyWindowFeaturesSettings();
     selectViewSegment();
+    // Once the views have their places in the window.
+    platform::WeakPtr<platform::ActionTarget> self(this);
+    m_patchResponderChainsCall = platform::MainQueue::after(0.1, [this, self] {
+        if (self)
+            patchViewControllerResponderChains();
+    });
+}
+
+void TarvikEquipmentWindowController::patchViewControllerResponderChains()
+{
+    for (QZViewController* panel :
+         {static_cast<QZViewController*>(m_groupsViewController.get()),
+          static_cast<QZViewController*>(m_collectionViewController.get()),
+          static_cast<QZViewController*>(m_outlineViewController.get()),
+          static_cast<QZViewController*>(m_chartViewController.get())})
+        if (panel)
+            panel->patchResponderChain();
 }
 
 void TarvikEquipmentWindowController::windowDidLoad()
@@ -175,8 +193,8 @@ void TarvikEquipmentWindowController::setupSplitView()
 
     m_collectionViewController = std::make_shared<EquipmentCollectionViewController>(m_tarvikData, &preferences);
     m_outlineViewController = std::make_shared<EquipmentOutlineViewController>(m_tarvikData, &preferences);
-    setupDisplay(*m_collectionViewController, collection.get());
-    setupDisplay(*m_outlineViewController, collection.get());
+    setupDisplay(*m_collectionViewController);
+    setupDisplay(*m_outlineViewController);
     collection->setViews({m_collectionViewController->view(), m_outlineViewController->view()});
 
     const auto& chartPreferences = preferences.equipmentPreferences();
@@ -207,8 +225,7 @@ void TarvikEquipmentWindowController::setupSplitView()
     m_multiSplitView->setDelegate(this);
 }
 
-void TarvikEquipmentWindowController::setupDisplay(ActivityCollectionBaseViewController& display,
-                                                   QZMultiSplitLayoutArea*)
+void TarvikEquipmentWindowController::setupDisplay(ActivityCollectionBaseViewController& display)
 {
     // Only the active display has this controller as its delegate; the area holds both views.
     display.setUsesAppearanceBackgroundColor(true);
@@ -273,10 +290,17 @@ void TarvikEquipmentWindowController::updateDisplayMode(bool animated)
 {
     if (!m_multiSplitView || !m_documentPreferences || !m_collectionViewController)
         return;
-    const int mode = m_documentPreferences->equipmentDisplay();
-    ActivityCollectionBaseViewController* target = mode == 0   ? static_cast<ActivityCollectionBaseViewController*>(m_collectionViewController.get())
-                                                   : mode == 1 ? m_outlineViewController.get()
-                                                               : nullptr;
+    ActivityCollectionBaseViewController* target = nullptr;
+    switch (m_documentPreferences->equipmentDisplay()) {
+    case 0:
+        target = m_collectionViewController.get();
+        break;
+    case 1:
+        target = m_outlineViewController.get();
+        break;
+    default:
+        return; // a stored value of no display changes nothing
+    }
     if (!target || target == m_currentDisplay)
         return;
     // A switch under way finishes first and then catches up.

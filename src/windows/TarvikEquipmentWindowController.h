@@ -185,7 +185,10 @@ private:
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
     void setupSplitView();
-    void setupDisplay(ActivityCollectionBaseViewController& display, QZMultiSplitLayoutArea* area);
+    void setupDisplay(ActivityCollectionBaseViewController& display);
+    // Puts the panels' controllers into their views' responder chains, so that their menus'
+    // commands reach them.
+    void patchViewControllerResponderChains();
     void activateDisplay(ActivityCollectionBaseViewController* display);
     void deactivateDisplay(ActivityCollectionBaseViewController* display);
     platform::PredicateRef filterPredicate() const;
@@ -209,6 +212,7 @@ private:
     std::shared_ptr<ChartViewController> m_chartViewController;
     std::shared_ptr<QZStatusViewController> m_statusViewController;
     platform::DelayedCall m_chartRevealCall;
+    platform::DelayedCall m_patchResponderChainsCall;
 
     std::unique_ptr<platform::Alert> m_deleteAlert;
     EquipmentRef m_equipmentToDelete;

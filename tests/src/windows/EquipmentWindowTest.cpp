@@ -110,6 +110,9 @@ TEST_F(EquipmentWindowTest, OpensWithTheStoredDisplayTheAreasOfThePreferencesAnd
     EXPECT_EQ(controller.chartViewController()->chart()->preferences()->emptyChartMessage(),
               localized(QStringLiteral("CC:No:Equipment:Message")));
     EXPECT_EQ(controller.toolbar()->identifier(), kTarvikEquipmentToolbarIdentifier);
+    // The lists' menu commands travel the responder chain to their controllers.
+    ASSERT_TRUE(tarvik::test::waitForEvents([&] { return controller.outlineViewController()->responderChainPatched(); }));
+    EXPECT_TRUE(controller.collectionViewController()->responderChainPatched());
     EXPECT_FALSE(controller.shouldCloseDocument());
     EXPECT_EQ(controller.windowTitleForDocumentDisplayName(QStringLiteral("Log")),
               localizedFormat(QStringLiteral("UI:OSX:Window:Title:Equipment"), QStringLiteral("Log")));
