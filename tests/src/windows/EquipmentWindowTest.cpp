@@ -11,6 +11,7 @@
 #include "src/views/ActivityGroupsViewController.h"
 
 #include "framework/chart/QZChartPreferences.h"
+#include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
 #include "framework/controls/QZStatusTextView.h"
 #include "framework/controls/QZStatusViewController.h"
@@ -18,6 +19,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LogCapture.h"
@@ -142,6 +144,27 @@ TEST_F(EquipmentWindowTest, SwitchingTheDisplayKeepsTheSelectionAndAnUnknownValu
     preferences()->setEquipmentDisplay(7);
     tarvik::test::runEventsFor(50);
     EXPECT_EQ(controller.currentEquipmentDisplayController(), controller.outlineViewController());
+}
+
+TEST_F(EquipmentWindowTest, AClickOnATileSelectsItsItem)
+{
+    TarvikEquipmentWindowController& controller = open();
+    controller.window()->orderFront();
+    tarvik::test::runEventsFor(50);
+    select({});
+    QZCollectionView* grid = controller.collectionViewController()->collectionV();
+    QZCollectionItemLayer* tile = grid->layerRepresentingItem(doc.roadBike.get());
+    ASSERT_NE(tile, nullptr);
+    const QPointF at = grid->convertRectToView(grid->convertRectFromLayer(tile->bounds(), tile), nullptr).center();
+    for (const EventType type : {EventType::LeftMouseDown, EventType::LeftMouseUp}) {
+        Event event(type);
+        event.setLocationInWindow(at);
+        event.setClickCount(1);
+        type == EventType::LeftMouseDown ? grid->mouseDown(event) : grid->mouseUp(event);
+    }
+    ASSERT_TRUE(tarvik::test::waitForEvents([&] { return controller.currentSelection() == QList<Equipment::Ref>{doc.roadBike}; }, 2000));
+    ASSERT_TRUE(tarvik::test::waitForEvents(
+        [&] { return controller.chartViewController()->chartManager().equipmentIds() == QStringList{doc.roadBike->uniqueId()}; }, 2000));
 }
 
 TEST_F(EquipmentWindowTest, ChartSeriesFollowTheOrderOfSelectionAndTheStatusDescribesASelectionOfTwoOrMore)
