@@ -94,6 +94,18 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Training Summary"), QStringLiteral("showTrainingSummary:")},
                       {QStringLiteral("UI:OSX:MainMenu:Athlete Log"), QStringLiteral("showTarvikAthleteLog:")}});
 
+    // The equipment window: the document opens and closes it; its display switch, delete and
+    // editors answer while it is the key window (the editors' items stay off until they exist).
+    window.addSeparator();
+    addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Equipment"), QStringLiteral("toggleTarvikEquipment:")},
+                      {QStringLiteral("UI:OSX:Equipment:Menu:New Equipment"), QStringLiteral("addNewEquipment:")},
+                      {QStringLiteral("UI:OSX:MainMenu:Edit Equipment"), QStringLiteral("editCurrentEquipment:")},
+                      {QStringLiteral("UI:OSX:MainMenu:Equipment Checks"), QStringLiteral("editEquipmentChecks:")},
+                      {QStringLiteral("UI:OSX:MainMenu:Hide Document Features"), QStringLiteral("hideDocumentFeatues:")}});
+    view.addSeparator();
+    addItems(view, {{QStringLiteral("UI:OSX:Equipment:Menu:As Tiles"), QStringLiteral("switchToCollectionDisplay:")},
+                    {QStringLiteral("UI:OSX:Equipment:Menu:As List"), QStringLiteral("switchToListDisplay:")}});
+
     Menu& help = addSubmenu(*mainMenu, kHelpMenuTitle);
     addItems(help, {{QStringLiteral("Tarvik Home Page"), QStringLiteral("openTarvikHomePage:")},
                     {QStringLiteral("Frequently Asked Questions"), QStringLiteral("openTarvikFAQPage:")},

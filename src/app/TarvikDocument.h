@@ -19,6 +19,7 @@
 class TarvikDocumentPreferences;
 class TarvikDocumentUpgradeWindowController;
 class TarvikSummaryWindowController;
+class TarvikEquipmentWindowController;
 class TarvikSyncManager;
 
 // Posted with the document 1.0 s after its main window controller was made; the user info
@@ -233,6 +234,27 @@ public:
     void toggleTarvikSummary(const platform::ActionArgument& sender = nullptr);
     // The summary, switched to its athlete log a moment later.
     void showTarvikAthleteLog(const platform::ActionArgument& sender = nullptr);
+    // The equipment window (TarvikDocumentEquipment.cpp) -------------------------------------
+    // The first window controller of the document that is a T; null without one.
+    template <class T>
+    T* findWindowControllerWithClass() const
+    {
+        for (const auto& controller : windowControllers())
+            if (auto* found = dynamic_cast<T*>(controller.get()))
+                return found;
+        return nullptr;
+    }
+    TarvikEquipmentWindowController* equipmentController() const;
+    // Brings the document's one equipment window to the front, made with the ids to select
+    // when there is none yet (an open one ignores them); then, on request, its new-item sheet.
+    TarvikEquipmentWindowController* showTarvikEquipment(const platform::ActionArgument& sender, bool addNewEquipment,
+                                                         const QStringList& initiallySelectedEquipment);
+    void toggleTarvikEquipment(const platform::ActionArgument& sender = nullptr);
+    // Selects the item in the open equipment window, or opens the window with it selected.
+    void displayEquipmentWithId(const QString& equipmentId);
+    // Closes the equipment and summary windows, the last made first.
+    void hideDocumentFeatues(const platform::ActionArgument& sender = nullptr);
+    void showTarvikDocumentFeatues(const platform::ActionArgument& = nullptr) {}
 
 protected:
     void postDocumentWindowControllerSetupNotification();

@@ -48,6 +48,9 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(QStringLiteral("showTrainingSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("toggleTarvikSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("showTarvikAthleteLog:"), &TarvikDocument::showTarvikAthleteLog)
+            .action(QStringLiteral("toggleTarvikEquipment:"), &TarvikDocument::toggleTarvikEquipment)
+            .action(QStringLiteral("hideDocumentFeatues:"), &TarvikDocument::hideDocumentFeatues)
+            .action(QStringLiteral("showTarvikDocumentFeatues:"), &TarvikDocument::showTarvikDocumentFeatues)
             .build();
     return table;
 }
