@@ -6,11 +6,15 @@
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZFixedBindingComboBox.h"
+#include "src/core/model/Activity.h"
+
 #include "platform/core/Beep.h"
+#include "platform/core/Clock.h"
 #include "platform/core/UndoManager.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -270,4 +274,58 @@ TEST_F(EquipmentDetailsTest, ChangedUnitOptionsShowTheCountersInTheNewUnits)
     preferences.setUnitOptions(kMetricUnitOptions & ~qint64(UnitOptionDistance));
     EXPECT_EQ(details.fieldForKey(QStringLiteral("distance"))->stringValue(), QStringLiteral("1,335.95"));
     preferences.setUnitOptions(units);
+}
+
+TEST_F(EquipmentDetailsTest, RecountCountsTheActivitiesOfTheEditedItemsOnly)
+{
+    fixture.chain->setDistance(0.0);
+    fixture.chain->setUsageCount(qint64(0));
+    TarvikData::ActivityList activities;
+    for (const double distance : {10000.0, 20000.0, 40000.0}) {
+        auto activity = std::make_shared<Activity>();
+        activity->setDistance(distance);
+        activity->setEquipmentIds(distance < 40000.0 ? QStringList{fixture.chain->uniqueId(), fixture.trainers->uniqueId()}
+                                                     : QStringList{fixture.trainers->uniqueId()});
+        activities << activity;
+    }
+    fixture.data->addActivitiesNotUndoable(activities);
+    open({fixture.chain});
+    ASSERT_EQ(fixture.chain->usageCount(), 0); // adding activities counted nothing
+
+    editor->resetCounters();
+    EXPECT_EQ(fixture.chain->usageCount(), 2);
+    EXPECT_DOUBLE_EQ(fixture.chain->distance().value_or(0.0), 30000.0);
+    EXPECT_EQ(fixture.trainers->usageCount(), 61); // not edited here
+    EXPECT_EQ(editor->fieldForKey(QStringLiteral("usageCount"))->stringValue(), QStringLiteral("2"));
+}
+
+TEST_F(EquipmentDetailsTest, ThePopoverCommitsThePendingEditOnCloseDiscardsItOnEscapeAndLetsGoOfTheItems)
+{
+    ScopedManualClock clock{Date(800000000.0)};
+    Screen::setScreensForTesting({{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900), 1.0}});
+    Window parent(QRectF(100, 100, 900, 700));
+    parent.makeKeyAndOrderFront();
+    fixture.trainers->setEditable(true);
+    const auto editAndClose = [&](bool escape) {
+        auto* popover = new EquipmentDetailsWindowController(fixture.data, {fixture.trainers},
+                                                             std::make_shared<TarvikSelectionChoices>(fixture.data.get()), &parent,
+                                                             QRectF(400, 500, 60, 20));
+        popover->setAutoreleasesWhenClosed(true);
+        popover->orderFrontWindowUsingAnimation(false);
+        EquipmentDetailsViewController& details = *popover->containerController()->detailsController();
+        type(*details.nameCombo(), QStringLiteral("Race flats"));
+        if (escape)
+            popover->cancelOperation();
+        else
+            popover->containerController()->doneEdit();
+        EXPECT_TRUE(details.equipmentItems().isEmpty());
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+    };
+    editAndClose(true);
+    EXPECT_EQ(fixture.trainers->name(), QStringLiteral("Trainers"));
+    editAndClose(false);
+    EXPECT_EQ(fixture.trainers->name(), QStringLiteral("Race flats"));
+    fixture.trainers->setPicture(equipmentTestPicture(Qt::green)); // no editor hears of it any more
+    Screen::setScreensForTesting({});
 }
