@@ -178,11 +178,13 @@ private:
     platform::TextField* m_notesField = nullptr;
     // The date pickers by item key.
     std::vector<std::pair<QString, platform::DatePicker*>> m_datePickers;
-    // Number fields by item key, with their unit label (null for plain numbers).
+    // Number fields by item key, with their unit label (null for plain numbers); the totals
+    // counted from the activities are shown only.
     struct NumberField {
         QString key;
         platform::TextField* field;
         platform::TextField* unitLabel;
+        bool input;
     };
     std::vector<NumberField> m_numberFields;
 };

@@ -157,11 +157,13 @@ Button* equipmentSwitch(View& parent, const QString& titleKey, double x, double 
     return button;
 }
 
+// The lock alone decides whether a field takes input; shown-only fields stay so.
 QVariantMap editingOptions()
 {
     return {
         {BindingOption::MultipleValuesPlaceholder, localized(QStringLiteral("UI:EquipmentDetails:Multiple Values"))},
         {BindingOption::AllowsEditingMultipleValuesSelection, true},
+        {BindingOption::ConditionallySetsEditable, false},
     };
 }
 
@@ -215,7 +217,7 @@ void EquipmentDetailsViewController::buildInterface(View& root)
         if (quantityForKey(key) != EquipmentQuantity::Duration)
             field->setFormatter(formatter);
         field->setAlignment(Qt::AlignRight);
-        m_numberFields.push_back({key, field, nullptr});
+        m_numberFields.push_back({key, field, nullptr, true});
         return field;
     };
 
@@ -271,6 +273,7 @@ void EquipmentDetailsViewController::buildInterface(View& root)
         total->setEditable(false);
         total->setBezeled(false);
         total->setDrawsBackground(false);
+        m_numberFields.back().input = false;
         numberField(*usage, QString::fromLatin1(row.initialKey), kEquipmentFieldX + kEquipmentNumberWidth + 8, rowTop,
                     kEquipmentNumberWidth);
         m_numberFields.back().unitLabel =
@@ -322,6 +325,9 @@ void EquipmentDetailsViewController::bindFields()
         picker->bind(BindingName::Enabled, m_itemsController, QStringLiteral("selection.editable"));
     }
     m_activityTypeLabel->bind(BindingName::Value, m_itemsController, QStringLiteral("selection.localizedActivityType"), options);
+    for (const NumberField& entry : m_numberFields)
+        if (entry.input)
+            entry.field->bind(BindingName::Editable, m_itemsController, QStringLiteral("selection.editable"));
     bindUnitFields();
 }
 
@@ -334,8 +340,6 @@ void EquipmentDetailsViewController::bindUnitFields()
         if (const auto transformer = transformerFor(quantityForKey(entry.key)))
             options.insert(BindingOption::ValueTransformer, QVariant::fromValue(transformer));
         entry.field->bind(BindingName::Value, m_itemsController, QStringLiteral("selection.") + entry.key, options);
-        if (entry.field->isEditable())
-            entry.field->bind(BindingName::Editable, m_itemsController, QStringLiteral("selection.editable"));
     }
     updateUnitLabels();
 }

@@ -148,6 +148,8 @@ TEST_F(EquipmentDetailsTest, TheLockFlipsEachItemLocksTheFieldsWhileAnyIsLockedA
     details.updateDisplay();
     EXPECT_TRUE(details.nameCombo()->isEditable());
     EXPECT_TRUE(details.tagsField()->isEnabled());
+    EXPECT_TRUE(details.fieldForKey(QStringLiteral("initialDistance"))->isEditable());
+    EXPECT_FALSE(details.fieldForKey(QStringLiteral("distance"))->isEditable()); // counted, never typed
     EXPECT_NE(details.lockImage().bitmap(), mixed);
     EXPECT_EQ(details.lockButton()->image().bitmap(), details.lockImage().bitmap());
 
@@ -273,6 +275,7 @@ TEST_F(EquipmentDetailsTest, ChangedUnitOptionsShowTheCountersInTheNewUnits)
 
     preferences.setUnitOptions(kMetricUnitOptions & ~qint64(UnitOptionDistance));
     EXPECT_EQ(details.fieldForKey(QStringLiteral("distance"))->stringValue(), QStringLiteral("1,335.95"));
+    EXPECT_FALSE(details.fieldForKey(QStringLiteral("initialDistance"))->isEditable()); // still locked
     preferences.setUnitOptions(units);
 }
 
