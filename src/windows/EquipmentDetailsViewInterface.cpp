@@ -24,29 +24,29 @@ using namespace platform;
 namespace {
 
 constexpr double kEquipmentDetailsWidth = 440.0;
-constexpr double kEquipmentTopHeight = 104.0;
-constexpr double kEquipmentRow = 28.0;
-constexpr double kEquipmentPageRows = 9;
-constexpr double kEquipmentLabelWidth = 92.0;
-constexpr double kEquipmentFieldX = 108.0;
-constexpr double kEquipmentNumberWidth = 90.0;
+constexpr double kEquipmentDetailsTopHeight = 104.0;
+constexpr double kEquipmentDetailsRow = 28.0;
+constexpr double kEquipmentDetailsPageRows = 9;
+constexpr double kEquipmentDetailsLabelWidth = 92.0;
+constexpr double kEquipmentDetailsFieldX = 108.0;
+constexpr double kEquipmentDetailsNumberWidth = 90.0;
 
-enum class EquipmentQuantity { Count, Distance, Elevation, Duration, Weight, Plain };
+enum class EquipmentDetailsQuantity { Count, Distance, Elevation, Duration, Weight, Plain };
 
 // A number field of the form: the item key and the key of its offset (empty for none).
-struct EquipmentNumberRow {
+struct EquipmentDetailsNumberRow {
     const char* key;
     const char* initialKey;
     const char* labelKey;
-    EquipmentQuantity quantity;
+    EquipmentDetailsQuantity quantity;
 };
 
-const EquipmentNumberRow kEquipmentUsageRows[] = {
-    {"distance", "initialDistance", "UI:EquipmentDetails:Distance", EquipmentQuantity::Distance},
-    {"duration", "initialDuration", "UI:EquipmentDetails:Duration", EquipmentQuantity::Duration},
-    {"usageCount", "initialUsageCount", "UI:EquipmentDetails:Uses", EquipmentQuantity::Count},
-    {"ascent", "initialAscent", "UI:EquipmentDetails:Ascent", EquipmentQuantity::Elevation},
-    {"descent", "initialDescent", "UI:EquipmentDetails:Descent", EquipmentQuantity::Elevation},
+const EquipmentDetailsNumberRow kEquipmentDetailsUsageRows[] = {
+    {"distance", "initialDistance", "UI:EquipmentDetails:Distance", EquipmentDetailsQuantity::Distance},
+    {"duration", "initialDuration", "UI:EquipmentDetails:Duration", EquipmentDetailsQuantity::Duration},
+    {"usageCount", "initialUsageCount", "UI:EquipmentDetails:Uses", EquipmentDetailsQuantity::Count},
+    {"ascent", "initialAscent", "UI:EquipmentDetails:Ascent", EquipmentDetailsQuantity::Elevation},
+    {"descent", "initialDescent", "UI:EquipmentDetails:Descent", EquipmentDetailsQuantity::Elevation},
 };
 
 // Numbers with up to two fraction digits; an emptied field removes the value.
@@ -77,57 +77,57 @@ public:
     }
 };
 
-std::shared_ptr<ValueTransformer> transformerFor(EquipmentQuantity quantity)
+std::shared_ptr<ValueTransformer> equipmentDetailsTransformer(EquipmentDetailsQuantity quantity)
 {
     switch (quantity) {
-    case EquipmentQuantity::Distance:
+    case EquipmentDetailsQuantity::Distance:
         return std::make_shared<DistanceValueTransformer>();
-    case EquipmentQuantity::Elevation:
+    case EquipmentDetailsQuantity::Elevation:
         return std::make_shared<SmallDistanceValueTransformer>();
-    case EquipmentQuantity::Duration:
+    case EquipmentDetailsQuantity::Duration:
         return std::make_shared<TimeIntervalValueTransformer>();
-    case EquipmentQuantity::Weight:
+    case EquipmentDetailsQuantity::Weight:
         return std::make_shared<WeightValueTransformer>();
-    case EquipmentQuantity::Count:
-    case EquipmentQuantity::Plain:
+    case EquipmentDetailsQuantity::Count:
+    case EquipmentDetailsQuantity::Plain:
         break;
     }
     return nullptr;
 }
 
-QString unitNameFor(EquipmentQuantity quantity, const AppPreferences& preferences)
+QString equipmentDetailsUnitName(EquipmentDetailsQuantity quantity, const AppPreferences& preferences)
 {
     switch (quantity) {
-    case EquipmentQuantity::Distance:
+    case EquipmentDetailsQuantity::Distance:
         return preferences.distanceUnitName();
-    case EquipmentQuantity::Elevation:
+    case EquipmentDetailsQuantity::Elevation:
         return preferences.smallDistanceUnitName();
-    case EquipmentQuantity::Weight:
+    case EquipmentDetailsQuantity::Weight:
         return preferences.weightUnitName();
-    case EquipmentQuantity::Duration:
-    case EquipmentQuantity::Count:
-    case EquipmentQuantity::Plain:
+    case EquipmentDetailsQuantity::Duration:
+    case EquipmentDetailsQuantity::Count:
+    case EquipmentDetailsQuantity::Plain:
         break;
     }
     return {};
 }
 
 // The quantity of a number field's key, read from the rows above.
-EquipmentQuantity quantityForKey(const QString& key)
+EquipmentDetailsQuantity equipmentDetailsQuantity(const QString& key)
 {
-    for (const EquipmentNumberRow& row : kEquipmentUsageRows)
+    for (const EquipmentDetailsNumberRow& row : kEquipmentDetailsUsageRows)
         if (key == QLatin1String(row.key) || key == QLatin1String(row.initialKey))
             return row.quantity;
-    return key == u"weight" ? EquipmentQuantity::Weight : EquipmentQuantity::Plain;
+    return key == u"weight" ? EquipmentDetailsQuantity::Weight : EquipmentDetailsQuantity::Plain;
 }
 
 // A frame given from the parent's top edge, in the parent's y-up coordinates.
-QRectF equipmentFrame(const View& parent, double x, double top, double width, double height)
+QRectF equipmentDetailsFrame(const View& parent, double x, double top, double width, double height)
 {
     return QRectF(x, parent.bounds().height() - top - height, width, height);
 }
 
-TextField* equipmentLabel(View& parent, const QString& text, double x, double top, double width, bool onColour = false)
+TextField* equipmentDetailsLabel(View& parent, const QString& text, double x, double top, double width, bool onColour = false)
 {
     TextField* label = onColour ? new QZLabelTextField : new TextField;
     label->setEditable(false);
@@ -136,29 +136,29 @@ TextField* equipmentLabel(View& parent, const QString& text, double x, double to
     label->setDrawsBackground(false);
     label->setFont(Font::systemFont(11));
     label->setStringValue(text);
-    label->setFrame(equipmentFrame(parent, x, top + 3, width, 17));
+    label->setFrame(equipmentDetailsFrame(parent, x, top + 3, width, 17));
     parent.addSubview(label);
     return label;
 }
 
 template <class Field>
-Field* equipmentField(View& parent, Field* field, double x, double top, double width, double height = 22)
+Field* equipmentDetailsField(View& parent, Field* field, double x, double top, double width, double height = 22)
 {
-    field->setFrame(equipmentFrame(parent, x, top, width, height));
+    field->setFrame(equipmentDetailsFrame(parent, x, top, width, height));
     field->setFont(Font::systemFont(12));
     parent.addSubview(field);
     return field;
 }
 
-Button* equipmentSwitch(View& parent, const QString& titleKey, double x, double top, double width)
+Button* equipmentDetailsSwitch(View& parent, const QString& titleKey, double x, double top, double width)
 {
-    auto* button = equipmentField(parent, new Button(Button::Type::CheckBox), x, top, width);
+    auto* button = equipmentDetailsField(parent, new Button(Button::Type::CheckBox), x, top, width);
     button->setTitle(localized(titleKey));
     return button;
 }
 
 // The lock alone decides whether a field takes input; shown-only fields stay so.
-QVariantMap editingOptions()
+QVariantMap equipmentDetailsBindingOptions()
 {
     return {
         {BindingOption::MultipleValuesPlaceholder, localized(QStringLiteral("UI:EquipmentDetails:Multiple Values"))},
@@ -171,31 +171,31 @@ QVariantMap editingOptions()
 
 void EquipmentDetailsViewController::buildInterface(View& root)
 {
-    const double pageHeight = kEquipmentPageRows * kEquipmentRow + 12;
-    root.setFrame(QRectF(0, 0, kEquipmentDetailsWidth, kEquipmentTopHeight + 8 + TabView::kTabHeight + pageHeight));
+    const double pageHeight = kEquipmentDetailsPageRows * kEquipmentDetailsRow + 12;
+    root.setFrame(QRectF(0, 0, kEquipmentDetailsWidth, kEquipmentDetailsTopHeight + 8 + TabView::kTabHeight + pageHeight));
 
-    m_basicContainer = new QZLabelTextFieldBackgroundView(equipmentFrame(root, 0, 0, kEquipmentDetailsWidth, kEquipmentTopHeight));
+    m_basicContainer = new QZLabelTextFieldBackgroundView(equipmentDetailsFrame(root, 0, 0, kEquipmentDetailsWidth, kEquipmentDetailsTopHeight));
     m_basicContainer->setAutoresizingMask(ViewWidthSizable | ViewMinYMargin);
     root.addSubview(m_basicContainer);
     View& top = *m_basicContainer;
-    m_pictureView = new QZBorderedImageView(equipmentFrame(top, 10, 10, 84, 84));
+    m_pictureView = new QZBorderedImageView(equipmentDetailsFrame(top, 10, 10, 84, 84));
     m_pictureView->registerForImageDrops();
     top.addSubview(m_pictureView);
     const double comboX = 170;
     const double comboWidth = kEquipmentDetailsWidth - comboX - 44;
-    equipmentLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Name")), 104, 12, 62, true);
-    m_nameCombo = equipmentField(top, new QZFixedBindingComboBox, comboX, 12, comboWidth);
-    equipmentLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Brand")), 104, 42, 62, true);
-    m_brandCombo = equipmentField(top, new QZFixedBindingComboBox, comboX, 42, comboWidth);
-    equipmentLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Store")), 104, 72, 62, true);
-    m_storeCombo = equipmentField(top, new QZFixedBindingComboBox, comboX, 72, comboWidth);
-    m_lockButton = equipmentField(top, new QZLabelTextFieldBackgroundViewButton, kEquipmentDetailsWidth - 36, 10, 28);
+    equipmentDetailsLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Name")), 104, 12, 62, true);
+    m_nameCombo = equipmentDetailsField(top, new QZFixedBindingComboBox, comboX, 12, comboWidth);
+    equipmentDetailsLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Brand")), 104, 42, 62, true);
+    m_brandCombo = equipmentDetailsField(top, new QZFixedBindingComboBox, comboX, 42, comboWidth);
+    equipmentDetailsLabel(top, localized(QStringLiteral("UI:EquipmentDetails:Store")), 104, 72, 62, true);
+    m_storeCombo = equipmentDetailsField(top, new QZFixedBindingComboBox, comboX, 72, comboWidth);
+    m_lockButton = equipmentDetailsField(top, new QZLabelTextFieldBackgroundViewButton, kEquipmentDetailsWidth - 36, 10, 28);
     m_lockButton->setBordered(false);
     m_lockButton->setTarget(this);
     m_lockButton->setAction(QStringLiteral("toggleLock:"));
 
-    m_tabView = new TabView(equipmentFrame(root, 0, kEquipmentTopHeight + 8, kEquipmentDetailsWidth,
-                                           root.bounds().height() - kEquipmentTopHeight - 8));
+    m_tabView = new TabView(equipmentDetailsFrame(root, 0, kEquipmentDetailsTopHeight + 8, kEquipmentDetailsWidth,
+                                           root.bounds().height() - kEquipmentDetailsTopHeight - 8));
     m_tabView->setTabViewType(TabView::Type::TopTabsBezelBorder);
     m_tabView->setAutoresizingMask(ViewWidthSizable | ViewHeightSizable);
     root.addSubview(m_tabView);
@@ -209,12 +209,12 @@ void EquipmentDetailsViewController::buildInterface(View& root)
     usage->setFrame(m_tabView->contentRect());
     m_tabView->selectTabViewItemAtIndex(0);
 
-    const double fieldWidth = kEquipmentDetailsWidth - kEquipmentFieldX - 16;
+    const double fieldWidth = kEquipmentDetailsWidth - kEquipmentDetailsFieldX - 16;
     const auto formatter = std::make_shared<EquipmentDetailsNumberFormatter>(2);
     const auto numberField = [&](View& page, const QString& key, double x, double rowTop, double width) {
-        auto* field = equipmentField(page, new TextField, x, rowTop, width);
+        auto* field = equipmentDetailsField(page, new TextField, x, rowTop, width);
         // Durations come as text from their transformer.
-        if (quantityForKey(key) != EquipmentQuantity::Duration)
+        if (equipmentDetailsQuantity(key) != EquipmentDetailsQuantity::Duration)
             field->setFormatter(formatter);
         field->setAlignment(Qt::AlignRight);
         m_numberFields.push_back({key, field, nullptr, true});
@@ -222,65 +222,66 @@ void EquipmentDetailsViewController::buildInterface(View& root)
     };
 
     double rowTop = 8;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Kind")), 12, rowTop, kEquipmentLabelWidth);
-    m_kindCombo = equipmentField(*details, new QZFixedBindingComboBox, kEquipmentFieldX, rowTop, 150);
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Type")), 266, rowTop, 50);
-    m_activityTypeLabel = equipmentLabel(*details, QString(), 318, rowTop, fieldWidth - 210);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Purchased")), 12, rowTop, kEquipmentLabelWidth);
-    auto* purchased = equipmentField(*details, new DatePicker, kEquipmentFieldX, rowTop, 150);
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Kind")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    m_kindCombo = equipmentDetailsField(*details, new QZFixedBindingComboBox, kEquipmentDetailsFieldX, rowTop, 150);
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Type")), 266, rowTop, 50);
+    m_activityTypeLabel = equipmentDetailsLabel(*details, QString(), 318, rowTop, fieldWidth - 210);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Purchased")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    auto* purchased = equipmentDetailsField(*details, new DatePicker, kEquipmentDetailsFieldX, rowTop, 150);
     purchased->setElements(DatePicker::YearMonthDay);
     m_datePickers.emplace_back(QStringLiteral("purchasedOn"), purchased);
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Price")), 266, rowTop, 50);
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Price")), 266, rowTop, 50);
     numberField(*details, QStringLiteral("price"), 318, rowTop, fieldWidth - 210);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:In Use Since")), 12, rowTop, kEquipmentLabelWidth);
-    auto* inUse = equipmentField(*details, new DatePicker, kEquipmentFieldX, rowTop, 150);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:In Use Since")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    auto* inUse = equipmentDetailsField(*details, new DatePicker, kEquipmentDetailsFieldX, rowTop, 150);
     inUse->setElements(DatePicker::YearMonthDay);
     m_datePickers.emplace_back(QStringLiteral("date"), inUse);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Rating")), 12, rowTop, kEquipmentLabelWidth);
-    numberField(*details, QStringLiteral("rating"), kEquipmentFieldX, rowTop, 60);
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Weight")), 266, rowTop, 50);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Rating")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    numberField(*details, QStringLiteral("rating"), kEquipmentDetailsFieldX, rowTop, 60);
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Weight")), 266, rowTop, 50);
     numberField(*details, QStringLiteral("weight"), 318, rowTop, 64);
-    m_numberFields.back().unitLabel = equipmentLabel(*details, QString(), 386, rowTop, 36);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Tags")), 12, rowTop, kEquipmentLabelWidth);
-    m_tagsField = equipmentField(*details, new TokenField, kEquipmentFieldX, rowTop, fieldWidth);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Parts")), 12, rowTop, kEquipmentLabelWidth);
-    m_partIdsField = equipmentField(*details, new TokenField, kEquipmentFieldX, rowTop, fieldWidth - 40);
-    m_partsMenuButton = equipmentField(*details, new PopUpButton(QRectF(), true), kEquipmentFieldX + fieldWidth - 36, rowTop, 36);
+    m_numberFields.back().unitLabel = equipmentDetailsLabel(*details, QString(), 386, rowTop, 36);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Tags")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    m_tagsField = equipmentDetailsField(*details, new TokenField, kEquipmentDetailsFieldX, rowTop, fieldWidth);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Parts")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    m_partIdsField = equipmentDetailsField(*details, new TokenField, kEquipmentDetailsFieldX, rowTop, fieldWidth - 40);
+    m_partsMenuButton = equipmentDetailsField(*details, new PopUpButton(QRectF(), true), kEquipmentDetailsFieldX + fieldWidth - 36, rowTop, 36);
     m_partsMenuButton->addItemWithTitle(QStringLiteral("+"));
     m_partsMenu = m_partsMenuButton->menu();
-    rowTop += kEquipmentRow;
-    m_retiredSwitch = equipmentSwitch(*details, QStringLiteral("UI:EquipmentDetails:Retired"), kEquipmentFieldX, rowTop, 120);
-    m_autoAssignSwitch = equipmentSwitch(*details, QStringLiteral("UI:EquipmentDetails:Auto Assign"), kEquipmentFieldX + 124,
+    rowTop += kEquipmentDetailsRow;
+    m_retiredSwitch = equipmentDetailsSwitch(*details, QStringLiteral("UI:EquipmentDetails:Retired"), kEquipmentDetailsFieldX, rowTop, 120);
+    m_autoAssignSwitch = equipmentDetailsSwitch(*details, QStringLiteral("UI:EquipmentDetails:Auto Assign"), kEquipmentDetailsFieldX + 124,
                                          rowTop, fieldWidth - 124);
-    rowTop += kEquipmentRow;
-    equipmentLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Notes")), 12, rowTop, kEquipmentLabelWidth);
-    m_notesField = equipmentField(*details, new TextField, kEquipmentFieldX, rowTop, fieldWidth, 44);
+    rowTop += kEquipmentDetailsRow;
+    equipmentDetailsLabel(*details, localized(QStringLiteral("UI:EquipmentDetails:Notes")), 12, rowTop, kEquipmentDetailsLabelWidth);
+    m_notesField = equipmentDetailsField(*details, new TextField, kEquipmentDetailsFieldX, rowTop, fieldWidth, 44);
 
     // Usage: the totals (counted from the activities) beside the use before tracking.
     rowTop = 8;
-    equipmentLabel(*usage, localized(QStringLiteral("UI:EquipmentDetails:Total")), kEquipmentFieldX, rowTop, kEquipmentNumberWidth);
-    equipmentLabel(*usage, localized(QStringLiteral("UI:EquipmentDetails:Before Tracking")), kEquipmentFieldX + kEquipmentNumberWidth + 8,
-                   rowTop, 120);
-    rowTop += kEquipmentRow - 6;
-    for (const EquipmentNumberRow& row : kEquipmentUsageRows) {
-        equipmentLabel(*usage, localized(QString::fromLatin1(row.labelKey)), 12, rowTop, kEquipmentLabelWidth);
-        TextField* total = numberField(*usage, QString::fromLatin1(row.key), kEquipmentFieldX, rowTop, kEquipmentNumberWidth);
+    const double offsetX = kEquipmentDetailsFieldX + kEquipmentDetailsNumberWidth + 8;
+    equipmentDetailsLabel(*usage, localized(QStringLiteral("UI:EquipmentDetails:Total")), kEquipmentDetailsFieldX, rowTop,
+                          kEquipmentDetailsNumberWidth);
+    equipmentDetailsLabel(*usage, localized(QStringLiteral("UI:EquipmentDetails:Before Tracking")), offsetX, rowTop, 120);
+    rowTop += kEquipmentDetailsRow - 6;
+    for (const EquipmentDetailsNumberRow& row : kEquipmentDetailsUsageRows) {
+        equipmentDetailsLabel(*usage, localized(QString::fromLatin1(row.labelKey)), 12, rowTop, kEquipmentDetailsLabelWidth);
+        TextField* total = numberField(*usage, QString::fromLatin1(row.key), kEquipmentDetailsFieldX, rowTop, kEquipmentDetailsNumberWidth);
         total->setEditable(false);
         total->setBezeled(false);
         total->setDrawsBackground(false);
         m_numberFields.back().input = false;
-        numberField(*usage, QString::fromLatin1(row.initialKey), kEquipmentFieldX + kEquipmentNumberWidth + 8, rowTop,
-                    kEquipmentNumberWidth);
+        numberField(*usage, QString::fromLatin1(row.initialKey), offsetX, rowTop, kEquipmentDetailsNumberWidth);
         m_numberFields.back().unitLabel =
-            equipmentLabel(*usage, QString(), kEquipmentFieldX + 2 * kEquipmentNumberWidth + 14, rowTop, 50);
-        rowTop += kEquipmentRow;
+            equipmentDetailsLabel(*usage, QString(), offsetX + kEquipmentDetailsNumberWidth + 6, rowTop, 50);
+        rowTop += kEquipmentDetailsRow;
     }
-    m_resetCountersButton = equipmentField(*usage, new Button, kEquipmentFieldX, rowTop + 6, 2 * kEquipmentNumberWidth + 8, 26);
+    m_resetCountersButton =
+        equipmentDetailsField(*usage, new Button, kEquipmentDetailsFieldX, rowTop + 6, 2 * kEquipmentDetailsNumberWidth + 8, 26);
     m_resetCountersButton->setTitle(localized(QStringLiteral("UI:EquipmentDetails:Recount")));
     m_resetCountersButton->setTarget(this);
     m_resetCountersButton->setAction(QStringLiteral("resetCounters:"));
@@ -296,7 +297,7 @@ TextField* EquipmentDetailsViewController::fieldForKey(const QString& key) const
 
 void EquipmentDetailsViewController::bindFields()
 {
-    const QVariantMap options = editingOptions();
+    const QVariantMap options = equipmentDetailsBindingOptions();
     const std::pair<TextField*, const char*> texts[] = {
         {m_nameCombo, "selection.name"}, {m_brandCombo, "selection.brand"}, {m_storeCombo, "selection.store"},
         {m_kindCombo, "selection.kind"}, {m_notesField, "selection.notes"},
@@ -336,8 +337,8 @@ void EquipmentDetailsViewController::bindUnitFields()
     // Bound afresh so that the transformers convert in the current unit options.
     for (const NumberField& entry : m_numberFields) {
         entry.field->unbind(BindingName::Value);
-        QVariantMap options = editingOptions();
-        if (const auto transformer = transformerFor(quantityForKey(entry.key)))
+        QVariantMap options = equipmentDetailsBindingOptions();
+        if (const auto transformer = equipmentDetailsTransformer(equipmentDetailsQuantity(entry.key)))
             options.insert(BindingOption::ValueTransformer, QVariant::fromValue(transformer));
         entry.field->bind(BindingName::Value, m_itemsController, QStringLiteral("selection.") + entry.key, options);
     }
@@ -348,7 +349,7 @@ void EquipmentDetailsViewController::updateUnitLabels()
 {
     for (const NumberField& entry : m_numberFields)
         if (entry.unitLabel)
-            entry.unitLabel->setStringValue(unitNameFor(quantityForKey(entry.key), *m_preferences));
+            entry.unitLabel->setStringValue(equipmentDetailsUnitName(equipmentDetailsQuantity(entry.key), *m_preferences));
 }
 
 void EquipmentDetailsViewController::unbindFields()

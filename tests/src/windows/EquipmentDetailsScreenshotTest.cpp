@@ -25,9 +25,9 @@ using tarvik::test::screenshotPath;
 namespace {
 
 // Tiles of equipment behind the popover.
-class EquipmentTilesBackdrop : public View {
+class EquipmentDetailsTilesBackdrop : public View {
 public:
-    EquipmentTilesBackdrop(const QRectF& frame, QStringList names) : View(frame), m_names(std::move(names)) {}
+    EquipmentDetailsTilesBackdrop(const QRectF& frame, QStringList names) : View(frame), m_names(std::move(names)) {}
     void drawRect(QPainter& painter, const QRectF&) override
     {
         painter.fillRect(bounds(), QColor(246, 247, 249));
@@ -51,7 +51,7 @@ private:
 };
 
 // A road bike drawn on a blue-grey ground.
-Image roadBikePicture()
+Image equipmentDetailsBikePicture()
 {
     QImage bitmap(240, 240, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(QColor(38, 92, 140));
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(EquipmentDetailsScreenshotTest, TheDetailsPopoverOfAnItemWithAPart)
 {
-    fixture.roadBike->setPicture(roadBikePicture());
+    fixture.roadBike->setPicture(equipmentDetailsBikePicture());
     fixture.roadBike->setUserAssignedPicture(true);
     fixture.roadBike->setPartIds(QStringList{fixture.chain->uniqueId()});
     fixture.roadBike->setTags(QStringList{QStringLiteral("race"), QStringLiteral("summer")});
@@ -110,7 +110,7 @@ TEST_F(EquipmentDetailsScreenshotTest, TheDetailsPopoverOfAnItemWithAPart)
 
     Window parent(QRectF(80, 40, 900, 880));
     parent.setTitle(QStringLiteral("Equipment"));
-    parent.setContentView(new EquipmentTilesBackdrop(
+    parent.setContentView(new EquipmentDetailsTilesBackdrop(
         QRectF(0, 0, 900, 880), {QStringLiteral("Road Bike"), QStringLiteral("Chain"), QStringLiteral("Trainers"), QStringLiteral("Spikes"),
                                 QStringLiteral("Helmet")}));
     parent.makeKeyAndOrderFront();

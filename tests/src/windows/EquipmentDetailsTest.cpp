@@ -28,7 +28,7 @@ using tarvik::test::EquipmentOutlineTestData;
 
 namespace {
 
-Image equipmentTestPicture(const QColor& colour)
+Image equipmentDetailsTestPicture(const QColor& colour)
 {
     QImage bitmap(64, 48, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(colour);
@@ -245,7 +245,7 @@ TEST_F(EquipmentDetailsTest, ADroppedPictureGoesToEveryItemAClearRemovesItAndANo
     EXPECT_EQ(beepCount(), beeps + 1);
     EXPECT_TRUE(fixture.trainers->picture().isNull());
 
-    details.QZBorderedImageViewDidReceiveDroppedImage(picture, equipmentTestPicture(QColor(200, 40, 30)));
+    details.QZBorderedImageViewDidReceiveDroppedImage(picture, equipmentDetailsTestPicture(QColor(200, 40, 30)));
     for (const auto& item : {fixture.trainers, fixture.spikes}) {
         EXPECT_FALSE(item->picture().isNull());
         EXPECT_TRUE(item->userAssignedPicture());
@@ -329,6 +329,6 @@ TEST_F(EquipmentDetailsTest, ThePopoverCommitsThePendingEditOnCloseDiscardsItOnE
     EXPECT_EQ(fixture.trainers->name(), QStringLiteral("Trainers"));
     editAndClose(false);
     EXPECT_EQ(fixture.trainers->name(), QStringLiteral("Race flats"));
-    fixture.trainers->setPicture(equipmentTestPicture(Qt::green)); // no editor hears of it any more
+    fixture.trainers->setPicture(equipmentDetailsTestPicture(Qt::green)); // no editor hears of it any more
     Screen::setScreensForTesting({});
 }
