@@ -80,6 +80,9 @@ AppDelegate::~AppDelegate()
         application.setMainMenu(nullptr);
     if (m_documentController) // launched: the handler is this delegate's
         application.setURLHandler(QStringLiteral("tarvik-fitbit"), nullptr);
+    platform::UserNotificationCenter& notifications = platform::UserNotificationCenter::defaultUserNotificationCenter();
+    if (notifications.delegate() == this)
+        notifications.setDelegate(nullptr);
 }
 
 // ---- launching ----
@@ -105,6 +108,8 @@ void AppDelegate::applicationDidFinishLaunching(const QVariantMap&)
 {
     if (AppPreferences::sharedPreferences().suuntoMoveslink1Enabled())
         offerMoveslinkSettingsChange();
+    // A click after the program quit cannot start it, so no launch carries a notification.
+    observeEquipmentNotifications();
 }
 
 bool AppDelegate::offerMoveslinkSettingsChange()

@@ -5,10 +5,12 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/Validation.h"
 #include "src/app/AppLinks.h"
 #include "src/app/StartUp.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -25,10 +27,11 @@ inline const QString kFitbitCallbackPrefix = QStringLiteral("tarvik-fitbit://");
 
 // The application's delegate: what opens at launch, the reopen, quitting, the Fitbit login's
 // URL, the import and sync commands while no document window takes them, the About window and
-// the help pages. Main thread.
+// the help pages, and the clicks on equipment reminders. Main thread.
 class AppDelegate : public platform::ActionTarget,
                     public platform::ApplicationDelegate,
-                    public platform::MenuItemValidation {
+                    public platform::MenuItemValidation,
+                    public platform::UserNotificationCenterDelegate {
     PLATFORM_ACTION_TABLE
 public:
     explicit AppDelegate(AppLaunchOptions options = {}, AppLinks links = AppLinks::fromBuildConfiguration());
@@ -84,6 +87,16 @@ public:
     TarvikPreferencesWindowController* preferencesController() const { return m_preferencesController.get(); }
     TarvikRemoteNotificationController* remoteNotificationController() const { return m_remoteNotificationController.get(); }
 
+    // Equipment reminders: a click shows the item in its document, or waits until that
+    // document's main window is ready.
+    void didActivateNotification(platform::UserNotificationCenter& center,
+                                 const platform::UserNotification& notification) override;
+    bool attemptToShowEquipmentWithId(const QString& equipmentId, const QString& documentId);
+    const QHash<QString, QString>& pendingEquipmentNotifications() const { return m_pendingEquipmentNotifications; }
+    // How a found document shows the item; tests record it instead.
+    using EquipmentPresenter = std::function<void(TarvikDocument&, const QString& equipmentId)>;
+    void setEquipmentPresenter(EquipmentPresenter presenter) { m_presentEquipment = std::move(presenter); }
+
     // The Moveslink settings offer; answers whether the change was made.
     bool offerMoveslinkSettingsChange();
     // Where the Moveslink settings file is (tests name another).
@@ -98,6 +111,8 @@ private:
     void forwardToMainWindowController(const QString& action, const platform::ActionArgument& sender);
     static void openLink(const QString& address);
     void preferencesWindowIsClosing(const platform::Notification& notification);
+    void observeEquipmentNotifications();
+    void documentWindowControllerDidFinishSetup(const platform::Notification& notification);
     void checkRemoteNotice(std::unique_ptr<TarvikRemoteNotificationController>& checker, const TarvikRemoteNotice& notice,
                            bool force);
 
@@ -112,4 +127,8 @@ private:
     platform::NotificationObservation m_preferencesWindowClosing;
     std::unique_ptr<TarvikRemoteNotificationController> m_v5UpgradeNotificationController;
     std::unique_ptr<TarvikRemoteNotificationController> m_remoteNotificationController;
+    // Document id → equipment id of reminders clicked while the document was not open.
+    QHash<QString, QString> m_pendingEquipmentNotifications;
+    EquipmentPresenter m_presentEquipment;
+    platform::NotificationObservation m_windowSetupObservation;
 };

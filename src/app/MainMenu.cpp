@@ -90,18 +90,18 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));
-    window.addSeparator();
-    addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Training Summary"), QStringLiteral("showTrainingSummary:")},
-                      {QStringLiteral("UI:OSX:MainMenu:Athlete Log"), QStringLiteral("showTarvikAthleteLog:")}});
 
     // The equipment window: the document opens and closes it; its display switch, delete and
-    // editors answer while it is the key window (the editors' items stay off until they exist).
+    // editors answer while it is the key window.
     window.addSeparator();
     addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Equipment"), QStringLiteral("toggleTarvikEquipment:")},
                       {QStringLiteral("UI:OSX:Equipment:Menu:New Equipment"), QStringLiteral("addNewEquipment:")},
                       {QStringLiteral("UI:OSX:MainMenu:Edit Equipment"), QStringLiteral("editCurrentEquipment:")},
                       {QStringLiteral("UI:OSX:MainMenu:Equipment Checks"), QStringLiteral("editEquipmentChecks:")},
                       {QStringLiteral("UI:OSX:MainMenu:Hide Document Features"), QStringLiteral("hideDocumentFeatues:")}});
+    window.addSeparator();
+    addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Training Summary"), QStringLiteral("showTrainingSummary:")},
+                      {QStringLiteral("UI:OSX:MainMenu:Athlete Log"), QStringLiteral("showTarvikAthleteLog:")}});
     view.addSeparator();
     addItems(view, {{QStringLiteral("UI:OSX:Equipment:Menu:As Tiles"), QStringLiteral("switchToCollectionDisplay:")},
                     {QStringLiteral("UI:OSX:Equipment:Menu:As List"), QStringLiteral("switchToListDisplay:")}});

@@ -14,10 +14,7 @@ constexpr double kAthleteLogDelay = 0.75;
 
 TarvikSummaryWindowController* TarvikDocument::summaryWindowController() const
 {
-    for (const auto& controller : windowControllers())
-        if (auto* summary = dynamic_cast<TarvikSummaryWindowController*>(controller.get()))
-            return summary;
-    return nullptr;
+    return findWindowControllerWithClass<TarvikSummaryWindowController>();
 }
 
 TarvikSummaryWindowController* TarvikDocument::showTrainingSummary()

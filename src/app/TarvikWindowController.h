@@ -3,6 +3,7 @@
 #include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
+#include "src/windows/TarvikSummaryMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
 #include "src/windows/base/TarvikDocumentWindow.h"
 
@@ -125,6 +126,7 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public QZMultiSplitViewDelegate,
                                public QZStatusViewControllerDelegate,
                                public ActivityListMainWindow,
+                               public TarvikSummaryMainWindow,
                                public TarvikImportActivitySource,
                                public platform::MenuItemValidation,
                                private platform::KeyValueObserver {
@@ -257,7 +259,7 @@ public:
     using BoolCompletion = std::function<void(bool)>;
     ActivityRef currentPrimaryActivity() const;
     QSet<QString> currentActivitySelectionActivityTypeIds() const;
-    bool selectActivityWithId(const QString& uniqueId);
+    bool selectActivityWithId(const QString& uniqueId) override;
     void activitySelectionChangedWithActivities(QList<ActivityRef> selection);
     void updateChartForActivities(const QList<ActivityRef>& activities);
     void updateTrackForActivities(const QList<ActivityRef>& activities);

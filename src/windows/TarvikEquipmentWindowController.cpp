@@ -11,6 +11,9 @@
 #include "src/windows/EquipmentOutlineViewController.h"
 #include "src/windows/base/TarvikDocumentWindow.h"
 
+#include "framework/chart/QZChartPreferences.h"
+#include "framework/chart/QZChartView.h"
+#include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
 #include "framework/controls/QZStatusViewController.h"
 #include "platform/archive/CodedValue.h"
@@ -51,6 +54,12 @@ const platform::ActionTable& TarvikEquipmentWindowController::staticActionTable(
             .action(QStringLiteral("switchEquipmentDisplay:"), &TarvikEquipmentWindowController::switchEquipmentDisplay)
             .action(QStringLiteral("toggleWindowFeatures:"), &TarvikEquipmentWindowController::toggleWindowFeatures)
             .action(QStringLiteral("delete:"), &TarvikEquipmentWindowController::deleteCurrentEquipment)
+            .action(QStringLiteral("editCurrentEquipment:"), &TarvikEquipmentWindowController::editCurrentEquipment)
+            .action(QStringLiteral("editEquipmentChecks:"), &TarvikEquipmentWindowController::editEquipmentChecks)
+            .action(QStringLiteral("clearFiredFlagAndEditEquipmentChecks:"),
+                    &TarvikEquipmentWindowController::clearFiredFlagAndEditEquipmentChecks)
+            .action(QStringLiteral("editCurrentActivityType:"), &TarvikEquipmentWindowController::editCurrentActivityType)
+            .action(QStringLiteral("addNewEquipment:"), &TarvikEquipmentWindowController::addNewEquipment)
             .build();
     return table;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/controls/QZShapeWindowController.h"
+#include "src/windows/NewEquipmentSheetController.h"
+
 #include "src/views/ActivityCollectionBaseViewController.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
 
@@ -73,6 +76,8 @@ inline const QString kTarvikEquipmentToolbarIdentifier = QStringLiteral("Tarvik5
 class TarvikEquipmentWindowController : public TarvikBaseWindowController,
                                         public platform::ToolbarDelegate,
                                         public QZMultiSplitViewDelegate,
+                                        public QZShapeWindowControllerDelegate,
+                                        public NewEquipmentSheetDelegate,
                                         public platform::MenuItemValidation,
                                         private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
@@ -143,6 +148,26 @@ public:
     EquipmentAnchor anchorFrameForEquipment(const EquipmentList& items, const QString& selector) const;
     static QRectF narrowedAnchorFrame(const QRectF& bounds);
     QRectF contextRectForEditingEquipment() const;
+
+    // ---- editors (TarvikEquipmentWindowControllerEditors.cpp) ----
+    void editCurrentEquipment(const platform::ActionArgument& sender);
+    void editEquipmentChecks(const platform::ActionArgument& sender);
+    void clearFiredFlagAndEditEquipmentChecks(const platform::ActionArgument& sender);
+    void editCurrentActivityType(const platform::ActionArgument& sender);
+    void addNewEquipment(const platform::ActionArgument& sender = nullptr);
+    void editEquipmentItems(const EquipmentList& items);
+    void showEquipmentMaintenanceChecks(const EquipmentRef& item);
+    void showActivityTypes(const EquipmentRef& item);
+    // Anchors a popover at the items in the active display and shows it; only the details
+    // popover stays open while the window has other work.
+    void showAuxiliaryWindowWithController(QZShapeWindowController* controller, const EquipmentList& items,
+                                           const QString& selector);
+    void notifyControllersToClose();
+    QZShapeWindowController* currentStickyDetailWindowController() const { return m_currentStickyDetailWindowController.get(); }
+    NewEquipmentSheetController* newEquipmentSheetController() const { return m_newEquipmentSheet.get(); }
+    void shapeWindowControllerWindowWillCloseOutOfOrder(QZShapeWindowController& controller) override;
+    void shapeWindowControllerWindowDidClose(QZShapeWindowController& controller) override;
+    void newEquipmentSheetDidClose(NewEquipmentSheetController& sheet) override;
 
     // ---- deleting ----
     // Asks first when activities use the item; deletes at once when none does.
@@ -226,4 +251,6 @@ private:
     QPointer<platform::PopUpButton> m_toolbarActionPopupButton;
     std::shared_ptr<platform::Menu> m_toolbarActionMenu;
     bool m_selectingViewSegment = false;
+    platform::WeakPtr<QZShapeWindowController> m_currentStickyDetailWindowController;
+    std::shared_ptr<NewEquipmentSheetController> m_newEquipmentSheet;
 };

@@ -315,7 +315,8 @@ bool TarvikEquipmentWindowController::validateMenuItem(platform::MenuItem& item)
         item.setState(display == 1 ? platform::ControlStateValueOn : platform::ControlStateValueOff);
         return true;
     }
-    if (action == QLatin1String("delete:"))
+    if (action == QLatin1String("delete:") || action == QLatin1String("editCurrentEquipment:") ||
+        action == QLatin1String("editEquipmentChecks:") || action == QLatin1String("editCurrentActivityType:"))
         return currentEquipment() != nullptr;
     return true;
 }

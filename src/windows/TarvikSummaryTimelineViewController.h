@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/controls/QZTimelineObjectsBackgroundDrawer.h"
+#include "framework/controls/QZTimelineView.h"
 #include "framework/controls/QZTimelineViewController.h"
 #include "framework/controls/QZViewController.h"
 #include "platform/core/Date.h"

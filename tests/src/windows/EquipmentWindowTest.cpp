@@ -12,6 +12,7 @@
 
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/controls/QZCollectionView.h"
+#include "framework/controls/QZCollectionViewItem.h"
 #include "framework/controls/QZMultiSplitLayoutArea.h"
 #include "framework/controls/QZStatusTextView.h"
 #include "framework/controls/QZStatusViewController.h"
@@ -272,3 +273,32 @@ TEST_F(EquipmentWindowTest, TheFallbackAnchorIsNarrowedAroundTheCentreOfTheDispl
 }
 
 } // namespace
+
+TEST_F(EquipmentWindowTest, TheEditorsOpenForTheCurrentItemAndOnlyTheDetailsPopoverStays)
+{
+    TarvikEquipmentWindowController& controller = open();
+    MenuItem edit(QString(), QStringLiteral("editCurrentEquipment:"), QString());
+    select({});
+    EXPECT_FALSE(controller.validateMenuItem(edit)) << "nothing to edit";
+    controller.editCurrentEquipment(ActionArgument());
+    EXPECT_EQ(controller.currentStickyDetailWindowController(), nullptr);
+
+    select({doc.roadBike});
+    EXPECT_TRUE(controller.validateMenuItem(edit));
+    controller.editCurrentEquipment(ActionArgument());
+    QZShapeWindowController* details = controller.currentStickyDetailWindowController();
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(details->closesWhenLoosingKey());
+    EXPECT_EQ(details->anchorMode(), 1) << "the details popover anchors beside its item";
+
+    // Another editor closes the details popover first and is not kept.
+    controller.editEquipmentChecks(ActionArgument());
+    EXPECT_EQ(controller.currentStickyDetailWindowController(), nullptr);
+    MainQueue::drain();
+
+    controller.addNewEquipment();
+    NewEquipmentSheetController* sheet = controller.newEquipmentSheetController();
+    ASSERT_NE(sheet, nullptr);
+    controller.addNewEquipment();
+    EXPECT_EQ(controller.newEquipmentSheetController(), sheet) << "one sheet at a time";
+}
