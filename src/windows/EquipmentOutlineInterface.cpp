@@ -12,6 +12,7 @@
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Formatter.h"
+#include "platform/ui/ValueCellFormatters.h"
 
 using namespace platform;
 
@@ -25,20 +26,6 @@ struct EquipmentColumnLayout {
     const char* title;   // the key's last part; its text may add "/" and the header menu's title
     double width;
     EquipmentCellFormat format;
-};
-
-// Dates in the user's medium style, without the time.
-class EquipmentDateFormatter : public Formatter {
-public:
-    EquipmentDateFormatter() { m_formatter.setDateStyle(DateFormatter::DateStyle::Medium); }
-    QString stringForObjectValue(const QVariant& value) const override
-    {
-        return value.userType() == qMetaTypeId<Date>() ? m_formatter.stringFromDate(value.value<Date>()) : value.toString();
-    }
-    bool getObjectValue(QVariant&, const QString&, QString*) const override { return false; }
-
-private:
-    DateFormatter m_formatter;
 };
 
 // Whole or two-digit numbers, a tick for a set flag; texts (placeholders) as they are.
@@ -102,7 +89,7 @@ std::shared_ptr<ValueTransformer> transformerForFormat(EquipmentCellFormat forma
 std::shared_ptr<Formatter> formatterForFormat(EquipmentCellFormat format)
 {
     switch (format) {
-    case EquipmentCellFormat::Date: return std::make_shared<EquipmentDateFormatter>();
+    case EquipmentCellFormat::Date: return std::make_shared<DateCellFormatter>(DateFormatter::DateStyle::Medium);
     case EquipmentCellFormat::Distance:
     case EquipmentCellFormat::Decimal2: return std::make_shared<EquipmentNumberFormatter>(EquipmentCellFormat::Decimal2);
     case EquipmentCellFormat::SmallDistance:
