@@ -95,7 +95,7 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     // editors answer while it is the key window.
     window.addSeparator();
     addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Equipment"), QStringLiteral("toggleTarvikEquipment:")},
-                      {QStringLiteral("UI:OSX:Equipment:Menu:New Equipment"), QStringLiteral("addNewEquipment:")},
+                      {QStringLiteral("UI:OSX:Equipment:Menu:New Equipment"), QStringLiteral("showTarvikEquipmentAndOpenNewEquipmentSheet:")},
                       {QStringLiteral("UI:OSX:MainMenu:Edit Equipment"), QStringLiteral("editCurrentEquipment:")},
                       {QStringLiteral("UI:OSX:MainMenu:Equipment Checks"), QStringLiteral("editEquipmentChecks:")},
                       {QStringLiteral("UI:OSX:MainMenu:Hide Document Features"), QStringLiteral("hideDocumentFeatues:")}});

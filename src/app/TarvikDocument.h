@@ -250,6 +250,8 @@ public:
     TarvikEquipmentWindowController* showTarvikEquipment(const platform::ActionArgument& sender, bool addNewEquipment,
                                                          const QStringList& initiallySelectedEquipment);
     void toggleTarvikEquipment(const platform::ActionArgument& sender = nullptr);
+    // The equipment window with its new-item sheet.
+    void showTarvikEquipmentAndOpenNewEquipmentSheet(const platform::ActionArgument& sender = nullptr);
     // Selects the item in the open equipment window, or opens the window with it selected.
     void displayEquipmentWithId(const QString& equipmentId);
     // Closes the equipment and summary windows, the last made first.

@@ -43,6 +43,11 @@ void TarvikDocument::toggleTarvikEquipment(const platform::ActionArgument& sende
     showTarvikEquipment(sender, false, {});
 }
 
+void TarvikDocument::showTarvikEquipmentAndOpenNewEquipmentSheet(const platform::ActionArgument& sender)
+{
+    showTarvikEquipment(sender, true, {});
+}
+
 void TarvikDocument::displayEquipmentWithId(const QString& equipmentId)
 {
     if (TarvikEquipmentWindowController* controller = equipmentController())

@@ -49,6 +49,8 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
             .action(QStringLiteral("toggleTarvikSummary:"), &TarvikDocument::toggleTarvikSummary)
             .action(QStringLiteral("showTarvikAthleteLog:"), &TarvikDocument::showTarvikAthleteLog)
             .action(QStringLiteral("toggleTarvikEquipment:"), &TarvikDocument::toggleTarvikEquipment)
+            .action(QStringLiteral("showTarvikEquipmentAndOpenNewEquipmentSheet:"),
+                    &TarvikDocument::showTarvikEquipmentAndOpenNewEquipmentSheet)
             .action(QStringLiteral("hideDocumentFeatues:"), &TarvikDocument::hideDocumentFeatues)
             .action(QStringLiteral("showTarvikDocumentFeatues:"), &TarvikDocument::showTarvikDocumentFeatues)
             .build();

@@ -108,3 +108,13 @@ TEST_F(DocumentEquipmentTest, HidingTheDocumentFeaturesClosesTheEquipmentAndSumm
 }
 
 } // namespace
+
+TEST_F(DocumentEquipmentTest, TheNewEquipmentCommandOpensTheWindowWithItsNewItemSheet)
+{
+    mainWindow->showWindow();
+    ASSERT_TRUE(Application::shared().sendAction(QStringLiteral("showTarvikEquipmentAndOpenNewEquipmentSheet:"), nullptr,
+                                                  nullptr));
+    TarvikEquipmentWindowController* equipment = document->equipmentController();
+    ASSERT_NE(equipment, nullptr);
+    EXPECT_NE(equipment->newEquipmentSheetController(), nullptr);
+}
