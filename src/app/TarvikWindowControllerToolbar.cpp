@@ -166,11 +166,7 @@ platform::ToolbarItemRef TarvikWindowController::itemForItemIdentifier(platform:
         item->setMaxSize(QSizeF(240, 24));
         label("OSX:UI:Main:Toolbar:Search");
     }
-    // The toolbar lays its controls out at the size they fit.
-    if (auto* control = dynamic_cast<platform::View*>(item->view()); control && item->minSize().isEmpty()) {
-        item->setMinSize(control->frame().size());
-        item->setMaxSize(control->frame().size());
-    }
+    fitToolbarItemToItsControl(*item);
     return item;
 }
 

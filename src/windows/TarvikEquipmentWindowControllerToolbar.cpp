@@ -1,5 +1,6 @@
 // The equipment window's toolbar: the view switch, the window features and the action menu.
 #include "src/windows/TarvikEquipmentWindowController.h"
+#include "src/windows/base/ToolbarSegmentedControl.h"
 
 #include "src/core/library/TarvikDocumentPreferences.h"
 
@@ -14,38 +15,6 @@
 using platform::localized;
 using platform::SegmentedControl;
 namespace EquipmentItem = TarvikEquipmentToolbarItem;
-
-namespace {
-
-constexpr double kEquipmentSegmentWidth = 32.0;
-
-struct EquipmentSegment {
-    const char* image;
-    const char* toolTip;
-};
-
-SegmentedControl* makeEquipmentSegments(std::initializer_list<EquipmentSegment> segments,
-                                        SegmentedControl::TrackingMode mode, platform::ActionTarget* target,
-                                        const QString& action)
-{
-    auto* control = new SegmentedControl(QRectF());
-    control->setTrackingMode(mode);
-    control->setSegmentCount(int(segments.size()));
-    int index = 0;
-    for (const EquipmentSegment& segment : segments) {
-        control->setWidth(kEquipmentSegmentWidth, index);
-        control->setImage(QZImageCache::imageNamed(QString::fromLatin1(segment.image)), index);
-        if (segment.toolTip)
-            control->setToolTip(localized(QString::fromLatin1(segment.toolTip)), index);
-        ++index;
-    }
-    control->setTarget(target);
-    control->setAction(action);
-    control->sizeToFit();
-    return control;
-}
-
-} // namespace
 
 QStringList TarvikEquipmentWindowController::toolbarAllowedItemIdentifierList()
 {
@@ -123,13 +92,13 @@ platform::ToolbarItemRef TarvikEquipmentWindowController::itemForItemIdentifier(
     };
     if (identifier == EquipmentItem::View) {
         // The segment follows the stored display; choosing one stores it.
-        item->setView(makeEquipmentSegments(
+        item->setView(makeToolbarSegmentedControl(
             {{"tb_CollectionTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:Collection:Equipment"},
              {"tb_TableTemplate", "OSX:UI:Main:Toolbar:Views:Tooltip:List:Equipment"}},
             Mode::SelectOne, this, QStringLiteral("switchEquipmentDisplay:")));
         label("OSX:UI:Main:Toolbar:View");
     } else if (identifier == EquipmentItem::WindowFeatures) {
-        item->setView(makeEquipmentSegments({{"tb_SidebarTemplate", nullptr}, {"tb_ChartTemplate", nullptr}},
+        item->setView(makeToolbarSegmentedControl({{"tb_SidebarTemplate", nullptr}, {"tb_ChartTemplate", nullptr}},
                                             Mode::SelectAny, nullptr, QStringLiteral("toggleWindowFeatures:")));
         label("OSX:UI:Main:Toolbar:Window");
     } else if (identifier == EquipmentItem::Action) {
@@ -138,10 +107,7 @@ platform::ToolbarItemRef TarvikEquipmentWindowController::itemForItemIdentifier(
         item->setView(popUp);
         label("OSX:UI:Main:Toolbar:Action");
     }
-    if (auto* control = dynamic_cast<platform::View*>(item->view()); control && item->minSize().isEmpty()) {
-        item->setMinSize(control->frame().size());
-        item->setMaxSize(control->frame().size());
-    }
+    fitToolbarItemToItsControl(*item);
     return item;
 }
 

@@ -120,6 +120,7 @@ ToolbarItemRef TarvikSummaryWindowController::itemForItemIdentifier(Toolbar&, co
         item->setView(m_configurationPopup);
         label("UI:OSX:Toolbar:Item:Configuration");
     }
+    fitToolbarItemToItsControl(*item);
     return item;
 }
 

@@ -29,3 +29,11 @@ platform::SegmentedControl* makeToolbarSegmentedControl(std::initializer_list<To
     control->sizeToFit();
     return control;
 }
+
+void fitToolbarItemToItsControl(platform::ToolbarItem& item)
+{
+    if (auto* control = dynamic_cast<platform::View*>(item.view()); control && item.minSize().isEmpty()) {
+        item.setMinSize(control->frame().size());
+        item.setMaxSize(control->frame().size());
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ToolbarItem.h"
 
 #include <initializer_list>
 
@@ -16,3 +17,7 @@ struct ToolbarSegmentSpec {
 platform::SegmentedControl* makeToolbarSegmentedControl(std::initializer_list<ToolbarSegmentSpec> segments,
                                                         platform::SegmentedControl::TrackingMode mode,
                                                         platform::ActionTarget* target, const QString& action);
+
+// The toolbar lays a control out at its own size: an item without a size of its own takes its
+// control's frame size as its minimum and maximum.
+void fitToolbarItemToItsControl(platform::ToolbarItem& item);

@@ -119,6 +119,10 @@ TEST_F(SummaryWindowTest, OpensWithEverythingShownAndTheLogTableAsStored)
     EXPECT_TRUE(summary->multiSplitView()->areaWithName(kTarvikSummaryWindowControllerTableSplitAreaName)->isHidden());
     EXPECT_EQ(summary->windowTitleForDocumentDisplayName(QStringLiteral("Log")), QStringLiteral("Log — Training Summary"));
     EXPECT_FALSE(summary->shouldCloseDocument());
+    ASSERT_TRUE(summary->toolbar());
+    EXPECT_EQ(summary->window()->toolbar(), summary->toolbar());
+    EXPECT_EQ(summary->toolbar()->items().size(), 9u);
+    EXPECT_NE(summary->intervalSegments(), nullptr);
 
     // Hidden log table: no selected entries, so the per-entry commands are off and do nothing.
     summary->historyTableViewController()->contentController()->setSelectionIndex(0);

@@ -1,0 +1,26 @@
+// The real program imports a FIT file and opens the training summary from the toolbar's
+// document-features segment.
+#include "ImportHarnessSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+TEST(SummaryWindowHarnessTest, TheDocumentFeaturesSegmentOpensTheTrainingSummary)
+{
+    if (!tarvik::test::screenshotHarnessToolsPresent())
+        GTEST_SKIP() << "Xvfb, xdotool, xwd or ImageMagick missing (scripts/setup installs them)";
+    TARVIK_REQUIRE_SAMPLES();
+    QTemporaryDir folder;
+    const QString shot = QDir(QStringLiteral(TARVIK_SCREENSHOT_DIR)).filePath(QStringLiteral("app-summary-window.png"));
+    // The sync sheet closes itself after its countdown; a click on the toolbar's free space makes
+    // the window key again, then the summary's segment (the second of the document features).
+    const tarvik::test::HarnessImport run = tarvik::test::importSampleThroughTheMenu(
+        folder, QStringLiteral("fit/garmin-fenix-5-run.fit"), shot, 9, {},
+        {QStringLiteral("--window-name"), QStringLiteral("Training Summary")},
+        "click 700 38\nsleep 1\nclick 1025 38\nsleep 3\n");
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1100, 760)) << "the summary window, not the main window";
+}
