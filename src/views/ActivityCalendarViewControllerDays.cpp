@@ -222,6 +222,7 @@ ActivityCalendarViewController::anchorFrameForActivity(const ObjectRef& activity
         const CollectionItemButtonAnchor button = renderer.rectForButton(calendarButtonForAction(action));
         anchor.primaryAnchorNotAvailable = button.buttonNotAvailable;
         anchor.imageOffset = button.imageOffset;
+        anchor.image = button.image;
         anchor.frame = anchorFrameInController(layer, button.rect);
     });
     return anchor;

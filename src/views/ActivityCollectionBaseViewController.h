@@ -2,6 +2,7 @@
 
 #include "framework/controls/QZViewController.h"
 #include "platform/core/Predicate.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Validation.h"
@@ -138,6 +139,8 @@ public:
         QRectF frame;
         bool primaryAnchorNotAvailable = false;
         QSizeF imageOffset;
+        // Drawn at the anchor by the popover; none for most anchors.
+        platform::Image image;
     };
     virtual Anchor anchorFrameForActivity(const platform::ObjectRef& /*activity*/, const QString& /*action*/) const
     {

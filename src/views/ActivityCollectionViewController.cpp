@@ -363,7 +363,7 @@ ActivityCollectionViewController::anchorFrameForActivity(const platform::ObjectR
     const QRectF visible = view->convertRectFromLayer(button.rect, layer).intersected(view->bounds());
     if (visible.isEmpty())
         return {};
-    return {view->convertRectToView(visible, nullptr), button.buttonNotAvailable, button.imageOffset};
+    return {view->convertRectToView(visible, nullptr), button.buttonNotAvailable, button.imageOffset, button.image};
 }
 
 template <typename Work>

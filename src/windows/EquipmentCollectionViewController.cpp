@@ -521,7 +521,7 @@ EquipmentCollectionViewController::anchorFrameForEquipment(const platform::Objec
     const QRectF visible = view->convertRectFromLayer(button.rect, layer).intersected(view->bounds());
     if (visible.isEmpty())
         return {};
-    return {view->convertRectToView(visible, nullptr), button.buttonNotAvailable, button.imageOffset};
+    return {view->convertRectToView(visible, nullptr), button.buttonNotAvailable, button.imageOffset, button.image};
 }
 
 // ---- sections ----------------------------------------------------------------------------

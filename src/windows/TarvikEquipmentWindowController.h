@@ -142,6 +142,7 @@ public:
         QRectF frame;
         bool primaryAnchorNotAvailable = false;
         QSizeF imageOffset;
+        platform::Image image;
     };
     // The first non-empty anchor of the items in the active display, else its view's bounds in
     // window coordinates narrowed to at most 100 × 20 around their centre.

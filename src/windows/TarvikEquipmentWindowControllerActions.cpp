@@ -157,7 +157,7 @@ TarvikEquipmentWindowController::anchorFrameForEquipment(const EquipmentList& it
     for (const EquipmentRef& item : items) {
         const ActivityCollectionBaseViewController::Anchor anchor = m_currentDisplay->anchorFrameForEquipment(item, selector);
         if (!anchor.frame.isEmpty())
-            return {anchor.frame, anchor.primaryAnchorNotAvailable, anchor.imageOffset};
+            return {anchor.frame, anchor.primaryAnchorNotAvailable, anchor.imageOffset, anchor.image};
     }
     platform::View* view = m_currentDisplay->view();
     return {narrowedAnchorFrame(view->convertRectToView(view->bounds(), nullptr)), false, QSizeF()};

@@ -86,6 +86,7 @@ void TarvikEquipmentWindowController::showAuxiliaryWindowWithController(QZShapeW
     controller->setParentWindow(windowIfLoaded());
     controller->setPreferredAnchorEdge(edge);
     controller->setAnchorFrame(anchor.frame);
+    controller->setAnchorImage(anchor.image);
     controller->setAnchorImageOffset(anchor.imageOffset);
     // It deletes itself once closed.
     controller->setAutoreleasesWhenClosed(true);

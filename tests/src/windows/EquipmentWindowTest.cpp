@@ -277,6 +277,8 @@ TEST_F(EquipmentWindowTest, TheFallbackAnchorIsNarrowedAroundTheCentreOfTheDispl
 TEST_F(EquipmentWindowTest, TheEditorsOpenForTheCurrentItemAndOnlyTheDetailsPopoverStays)
 {
     TarvikEquipmentWindowController& controller = open();
+    controller.window()->orderFront();
+    tarvik::test::runEventsFor(50);
     MenuItem edit(QString(), QStringLiteral("editCurrentEquipment:"), QString());
     select({});
     EXPECT_FALSE(controller.validateMenuItem(edit)) << "nothing to edit";
@@ -290,6 +292,11 @@ TEST_F(EquipmentWindowTest, TheEditorsOpenForTheCurrentItemAndOnlyTheDetailsPopo
     ASSERT_NE(details, nullptr);
     EXPECT_FALSE(details->closesWhenLoosingKey());
     EXPECT_EQ(details->anchorMode(), 1) << "the details popover anchors beside its item";
+
+    // A tile button's anchor carries the button's image for the popover to draw.
+    const auto checksAnchor = controller.anchorFrameForEquipment({doc.roadBike}, QStringLiteral("editEquipmentChecks:"));
+    ASSERT_FALSE(checksAnchor.primaryAnchorNotAvailable);
+    EXPECT_FALSE(checksAnchor.image.isNull());
 
     // Another editor closes the details popover first and is not kept.
     controller.editEquipmentChecks(ActionArgument());
