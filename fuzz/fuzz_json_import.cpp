@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUtf8StringView>
 #include <cstdint>
 #include <cstdlib>
 
@@ -89,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!taken && (fromBytes.data().countOfActivities() != 0 || logItemCount(fromBytes) != 0))
         std::abort();
 
+    // JSON text is UTF-8: the reader refuses anything else, while Qt's parser takes invalid
+    // bytes inside strings as replacement characters. Only text both read is compared.
+    if (!QUtf8StringView(input).isValidUtf8())
+        return 0;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(input, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
