@@ -4,6 +4,11 @@
 #include "src/core/data/TarvikSelectionChoices.h"
 #include "src/windows/EquipmentDetailsViewController.h"
 #include "src/windows/EquipmentDetailsWindowController.h"
+#include "src/windows/TarvikEquipmentWindowController.h"
+#include "src/core/library/TarvikEquipment.h"
+#include "platform/core/FileWrapper.h"
+#include "support/TestData.h"
+#include "support/WaitForEvents.h"
 
 #include "framework/common/AppPreferences.h"
 #include "platform/graphics/Font.h"
@@ -23,32 +28,6 @@ using tarvik::test::EquipmentOutlineTestData;
 using tarvik::test::screenshotPath;
 
 namespace {
-
-// Tiles of equipment behind the popover.
-class EquipmentDetailsTilesBackdrop : public View {
-public:
-    EquipmentDetailsTilesBackdrop(const QRectF& frame, QStringList names) : View(frame), m_names(std::move(names)) {}
-    void drawRect(QPainter& painter, const QRectF&) override
-    {
-        painter.fillRect(bounds(), QColor(246, 247, 249));
-        TextAttributes attributes;
-        attributes.font = Font::systemFont(12.0);
-        attributes.foregroundColor = SystemColors::text();
-        for (int index = 0; index < 2 * m_names.size(); ++index) {
-            const QRectF tile(24 + (index % 5) * 170, bounds().height() - 420 - (index / 5) * 190, 150, 170);
-            painter.setPen(QColor(210, 214, 220));
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(tile, 8, 8);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromHsv((index * 47) % 360, 90, 200));
-            painter.drawEllipse(QRectF(tile.center().x() - 40, tile.top() + 50, 80, 80));
-            drawTextAtPoint(painter, m_names[index % m_names.size()], QPointF(tile.left() + 14, tile.top() + 18), attributes);
-        }
-    }
-
-private:
-    QStringList m_names;
-};
 
 // A road bike drawn on a blue-grey ground.
 Image equipmentDetailsBikePicture()
@@ -99,24 +78,37 @@ protected:
 
 TEST_F(EquipmentDetailsScreenshotTest, TheDetailsPopoverOfAnItemWithAPart)
 {
-    fixture.roadBike->setPicture(equipmentDetailsBikePicture());
-    fixture.roadBike->setUserAssignedPicture(true);
-    fixture.roadBike->setPartIds(QStringList{fixture.chain->uniqueId()});
-    fixture.roadBike->setTags(QStringList{QStringLiteral("race"), QStringLiteral("summer")});
-    fixture.roadBike->setStore(QStringLiteral("Velo Corner"));
-    fixture.roadBike->setInitialDistance(120000.0);
-    fixture.roadBike->setWeight(7.9);
-    fixture.roadBike->setEditable(true);
+    // The equipment window of the three-runs document, its road bike with a part.
+    const QString package = tarvik::test::fixturePath(QStringLiteral("documents/three-runs.tarvik5"));
+    const TarvikData::Ref data =
+        TarvikData::tarvikDataWithFileWrapper(FileWrapper::fromPath(package), QUrl::fromLocalFile(package), false, true);
+    ASSERT_TRUE(data);
+    Equipment::Ref bike, chain;
+    for (const Equipment::Ref& item : data->equipmentStore()->items()) {
+        if (item->name() == QStringLiteral("Road bike"))
+            bike = item;
+        else if (item->name() == QStringLiteral("Chain"))
+            chain = item;
+    }
+    ASSERT_TRUE(bike && chain);
+    bike->setPicture(equipmentDetailsBikePicture());
+    bike->setUserAssignedPicture(true);
+    bike->setPartIds(QStringList{chain->uniqueId()});
+    bike->setTags(QStringList{QStringLiteral("race"), QStringLiteral("summer")});
+    bike->setStore(QStringLiteral("Velo Corner"));
+    bike->setInitialDistance(120000.0);
+    bike->setWeight(7.9);
+    bike->setEditable(true);
 
-    Window parent(QRectF(80, 40, 900, 880));
-    parent.setTitle(QStringLiteral("Equipment"));
-    parent.setContentView(new EquipmentDetailsTilesBackdrop(
-        QRectF(0, 0, 900, 880), {QStringLiteral("Road Bike"), QStringLiteral("Chain"), QStringLiteral("Trainers"), QStringLiteral("Spikes"),
-                                QStringLiteral("Helmet")}));
+    TarvikEquipmentWindowController window(data, data->preferences());
+    Window& parent = *window.window();
+    parent.setFrame(QRectF(80, 40, 1040, 880));
     parent.makeKeyAndOrderFront();
-    EquipmentDetailsWindowController popover(fixture.data, {fixture.roadBike},
-                                             std::make_shared<TarvikSelectionChoices>(fixture.data.get()), &parent,
-                                             QRectF(24, 460, 150, 170));
+    // The tiles fade in as they first show.
+    tarvik::test::runEventsFor(800);
+    const QRectF anchor = window.anchorFrameForEquipment({bike}, QStringLiteral("editCurrentEquipment:")).frame;
+    EquipmentDetailsWindowController popover(data, {bike}, std::make_shared<TarvikSelectionChoices>(data.get()), &parent,
+                                             anchor);
     popover.setPreferredAnchorEdge(QZMaxXEdge);
     popover.orderFrontWindowUsingAnimation(false);
     QCoreApplication::processEvents();
@@ -130,14 +122,17 @@ TEST_F(EquipmentDetailsScreenshotTest, TheDetailsPopoverOfAnItemWithAPart)
     EXPECT_GT(topColour.blueComponent(), topColour.redComponent()); // the bike's blue ground
     EXPECT_EQ(container.detailsController()->partIdsField()->displayStrings(), QStringList{QStringLiteral("Chain")});
 
-    const QImage back = parent.widget()->grab().toImage();
-    const QImage front = popover.shapeWindow()->widget()->grab().toImage();
-    QImage image(back.size(), QImage::Format_ARGB32_Premultiplied);
+    // Both windows on one picture large enough for the popover, which may reach past the window.
+    QWidget* content = parent.widget();
+    QWidget* shape = popover.shapeWindow()->widget();
+    const QRect backRect(content->mapToGlobal(QPoint(0, 0)), content->size());
+    const QRect frontRect(shape->mapToGlobal(QPoint(0, 0)), shape->size());
+    const QRect all = backRect.united(frontRect).adjusted(-16, -16, 16, 16);
+    QImage image(all.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(236, 238, 242));
     QPainter painter(&image);
-    painter.drawImage(QPoint(0, 0), back);
-    const QWidget* content = parent.widget();
-    const QWidget* shape = popover.shapeWindow()->widget();
-    painter.drawImage(shape->mapToGlobal(QPoint(0, 0)) - content->mapToGlobal(QPoint(0, 0)), front);
+    painter.drawImage(backRect.topLeft() - all.topLeft(), content->grab().toImage());
+    painter.drawImage(frontRect.topLeft() - all.topLeft(), shape->grab().toImage());
     painter.end();
     popover.closeImmediatelyAndDoNotNotify();
     ASSERT_TRUE(image.save(screenshotPath(QStringLiteral("windows-equipment-details"))));
