@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -104,6 +105,9 @@ public:
             [this] { qDeleteAll(m_context.findChildren<QObject*>(Qt::FindDirectChildrenOnly)); },
             Qt::DirectConnection);
         m_thread.start();
+        // Stopped while the application object still exists, so that what the transfers and
+        // Qt's network objects leave for deferred deletion is deleted before the process ends.
+        qAddPostRoutine([] { shared().stop(); });
     }
     ~NetworkThread() { stop(); }
 
@@ -127,7 +131,6 @@ public:
         return thread;
     }
 
-private:
     void stop()
     {
         {
@@ -137,6 +140,8 @@ private:
         m_thread.quit();
         m_thread.wait();
     }
+
+private:
 
     QThread m_thread;
     QObject m_context;
