@@ -3,6 +3,7 @@
 #include "src/core/model/Activity.h"
 
 #include "src/core/model/LapMetrics.h"
+#include "src/core/model/TrackFlagRules.h"
 #include "src/core/model/TrackPointMarker.h"
 
 #include "framework/common/DateParsing.h"
@@ -409,10 +410,8 @@ qint64 Activity::trackPointStartIndexForLapEndingAtIndex(qint64 index) const
 void Activity::updateTrackFlags()
 {
     qint64 flags = kTrackFlagsComputed;
-    TrackFlagsContext context;
     if (const TrackRef points = track())
-        for (const TrackPoint& point : *points)
-            point.updateTrackFlags(flags, context);
+        flags |= TrackFlagRules::flagsMetTwice(*points, TrackFlagRules::kAll);
     setTrackFlags(quint64(flags));
 }
 

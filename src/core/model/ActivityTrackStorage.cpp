@@ -4,6 +4,7 @@
 
 #include "src/core/model/LapMetrics.h"
 #include "src/core/model/TrackArchiveLimit.h"
+#include "src/core/model/TrackFlagRules.h"
 #include "src/core/model/TrackPointCoding.h"
 
 #include "framework/common/CoderAdditions.h"
@@ -402,7 +403,13 @@ void Activity::trackDidChange(const QList<qint64>& changedPointIndexes)
     // A cache written before the change would bring the old points back at the next save.
     if (m_compressedTrackCache && track())
         deleteCompressedTrackCache();
-    updateTrackFlags();
+    // An edit of a few points recounts only the rules those points can have changed, so that
+    // editing and undoing in a long track stays quick.
+    const TrackRef points = track();
+    if (points && !changedPointIndexes.isEmpty() && hasTrackFlags())
+        setTrackFlags(quint64(TrackFlagRules::flagsAfterChangeOfPoints(*points, qint64(trackFlags()), changedPointIndexes)));
+    else
+        updateTrackFlags();
     updateTrackChangedCounterWithDelay();
     QVariantMap userInfo;
     if (!changedPointIndexes.isEmpty())

@@ -1,6 +1,7 @@
 // What a point contributes to its activity's import hash and track flags.
 #include "src/core/model/HashableText.h"
 #include "src/core/model/TrackPoint.h"
+#include "src/core/model/TrackFlagRules.h"
 
 bool TrackPoint::appendHashableString(std::string& text) const
 {
@@ -43,40 +44,15 @@ QString TrackPoint::newHashableString() const
 
 void TrackPoint::updateTrackFlags(qint64& flags, TrackFlagsContext& context) const
 {
-    const bool timed = m_flags & FlagHasTimeStamp;
-    const bool located = m_coordinate.isValid();
-    const auto positive = [this](Channel channel) { return has(channel) && m_values[size_t(channel)] > 0.0; };
-    const struct {
-        qint64 flag;
-        bool met;
-    } rules[] = {
-        {TrackFlagTiming, timed},
-        {TrackFlagDataAndTiming, timed && located},
-        {TrackFlagDistanceAndTiming, timed && positive(Channel::Distance)},
-        {TrackFlagSpeedAndTiming, timed && positive(Channel::Speed)},
-        {TrackFlagPowerAndTiming, timed && positive(Channel::Power)},
-        {TrackFlagCoordinates, located},
-        {TrackFlagDistance, positive(Channel::Distance)},
-        {TrackFlagSpeed, positive(Channel::Speed)},
-        {TrackFlagTemperature, has(Channel::Temperature) && m_values[size_t(Channel::Temperature)] > -273.15},
-        {TrackFlagDataAndElevation, located && m_coordinate.altitude() != 0.0},
-        {TrackFlagElevation, m_coordinate.altitudeRaw() != 0.0},
-        {TrackFlagHeartrate, has(Channel::Heartrate) && heartrate().integerValue() >= 21},
-        {TrackFlagCadence, has(Channel::Cadence) && cadence().integerValue() >= 1},
-        {TrackFlagPower, has(Channel::Power) && power().integerValue() >= 1},
-        {TrackFlagVerticalOscillation, has(Channel::VerticalOscillation)},
-        {TrackFlagStanceTime, has(Channel::StanceTime)},
-        {TrackFlagLeftRightBalance, has(Channel::LeftRightBalance)},
-        {TrackFlagGear, m_gearInfo > 0},
-    };
-    static_assert(std::size(rules) == std::tuple_size_v<decltype(context.counters)>);
-    for (size_t index = 0; index < std::size(rules); ++index) {
-        const auto& rule = rules[index];
-        if ((flags & rule.flag) || !rule.met)
+    static_assert(TrackFlagRules::kFlags.size() == std::tuple_size_v<decltype(context.counters)>);
+    const qint64 met = TrackFlagRules::flagsMetBy(*this, TrackFlagRules::kAll & ~flags);
+    for (size_t index = 0; index < TrackFlagRules::kFlags.size(); ++index) {
+        const qint64 flag = TrackFlagRules::kFlags[index];
+        if (!(met & flag))
             continue;
         if (context.counters[index] == 0)
             context.counters[index] = 1;
         else
-            flags |= rule.flag;
+            flags |= flag;
     }
 }

@@ -76,6 +76,38 @@ TEST_F(TrackEditingTest, PointChangeUndoesWithItsBackupAndRedoesWithoutASecond)
     EXPECT_FALSE(activity->trackPointWithIndex(2)->backupAvailable());
 }
 
+TEST_F(TrackEditingTest, PointEditsAndTheirUndoKeepTheFlagsOfACountOverTheWholeTrack)
+{
+    const auto countedAnew = [&] {
+        const platform::Ref<Activity> copy = Activity::activityWithTrack(*activity->track());
+        copy->updateTrackFlags();
+        return copy->trackFlags();
+    };
+    activity->updateTrackFlags();
+    ASSERT_TRUE(activity->hasTrackFlag(TrackFlagHeartrate));
+    // Heart rates below 21 on all points but the last: the flag goes with the second to last.
+    for (qint64 index = 0; index < 9; ++index) {
+        act([&] { activity->modifyTrackPoint(index, QStringLiteral("heartrate"), 20); });
+        EXPECT_EQ(activity->trackFlags(), countedAnew()) << "edit " << index;
+    }
+    EXPECT_FALSE(activity->hasTrackFlag(TrackFlagHeartrate));
+    undo.undo();
+    EXPECT_EQ(activity->trackFlags(), countedAnew());
+    EXPECT_TRUE(activity->hasTrackFlag(TrackFlagHeartrate));
+    // A speed of 0 on all but one point takes both speed flags along; moved points change none.
+    for (qint64 index = 1; index < 10; ++index) {
+        act([&] { activity->modifyTrackPoint(index, QStringLiteral("speed"), 0.0); });
+        act([&] { activity->modifyTrackPoint(index, QStringLiteral("coordinate.latitude"), 48.0); });
+    }
+    EXPECT_EQ(activity->trackFlags(), countedAnew());
+    EXPECT_FALSE(activity->hasTrackFlag(TrackFlagSpeed));
+    EXPECT_FALSE(activity->hasTrackFlag(TrackFlagSpeedAndTiming));
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(activity->trackFlags(), countedAnew());
+    EXPECT_TRUE(activity->hasTrackFlag(TrackFlagSpeed));
+}
+
 TEST_F(TrackEditingTest, PointObserversSeeEditsAndTheirUndo)
 {
     QStringList seen;
