@@ -482,3 +482,24 @@ TEST_F(MainWindowSelectionTest, SegmentsWithoutACommandBeepAndThePlacesSegmentCl
 }
 
 } // namespace
+
+TEST_F(MainWindowSelectionTest, AnUnchangedEmptySelectionClearsTheMapOnlyInTheSegmentList)
+{
+    struct Case {
+        const char* what;
+        int displayMode;
+        bool cleared;
+    };
+    for (const Case& row : {Case{"list", 1, false}, Case{"segment list", 3, true}}) {
+        SCOPED_TRACE(row.what);
+        doc.data->preferences()->setDisplayMode(row.displayMode);
+        open();
+        ASSERT_TRUE(controller->currentActivitySelection().isEmpty());
+        controller->trackViewController()->showActivities(activities({2}), {});
+        deliver({});
+        run(0.3);
+        EXPECT_EQ(mapped().isEmpty(), row.cleared);
+        controller.reset();
+        MainQueue::drain();
+    }
+}
