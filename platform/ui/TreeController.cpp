@@ -41,13 +41,30 @@ const KeyTable& TreeNode::staticKeyTable()
     return table;
 }
 
+const QList<TreeNodeRef>& TreeNode::childNodes() const
+{
+    static const QList<TreeNodeRef> none;
+    return m_children ? *m_children : none;
+}
+
+IndexPath TreeNode::indexPath() const
+{
+    qsizetype depth = 0;
+    for (const TreeNode* node = this; node->m_parent; node = node->m_parent)
+        ++depth;
+    IndexPath path(depth);
+    for (const TreeNode* node = this; node->m_parent; node = node->m_parent)
+        path[--depth] = node->m_index;
+    return path;
+}
+
 TreeNode* TreeNode::descendantNodeAtIndexPath(const IndexPath& path) const
 {
     const TreeNode* node = this;
     for (qsizetype index : path) {
-        if (index < 0 || index >= node->m_children.size())
+        if (index < 0 || index >= node->childNodes().size())
             return nullptr;
-        node = node->m_children.at(index).get();
+        node = node->childNodes().at(index).get();
     }
     return const_cast<TreeNode*>(node);
 }
@@ -66,7 +83,7 @@ const KeyTable& TreeController::staticKeyTable()
     return table;
 }
 
-TreeController::TreeController() : m_root(std::make_shared<TreeNode>(nullptr, IndexPath(), nullptr)) {}
+TreeController::TreeController() : m_root(std::make_shared<TreeNode>(nullptr, 0, nullptr)) {}
 
 TreeController::~TreeController() = default;
 
@@ -123,21 +140,24 @@ void TreeController::buildChildren(TreeNode& node, const QList<ObjectRef>& objec
     }
     const QList<ObjectRef> sorted = m_sortDescriptors.isEmpty() ? objects : sortedInOrderUsingDescriptors(objects, m_sortDescriptors);
     node.m_leaf = sorted.isEmpty();
+    if (sorted.isEmpty())
+        return;
+    auto children = std::make_unique<QList<TreeNodeRef>>();
+    children->reserve(sorted.size());
     for (qsizetype i = 0; i < sorted.size(); ++i) {
-        IndexPath path = node.m_indexPath;
-        path.append(i);
-        auto child = std::make_shared<TreeNode>(sorted.at(i), path, &node);
+        auto child = std::make_shared<TreeNode>(sorted.at(i), i, &node);
         const QList<ObjectRef> grandchildren = childrenOf(sorted.at(i));
         buildChildren(*child, grandchildren, depth + 1);
         child->m_leaf = isLeafObject(sorted.at(i), grandchildren);
-        node.m_children.append(child);
+        children->append(std::move(child));
     }
+    node.m_children = std::move(children);
 }
 
 void TreeController::rebuild(const QList<ObjectRef>& keepSelected)
 {
     willChangeValueForKey(QStringLiteral("arrangedObjects"));
-    m_root = std::make_shared<TreeNode>(nullptr, IndexPath(), nullptr);
+    m_root = std::make_shared<TreeNode>(nullptr, 0, nullptr);
     buildChildren(*m_root, m_content, 0);
     m_root->m_leaf = false;
     didChangeValueForKey(QStringLiteral("arrangedObjects"));

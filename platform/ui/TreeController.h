@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace platform {
 
 using IndexPath = QList<qsizetype>;
@@ -14,14 +16,16 @@ using IndexPath = QList<qsizetype>;
 class TreeNode : public Object {
     PLATFORM_KEY_TABLE
 public:
-    TreeNode(ObjectRef representedObject, IndexPath indexPath, TreeNode* parent)
-        : m_represented(std::move(representedObject)), m_indexPath(std::move(indexPath)), m_parent(parent)
+    // `index` is the node's place among its parent's children (unused for a root).
+    TreeNode(ObjectRef representedObject, qsizetype index, TreeNode* parent)
+        : m_represented(std::move(representedObject)), m_parent(parent), m_index(qint32(index))
     {
     }
 
     const ObjectRef& representedObject() const { return m_represented; }
-    const IndexPath& indexPath() const { return m_indexPath; }
-    const QList<std::shared_ptr<TreeNode>>& childNodes() const { return m_children; }
+    // Made from the parents on request: a node per row of a long list keeps no path of its own.
+    IndexPath indexPath() const;
+    const QList<std::shared_ptr<TreeNode>>& childNodes() const;
     TreeNode* parentNode() const { return m_parent; }
     bool isLeaf() const { return m_leaf; }
     // The node at a path below this one; null when the path leads nowhere.
@@ -30,9 +34,10 @@ public:
 private:
     friend class TreeController;
     ObjectRef m_represented;
-    IndexPath m_indexPath;
     TreeNode* m_parent;
-    QList<std::shared_ptr<TreeNode>> m_children;
+    // None for leaves, most nodes of a long list.
+    std::unique_ptr<QList<std::shared_ptr<TreeNode>>> m_children;
+    qint32 m_index;
     bool m_leaf = true;
 };
 using TreeNodeRef = std::shared_ptr<TreeNode>;

@@ -165,7 +165,7 @@ platform::Ref<TrackPointProxy> TrackPointProxy::trackPointProxyWithTrackPoint(co
 
 TrackPointProxy::TrackPointProxy(const platform::Ref<Activity>& activity, qint64 index, const Derived& derived,
                                  const ValueKinds& kinds)
-    : m_index(index)
+    : m_index(qint32(index))
 {
     const TrackPoint& point = activity->track()->at(size_t(index));
     if (point.hasTimeStamp())

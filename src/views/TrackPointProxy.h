@@ -120,11 +120,12 @@ private:
     static constexpr int kNumberSlots = SlotCount - 3;
     static constexpr size_t numberIndex(Slot slot) { return slot == TimeStamp ? 0 : size_t(slot) - 3; }
 
+    // Small fields first and the index in 32 bits: a 100,000-row track keeps one row per point.
     TrackPointProxyDelegate* m_delegate = nullptr;
-    qint64 m_index;
-    std::array<double, kNumberSlots> m_values{};
+    qint32 m_index;
     quint32 m_present = 0;
     quint32 m_integer = 0;
     quint8 m_flags = 0;
     bool m_pointBackupAvailable = false;
+    std::array<double, kNumberSlots> m_values{};
 };
