@@ -20,7 +20,8 @@ namespace {
 
 using MessageView = TarvikEmptyDocumentMessageViewController;
 
-constexpr double kMessageTitleHeight = 36.0;
+constexpr double kMessageTitleHeight = 44.0;
+constexpr double kMessageHeight = 120.0;
 constexpr double kMessageLinkHeight = 20.0;
 constexpr double kMessageProgressSize = 48.0;
 
@@ -79,8 +80,10 @@ void MessageView::loadView()
     auto* root = new View(QRectF(0, 0, kWidth, kHeight));
     const double titleY = kHeight - kMessageTitleHeight;
     m_titleLabel = makeMessageLabel(*root, QRectF(0, titleY, kWidth, kMessageTitleHeight), LineBreakMode::TruncateTail);
-    const double messageY = kMessageLinkHeight + 16;
-    m_messageLabel = makeMessageLabel(*root, QRectF(0, messageY, kWidth, titleY - 12 - messageY), LineBreakMode::WordWrap);
+    // The cell lays its text out by its own font: it must be the attributes' size.
+    m_titleLabel->setFont(Font::boldSystemFont(28));
+    m_messageLabel = makeMessageLabel(*root, QRectF(0, titleY - 8 - kMessageHeight, kWidth, kMessageHeight), LineBreakMode::WordWrap);
+    m_messageLabel->setFont(Font::systemFont(15));
     m_linkLabel = new QZHyperLinkTextField(QRectF(0, 4, kWidth, kMessageLinkHeight));
     m_linkLabel->setLinkFont(Font::systemFont(14));
     m_linkLabel->setTarget(this);

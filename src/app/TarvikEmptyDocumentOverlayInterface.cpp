@@ -67,9 +67,9 @@ void TarvikEmptyDocumentOverlayController::buildInterface(View& root)
     m_stepButton = makeOverlayButton(panel, *this, QRectF(right - 140, kOverlayButtonY, 140, kOverlayButtonHeight), "nextStep:",
                                    Font::boldSystemFont(13));
     m_stepButton->setKeyEquivalent(QStringLiteral("\r"));
-    m_cloudButton = makeOverlayButton(panel, *this, QRectF(280, kOverlayButtonY, 130, kOverlayButtonHeight), "nextStepUsingCloudSync:",
+    m_cloudButton = makeOverlayButton(panel, *this, QRectF(270, kOverlayButtonY, 130, kOverlayButtonHeight), "nextStepUsingCloudSync:",
                                     Font::systemFont(13));
-    m_demoButton = makeOverlayButton(panel, *this, QRectF(416, kOverlayButtonY, 130, kOverlayButtonHeight), "nextStepUsingDemoActivities:",
+    m_demoButton = makeOverlayButton(panel, *this, QRectF(406, kOverlayButtonY, 124, kOverlayButtonHeight), "nextStepUsingDemoActivities:",
                                    Font::systemFont(13));
     m_upgradeButton = makeOverlayButton(panel, *this, m_demoButton->frame(), "openUpgradeableFile:", Font::systemFont(13));
 }
