@@ -128,6 +128,7 @@ void Overlay::addOpenDocumentsInApp(const QString& applicationIdentifier, QList<
 
 bool Overlay::setupUpgradeableDocument()
 {
+    // No earlier version ran on Linux, so in use this finds nothing; the lists are read all the same.
     QList<QUrl> urls;
     for (const QString& identifier : earlierApplicationIdentifiers()) {
         addOpenDocumentsInApp(identifier, urls);
