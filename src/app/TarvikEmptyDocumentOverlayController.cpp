@@ -330,7 +330,8 @@ void Overlay::showNextViewController(int index)
         [this, index](AnimationContext& context) {
             context.setDuration(kOverlayStepFadeDuration);
             context.setTimingFunction(TimingFunction::easeIn());
-            m_upgradeButton->setHidden(true);
+            // Also when a sync notice moves on from the welcome: Return goes back to the step button.
+            withdrawUpgradeOffer();
             for (Button* button : {m_cloudButton.data(), m_demoButton.data()})
                 button->setHidden(false);
             for (Button* button : {m_stepButton.data(), m_cloudButton.data(), m_demoButton.data()})
@@ -425,15 +426,20 @@ void Overlay::syncCompletedEmptyNotification(const Notification&)
 
 void Overlay::nextStep(const ActionArgument&)
 {
-    if (!m_upgradeButton->isHidden()) {
-        const Font upgradeFont = m_upgradeButton->font();
-        m_upgradeButton->setFont(m_stepButton->font());
-        m_stepButton->setFont(upgradeFont);
-        m_stepButton->setKeyEquivalent(m_upgradeButton->keyEquivalent());
-        m_upgradeButton->setKeyEquivalent(QString());
-        m_upgradeButton->setHidden(true);
-    }
+    withdrawUpgradeOffer();
     nextStepWithIndex(m_currentViewControllerIndex + 1);
+}
+
+void Overlay::withdrawUpgradeOffer()
+{
+    if (m_upgradeButton->isHidden())
+        return;
+    const Font upgradeFont = m_upgradeButton->font();
+    m_upgradeButton->setFont(m_stepButton->font());
+    m_stepButton->setFont(upgradeFont);
+    m_stepButton->setKeyEquivalent(m_upgradeButton->keyEquivalent());
+    m_upgradeButton->setKeyEquivalent(QString());
+    m_upgradeButton->setHidden(true);
 }
 
 void Overlay::nextStepWithIndex(int index)

@@ -101,6 +101,8 @@ protected:
 private:
     void buildInterface(platform::View& root);
     void setupUpgradeButton();
+    // Hides the upgrade button and gives Return and the font back to the step button.
+    void withdrawUpgradeOffer();
     void makeStepControllers();
     void animateWithOverlay(platform::View* overlayView, double offsetFactor, double delay, std::function<void()> completion);
     void moveStepViews(platform::View* outgoing, platform::View* incoming, const QRectF& outgoingTarget,
