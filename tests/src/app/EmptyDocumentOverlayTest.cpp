@@ -233,6 +233,7 @@ TEST_F(EmptyDocumentOverlayTest, TheDemoActivitiesBringTheDoneStepThenThePanelSl
     ASSERT_TRUE(waitForRunEnd());
     ASSERT_EQ(data->activities().size(), 2);
     EXPECT_TRUE(controller->isRemovingEmptyDocumentOverlayController());
+    controller->removeEmptyDocumentController(); // a second request is ignored
     // Through the progress step to the done step while the panel waits a second; then it slides out.
     const QRectF resting = overlay.view()->frame();
     run(0.9);
