@@ -147,9 +147,13 @@ TarvikDocumentMasterWindow* TarvikWindowController::masterWindow() const
 void TarvikWindowController::loadWindow()
 {
     auto window = std::make_unique<TarvikDocumentMasterWindow>(QRectF(120, 120, 1200, 760));
-    auto* split = new QZMultiSplitView(QRectF(QPointF(), window->contentRect().size()));
+    // The split view fills a plain content view, above which the welcome panel of an empty
+    // document floats.
+    auto* content = new platform::View(QRectF(QPointF(), window->contentRect().size()));
+    auto* split = new QZMultiSplitView(content->bounds());
     split->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
-    window->setContentView(split);
+    content->addSubview(split);
+    window->setContentView(content);
     window->setDelegate(this);
     window->awakeFromNib();
     m_multiSplitView = split;

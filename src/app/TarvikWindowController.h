@@ -322,6 +322,8 @@ public:
     bool isRemovingEmptyDocumentOverlayController() const { return m_isRemovingEmptyDocumentOverlayController; }
     // Whether the window is collapsed for an empty document and waits for its first activities.
     bool isShowingEmptyDocument() const { return m_showingEmptyDocument; }
+    // The welcome panel while it shows, else null.
+    TarvikEmptyDocumentOverlayController* emptyDocumentOverlayController() const { return m_emptyDocumentOverlayController.get(); }
 
     // ---- master window and window delegate ----
     bool tarvikDocumentMasterWindowCanClose(TarvikDocumentMasterWindow& window) override;

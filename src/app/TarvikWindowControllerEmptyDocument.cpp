@@ -1,8 +1,10 @@
-// An empty document's main window starts collapsed, with only the map and the status line,
-// and opens out when its first activities arrive. The welcome panel that floats over the map
-// meanwhile is made here once it exists; until then the sequence runs without it.
+// An empty document's main window starts collapsed, with only the map and the status line and
+// the welcome panel floating over the map, and opens out when its first activities arrive.
 #include "src/app/TarvikWindowController.h"
 
+#include "src/app/TarvikDocument.h"
+#include "src/app/TarvikEmptyDocumentOverlayController.h"
+#include "src/charts/TrackViewController.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
 
@@ -23,6 +25,12 @@ void TarvikWindowController::showContent(bool hasContent, bool mayShowOverlay)
 void TarvikWindowController::createEmptyDocumentController(bool)
 {
     m_showingEmptyDocument = true;
+    if (m_multiSplitView && m_multiSplitView->superview()) {
+        m_emptyDocumentOverlayController = std::make_shared<TarvikEmptyDocumentOverlayController>(m_tarvikData, tarvikDocument());
+        m_emptyDocumentOverlayController->showInContainer(m_multiSplitView->superview(), m_multiSplitView);
+    }
+    if (m_trackViewController)
+        m_trackViewController->setMapControlsHidden(true, false);
     setToolbarItemsEnabled(false, false, false);
 }
 
@@ -32,9 +40,20 @@ void TarvikWindowController::removeEmptyDocumentController()
         return;
     m_isRemovingEmptyDocumentOverlayController = true;
     m_showingEmptyDocument = false;
-    m_emptyDocumentOverlayController.reset();
-    makeWindowFeaturesVisible();
-    setToolbarItemsEnabled(true, false, false);
+    platform::WeakPtr<platform::ActionTarget> self(this);
+    auto removed = [this, self] {
+        if (!self)
+            return;
+        // Released on the next turn: the panel is still running the completion that got here.
+        platform::MainQueue::async([panel = std::move(m_emptyDocumentOverlayController)] {});
+        m_emptyDocumentOverlayController.reset();
+        makeWindowFeaturesVisible();
+        setToolbarItemsEnabled(true, false, false);
+    };
+    if (!m_emptyDocumentOverlayController || !m_multiSplitView)
+        return removed();
+    m_emptyDocumentOverlayController->hideProgressAnimation();
+    m_emptyDocumentOverlayController->removeFromContainerWithOverlay(m_multiSplitView, removed);
 }
 
 void TarvikWindowController::makeWindowFeaturesVisible()
@@ -52,6 +71,8 @@ void TarvikWindowController::makeWindowFeaturesVisible()
             return;
         const QList<ActivityRef> activities = currentActivityCollection();
         const ActivityRef first = activities.isEmpty() ? nullptr : activities.first();
+        if (m_trackViewController && first)
+            m_trackViewController->zoomToActivity(first);
         platform::MainQueue::async([this, self, first] {
             if (self)
                 selectActivitiesAndMakeChartFeatureVisible(first);
@@ -65,17 +86,25 @@ void TarvikWindowController::makeWindowFeaturesVisible()
 
 void TarvikWindowController::selectActivitiesAndMakeChartFeatureVisible(const ActivityRef& activity)
 {
+    // The map's controls come back however the reveal ends, also with nothing to select.
+    auto finish = [this, activity] {
+        if (m_trackViewController) {
+            if (activity)
+                m_trackViewController->zoomToActivity(activity);
+            m_trackViewController->setMapControlsHidden(false, true);
+        }
+        m_isRemovingEmptyDocumentOverlayController = false;
+    };
     // With nothing in the list there is nothing to select and nothing to chart.
     if (!activity || !m_multiSplitView || !m_documentPreferences->showChart()) {
         if (activity)
             setCurrentActivitySelection({activity});
-        m_isRemovingEmptyDocumentOverlayController = false;
-        return;
+        return finish();
     }
     setCurrentActivitySelection({activity});
     platform::WeakPtr<platform::ActionTarget> self(this);
-    m_multiSplitView->revealAreasWithNames({kChartArea}, kRevealDuration, [this, self] {
+    m_multiSplitView->revealAreasWithNames({kChartArea}, kRevealDuration, [self, finish] {
         if (self)
-            m_isRemovingEmptyDocumentOverlayController = false;
+            finish();
     });
 }

@@ -5,7 +5,9 @@
 // zones changed.
 #include "src/app/TarvikWindowController.h"
 
+
 #include "src/app/TarvikDocument.h"
+#include "src/app/TarvikEmptyDocumentOverlayController.h"
 #include "src/app/TarvikSyncManager.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
 #include "src/core/calc/TarvikDataZonesDistributionIndex.h"
@@ -115,9 +117,12 @@ void TarvikWindowController::teardownSyncManager()
 
 void TarvikWindowController::setProgressHidden(bool hidden)
 {
-    // Only showing matters: the overlay ends its animation itself when the activities arrive.
-    if (!hidden)
-        m_emptyDocumentProgressShown = isShowingEmptyDocument();
+    // Only showing matters: the panel shows its closing step itself when the activities arrive.
+    if (hidden)
+        return;
+    m_emptyDocumentProgressShown = isShowingEmptyDocument();
+    if (m_emptyDocumentOverlayController && m_showingEmptyDocument)
+        m_emptyDocumentOverlayController->showProgressAnimation();
 }
 
 void TarvikWindowController::syncManagerStartedDataImportNotification(const platform::Notification&)

@@ -1,5 +1,6 @@
 #include "tests/src/views/ViewsTestDocument.h"
 
+#include "src/app/TarvikEmptyDocumentOverlayController.h"
 #include "src/app/TarvikWindowController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/library/ActivityGroups.h"
@@ -118,6 +119,9 @@ TEST_F(MainWindowTest, AnEmptyDocumentOpensCollapsedAndOpensOutWhenItsFirstActiv
     doc.data->addActivitiesUndoable(doc.activities);
     EXPECT_TRUE(controller.isRemovingEmptyDocumentOverlayController());
     EXPECT_FALSE(controller.isShowingEmptyDocument());
+    // The welcome panel slides out first.
+    run(TarvikEmptyDocumentOverlayController::kSlideDelay + TarvikEmptyDocumentOverlayController::kSlideDuration + 0.05);
+    EXPECT_EQ(controller.emptyDocumentOverlayController(), nullptr);
     run(0.3);
     EXPECT_TRUE(controller.multiSplitView()->isSizingAnimationRunning());
     EXPECT_TRUE(hidden(controller, "chart"));
