@@ -9,7 +9,7 @@
 namespace {
 
 // The dashboard's tile settings, with a scroll bar of 10 points and a dozen types.
-DashboardLayoutMetrics dashboardMetrics(qsizetype types = 12)
+DashboardLayoutMetrics dashboardTileMetrics(qsizetype types = 12)
 {
     DashboardLayoutMetrics metrics;
     metrics.itemSize = QSizeF(60, 60);
@@ -20,7 +20,7 @@ DashboardLayoutMetrics dashboardMetrics(qsizetype types = 12)
     return metrics;
 }
 
-bool isUsable(const QRectF& frame)
+bool hasUsableDashboardFrame(const QRectF& frame)
 {
     return std::isfinite(frame.x()) && std::isfinite(frame.y()) && std::isfinite(frame.width()) &&
            std::isfinite(frame.height()) && frame.width() >= 0 && frame.height() >= 0;
@@ -48,7 +48,7 @@ TEST(DashboardLayout, ContentIsAtMost1400By1000CentredAndTheGapFollowsTheFreeHei
         {{1451, 800}, {25, 25, 1400, 750}, 51},     // one point too wide: trunc keeps it at the margin
     };
     for (const Case& c : cases) {
-        const auto frames = DashboardViewLayoutManager::framesForBounds(QRectF(QPointF(), c.host), dashboardMetrics());
+        const auto frames = DashboardViewLayoutManager::framesForBounds(QRectF(QPointF(), c.host), dashboardTileMetrics());
         EXPECT_EQ(frames.content, c.content) << c.host.width() << "x" << c.host.height();
         EXPECT_EQ(frames.gap, c.gap) << c.host.width() << "x" << c.host.height();
     }
@@ -56,7 +56,7 @@ TEST(DashboardLayout, ContentIsAtMost1400By1000CentredAndTheGapFollowsTheFreeHei
 
 TEST(DashboardLayout, PartsStackFromTheTopOfTheContentWithTheTypeTilesOnTheRight)
 {
-    const auto frames = DashboardViewLayoutManager::framesForBounds(QRectF(0, 0, 1500, 1100), dashboardMetrics());
+    const auto frames = DashboardViewLayoutManager::framesForBounds(QRectF(0, 0, 1500, 1100), dashboardTileMetrics());
     // 15 rows of 64 points fit 1000: one column, 8 + 60 + 8 + 10 wide, reaching 18 into the margin.
     EXPECT_EQ(frames.typeRows, 15);
     EXPECT_EQ(frames.typeColumns, 1);
@@ -70,7 +70,7 @@ TEST(DashboardLayout, PartsStackFromTheTopOfTheContentWithTheTypeTilesOnTheRight
     EXPECT_EQ(frames.chart, QRectF(50, 50, 1282, 381));
 
     // More types than one column holds take further columns and narrow the left one.
-    const auto wide = DashboardViewLayoutManager::framesForBounds(QRectF(0, 0, 1500, 1100), dashboardMetrics(31));
+    const auto wide = DashboardViewLayoutManager::framesForBounds(QRectF(0, 0, 1500, 1100), dashboardTileMetrics(31));
     EXPECT_EQ(wide.typeColumns, 3);
     EXPECT_EQ(wide.typeTiles.width(), 4 * 2 + 60 * 3 + 10 + 16);
     EXPECT_EQ(wide.timeline.width(), 1400 - (214 + 50 - 18));
@@ -91,12 +91,12 @@ TEST(DashboardLayout, AWindowTooShortForOneRowOrWithoutTypesStillLaysOut)
     };
     for (const Case& c : cases) {
         const auto frames =
-            DashboardViewLayoutManager::framesForBounds(QRectF(QPointF(), c.host), dashboardMetrics(c.types));
+            DashboardViewLayoutManager::framesForBounds(QRectF(QPointF(), c.host), dashboardTileMetrics(c.types));
         EXPECT_EQ(frames.typeRows, c.rows) << c.host.height();
         EXPECT_EQ(frames.typeColumns, c.columns) << c.host.height();
         EXPECT_EQ(frames.typeTiles.width(), c.tilesWidth) << c.host.height();
         for (const QRectF& frame : {frames.typeTiles, frames.timeline, frames.interval, frames.status, frames.popup,
                                     frames.chart})
-            EXPECT_TRUE(isUsable(frame)) << c.host.height();
+            EXPECT_TRUE(hasUsableDashboardFrame(frame)) << c.host.height();
     }
 }

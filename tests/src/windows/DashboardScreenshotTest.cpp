@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/Window.h"
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikDocumentDashboardPreferences.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
@@ -24,16 +25,16 @@ using tarvik::test::screenshotPath;
 
 namespace {
 
-class DashboardScreenshotTest : public tarvik::test::UiTest {};
+class DashboardPageScreenshotTest : public tarvik::test::UiTest {};
 
-Date daysBack(double days)
+Date dashboardDaysBack(double days)
 {
     return Date(AthleteTestData::kLastEntry - days * AthleteTestData::kDay);
 }
 
 } // namespace
 
-TEST_F(DashboardScreenshotTest, ThePageOfHalfAYearOfRunsRidesAndHikes)
+TEST_F(DashboardPageScreenshotTest, ThePageOfHalfAYearOfRunsRidesAndHikes)
 {
     ScopedManualClock clock{Date(AthleteTestData::kLastEntry + AthleteTestData::kDay)};
     AthleteTestData doc;
@@ -43,7 +44,7 @@ TEST_F(DashboardScreenshotTest, ThePageOfHalfAYearOfRunsRidesAndHikes)
     for (int day = 180; day >= 0; day -= 2 + day % 3, ++index) {
         auto activity = std::make_shared<Activity>();
         const QString& type = types[index % 5 == 4 ? 2 : index % 2];
-        activity->setDate(daysBack(day));
+        activity->setDate(dashboardDaysBack(day));
         activity->setActivityTypeId(type);
         const double scale = 1.0 + (180 - day) / 360.0;
         activity->setDuration((type == types[1] ? 5400 : 2700) * scale);
@@ -51,12 +52,13 @@ TEST_F(DashboardScreenshotTest, ThePageOfHalfAYearOfRunsRidesAndHikes)
         activity->setAscent(type == types[2] ? 620 : 90 + day % 7 * 20);
         activity->setCalories(type == types[1] ? 900 : 520);
         doc.data->addActivity(activity);
+        doc.data->activityGroups()->makeGroupsForActivities({activity});
     }
     TarvikDocumentDashboardPreferences& dashboard = *doc.data->preferences()->dashboardPreferences();
     const Calendar calendar = currentCalendarWithCustomFirstWeekDay();
-    dashboard.setStartDate(startOfDay(daysBack(90), calendar));
-    dashboard.setComparisonStartDate(startOfDay(daysBack(180), calendar));
-    dashboard.setComparisonEndDate(startOfDay(daysBack(91), calendar));
+    dashboard.setStartDate(startOfDay(dashboardDaysBack(90), calendar));
+    dashboard.setComparisonStartDate(startOfDay(dashboardDaysBack(180), calendar));
+    dashboard.setComparisonEndDate(startOfDay(dashboardDaysBack(91), calendar));
 
     Window window(QRectF(40, 40, 1440, 900));
     auto* content = new View(QRectF(0, 0, 1440, 900));

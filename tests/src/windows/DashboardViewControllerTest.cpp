@@ -16,6 +16,7 @@
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/EventSimulator.h"
 #include "platform/ui/Window.h"
+#include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikDocumentDashboardPreferences.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
@@ -29,16 +30,16 @@ using tarvik::test::AthleteTestData;
 
 namespace {
 
-const QString kRunning = QStringLiteral("Running");
-const QString kBiking = QStringLiteral("Biking");
+const QString kDashboardRunning = QStringLiteral("Running");
+const QString kDashboardBiking = QStringLiteral("Biking");
 
-class RecordingDashboardDelegate : public DashboardViewControllerDelegate {
+class DashboardPageCloseRecorder : public DashboardViewControllerDelegate {
 public:
     void dashboardViewControllerRequestsClosing(DashboardViewController* controller) override { requests << controller; }
     QList<DashboardViewController*> requests;
 };
 
-class DashboardViewControllerTest : public tarvik::test::UiTest {
+class DashboardPageTest : public tarvik::test::UiTest {
 protected:
     static constexpr double kDay = AthleteTestData::kDay;
 
@@ -50,14 +51,16 @@ protected:
         activity->setDuration(3600);
         activity->setDistance(10000);
         doc.data->addActivity(activity);
+        // As an import does: the groups count the type's use.
+        doc.data->activityGroups()->makeGroupsForActivities({activity});
         return activity;
     }
     // Runs on days 40 and 10 and a ride on day 40, five hours later than the first run.
     void addThreeActivities()
     {
-        addActivity(40, kRunning);
-        addActivity(40 - 5.0 / 24, kBiking);
-        addActivity(10, kRunning);
+        addActivity(40, kDashboardRunning);
+        addActivity(40 - 5.0 / 24, kDashboardBiking);
+        addActivity(10, kDashboardRunning);
     }
     std::unique_ptr<DashboardViewController> openDashboard()
     {
@@ -95,12 +98,12 @@ protected:
 
     ScopedManualClock clock{Date(AthleteTestData::kLastEntry + AthleteTestData::kDay)};
     AthleteTestData doc;
-    RecordingDashboardDelegate delegate;
+    DashboardPageCloseRecorder delegate;
 };
 
 } // namespace
 
-TEST_F(DashboardViewControllerTest, ADocumentWithoutActivitiesShowsOnlyTheCentredMessageAndObservesNothing)
+TEST_F(DashboardPageTest, ADocumentWithoutActivitiesShowsOnlyTheCentredMessageAndObservesNothing)
 {
     auto page = openDashboard();
     DashboardHostView* host = page->hostView();
@@ -116,11 +119,11 @@ TEST_F(DashboardViewControllerTest, ADocumentWithoutActivitiesShowsOnlyTheCentre
     EXPECT_EQ(page->activitiesController(), nullptr);
 
     // An activity added later changes nothing until the dashboard is opened again.
-    addActivity(3, kRunning);
+    addActivity(3, kDashboardRunning);
     EXPECT_EQ(host->subviews().size(), 1u);
 }
 
-TEST_F(DashboardViewControllerTest, WithoutStoredPeriodsAIsTheWholeHistoryAndBTheFirstDay)
+TEST_F(DashboardPageTest, WithoutStoredPeriodsAIsTheWholeHistoryAndBTheFirstDay)
 {
     addThreeActivities();
     auto page = openDashboard();
@@ -139,7 +142,7 @@ TEST_F(DashboardViewControllerTest, WithoutStoredPeriodsAIsTheWholeHistoryAndBTh
     EXPECT_EQ(timeline.frame().x(), 50);
 }
 
-TEST_F(DashboardViewControllerTest, AChangedPeriodIsStoredWithAnOpenEndAndRestoredOnReopening)
+TEST_F(DashboardPageTest, AChangedPeriodIsStoredWithAnOpenEndAndRestoredOnReopening)
 {
     addThreeActivities();
     {
@@ -165,11 +168,11 @@ TEST_F(DashboardViewControllerTest, AChangedPeriodIsStoredWithAnOpenEndAndRestor
     EXPECT_EQ(reopened->timelineView()->selectionBStartDate(), std::optional(dayStart(40)));
 }
 
-TEST_F(DashboardViewControllerTest, ImportsUpdateTheOpenPageAndAnOpenEndReachesThemOnReopening)
+TEST_F(DashboardPageTest, ImportsUpdateTheOpenPageAndAnOpenEndReachesThemOnReopening)
 {
     addThreeActivities();
     auto page = openDashboard();
-    addActivity(2, kRunning);
+    addActivity(2, kDashboardRunning);
     settle();
     EXPECT_EQ(count(page->dataController()->unfilteredActivities()), 4) << "the open page followed the import";
     EXPECT_EQ(count(page->dataController()->filteredActivities()), 3) << "the timeline keeps its range until reopened";
@@ -180,17 +183,17 @@ TEST_F(DashboardViewControllerTest, ImportsUpdateTheOpenPageAndAnOpenEndReachesT
     EXPECT_EQ(count(reopened->dataController()->filteredActivities()), 4);
 }
 
-TEST_F(DashboardViewControllerTest, TheStoredDeselectedTypesComeUpUnselectedUnlessTheyCoverEveryType)
+TEST_F(DashboardPageTest, TheStoredDeselectedTypesComeUpUnselectedUnlessTheyCoverEveryType)
 {
     addThreeActivities();
     struct Case {
         std::optional<QSet<QString>> stored;
         QStringList selected;
     } cases[] = {
-        {std::nullopt, {kBiking, kRunning}},
-        {QSet<QString>{kBiking}, {kRunning}},
-        {QSet<QString>{kBiking, kRunning}, {kBiking, kRunning}},
-        {QSet<QString>{QStringLiteral("Unknown")}, {kBiking, kRunning}},
+        {std::nullopt, {kDashboardBiking, kDashboardRunning}},
+        {QSet<QString>{kDashboardBiking}, {kDashboardRunning}},
+        {QSet<QString>{kDashboardBiking, kDashboardRunning}, {kDashboardBiking, kDashboardRunning}},
+        {QSet<QString>{QStringLiteral("Unknown")}, {kDashboardBiking, kDashboardRunning}},
     };
     for (const Case& c : cases) {
         dashboard().setDeselectedActivityTypeIds(c.stored);
@@ -200,17 +203,17 @@ TEST_F(DashboardViewControllerTest, TheStoredDeselectedTypesComeUpUnselectedUnle
     }
 }
 
-TEST_F(DashboardViewControllerTest, ChangingTheTypeSelectionRecomputesAndStoresOnlyTheDeselectedTypes)
+TEST_F(DashboardPageTest, ChangingTheTypeSelectionRecomputesAndStoresOnlyTheDeselectedTypes)
 {
     addThreeActivities();
     auto page = openDashboard();
     ArrayController& types = *page->activityTypesArrayController();
     QList<ObjectRef> running;
     for (const ObjectRef& type : types.arrangedObjects())
-        if (std::static_pointer_cast<TarvikActivityType>(type)->uniqueId() == kRunning)
+        if (std::static_pointer_cast<TarvikActivityType>(type)->uniqueId() == kDashboardRunning)
             running << type;
     types.setSelectedObjects(running);
-    EXPECT_EQ(dashboard().deselectedActivityTypeIds(), std::optional(QSet<QString>{kBiking}));
+    EXPECT_EQ(dashboard().deselectedActivityTypeIds(), std::optional(QSet<QString>{kDashboardBiking}));
     EXPECT_EQ(count(page->dataController()->filteredActivities()), 2);
     EXPECT_EQ(count(page->dataController()->unfilteredActivities()), 2) << "an unselected type counts nowhere";
 
@@ -219,7 +222,7 @@ TEST_F(DashboardViewControllerTest, ChangingTheTypeSelectionRecomputesAndStoresO
     EXPECT_EQ(count(page->dataController()->filteredActivities()), 3);
 }
 
-TEST_F(DashboardViewControllerTest, EscapeOnThePageAsksTheDelegateToClose)
+TEST_F(DashboardPageTest, EscapeOnThePageAsksTheDelegateToClose)
 {
     addThreeActivities();
     Window window(QRectF(40, 40, 1200, 800));
