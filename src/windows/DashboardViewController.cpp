@@ -17,7 +17,6 @@
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/PopUpButton.h"
-#include "platform/ui/Window.h"
 #include "src/charts/ChartViewManagementController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/data/TarvikData.h"
@@ -262,9 +261,8 @@ void DashboardViewController::setupChartView()
 
 void DashboardViewController::viewDidAppear()
 {
-    DashboardHostView* host = hostView();
-    if (host && host->window())
-        host->window()->makeFirstResponder(host);
+    if (DashboardHostView* host = hostView())
+        host->makeFirstResponderOfWindow();
 }
 
 // ---- type selection ------------------------------------------------------------------------

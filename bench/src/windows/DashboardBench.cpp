@@ -169,6 +169,9 @@ BENCHMARK(BM_ReferenceRedrawOfTheUnchangedPage)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv,
-                                                              [] { tarvik::bench::registerDocumentDataClasses(); });
+    // The document is opened (and generated on a machine's first run) before any timing.
+    return tarvik::bench::runOffscreenBenchmarks<QApplication>(argc, argv, [] {
+        tarvik::bench::registerDocumentDataClasses();
+        dashboardData();
+    });
 }

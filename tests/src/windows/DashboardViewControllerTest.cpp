@@ -222,7 +222,7 @@ TEST_F(DashboardPageTest, ChangingTheTypeSelectionRecomputesAndStoresOnlyTheDese
     EXPECT_EQ(count(page->dataController()->filteredActivities()), 3);
 }
 
-TEST_F(DashboardPageTest, EscapeOnThePageAsksTheDelegateToClose)
+TEST_F(DashboardPageTest, EscapeOnThePageInAWindowAsksTheDelegateToClose)
 {
     addThreeActivities();
     Window window(QRectF(40, 40, 1200, 800));
@@ -232,8 +232,7 @@ TEST_F(DashboardPageTest, EscapeOnThePageAsksTheDelegateToClose)
     page->view()->setFrame(content->bounds());
     content->addSubview(page->view());
     window.makeKeyAndOrderFront();
-    page->viewDidAppear();
-    EXPECT_EQ(window.firstResponder(), page->hostView());
+    EXPECT_EQ(window.firstResponder(), page->hostView()) << "the page takes the keyboard once it is in the window";
     EventSimulator(window).key(Qt::Key_Escape, {}, QString(QChar(0x1B)));
     ASSERT_EQ(delegate.requests.size(), 1);
     EXPECT_EQ(delegate.requests.front(), page.get());
