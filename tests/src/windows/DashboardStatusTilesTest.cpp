@@ -118,10 +118,12 @@ TEST_F(DashboardStatusTilesTest, NoComparisonValueOrAnUnknownFigureShowsNoGauge)
     // The comparison period's value was 0.
     tile.setProperty(statusEntry(QStringLiteral("k"), QStringLiteral("Distance"), QStringLiteral("14 km"), kNoChange));
     EXPECT_TRUE(tile.gainView()->ranges().empty());
+    EXPECT_TRUE(tile.gainView()->isHidden());
     EXPECT_EQ(tile.valueField()->text(), QStringLiteral("14 km"));
     // A later change builds the gauge again.
     tile.setProperty(statusEntry(QStringLiteral("k"), QStringLiteral("Distance"), QStringLiteral("15 km"), -0.2));
     ASSERT_EQ(tile.gainView()->ranges().size(), 4);
+    EXPECT_FALSE(tile.gainView()->isHidden());
     EXPECT_DOUBLE_EQ(tile.gainView()->ranges()[1]->maxValue(), -20.0);
 
     // A stored key that no figure has any more: a tile without name, value or gauge.
@@ -131,7 +133,7 @@ TEST_F(DashboardStatusTilesTest, NoComparisonValueOrAnUnknownFigureShowsNoGauge)
     EXPECT_EQ(unknown->key(), QStringLiteral("gone"));
     EXPECT_TRUE(unknown->nameField()->text().isEmpty());
     EXPECT_TRUE(unknown->valueField()->text().isEmpty());
-    EXPECT_TRUE(unknown->gainView()->ranges().empty());
+    EXPECT_TRUE(unknown->gainView()->isHidden());
     EXPECT_EQ(grid->items().at(0)->view()->nameField()->text(), QStringLiteral("Figure Y"));
 }
 
