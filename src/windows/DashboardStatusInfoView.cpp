@@ -261,6 +261,8 @@ void DashboardStatusInfoView::updateValues()
 void DashboardStatusInfoView::clearGauge()
 {
     m_gainView->setRanges({}, false, 1.0, false, true);
+    // Without ranges the bar would still draw its empty track.
+    m_gainView->setHidden(true);
     m_startRange.reset();
     m_valueRange.reset();
     m_endRange.reset();
@@ -274,6 +276,7 @@ void DashboardStatusInfoView::setupRangesWithValue(double p)
     auto maxRange = QZValueRange::valueRangeWithName(QStringLiteral("max"), 100.0, Color(), {}, false, false);
     m_endRange = QZValueRange::valueRangeWithName(QString(), open, endColorForValue(p), {}, false, false);
     m_gainView->setRanges({m_startRange, m_valueRange, maxRange, m_endRange}, false, 1.0, false, false);
+    m_gainView->setHidden(false);
 }
 
 QString DashboardStatusInfoView::QZValueRangesViewNeedsTextForRange(QZValueRangesView&, QZValueRange& range)
