@@ -142,6 +142,23 @@ TEST_F(DashboardPageTest, WithoutStoredPeriodsAIsTheWholeHistoryAndBTheFirstDay)
     EXPECT_EQ(timeline.frame().x(), 50);
 }
 
+TEST_F(DashboardPageTest, StoredPeriodsOutsideTheHistoryAreClampedIntoIt)
+{
+    addThreeActivities();
+    dashboard().setStartDate(dayStart(400));
+    dashboard().setEndDate(dayStart(-300));
+    dashboard().setComparisonStartDate(dayStart(-200));
+    dashboard().setComparisonEndDate(dayStart(-100));
+    auto page = openDashboard();
+    QZTimelineView& timeline = *page->timelineView();
+    EXPECT_EQ(timeline.selectionStartDate(), std::optional(dayStart(40)));
+    EXPECT_EQ(timeline.selectionEndDate(), std::optional(dayStart(9)));
+    ASSERT_TRUE(timeline.selectionBStartDate() && timeline.selectionBEndDate());
+    EXPECT_GE(*timeline.selectionBStartDate(), dayStart(40));
+    EXPECT_LE(*timeline.selectionBEndDate(), *timeline.selectionStartDate()) << "B ends no later than A starts";
+    EXPECT_EQ(count(page->dataController()->filteredActivities()), 3);
+}
+
 TEST_F(DashboardPageTest, AChangedPeriodIsStoredWithAnOpenEndAndRestoredOnReopening)
 {
     addThreeActivities();
