@@ -237,6 +237,14 @@ TEST_F(DashboardPageTest, ChangingTheTypeSelectionRecomputesAndStoresOnlyTheDese
     types.setSelectedObjects(types.arrangedObjects());
     EXPECT_EQ(dashboard().deselectedActivityTypeIds(), std::nullopt);
     EXPECT_EQ(count(page->dataController()->filteredActivities()), 3);
+
+    // A type used for the first time comes up selected beside the stored choice.
+    types.setSelectedObjects(running);
+    page.reset();
+    addActivity(5, QStringLiteral("Hiking"));
+    auto reopened = openDashboard();
+    EXPECT_EQ(typeIds(reopened->activityTypesArrayController()->selectedObjects()),
+              (QStringList{QStringLiteral("Hiking"), kDashboardRunning}));
 }
 
 TEST_F(DashboardPageTest, EscapeOnThePageInAWindowAsksTheDelegateToClose)
