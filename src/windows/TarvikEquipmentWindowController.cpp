@@ -88,6 +88,8 @@ TarvikEquipmentWindowController::~TarvikEquipmentWindowController()
 {
     m_chartRevealCall.cancel();
     m_patchResponderChainsCall.cancel();
+    if (QZShapeWindowController* popover = m_currentStickyDetailWindowController.get())
+        popover->setDelegate(nullptr);
     if (m_deleteAlert && m_deleteAlert->isRunning())
         m_deleteAlert->respond(1001); // ends as "Don't Delete"
     clearWindowToolbar();

@@ -101,8 +101,12 @@ void TarvikEquipmentWindowController::showAuxiliaryWindowWithController(QZShapeW
 
 void TarvikEquipmentWindowController::notifyControllersToClose()
 {
-    if (QZShapeWindowController* popover = m_currentStickyDetailWindowController.get(); popover && !popover->controllerIsClosing())
-        popover->closeWindowAndMakeParentKey(false);
+    if (QZShapeWindowController* popover = m_currentStickyDetailWindowController.get()) {
+        // Its closing ends after an animation that this window may not live to see.
+        popover->setDelegate(nullptr);
+        if (!popover->controllerIsClosing())
+            popover->closeWindowAndMakeParentKey(false);
+    }
     m_currentStickyDetailWindowController = nullptr;
 }
 

@@ -309,3 +309,17 @@ TEST_F(EquipmentWindowTest, TheEditorsOpenForTheCurrentItemAndOnlyTheDetailsPopo
     controller.addNewEquipment();
     EXPECT_EQ(controller.newEquipmentSheetController(), sheet) << "one sheet at a time";
 }
+
+TEST_F(EquipmentWindowTest, ADetailsPopoverStillClosingWhenItsWindowGoesAwayEndsWithoutIt)
+{
+    TarvikEquipmentWindowController& controller = open();
+    controller.window()->orderFront();
+    select({doc.roadBike});
+    controller.editCurrentEquipment(ActionArgument());
+    ASSERT_NE(controller.currentStickyDetailWindowController(), nullptr);
+    tarvik::test::runEventsFor(50);
+    // The checks close the details popover, whose fade-out outlasts the window.
+    controller.editEquipmentChecks(ActionArgument());
+    window.reset();
+    tarvik::test::runEventsFor(400);
+}
