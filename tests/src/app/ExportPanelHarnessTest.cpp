@@ -16,7 +16,7 @@ TEST(ExportPanelHarnessTest, FileExportShowsThePanelWithItsFormatAccessory)
     const tarvik::test::HarnessImport run = tarvik::test::importSampleThroughTheMenu(
         folder, QStringLiteral("fit/garmin-fenix-5-run.fit"), shot, 9, {}, {QStringLiteral("--with-sheets")},
         "key alt\nsleep 0.5\nkey Right\nsleep 0.5\nkey Down\nsleep 1\n"
-        "key Down Down Down Down Down Down Down Down\nsleep 0.3\nkey Return\nsleep 3\n");
+        "key Down Down Down Down Down Down Down\nsleep 0.3\nkey Return\nsleep 3\n");
     ASSERT_TRUE(run.errors.isEmpty()) << run.errors.toStdString() << run.programLog.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
