@@ -243,7 +243,7 @@ TEST_F(DocumentExportTest, ExportNeedsACurrentActivityOfACurrentDocumentWithoutT
     doc.data->preferences()->setDashboardVisible(false);
 }
 
-TEST_F(DocumentExportTest, JoiningTwoSelectedActivitiesSelectsTheNewOneAMomentLater)
+TEST_F(DocumentExportTest, JoiningOrMergingTwoSelectedActivitiesSelectsTheNewOneAMomentLater)
 {
     select({0, 3});
     ASSERT_TRUE(validates("joinSelectedActivities:"));
@@ -253,20 +253,23 @@ TEST_F(DocumentExportTest, JoiningTwoSelectedActivitiesSelectsTheNewOneAMomentLa
     doc.data->preferences()->setEditingTrackData(false);
     settle();
 
-    const qsizetype before = doc.data->countOfActivities();
-    const int beeps = beepCount();
-    EXPECT_TRUE(document->performAction(QStringLiteral("joinSelectedActivities:"), nullptr));
-    ASSERT_EQ(doc.data->countOfActivities(), before + 1);
-    clock.advance(0.1);
-    MainQueue::drain();
-    EXPECT_EQ(main->currentActivitySelection().size(), 2) << "not yet";
-    clock.advance(0.06);
-    MainQueue::drain();
-    const ActivityList selection = main->currentActivitySelection();
-    ASSERT_EQ(selection.size(), 1);
-    EXPECT_FALSE(selection.front() == doc.activities[0] || selection.front() == doc.activities[3]);
-    EXPECT_TRUE(doc.data->activities().contains(selection.front()));
-    EXPECT_EQ(beepCount(), beeps);
+    for (const char* action : {"joinSelectedActivities:", "mergeSelectedActivities:"}) {
+        select({0, 3});
+        const qsizetype before = doc.data->countOfActivities();
+        const int beeps = beepCount();
+        EXPECT_TRUE(document->performAction(QString::fromLatin1(action), nullptr));
+        ASSERT_EQ(doc.data->countOfActivities(), before + 1) << action;
+        clock.advance(0.1);
+        MainQueue::drain();
+        EXPECT_EQ(main->currentActivitySelection().size(), 2) << action << ": not yet";
+        clock.advance(0.06);
+        MainQueue::drain();
+        const ActivityList selection = main->currentActivitySelection();
+        ASSERT_EQ(selection.size(), 1) << action;
+        EXPECT_FALSE(selection.front() == doc.activities[0] || selection.front() == doc.activities[3]) << action;
+        EXPECT_TRUE(doc.data->activities().contains(selection.front())) << action;
+        EXPECT_EQ(beepCount(), beeps) << action;
+    }
 }
 
 TEST_F(DocumentExportTest, JoinOrMergeOfOneSelectedActivityBeepsAndAddsNothing)
