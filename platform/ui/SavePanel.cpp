@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,6 +82,13 @@ QUrl SavePanel::directoryURL() const
     if (!path.isEmpty() && QFileInfo(path).isDir())
         return m_directory;
     return QUrl::fromLocalFile(QDir::homePath());
+}
+
+void SavePanel::setAllowedFileTypes(const QStringList& types)
+{
+    m_allowedFileTypes = types;
+    if (m_dialog)
+        m_dialog->setNameFilter(types.isEmpty() ? QString() : nameFilterForTypes(types));
 }
 
 void SavePanel::setAccessoryView(QWidget* view)
@@ -171,6 +179,12 @@ void SavePanel::build()
     configure(*dialog);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (!m_message.isEmpty()) {
+        auto* message = new QLabel(m_message);
+        message->setWordWrap(true);
+        message->setContentsMargins(12, 8, 12, 0);
+        layout->addWidget(message);
+    }
     layout->addWidget(dialog, 1);
     if (m_accessory) {
         // The accessory lines up with the dialog's own controls, off the panel's edges.

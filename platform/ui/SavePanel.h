@@ -36,7 +36,8 @@ public:
 
     // File name extensions without the dot; empty allows every file.
     const QStringList& allowedFileTypes() const { return m_allowedFileTypes; }
-    void setAllowedFileTypes(const QStringList& types) { m_allowedFileTypes = types; }
+    // A panel on screen filters by the new types at once.
+    void setAllowedFileTypes(const QStringList& types);
     bool canCreateDirectories() const { return m_canCreateDirectories; }
     void setCanCreateDirectories(bool can) { m_canCreateDirectories = can; }
     // Where browsing starts; a folder that does not exist falls back to the home folder.
@@ -50,6 +51,9 @@ public:
     void setTitle(const QString& title) { m_title = title; }
     const QString& prompt() const { return m_prompt; }
     void setPrompt(const QString& prompt) { m_prompt = prompt; }
+    // A line above the browser saying what the panel is for.
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& message) { m_message = message; }
     // Shown under the browser; the panel owns it.
     QWidget* accessoryView() const { return m_accessory.data(); }
     void setAccessoryView(QWidget* view);
@@ -93,6 +97,7 @@ private:
     bool m_extensionHidden = false;
     QString m_title;
     QString m_prompt;
+    QString m_message;
     QPointer<QWidget> m_accessory;
     OpenSavePanelDelegate* m_delegate = nullptr;
     bool m_packagesAsDirectories = false;

@@ -52,7 +52,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     file.addItem(localized(QStringLiteral("Revert to Saved")), QStringLiteral("revertDocumentToSaved:"));
     addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Show in File Manager"), QStringLiteral("showInFinder:")}});
     file.addSeparator();
-    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Publish as Web Pages"), QStringLiteral("showPublishingDataSheet:")}});
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Export Activities"), QStringLiteral("exportActivity:")},
+                    {QStringLiteral("UI:OSX:MainMenu:Publish as Web Pages"), QStringLiteral("showPublishingDataSheet:")}});
     file.addSeparator();
     file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
@@ -87,6 +88,9 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
                         {QStringLiteral("Setup by Activity Type"), QStringLiteral("switchActivityBasedSetupToActivityType:")}});
     activity.addSeparator();
     addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Edit Track Data"), QStringLiteral("showActivityTrackData:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Join Activities"), QStringLiteral("joinSelectedActivities:")},
+                        {QStringLiteral("UI:OSX:MainMenu:Merge Activities"), QStringLiteral("mergeSelectedActivities:")}});
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));

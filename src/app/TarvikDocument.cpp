@@ -252,6 +252,11 @@ platform::WindowController* TarvikDocument::controller() const
     return windowControllers().empty() ? nullptr : windowControllers().front().get();
 }
 
+TarvikWindowController* TarvikDocument::mainWindowController() const
+{
+    return dynamic_cast<TarvikWindowController*>(controller());
+}
+
 TarvikSyncManager* TarvikDocument::syncManager() const
 {
     for (const auto& controller : windowControllers())

@@ -12,6 +12,7 @@
 #include "src/network/TarvikNetworkEngine.h"
 
 #include <QHash>
+#include <QPointer>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -21,6 +22,11 @@ class TarvikDocumentUpgradeWindowController;
 class TarvikSummaryWindowController;
 class TarvikEquipmentWindowController;
 class TarvikSyncManager;
+class TarvikWindowController;
+namespace platform {
+class Button;
+class View;
+}
 
 // Posted with the document 1.0 s after its main window controller was made; the user info
 // holds the document id under the key below (empty without an id).
@@ -67,6 +73,8 @@ public:
 
     // The main window's controller (the first one made), or null before the windows exist.
     platform::WindowController* controller() const;
+    // The same as the application's main window controller; null for a stand-in or an upgrade window.
+    TarvikWindowController* mainWindowController() const;
 
     // The main window controller; for a document of an older type only the upgrade window
     // (TarvikDocumentUpgrade.cpp).
@@ -225,6 +233,26 @@ public:
         return m_publishingGeneratorSheet.get();
     }
 
+    // Export (TarvikDocumentExport.cpp): a save panel on the main window with the format popup
+    // and "all in the active filter"; a failed write is presented there with its reason.
+    void exportActivity(const platform::ActionArgument& sender = nullptr);
+    // The popup's choice is remembered and becomes the panel's only file type.
+    void exportDataPanelSelectedFormatChanged(const platform::ActionArgument& sender);
+    // An index outside the formats is GPX.
+    static int exportFormatForIndex(qint64 index);
+    static QString exportFormatExtensionForIndex(qint64 index);
+    platform::SavePanel* exportPanel() const { return m_exportPanel.get(); }
+    platform::Button* exportPanelAllCheckbox() const { return m_exportPanelAllCheckbox.data(); }
+    bool canExportActivities() const;
+    void cancelImportOrSynch(const platform::ActionArgument& = nullptr) {}
+
+    // Join and merge (TarvikDocumentJoinMerge.cpp): a beep below two selected activities; the
+    // new activity is selected a moment later, once the displays list it.
+    void joinSelectedActivities(const platform::ActionArgument& sender = nullptr);
+    void mergeSelectedActivities(const platform::ActionArgument& sender = nullptr);
+    bool canJoinOrMergeSelectedActivities() const;
+    void selectActivity(const TarvikData::ActivityRef& activity);
+
     // Shows the document's file selected in the desktop's file manager.
     void showInFinder(const platform::ActionArgument& sender = nullptr);
 
@@ -301,4 +329,13 @@ private:
     bool m_shouldHandleNetwork = false;
     std::shared_ptr<NetworkProgressSheetController> m_networkProgressSheetController;
     std::shared_ptr<platform::OpenPanel> m_athletePicturePanel;
+    // Export, publishing, join and merge: a current-type document without the dashboard over it.
+    bool activityCommandsAvailable() const;
+    // Export, join and merge.
+    platform::View* makeExportFormatAccessory();
+    void exportPanelEnded(long response);
+    void combineSelectedActivities(TarvikData::ActivityRef (TarvikData::*combine)(const TarvikData::ActivityList&));
+    std::shared_ptr<platform::SavePanel> m_exportPanel;
+    QPointer<platform::Button> m_exportPanelAllCheckbox;
+    platform::DelayedCall m_selectActivityCall;
 };

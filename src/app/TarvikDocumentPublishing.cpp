@@ -11,18 +11,9 @@
 
 #include "platform/core/MainQueue.h"
 
-namespace {
-
-TarvikWindowController* mainWindowOf(const TarvikDocument& document)
-{
-    return dynamic_cast<TarvikWindowController*>(document.controller());
-}
-
-} // namespace
-
 void TarvikDocument::showPublishingDataSheet(const platform::ActionArgument&)
 {
-    TarvikWindowController* main = mainWindowOf(*this);
+    TarvikWindowController* main = mainWindowController();
     const auto preferences = documentPreferences();
     if (m_publishingDataSheet || !main || !preferences)
         return;
@@ -42,7 +33,7 @@ void TarvikDocument::publishingDataSheetDidClose(TarvikPublishingDataSheetContro
 
 void TarvikDocument::showPublishingGeneratorSheet(const platform::ActionArgument&)
 {
-    TarvikWindowController* main = mainWindowOf(*this);
+    TarvikWindowController* main = mainWindowController();
     const auto preferences = documentPreferences();
     if (m_publishingGeneratorSheet || !main || !preferences || !m_tarvikData)
         return;
@@ -62,6 +53,6 @@ void TarvikDocument::publishingGeneratorSheetDidClose(TarvikPublishingGeneratorS
 
 bool TarvikDocument::canShowPublishingDataSheet() const
 {
-    const TarvikWindowController* main = mainWindowOf(*this);
-    return main && !main->currentActivitySelection().isEmpty() && fileType() == kTarvikCurrentDocumentType;
+    const TarvikWindowController* main = mainWindowController();
+    return main && !main->currentActivitySelection().isEmpty() && activityCommandsAvailable();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/WindowController.h"
 #include "src/app/TarvikDocumentController.h"
 #include "src/core/calc/TarvikBackgroundProcessor.h"
+#include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/windows/base/TarvikDocumentServices.h"
 
 #include <QDir>
@@ -53,6 +54,11 @@ const platform::ActionTable& TarvikDocument::staticActionTable()
                     &TarvikDocument::showTarvikEquipmentAndOpenNewEquipmentSheet)
             .action(QStringLiteral("hideDocumentFeatues:"), &TarvikDocument::hideDocumentFeatues)
             .action(QStringLiteral("showTarvikDocumentFeatues:"), &TarvikDocument::showTarvikDocumentFeatues)
+            .action(QStringLiteral("exportActivity:"), &TarvikDocument::exportActivity)
+            .action(QStringLiteral("exportDataPanelSelectedFormatChanged:"), &TarvikDocument::exportDataPanelSelectedFormatChanged)
+            .action(QStringLiteral("cancelImportOrSynch:"), &TarvikDocument::cancelImportOrSynch)
+            .action(QStringLiteral("joinSelectedActivities:"), &TarvikDocument::joinSelectedActivities)
+            .action(QStringLiteral("mergeSelectedActivities:"), &TarvikDocument::mergeSelectedActivities)
             .build();
     return table;
 }
@@ -262,5 +268,15 @@ bool TarvikDocument::validateMenuItem(platform::MenuItem& item)
         return !fileURL().isEmpty();
     if (action == QStringLiteral("showPublishingDataSheet:"))
         return canShowPublishingDataSheet();
+    if (action == QStringLiteral("exportActivity:"))
+        return canExportActivities();
+    if (action == QStringLiteral("joinSelectedActivities:") || action == QStringLiteral("mergeSelectedActivities:"))
+        return canJoinOrMergeSelectedActivities();
     return true;
+}
+
+bool TarvikDocument::activityCommandsAvailable() const
+{
+    const auto preferences = documentPreferences();
+    return isCurrentFileType() && preferences && !preferences->dashboardVisible();
 }

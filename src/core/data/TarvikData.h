@@ -385,6 +385,8 @@ public:
     ActivityRef createActivityByJoiningActivities(const ActivityList& activities);
     // Null, adding nothing, when the recordings give no merged track.
     ActivityRef createActivityByMergingActivities(const ActivityList& activities);
+    // Web pages of activities come from the publishing sheets: this entry writes no file.
+    void exportActivitiesToHTMLFile(const ActivityList&, const QString&) const {}
 
     // ---- upgrades of older documents and background tasks ----
     // Converts a document read from an older version (2 legacy file, 3 older package, 4 the

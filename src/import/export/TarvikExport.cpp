@@ -5,6 +5,8 @@
 #include "src/core/model/ActivityTypeInfo.h"
 #include "src/core/model/TrackPoint.h"
 
+#include "platform/core/Localization.h"
+
 #include <QBuffer>
 #include <QSaveFile>
 #include <charconv>
@@ -446,6 +448,14 @@ void writeText(LineWriter& out, const QList<std::shared_ptr<Activity>>& activiti
     }
 }
 
+platform::Error writeFailure(const QString& path, const QString& reason)
+{
+    return platform::Error(platform::CocoaErrorDomain, kExportWriteFailedCode,
+                           {{platform::LocalizedDescriptionKey, platform::localized(kExportWriteFailed)},
+                            {platform::LocalizedFailureReasonKey, reason},
+                            {platform::FilePathErrorKey, path}});
+}
+
 bool write(QIODevice& device, const QList<std::shared_ptr<Activity>>& activities, int format)
 {
     LineWriter out(device);
@@ -477,19 +487,20 @@ QByteArray exportedBytes(const QList<std::shared_ptr<Activity>>& activities, int
     return bytes;
 }
 
-std::optional<QString> exportActivities(const QList<std::shared_ptr<Activity>>& activities, const QString& path,
-                                        int format)
+std::optional<platform::Error> exportActivities(const QList<std::shared_ptr<Activity>>& activities, const QString& path,
+                                                int format)
 {
     QSaveFile file(path);
     // Unbuffered, so that a late write failure is seen before the target is replaced.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return kExportWriteFailed;
+        return writeFailure(path, file.errorString());
     if (!write(file, activities, format)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return kExportWriteFailed;
+        return writeFailure(path, reason);
     }
     if (!file.commit())
-        return kExportWriteFailed;
+        return writeFailure(path, file.errorString());
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include "src/core/model/Activity.h"
 
+#include "platform/core/Error.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -14,10 +16,13 @@ enum Format { FormatGPX = 0, FormatTCXActivities = 1, FormatTCXCourse = 2, Forma
 
 inline const QString kGPXCreator = QStringLiteral("Tarvik - https://tarvik.org");
 inline const QString kExportWriteFailed = QStringLiteral("EXPORT:WriteFailed");
+// The file could not be written (the Cocoa domain's "unknown write error").
+constexpr qint64 kExportWriteFailedCode = 512;
 
 // Writes the activities to a temporary file beside `path` and replaces `path` only when the
-// whole file was written; the error text on failure (an existing file is then left as it was).
-std::optional<QString> exportActivities(const QList<std::shared_ptr<Activity>>& activities, const QString& path,
+// whole file was written. On failure an existing file is left as it was, and the error says so
+// ("EXPORT:WriteFailed") with the file system's reason as its failure reason.
+std::optional<platform::Error> exportActivities(const QList<std::shared_ptr<Activity>>& activities, const QString& path,
                                         int format);
 // The whole export as bytes, for the formats this writer knows; empty for other codes.
 QByteArray exportedBytes(const QList<std::shared_ptr<Activity>>& activities, int format);

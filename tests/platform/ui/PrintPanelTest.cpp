@@ -153,6 +153,20 @@ TEST_F(PanelTest, ASavePanelAddsTheAllowedExtensionAndAnswersOne)
     EXPECT_EQ(panel.URL(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("report.pdf"))));
 }
 
+TEST_F(PanelTest, FileTypesChangedWhileThePanelIsShownFilterTheDialogAndNameTheFile)
+{
+    QTemporaryDir dir;
+    SavePanel panel;
+    panel.setAllowedFileTypes({QStringLiteral("gpx")});
+    panel.setDirectoryURL(QUrl::fromLocalFile(dir.path()));
+    ASSERT_NE(panel.dialog(), nullptr);
+    panel.setAllowedFileTypes({QStringLiteral("tcx")});
+    EXPECT_EQ(panel.dialog()->nameFilters(), QStringList{QStringLiteral("TCX (*.tcx)")});
+    MainQueue::async([&] { panel.choose({QUrl::fromLocalFile(dir.filePath(QStringLiteral("run")))}); });
+    EXPECT_EQ(panel.runModal(), ModalResponseOK);
+    EXPECT_EQ(panel.URL(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("run.tcx"))));
+}
+
 namespace {
 
 class ColourTarget : public ActionTarget {

@@ -76,9 +76,14 @@ TEST(TarvikExport, AFailedExportReportsAndLeavesTheOldFile)
 {
     QTemporaryDir missing;
     TarvikDataImport nowhere;
-    EXPECT_EQ(TarvikExport::exportActivities(twoActivities(nowhere), missing.filePath(QStringLiteral("no/out.gpx")),
-                                             TarvikExport::FormatGPX),
-              TarvikExport::kExportWriteFailed);
+    // The message says what failed and the file system why.
+    const std::optional<platform::Error> failure = TarvikExport::exportActivities(
+        twoActivities(nowhere), missing.filePath(QStringLiteral("no/out.gpx")), TarvikExport::FormatGPX);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), TarvikExport::kExportWriteFailedCode);
+    EXPECT_FALSE(failure->localizedDescription().isEmpty());
+    EXPECT_FALSE(failure->localizedFailureReason().isEmpty());
+    EXPECT_FALSE(QFile::exists(missing.filePath(QStringLiteral("no/out.gpx"))));
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop root";
     QTemporaryDir dir;
@@ -89,8 +94,7 @@ TEST(TarvikExport, AFailedExportReportsAndLeavesTheOldFile)
     old.close();
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     TarvikDataImport data;
-    EXPECT_EQ(TarvikExport::exportActivities(twoActivities(data), path, TarvikExport::FormatGPX),
-              TarvikExport::kExportWriteFailed);
+    EXPECT_TRUE(TarvikExport::exportActivities(twoActivities(data), path, TarvikExport::FormatGPX).has_value());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old contents"));
