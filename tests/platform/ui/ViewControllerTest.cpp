@@ -105,7 +105,8 @@ TEST_F(ViewControllerTest, TheOverlayMaterialsTintABlurOfWhatLiesBeneath)
         const int nearRight = qGray(image.pixel(62, 20)), farRight = qGray(image.pixel(117, 20));
         // Tinted: the halves show through, and the edge between them is blurred.
         EXPECT_LT(farLeft, farRight) << int(material);
-        EXPECT_GT(nearLeft, farLeft + 10) << int(material);
-        EXPECT_LT(nearRight, farRight - 10) << int(material);
+        const int margin = (farRight - farLeft) / 4;
+        EXPECT_GT(nearLeft, farLeft + margin) << int(material);
+        EXPECT_LT(nearRight, farRight - margin) << int(material);
     }
 }
