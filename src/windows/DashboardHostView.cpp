@@ -1,6 +1,7 @@
 #include "src/windows/DashboardHostView.h"
 
 #include "platform/ui/Action.h"
+#include "platform/ui/Window.h"
 #include "src/windows/DashboardViewControllerDelegate.h"
 
 using namespace platform;
@@ -36,4 +37,16 @@ void DashboardHostView::setFrameSize(QSizeF size)
     View::setFrameSize(size);
     if (frame().size() != old && m_frameChanged)
         m_frameChanged();
+}
+
+void DashboardHostView::viewDidMoveToWindow()
+{
+    View::viewDidMoveToWindow();
+    makeFirstResponderOfWindow();
+}
+
+void DashboardHostView::makeFirstResponderOfWindow()
+{
+    if (platform::Window* host = window())
+        host->makeFirstResponder(this);
 }

@@ -10,9 +10,9 @@
 class DashboardViewController;
 
 
-// The root view of the dashboard page: takes the keyboard so that Escape reaches it, and
-// turns Escape into a close request to the page's delegate. Tells a resize handler when
-// its frame changes, which is what lays the page out.
+// The root view of the dashboard page: takes the keyboard as soon as it is in a window, so
+// that Escape reaches it, and turns Escape into a close request to the page's delegate.
+// Tells a resize handler when its frame changes, which is what lays the page out.
 class DashboardHostView : public platform::View {
     PLATFORM_ACTION_TABLE
 public:
@@ -29,6 +29,8 @@ public:
     void keyDown(const platform::Event& event) override;
     void cancelOperation(const platform::ActionArgument& sender = nullptr);
     void setFrameSize(QSizeF size) override;
+    void viewDidMoveToWindow() override;
+    void makeFirstResponderOfWindow();
 
 private:
     DashboardViewController* m_owner = nullptr;
