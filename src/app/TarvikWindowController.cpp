@@ -230,10 +230,12 @@ void TarvikWindowController::windowDidLoad()
 void TarvikWindowController::showWindow()
 {
     TarvikBaseWindowController::showWindow();
+    // A document saved with its dashboard shown opens with it, once the window is up.
     if (m_documentPreferences && m_documentPreferences->dashboardVisible()) {
+        constexpr double kDashboardRevealDelay = 0.5;
         platform::WeakPtr<platform::ActionTarget> self(this);
         m_delayedDashboardReveal.cancel();
-        m_delayedDashboardReveal = platform::MainQueue::after(0.5, [this, self] {
+        m_delayedDashboardReveal = platform::MainQueue::after(kDashboardRevealDelay, [this, self] {
             if (self)
                 delayedMakeDashboardVisibleAnimated();
         });

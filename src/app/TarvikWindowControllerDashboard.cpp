@@ -13,10 +13,6 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/MenuItem.h"
 
-namespace {
-constexpr double kDashboardRevealDelay = 0.5;
-}
-
 void TarvikWindowController::addDashboardActions(platform::ActionTableBuilder<TarvikWindowController>& builder)
 {
     builder.action(QStringLiteral("toggleDashboard:"), &TarvikWindowController::toggleDashboard);
