@@ -154,7 +154,7 @@ TEST_F(DashboardOverlayTest, TrackingAreasCoverTheBoundsWithCursorUpdatesOnlyFor
         const TrackingArea& area = *backdrop.trackingAreas().front();
         EXPECT_EQ(area.rect(), backdrop.bounds());
         EXPECT_EQ(area.options(), unsigned(TrackingInVisibleRect | TrackingActiveInActiveApp | TrackingMouseMoved
-                                           | TrackingMouseEnteredAndExited | (drags ? TrackingCursorUpdate : 0)));
+                                           | TrackingMouseEnteredAndExited | (drags ? unsigned(TrackingCursorUpdate) : 0u)));
         EXPECT_EQ(backdrop.blendingMode(), VisualEffectView::BlendingMode::WithinWindow);
         EXPECT_EQ(backdrop.state(), VisualEffectView::State::Active);
     }
