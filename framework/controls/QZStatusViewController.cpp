@@ -2,9 +2,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 
-#include <QGuiApplication>
 #include <QWidget>
-#include <QWindow>
 
 using namespace platform;
 
@@ -12,52 +10,18 @@ namespace {
 
 const QString kStatusTextClicked = QStringLiteral("statusTextClicked:");
 
-// Wayland lets no window place itself: the compositor moves it instead.
-bool windowsPlaceThemselves()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 } // namespace
 
 void QZStatusViewControllerBackgroundView::mouseDown(const Event& event)
 {
     const QPointF inSuperview =
         superview() ? superview()->convertPointFromView(event.locationInWindow(), nullptr) : event.locationInWindow();
-    View* hit = hitTest(inSuperview);
     Window* window = this->window();
-    if (hit != this || !window) {
+    if (hitTest(inSuperview) != this || !window) {
         View::mouseDown(event);
         return;
     }
-    if (!windowsPlaceThemselves()) {
-        if (QWindow* handle = window->widget() ? window->widget()->windowHandle() : nullptr)
-            handle->startSystemMove();
-        return;
-    }
-    m_dragging = true;
-    m_startPoint = window->convertPointToScreen(event.locationInWindow());
-    m_startFrame = window->frame();
-}
-
-void QZStatusViewControllerBackgroundView::mouseDragged(const Event& event)
-{
-    Window* window = this->window();
-    if (!m_dragging || !window) {
-        View::mouseDragged(event);
-        return;
-    }
-    const QPointF now = window->convertPointToScreen(event.locationInWindow());
-    window->setFrame(m_startFrame.translated(now - m_startPoint), true);
-}
-
-void QZStatusViewControllerBackgroundView::mouseUp(const Event& event)
-{
-    if (!m_dragging) {
-        View::mouseUp(event);
-        return;
-    }
-    m_dragging = false;
+    window->performWindowDragWithEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,14 +21,6 @@ class QZStatusViewControllerBackgroundView : public platform::View {
 public:
     using View::View;
     void mouseDown(const platform::Event& event) override;
-    void mouseDragged(const platform::Event& event) override;
-    void mouseUp(const platform::Event& event) override;
-    bool isDraggingWindow() const { return m_dragging; }
-
-private:
-    bool m_dragging = false;
-    QPointF m_startPoint;
-    QRectF m_startFrame;
 };
 
 // The main window's status line: one line of text with an optional spinning indicator.

@@ -28,6 +28,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -988,6 +989,10 @@ void Window::dispatchEvent(const Event& incoming)
     case EventType::RightMouseDragged:
     case EventType::OtherMouseDragged:
         m_mouseLocation = event.locationInWindow();
+        if (m_windowDrag && event.type() == EventType::LeftMouseDragged) {
+            setFrame(m_windowDrag->startFrame.translated(convertPointToScreen(event.locationInWindow()) - m_windowDrag->startPoint));
+            break;
+        }
         dispatchToMouseDownView(event);
         if (alive)
             trackMouse(event);
@@ -996,6 +1001,8 @@ void Window::dispatchEvent(const Event& incoming)
     case EventType::RightMouseUp:
     case EventType::OtherMouseUp:
         m_mouseLocation = event.locationInWindow();
+        if (event.type() == EventType::LeftMouseUp)
+            m_windowDrag.reset();
         dispatchToMouseDownView(event);
         if (alive) {
             m_mouseDownView = nullptr;
@@ -1090,6 +1097,18 @@ void Window::dispatchToMouseDownView(const Event& event)
     case EventType::OtherMouseUp: view->otherMouseUp(event); break;
     default: break;
     }
+}
+
+void Window::performWindowDragWithEvent(const Event& event)
+{
+    if (event.type() != EventType::LeftMouseDown)
+        return;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (QWindow* handle = m_widget->windowHandle())
+            handle->startSystemMove();
+        return;
+    }
+    m_windowDrag = WindowDrag{convertPointToScreen(event.locationInWindow()), frame()};
 }
 
 bool Window::performCancelKey(const Event& event)

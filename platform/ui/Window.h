@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -268,6 +269,11 @@ public:
     bool acceptsMouseMovedEvents() const { return m_acceptsMouseMovedEvents; }
     void setAcceptsMouseMovedEvents(bool on) { m_acceptsMouseMovedEvents = on; }
     QPointF mouseLocationOutsideOfEventStream() const { return m_mouseLocation; }
+    // Moves the window with the pointer from a left press until the button is released: the
+    // compositor moves it where windows cannot place themselves (Wayland), elsewhere the window
+    // follows the drags of that press, which then reach no view.
+    void performWindowDragWithEvent(const Event& event);
+    bool isPerformingWindowDrag() const { return m_windowDrag.has_value(); }
 
     // Tracking areas and cursor rectangles of views whose geometry changed are rebuilt
     // before the next mouse event; these force it.
@@ -365,6 +371,11 @@ private:
     WeakPtr<Responder> m_firstResponder;
     WeakPtr<Weakable> m_initialFirstResponder;
     WeakPtr<Weakable> m_mouseDownView;
+    struct WindowDrag {
+        QPointF startPoint; // on the screen
+        QRectF startFrame;
+    };
+    std::optional<WindowDrag> m_windowDrag;
     WindowDelegate* m_delegate = nullptr;
     WeakPtr<Weakable> m_windowController;
     bool m_autorecalculatesKeyViewLoop = false;

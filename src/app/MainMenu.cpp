@@ -81,6 +81,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
                     {QStringLiteral("Hide Chart"), QStringLiteral("toggleWindowFeatureChart:")}});
     view.addSeparator();
     addItems(view, {{QStringLiteral("UI:OSX:Main Menu:Enter Focus Mode"), QStringLiteral("toggleFocusMode:")}});
+    view.addSeparator();
+    addItems(view, {{QStringLiteral("OSX:UI:MainMenu:Dashboard"), QStringLiteral("toggleDashboard:")}});
 
     Menu& activity = addSubmenu(*mainMenu, kActivityMenuTitle);
     addItems(activity, {{QStringLiteral("Common Setup"), QStringLiteral("switchActivityBasedSetupToCommon:")},

@@ -18,6 +18,7 @@
 #include "src/views/ActivityOutlineViewController.h"
 #include "src/views/SegmentOutlineViewController.h"
 #include "src/views/TrackEditorViewController.h"
+#include "src/windows/DashboardBaseController.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/controls/QZCollectionView.h"
@@ -84,6 +85,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addActivityEditingActions(builder);
         addWindowFeatureActions(builder);
         addTrackEditorActions(builder);
+        addDashboardActions(builder);
         return builder.build();
     }();
     return table;
@@ -105,6 +107,7 @@ TarvikWindowController::TarvikWindowController(DataRef data, PreferencesRef pref
 TarvikWindowController::~TarvikWindowController()
 {
     m_patchResponderChainsCall.cancel();
+    m_delayedDashboardReveal.cancel();
     teardownSyncManager();
     clearWindowToolbar();
     m_athleteObservations.clear();
@@ -231,7 +234,16 @@ void TarvikWindowController::windowDidLoad()
 void TarvikWindowController::showWindow()
 {
     TarvikBaseWindowController::showWindow();
-    // The dashboard's delayed reveal joins with the dashboard.
+    // A document saved with its dashboard shown opens with it, once the window is up.
+    if (m_documentPreferences && m_documentPreferences->dashboardVisible()) {
+        constexpr double kDashboardRevealDelay = 0.5;
+        platform::WeakPtr<platform::ActionTarget> self(this);
+        m_delayedDashboardReveal.cancel();
+        m_delayedDashboardReveal = platform::MainQueue::after(kDashboardRevealDelay, [this, self] {
+            if (self)
+                delayedMakeDashboardVisibleAnimated();
+        });
+    }
 }
 
 void TarvikWindowController::windowWillClose()
@@ -418,7 +430,7 @@ void TarvikWindowController::observeValueForKeyPath(const QString&, platform::Ob
     TarvikDocumentPreferences& preferences = *m_documentPreferences;
     if (context == kTarvikWindowControllerDocumentPreferencesDashboardVisibleChangeContext) {
         updateDisplayModeSegmentIfRequired();
-        // The dashboard itself joins later.
+        makeDashboardVisible(preferences.dashboardVisible(), true);
     } else if (context == kTarvikWindowControllerDocumentPreferencesDisplayModeChangeContext) {
         updateDisplayModeSegmentIfRequired();
         updateDisplayMode(true);
@@ -663,7 +675,7 @@ bool TarvikWindowController::tarvikDocumentMasterWindowCanClose(TarvikDocumentMa
 
 bool TarvikWindowController::tarvikDocumentMasterWindowShouldShowToogleToolbarEnabled(TarvikDocumentMasterWindow&)
 {
-    // A dashboard that hides the toolbar turns these off once the dashboard exists.
-    return !m_dashboardController;
+    // Only an overlay that hid the toolbar (the celebration) turns the toolbar commands off.
+    return !(m_dashboardController && m_dashboardController->shouldHideToolbar());
 }
 

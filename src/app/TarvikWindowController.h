@@ -3,6 +3,7 @@
 #include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
+#include "src/windows/DashboardControllerDelegate.h"
 #include "src/windows/TarvikSummaryMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
 #include "src/windows/base/TarvikDocumentWindow.h"
@@ -128,6 +129,7 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public ActivityListMainWindow,
                                public TarvikSummaryMainWindow,
                                public TarvikImportActivitySource,
+                               public DashboardControllerDelegate,
                                public platform::MenuItemValidation,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
@@ -479,11 +481,6 @@ public:
     void scheduleZonesDistributionTaskWithChangesInZonesOrNil(const TarvikDocumentZones* zones);
     void setProgressHidden(bool hidden);
     bool emptyDocumentProgressShown() const { return m_emptyDocumentProgressShown; }
-    // The types whose celebration is due (the dashboard shows it).
-    const std::optional<QList<std::shared_ptr<class TarvikActivityType>>>& celebrationActivityTypes() const
-    {
-        return m_celebrationActivityTypes;
-    }
 
 private:
     bool importIsRefused() const;
@@ -519,5 +516,26 @@ private:
     platform::DelayedCall m_newestActivitySelection;
     platform::DelayedCall m_celebrationCall;
     bool m_emptyDocumentProgressShown = false;
-    std::optional<QList<std::shared_ptr<class TarvikActivityType>>> m_celebrationActivityTypes;
+
+    // ---- dashboard and achievements celebration overlays ----
+public:
+    using ActivityTypeList = QList<std::shared_ptr<class TarvikActivityType>>;
+    // Shows (with types: as the celebration of their achievements) or hides the one overlay;
+    // a request to show while an overlay is shown is dropped.
+    void makeDashboardVisible(bool visible, bool animated, const std::optional<ActivityTypeList>& celebrationActivityTypes);
+    void makeDashboardVisible(bool visible, bool animated);
+    void delayedMakeDashboardVisibleAnimated();
+    // The dashboard command: closes a celebration, else shows or hides the dashboard.
+    void toggleDashboard(const platform::ActionArgument& sender = nullptr);
+    void dashboardControllerDidFinishOrderIn(DashboardBaseController& controller) override;
+    void dashboardControllerDidFinishOrderOut(DashboardBaseController& controller) override;
+    // "Close Celebration" while the celebration is shown, else "Dashboard", ticked while shown.
+    bool validateDashboardMenuItem(platform::MenuItem& item) const;
+    // The dashboard or celebration while shown, else null.
+    DashboardBaseController* dashboardController() const { return m_dashboardController.get(); }
+
+private:
+    static void addDashboardActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    void setStatusTextFaded(bool faded);
+    platform::DelayedCall m_delayedDashboardReveal;
 };

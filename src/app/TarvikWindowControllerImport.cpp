@@ -64,11 +64,6 @@ bool TarvikWindowController::importIsRefused() const
     return importing || authorizing || editingTrack || !m_syncManager;
 }
 
-void TarvikWindowController::ensureDashboardClosed()
-{
-    // The dashboard's own work closes it here; there is none yet.
-}
-
 void TarvikWindowController::syncWithDevice()
 {
     if (importIsRefused())

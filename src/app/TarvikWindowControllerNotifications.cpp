@@ -185,9 +185,10 @@ void TarvikWindowController::doCheckAchievementsAndShowCelebration()
     if (!types || types->isEmpty())
         return;
     m_celebrationCall.cancel();
-    m_celebrationCall = platform::MainQueue::after(1.0, [this, types = *types] {
-        // The dashboard shows the celebration of these types; until it exists they wait here.
-        m_celebrationActivityTypes = types;
+    platform::WeakPtr<platform::ActionTarget> self(this);
+    m_celebrationCall = platform::MainQueue::after(1.0, [this, self, types = *types] {
+        if (self)
+            makeDashboardVisible(true, true, types);
     }, this);
 }
 

@@ -7,6 +7,7 @@
 #include "ui_StatusForm.h"
 
 #include <QLabel>
+#include <QPainter>
 
 using namespace platform;
 
@@ -76,4 +77,36 @@ TEST_F(ViewControllerTest, AVisualEffectViewKeepsItsSettingsAndFillsWithTheWindo
     EXPECT_EQ(effect->blendingMode(), VisualEffectView::BlendingMode::WithinWindow);
     EXPECT_EQ(effect->state(), VisualEffectView::State::Active);
     EXPECT_EQ(window.widget()->grab().toImage().pixel(30, 20), SystemColors::windowBackground().toQColor().rgba());
+}
+
+TEST_F(ViewControllerTest, TheOverlayMaterialsTintABlurOfWhatLiesBeneath)
+{
+    // Black on the left, white on the right, under the whole width of the material.
+    class Halves : public View {
+    public:
+        using View::View;
+        void drawRect(QPainter& painter, const QRectF&) override
+        {
+            painter.fillRect(QRectF(0, 0, 60, 40), Qt::black);
+            painter.fillRect(QRectF(60, 0, 60, 40), Qt::white);
+        }
+    };
+    for (const auto material : {VisualEffectView::Material::Light, VisualEffectView::Material::Dark,
+                                VisualEffectView::Material::UltraDark}) {
+        Window window(QRectF(0, 0, 120, 40));
+        window.contentView()->addSubview(new Halves(QRectF(0, 0, 120, 40)));
+        auto* effect = new VisualEffectView(QRectF(0, 0, 120, 40));
+        effect->setMaterial(material);
+        window.contentView()->addSubview(effect);
+        window.orderFront();
+        EXPECT_FALSE(effect->isOpaque());
+        const QImage image = window.widget()->grab().toImage();
+        const int farLeft = qGray(image.pixel(2, 20)), nearLeft = qGray(image.pixel(57, 20));
+        const int nearRight = qGray(image.pixel(62, 20)), farRight = qGray(image.pixel(117, 20));
+        // Tinted: the halves show through, and the edge between them is blurred.
+        EXPECT_LT(farLeft, farRight) << int(material);
+        const int margin = (farRight - farLeft) / 4;
+        EXPECT_GT(nearLeft, farLeft + margin) << int(material);
+        EXPECT_LT(nearRight, farRight - margin) << int(material);
+    }
 }

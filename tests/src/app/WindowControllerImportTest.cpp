@@ -9,6 +9,7 @@
 #include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
 #include "src/core/library/TarvikDocumentZonesPreferences.h"
 #include "src/core/library/TarvikDocumentZones.h"
+#include "src/windows/DashboardCelebrationController.h"
 
 #include "framework/common/AppPreferences.h"
 #include "framework/common/ChartTypes.h"
@@ -400,7 +401,7 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
         notice(3), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
     clock.advance(1.5);
     platform::MainQueue::drain();
-    EXPECT_FALSE(controller->celebrationActivityTypes());
+    EXPECT_EQ(controller->dashboardController(), nullptr);
 
     // A type with a pending achievement: due 1.0 s after a sheet closed on new activities, and
     // never when the sheet closes over the empty document or with achievements switched off.
@@ -415,18 +416,19 @@ TEST_F(WindowImportTest, TheAchievementsCheckWaitsASecondAndOnlyAfterNewActiviti
         {kTarvikNetworkSyncDidFinishNotificationName, data.get(), {{kTarvikNetworkSyncDidFinishNotificationNumberOfNewActivitiesKey, 2}}});
     clock.advance(1.5);
     platform::MainQueue::drain();
-    EXPECT_FALSE(controller->celebrationActivityTypes());
+    EXPECT_EQ(controller->dashboardController(), nullptr);
 
     AppPreferences::sharedPreferences().setShowAchievements(true);
     controller->checkAchievementsAfterSyncCompleteNotification(
         notice(3), kTarvikSyncManagerFinishedDataImportNumberOfNewActivitiesKey);
     clock.advance(0.9);
     platform::MainQueue::drain();
-    EXPECT_FALSE(controller->celebrationActivityTypes());
+    EXPECT_EQ(controller->dashboardController(), nullptr);
     clock.advance(0.11);
     platform::MainQueue::drain();
-    ASSERT_TRUE(controller->celebrationActivityTypes());
-    EXPECT_EQ(*controller->celebrationActivityTypes(), QList<std::shared_ptr<TarvikActivityType>>{type});
+    auto* celebration = dynamic_cast<DashboardCelebrationController*>(controller->dashboardController());
+    ASSERT_NE(celebration, nullptr);
+    EXPECT_EQ(celebration->celebrationViewController()->activityTypes(), QList<std::shared_ptr<TarvikActivityType>>{type});
 }
 
 TEST_F(WindowImportTest, ChangesWithSideEffectsQueueTheZonesUpdateWhichTheStatusLineShowsUntilItEnds)
