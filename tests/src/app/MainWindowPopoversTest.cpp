@@ -10,6 +10,8 @@
 #include "src/views/ActivityCalendarViewController.h"
 #include "src/views/ActivityDetailsWindowController.h"
 #include "src/views/ActivityLapDetailsBaseWindowController.h"
+#include "src/views/ActivityLapDetailsWindowController.h"
+#include "src/views/ActivityLapsWindowController.h"
 #include "src/views/EventDetailsWindowController.h"
 #include "src/windows/ActivityEquipmentViewController.h"
 #include "src/windows/AthleteDetailsWindowController.h"
@@ -151,6 +153,28 @@ TEST_F(MainWindowPopoversTest, EachOpenerClosesTheStickyPopoverAndOnlyTheOthersC
         (controller.*command)(nullptr);
     run(0.5);
     EXPECT_TRUE(openPopovers(controller).empty());
+}
+
+// Switching between the laps list and the lap details closes one and opens the other a moment
+// later, for the same activity.
+TEST_F(MainWindowPopoversTest, TheLapPopoverReopensAsTheOtherKind)
+{
+    TarvikWindowController& controller = openInFront();
+    const auto running = activity(0);
+    controller.setCurrentActivitySelection({running});
+    run(1.0);
+    AppPreferences::sharedPreferences().setShowActivityLapDetailsWindow(false);
+    controller.showLapsForActivity(running);
+    auto* list = dynamic_cast<ActivityLapsWindowController*>(controller.currentStickyDetailWindowController());
+    ASSERT_NE(list, nullptr);
+    run(0.5);
+    AppPreferences::sharedPreferences().setShowActivityLapDetailsWindow(true);
+    list->setReopenWithAlternateWindowController(true);
+    list->closeWindowAndMakeParentKey(false);
+    run(1.0);
+    auto* details = dynamic_cast<ActivityLapDetailsWindowController*>(controller.currentStickyDetailWindowController());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->activity(), running);
 }
 
 // The athlete details point at the athlete button, else the window-features control, else the
