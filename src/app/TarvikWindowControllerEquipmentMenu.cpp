@@ -14,7 +14,7 @@ using platform::localized;
 
 namespace {
 
-const QString kAssignEquipment = QStringLiteral("assignEquipment:");
+const QString kEquipmentMenuAssignAction = QStringLiteral("assignEquipment:");
 
 void appendSeparatorInMenu(platform::Menu& menu)
 {
@@ -23,7 +23,7 @@ void appendSeparatorInMenu(platform::Menu& menu)
 }
 
 // Retired items only while one of the activities uses them.
-bool qualifiesForMenu(const Equipment& item, const TarvikData::ActivityList& selection)
+bool equipmentQualifiesForMenu(const Equipment& item, const TarvikData::ActivityList& selection)
 {
     return !item.isRetired() || TarvikData::usageStateForEquipmentId(item.uniqueId(), selection) != 0;
 }
@@ -33,11 +33,11 @@ void buildEquipmentSelectionMenu(platform::Menu& menu, const TarvikEquipment::It
 {
     for (const auto& item : items) {
         const bool hasParts = item->partIds() && !item->partIds()->isEmpty();
-        if (hasParts != groupItemsOnly || !qualifiesForMenu(*item, selection))
+        if (hasParts != groupItemsOnly || !equipmentQualifiesForMenu(*item, selection))
             continue;
         const QString title = item->nameAndBrand().value_or(QString());
         platform::MenuItem* menuItem =
-            menu.addItem(title.isEmpty() ? localized(QStringLiteral("Equipment:Item:Unnamed")) : title, kAssignEquipment);
+            menu.addItem(title.isEmpty() ? localized(QStringLiteral("Equipment:Item:Unnamed")) : title, kEquipmentMenuAssignAction);
         menuItem->setRepresentedObject(item->uniqueId());
     }
 }

@@ -37,26 +37,26 @@ using platform::ActionArgument;
 
 namespace {
 
-const QString kEditCurrentActivity = QStringLiteral("editCurrentActivity:");
-const QString kShowCurrentActivityLaps = QStringLiteral("showCurrentActivityLaps:");
-const QString kShowCurrentActivityEquipment = QStringLiteral("showCurrentActivityEquipment:");
-const QString kShowCurrentActivityOptions = QStringLiteral("showCurrentActivityOptions:");
-const QString kEditCurrentActivityType = QStringLiteral("editCurrentActivityType:");
-const QString kShowCurrentActivityWeather = QStringLiteral("showCurrentActivityWeather:");
-const QString kShowCurrentCoordinateWeather = QStringLiteral("showCurrentCoordinateWeather:");
-const QString kShowAthleteDetails = QStringLiteral("showAthleteDetails:");
-const QString kSearchFieldSearchButtonClicked = QStringLiteral("searchFieldSearchButtonClicked:");
-const QString kShowSegmentDetails = QStringLiteral("showSegmentDetails:");
+const QString kPopoverOpenerEditCurrentActivity = QStringLiteral("editCurrentActivity:");
+const QString kPopoverOpenerShowCurrentActivityLaps = QStringLiteral("showCurrentActivityLaps:");
+const QString kPopoverOpenerShowCurrentActivityEquipment = QStringLiteral("showCurrentActivityEquipment:");
+const QString kPopoverOpenerShowCurrentActivityOptions = QStringLiteral("showCurrentActivityOptions:");
+const QString kPopoverOpenerEditCurrentActivityType = QStringLiteral("editCurrentActivityType:");
+const QString kPopoverOpenerShowCurrentActivityWeather = QStringLiteral("showCurrentActivityWeather:");
+const QString kPopoverOpenerShowCurrentCoordinateWeather = QStringLiteral("showCurrentCoordinateWeather:");
+const QString kPopoverOpenerShowAthleteDetails = QStringLiteral("showAthleteDetails:");
+const QString kPopoverOpenerSearchFieldSearchButtonClicked = QStringLiteral("searchFieldSearchButtonClicked:");
+const QString kPopoverOpenerShowSegmentDetails = QStringLiteral("showSegmentDetails:");
 // Matches no special anchor.
-const QString kNilSymbol = QStringLiteral("nilSymbol");
+const QString kPopoverOpenerNilSymbol = QStringLiteral("nilSymbol");
 
 // The lap popover that the user switched to the other kind opens again this much later.
 constexpr double kLapPopoverReopenDelay = 0.01;
 // A point inside a display's view that is this size or smaller stays a rectangle.
-constexpr double kFallbackAnchorMaxWidth = 100.0;
-constexpr double kFallbackAnchorMaxHeight = 20.0;
+constexpr double kPopoverFallbackAnchorMaxWidth = 100.0;
+constexpr double kPopoverFallbackAnchorMaxHeight = 20.0;
 // The toolbar anchors grow by this much above and below.
-constexpr double kToolbarAnchorOutset = 15.0;
+constexpr double kPopoverToolbarAnchorOutset = 15.0;
 
 bool isStickyPopover(const QZShapeWindowController* controller)
 {
@@ -83,12 +83,12 @@ unsigned preferredEdgeOfPopover(const QZShapeWindowController* controller, int a
 // A display's whole view narrowed towards a point, as the anchor of activities it cannot show.
 QRectF narrowedFallbackAnchor(QRectF rect)
 {
-    if (rect.width() > kFallbackAnchorMaxWidth) {
-        rect.moveLeft(rect.x() + std::trunc((rect.width() - kFallbackAnchorMaxWidth) / 2.0));
+    if (rect.width() > kPopoverFallbackAnchorMaxWidth) {
+        rect.moveLeft(rect.x() + std::trunc((rect.width() - kPopoverFallbackAnchorMaxWidth) / 2.0));
         rect.setWidth(0.0);
     }
-    if (rect.height() > kFallbackAnchorMaxHeight) {
-        rect.moveTop(rect.y() + std::trunc((rect.height() - kFallbackAnchorMaxHeight) / 2.0));
+    if (rect.height() > kPopoverFallbackAnchorMaxHeight) {
+        rect.moveTop(rect.y() + std::trunc((rect.height() - kPopoverFallbackAnchorMaxHeight) / 2.0));
         rect.setHeight(0.0);
     }
     return rect;
@@ -98,16 +98,16 @@ QRectF narrowedFallbackAnchor(QRectF rect)
 
 void TarvikWindowController::addPopoverActions(platform::ActionTableBuilder<TarvikWindowController>& builder)
 {
-    builder.action(kEditCurrentActivity, &TarvikWindowController::editCurrentActivity)
-        .action(kShowCurrentActivityLaps, &TarvikWindowController::showCurrentActivityLaps)
-        .action(kShowCurrentActivityEquipment, &TarvikWindowController::showCurrentActivityEquipment)
-        .action(kShowCurrentActivityOptions, &TarvikWindowController::showCurrentActivityOptions)
-        .action(kEditCurrentActivityType, &TarvikWindowController::editCurrentActivityType)
-        .action(kShowCurrentActivityWeather, &TarvikWindowController::showCurrentActivityWeather)
-        .action(kShowCurrentCoordinateWeather, &TarvikWindowController::showCurrentCoordinateWeather)
-        .action(kShowAthleteDetails, &TarvikWindowController::showAthleteDetails)
+    builder.action(kPopoverOpenerEditCurrentActivity, &TarvikWindowController::editCurrentActivity)
+        .action(kPopoverOpenerShowCurrentActivityLaps, &TarvikWindowController::showCurrentActivityLaps)
+        .action(kPopoverOpenerShowCurrentActivityEquipment, &TarvikWindowController::showCurrentActivityEquipment)
+        .action(kPopoverOpenerShowCurrentActivityOptions, &TarvikWindowController::showCurrentActivityOptions)
+        .action(kPopoverOpenerEditCurrentActivityType, &TarvikWindowController::editCurrentActivityType)
+        .action(kPopoverOpenerShowCurrentActivityWeather, &TarvikWindowController::showCurrentActivityWeather)
+        .action(kPopoverOpenerShowCurrentCoordinateWeather, &TarvikWindowController::showCurrentCoordinateWeather)
+        .action(kPopoverOpenerShowAthleteDetails, &TarvikWindowController::showAthleteDetails)
         .action(QStringLiteral("editAthlete:"), &TarvikWindowController::editAthlete)
-        .action(kShowSegmentDetails, &TarvikWindowController::showSegmentDetails)
+        .action(kPopoverOpenerShowSegmentDetails, &TarvikWindowController::showSegmentDetails)
         .action(QStringLiteral("editNewEvent:"), &TarvikWindowController::editNewEvent)
         .action(QStringLiteral("editCurrentEvent:"), &TarvikWindowController::editCurrentEvent)
         .action(QStringLiteral("deleteCurrentEvents:"), &TarvikWindowController::deleteCurrentEvents)
@@ -160,7 +160,7 @@ QRectF TarvikWindowController::toolbarPopoverAnchor(platform::View* preferred) c
     // A toolbar shown in a window of its own.
     if (platform::Window* own = anchor->window(); own && main && own != main)
         frame.translate(0.0, own->frame().y() - main->frame().y());
-    return frame.adjusted(0.0, -kToolbarAnchorOutset, 0.0, kToolbarAnchorOutset);
+    return frame.adjusted(0.0, -kPopoverToolbarAnchorOutset, 0.0, kPopoverToolbarAnchorOutset);
 }
 
 QRectF TarvikWindowController::athletePopoverAnchor() const
@@ -191,12 +191,12 @@ void TarvikWindowController::showAuxiliaryWindowWithController(QZShapeWindowCont
     if (!activities.isEmpty()) {
         anchorFrame = anchorFrameForActivities(activities, invokedBySelector, &primaryAnchorNotAvailable, &anchorImage,
                                                &anchorImageOffset);
-    } else if (invokedBySelector == kShowAthleteDetails || invokedBySelector == kSearchFieldSearchButtonClicked) {
-        anchorFrame = invokedBySelector == kShowAthleteDetails ? athletePopoverAnchor() : searchPopoverAnchor();
+    } else if (invokedBySelector == kPopoverOpenerShowAthleteDetails || invokedBySelector == kPopoverOpenerSearchFieldSearchButtonClicked) {
+        anchorFrame = invokedBySelector == kPopoverOpenerShowAthleteDetails ? athletePopoverAnchor() : searchPopoverAnchor();
         anchorMode = 1;
         centerTip = true;
         forceMinYEdge = true;
-    } else if (invokedBySelector == kShowCurrentCoordinateWeather || invokedBySelector == kShowSegmentDetails) {
+    } else if (invokedBySelector == kPopoverOpenerShowCurrentCoordinateWeather || invokedBySelector == kPopoverOpenerShowSegmentDetails) {
         if (m_trackViewController)
             anchorFrame = m_trackViewController->contextInfo().value(kTrackViewManagementControllerWindowFrameContextInfoKey).toRectF();
         anchorMode = 1;
@@ -206,7 +206,7 @@ void TarvikWindowController::showAuxiliaryWindowWithController(QZShapeWindowCont
     const bool listDisplay = display
                              && (display == m_activityOutlineViewController.get()
                                  || display == m_segmentOutlineViewController.get());
-    if (listDisplay || primaryAnchorNotAvailable || activities.isEmpty() || invokedBySelector == kEditCurrentActivity)
+    if (listDisplay || primaryAnchorNotAvailable || activities.isEmpty() || invokedBySelector == kPopoverOpenerEditCurrentActivity)
         anchorMode = 1;
 
     const bool sticky = isStickyPopover(controller);
@@ -288,7 +288,7 @@ void TarvikWindowController::editActivities(const QList<ActivityRef>& activities
     // The choices belong to the data: the popover keeps the data alive while it shows them.
     std::shared_ptr<TarvikSelectionChoices> choices(m_tarvikData, m_tarvikData->selectionChoices());
     showAuxiliaryWindowWithController(new ActivityDetailsWindowController(m_tarvikData, activities, choices), activities,
-                                      kEditCurrentActivity);
+                                      kPopoverOpenerEditCurrentActivity);
 }
 
 void TarvikWindowController::editCurrentActivity(const ActionArgument&)
@@ -309,7 +309,7 @@ void TarvikWindowController::showLapsForActivity(const ActivityRef& activity)
         controller = new ActivityLapDetailsWindowController(m_documentPreferences, m_tarvikData, activity);
     else
         controller = new ActivityLapsWindowController(m_documentPreferences, activity, m_tarvikData->activityTypeStore(), this);
-    showAuxiliaryWindowWithController(controller, {activity}, kShowCurrentActivityLaps);
+    showAuxiliaryWindowWithController(controller, {activity}, kPopoverOpenerShowCurrentActivityLaps);
 }
 
 void TarvikWindowController::showCurrentActivityLaps(const ActionArgument&)
@@ -325,7 +325,7 @@ void TarvikWindowController::showEquipmentForActivity(const ActivityRef& activit
     notifyActivityControllersToClose();
     showAuxiliaryWindowWithController(new ActivityEquipmentWindowController(m_tarvikData->equipmentStore(), activity,
                                                                             m_documentPreferences.get()),
-                                      {activity}, kShowCurrentActivityEquipment);
+                                      {activity}, kPopoverOpenerShowCurrentActivityEquipment);
 }
 
 void TarvikWindowController::showCurrentActivityEquipment(const ActionArgument&)
@@ -343,7 +343,7 @@ void TarvikWindowController::showCurrentActivityOptions(const ActionArgument&)
     if (selection.isEmpty())
         return;
     showAuxiliaryWindowWithController(new ActivityOptionsWindowController(selection, m_tarvikData), selection,
-                                      kShowCurrentActivityOptions);
+                                      kPopoverOpenerShowCurrentActivityOptions);
 }
 
 void TarvikWindowController::editTypesForActivities(const QList<ActivityRef>& activities)
@@ -352,7 +352,7 @@ void TarvikWindowController::editTypesForActivities(const QList<ActivityRef>& ac
         return;
     notifyActivityControllersToClose();
     showAuxiliaryWindowWithController(new ActivityTypesWindowController(m_tarvikData->activityTypeStore(), activities),
-                                      activities, kEditCurrentActivityType);
+                                      activities, kPopoverOpenerEditCurrentActivityType);
 }
 
 void TarvikWindowController::editCurrentActivityType(const ActionArgument&)
@@ -368,7 +368,7 @@ void TarvikWindowController::showActivityWeather(const ActivityRef& activity)
         return;
     notifyActivityControllersToClose();
     showAuxiliaryWindowWithController(new WeatherDetailsWindowController(*m_appPreferences, activity), {activity},
-                                      kShowCurrentActivityWeather);
+                                      kPopoverOpenerShowCurrentActivityWeather);
 }
 
 void TarvikWindowController::showCurrentActivityWeather(const ActionArgument&)
@@ -387,7 +387,7 @@ void TarvikWindowController::showCurrentCoordinateWeather(const ActionArgument&)
     const QVariant name = info.value(kTrackViewManagementControllerRegionDisplayNameContextInfoKey);
     const std::optional<QString> location = name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt;
     showAuxiliaryWindowWithController(new WeatherDetailsWindowController(*m_appPreferences, coordinate, location), {},
-                                      kShowCurrentCoordinateWeather);
+                                      kPopoverOpenerShowCurrentCoordinateWeather);
 }
 
 void TarvikWindowController::showAthleteDetails(const ActionArgument&)
@@ -395,7 +395,7 @@ void TarvikWindowController::showAthleteDetails(const ActionArgument&)
     if (!m_tarvikData || dynamic_cast<AthleteDetailsWindowController*>(m_currentStickyDetailWindowController.get()))
         return;
     notifyActivityControllersToClose();
-    showAuxiliaryWindowWithController(new AthleteDetailsWindowController(m_tarvikData), {}, kShowAthleteDetails);
+    showAuxiliaryWindowWithController(new AthleteDetailsWindowController(m_tarvikData), {}, kPopoverOpenerShowAthleteDetails);
 }
 
 void TarvikWindowController::editAthlete(const ActionArgument& sender)
@@ -408,7 +408,7 @@ void TarvikWindowController::editTrackPointMarker(const std::shared_ptr<TrackPoi
 {
     notifyActivityControllersToClose();
     showAuxiliaryWindowWithController(new TrackPointMarkerWindowController(marker, trackIndex, mapLocation), {},
-                                      kNilSymbol);
+                                      kPopoverOpenerNilSymbol);
 }
 
 void TarvikWindowController::editSegment(const std::shared_ptr<TarvikSegment>& segment, const ActivityRef& activity,
@@ -418,7 +418,7 @@ void TarvikWindowController::editSegment(const std::shared_ptr<TarvikSegment>& s
         return;
     showAuxiliaryWindowWithController(
         new SegmentDetailsWindowController(m_tarvikData, activity, segment, location, newSegment, this), {},
-        kShowSegmentDetails);
+        kPopoverOpenerShowSegmentDetails);
 }
 
 // ---- calendar events --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "src/app/TarvikSyncItemServiceConfiguration.h"
 #include "src/charts/TrackViewController.h"
+#include "src/core/calc/SegmentMatching.h"
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikActivityType.h"
@@ -30,8 +31,7 @@ using platform::localized;
 namespace {
 
 // The no-segments alert waits for the download's last message to be done.
-constexpr double kNoSegmentsAlertDelay = 0.1;
-constexpr qint64 kIndexNotFound = std::numeric_limits<qint64>::max();
+constexpr double kStravaNoSegmentsAlertDelay = 0.1;
 
 } // namespace
 
@@ -99,8 +99,8 @@ bool TarvikWindowController::makeNewSegmentFromSelectionTestOnly(bool testOnly)
     const ActivityRef activity = currentActivity();
     if (!activity || !m_trackViewController || !m_tarvikData)
         return false;
-    qint64 startIndex = kIndexNotFound;
-    qint64 endIndex = kIndexNotFound;
+    qint64 startIndex = kSegmentIndexNotFound;
+    qint64 endIndex = kSegmentIndexNotFound;
     QString fullRegion;
     QString regionCity;
     if (!m_trackViewController->currentSelectionInformationForActivity(*activity, &startIndex, &endIndex, &fullRegion,
@@ -206,7 +206,7 @@ void TarvikWindowController::stravaSegmentsDownloadDidFinish(QZStravaAccessContr
         return;
     // A failed download is no error to the user: there are simply no segments.
     const platform::WeakPtr<ActivityListMainWindow> self(this);
-    platform::MainQueue::after(kNoSegmentsAlertDelay, [self] {
+    platform::MainQueue::after(kStravaNoSegmentsAlertDelay, [self] {
         if (auto* window = dynamic_cast<TarvikWindowController*>(self.get()))
             window->showStravaNoSegmentsAlert();
     });
