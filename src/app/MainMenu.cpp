@@ -94,6 +94,21 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Join Activities"), QStringLiteral("joinSelectedActivities:")},
                         {QStringLiteral("UI:OSX:MainMenu:Merge Activities"), QStringLiteral("mergeSelectedActivities:")}});
 
+    // The main window's popovers and segment commands.
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:Activity:Menu:Context:Edit"), QStringLiteral("editCurrentActivity:")},
+                        {QStringLiteral("UI:OSX:Activity:Menu:Context:Laps"), QStringLiteral("showCurrentActivityLaps:")},
+                        {QStringLiteral("UI:OSX:Activity:Menu:Context:Activity Type"), QStringLiteral("editCurrentActivityType:")},
+                        {QStringLiteral("UI:OSX:Activity:Menu:Context:Weather"), QStringLiteral("showCurrentActivityWeather:")},
+                        {QStringLiteral("UI:OSX:Activity:Menu:Context:Equipment"), QStringLiteral("showCurrentActivityEquipment:")},
+                        {QStringLiteral("UI:OSX:Activity:Menu:Context:Options"), QStringLiteral("showCurrentActivityOptions:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:New Segment from Selection"), QStringLiteral("makeNewSegmentFromSelection:")},
+                        {QStringLiteral("UI:OSX:MainMenu:Download Strava Segments"),
+                         QStringLiteral("downloadSegmentsFromStravaForCurrentActivity:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Athlete Details"), QStringLiteral("editAthlete:")}});
+
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));
 

@@ -49,6 +49,8 @@ QList<Credential> requiredCredentialsOfType(int type)
     }
 }
 
+} // namespace
+
 QVariantMap variantMapOfInfo(const CodedDictionary& info)
 {
     QVariantMap map;
@@ -56,8 +58,6 @@ QVariantMap variantMapOfInfo(const CodedDictionary& info)
         map.insert(it.key(), it.value().toVariant());
     return map;
 }
-
-} // namespace
 
 bool syncItemServiceIsConfigured(int type)
 {

@@ -86,6 +86,8 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addWindowFeatureActions(builder);
         addTrackEditorActions(builder);
         addDashboardActions(builder);
+        addPopoverActions(builder);
+        addSegmentActions(builder);
         return builder.build();
     }();
     return table;
@@ -534,6 +536,8 @@ void TarvikWindowController::updateDisplayMode(bool animated)
     QZMultiSplitLayoutArea* area = m_multiSplitView->areaWithName(kCollectionArea);
     if (!area)
         return;
+    // The sticky popover points into the display that goes.
+    notifyActivityControllersToClose();
     ActivityCollectionBaseViewController* current = m_currentActivityDisplayController;
     if (animated && current && m_documentPreferences->showActivities() && !area->isHidden()) {
         wanted->setDelegate(this);

@@ -4,11 +4,13 @@
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
 #include "src/windows/DashboardControllerDelegate.h"
+#include "src/views/SegmentDetailsViewController.h"
 #include "src/windows/TarvikSummaryMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
 #include "src/windows/base/TarvikDocumentWindow.h"
 
 #include "framework/controls/QZMultiSplitView.h"
+#include "framework/controls/QZShapeWindowController.h"
 #include "framework/controls/QZStatusViewController.h"
 #include "framework/map/QZMapView.h"
 #include "platform/core/MainQueue.h"
@@ -65,9 +67,13 @@ class CustomActivityGroupEditorSheetController;
 class ActivityTypesEditorWindowController;
 class ZonesEditorWindowController;
 class QZStravaAccessController;
+class TarvikEvent;
+class TrackPointMarker;
+class TarvikStravaSegmentsDownload;
 class TarvikSearchFilterPredicateProducer;
 class TrackViewControllerDelegate;
 namespace platform {
+class Alert;
 class ArrayController;
 class Menu;
 class OpenPanel;
@@ -131,6 +137,8 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public TarvikImportActivitySource,
                                public DashboardControllerDelegate,
                                public platform::MenuItemValidation,
+                               public QZShapeWindowControllerDelegate,
+                               public SegmentDetailsViewControllerDelegate,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -395,7 +403,8 @@ private:
     bool m_isRemovingEmptyDocumentOverlayController = false;
     bool m_showingEmptyDocument = false;
     bool m_startedCollapsed = false;
-    std::shared_ptr<QZShapeWindowController> m_currentStickyDetailWindowController;
+    // The popover that stays open when it loses key; it owns itself (it autoreleases when closed).
+    platform::WeakPtr<QZShapeWindowController> m_currentStickyDetailWindowController;
     std::shared_ptr<NewActivitySheetController> m_newActivitySheetController;
     std::shared_ptr<DuplicateActivitySheetController> m_duplicateActivitySheetController;
     std::shared_ptr<NewAthleteItemSheetController> m_newAthleteItemSheetController;
@@ -538,4 +547,91 @@ private:
     static void addDashboardActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
     void setStatusTextFaded(bool faded);
     platform::DelayedCall m_delayedDashboardReveal;
+
+    // ---- popovers, calendar events, segments and the equipment menu ----
+public:
+    // Presents a popover made with `new` (it autoreleases when closed) at the anchor of the
+    // activities, or at the special anchor of the command that opened it.
+    void showAuxiliaryWindowWithController(QZShapeWindowController* controller, const QList<ActivityRef>& activities,
+                                           const QString& invokedBySelector);
+    // The anchor of the first of the activities the current display can point at; without one a
+    // point in the display's view (the zero rectangle without a display).
+    QRectF anchorFrameForActivities(const QList<ActivityRef>& activities, const QString& selector,
+                                    bool* primaryAnchorNotAvailable, platform::Image* anchorImage,
+                                    QSizeF* anchorImageOffset) const;
+    // The window rectangle that the athlete and search popovers point at: their toolbar control,
+    // else the window-features control, else the action menu, else the zero rectangle.
+    QRectF athletePopoverAnchor() const;
+    QRectF searchPopoverAnchor() const;
+    void showAuxiliaryCalendarWindowWithController(QZShapeWindowController* controller,
+                                                   const std::shared_ptr<TarvikEvent>& event);
+    QZShapeWindowController* currentStickyDetailWindowController() const
+    {
+        return m_currentStickyDetailWindowController.get();
+    }
+    void shapeWindowControllerWindowWillCloseOutOfOrder(QZShapeWindowController& controller) override;
+    void shapeWindowControllerWindowDidClose(QZShapeWindowController& controller) override;
+
+    // Openers; the current-… commands do nothing without a selection or current activity.
+    void editActivities(const QList<ActivityRef>& activities);
+    void editCurrentActivity(const platform::ActionArgument& sender);
+    // The lap details or the laps list, as the preference says, the other while Option is held.
+    void showLapsForActivity(const ActivityRef& activity);
+    void showCurrentActivityLaps(const platform::ActionArgument& sender);
+    void showEquipmentForActivity(const ActivityRef& activity);
+    void showCurrentActivityEquipment(const platform::ActionArgument& sender);
+    void showCurrentActivityOptions(const platform::ActionArgument& sender);
+    void editTypesForActivities(const QList<ActivityRef>& activities);
+    void editCurrentActivityType(const platform::ActionArgument& sender);
+    void showActivityWeather(const ActivityRef& activity);
+    void showCurrentActivityWeather(const platform::ActionArgument& sender);
+    // The weather of the map point in the map's context information.
+    void showCurrentCoordinateWeather(const platform::ActionArgument& sender);
+    // Nothing while the athlete details are open already.
+    void showAthleteDetails(const platform::ActionArgument& sender);
+    void editAthlete(const platform::ActionArgument& sender);
+    void editTrackPointMarker(const std::shared_ptr<TrackPointMarker>& marker, qint64 trackIndex,
+                              const QRectF& mapLocation);
+    void editSegment(const std::shared_ptr<TarvikSegment>& segment, const ActivityRef& activity,
+                     const std::optional<QString>& location, bool newSegment);
+    // Only its name serves: the segment popover's special anchor.
+    void showSegmentDetails(const platform::ActionArgument&) {}
+
+    // Calendar events; a new event is added only when its popover closes asking for it.
+    void editEvent(const std::shared_ptr<TarvikEvent>& event, bool isNewEvent);
+    void editNewEvent(const platform::ActionArgument& sender);
+    void editCurrentEvent(const platform::ActionArgument& sender);
+    void deleteCurrentEvents(const platform::ActionArgument& sender);
+
+    // Segments: from the map's selection, and downloaded from Strava for the current activity.
+    void makeNewSegmentFromSelection(const platform::ActionArgument& sender);
+    // In test mode only whether a segment can be made; otherwise opens the new one and answers false.
+    bool makeNewSegmentFromSelectionTestOnly(bool testOnly);
+    void editSegmentWithId(const QString& segmentId);
+    void segmentDetailsViewControllerDidFinishEditingSegment(SegmentDetailsViewController& controller,
+                                                             const TarvikSegment::Ref& segment) override;
+    void segmentDetailsViewControllerDidCancelEditingSegment(SegmentDetailsViewController&,
+                                                             const TarvikSegment::Ref&) override
+    {
+    }
+    // Nothing while one runs, without a stored Strava login, without this build's Strava client
+    // credentials or without the activity's valid extents.
+    void downloadSegmentsFromStravaForCurrentActivity(const platform::ActionArgument& sender);
+    bool canDownloadSegmentsFromStrava() const;
+    bool stravaSegmentsDownloadRunning() const { return m_stravaSegmentsController != nullptr; }
+    void stravaSegmentsDownloadDidFinish(QZStravaAccessController& controller, bool success);
+    void showStravaNoSegmentsAlert(const platform::ActionArgument& sender = nullptr);
+    platform::Alert* stravaNoSegmentsAlert() const { return m_stravaNoSegmentsAlert.get(); }
+
+    // The equipment menu of the activity displays: items with parts, then the others, then the
+    // manage item; retired items only when a selected activity uses them.
+    void menuNeedsUpdate(platform::Menu& menu) override;
+    void assignEquipment(const platform::ActionArgument& sender);
+
+private:
+    static void addPopoverActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    static void addSegmentActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    QRectF toolbarPopoverAnchor(platform::View* preferred) const;
+    std::shared_ptr<TarvikStravaSegmentsDownload> m_stravaSegmentsDownload;
+    std::shared_ptr<platform::Alert> m_stravaNoSegmentsAlert;
 };

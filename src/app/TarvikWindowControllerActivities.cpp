@@ -2,6 +2,7 @@
 // Edit menu all send "delete:"), and the validation of the commands that reach the window.
 #include "src/app/TarvikWindowController.h"
 
+#include "src/charts/TrackViewController.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
@@ -52,6 +53,10 @@ bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
         return validateTrackEditorMenuItem(item);
     if (item.action() == QStringLiteral("toggleDashboard:"))
         return validateDashboardMenuItem(item);
+    if (item.action() == QStringLiteral("downloadSegmentsFromStravaForCurrentActivity:"))
+        return currentActivitySelection().size() == 1 && canDownloadSegmentsFromStrava();
+    if (item.action() == QStringLiteral("makeNewSegmentFromSelection:"))
+        return m_trackViewController && m_trackViewController->hasSelection() && makeNewSegmentFromSelectionTestOnly(true);
     if (item.action() == kDeleteAction) {
         const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
         const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();

@@ -5,16 +5,21 @@
 #include "src/charts/ChartViewController.h"
 #include "src/charts/TrackViewController.h"
 #include "src/core/calc/DataAvailability.h"
+#include "src/core/calc/TarvikSegmentMatchInfo.h"
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/model/Activity.h"
 #include "src/core/model/ActivityGroupType.h"
 #include "src/core/model/LapMetrics.h"
+#include "src/views/ActivityCalendarViewController.h"
 #include "src/views/ActivityCollectionBaseViewController.h"
+#include "src/views/ActivityCollectionViewController.h"
 #include "src/views/ActivityGroupsViewController.h"
+#include "src/views/ActivityOutlineViewController.h"
 #include "src/views/SegmentOutlineViewController.h"
 
 #include "framework/common/AppPreferences.h"
+#include "framework/controls/QZCollectionView.h"
 #include "framework/controls/QZShapeWindowController.h"
 #include "platform/ui/MenuItem.h"
 
@@ -69,10 +74,11 @@ public:
     {
         m_window.trackViewControllerWantsPlacesForActiveFilter();
     }
-    // The segment popover that edits a match is opened by the window's popover commands.
     void trackViewControllerWantsToEditSegmentEndingAtCoordinate(TrackViewController&, const Ref<QZMapCoordinate>&,
-                                                                 const platform::Ref<TarvikSegmentMatchInfo>&) override
+                                                                 const platform::Ref<TarvikSegmentMatchInfo>& matchInfo) override
     {
+        if (matchInfo)
+            m_window.editSegmentWithId(matchInfo->segmentId());
     }
     bool trackViewControllerWantsToValidateMenuItem(TrackViewController&, const platform::MenuItem& item) override
     {
@@ -247,8 +253,8 @@ void TarvikWindowController::updatePlacesIfNilSelection()
 
 void TarvikWindowController::notifyActivityControllersToClose()
 {
-    const std::shared_ptr<QZShapeWindowController> popover = std::move(m_currentStickyDetailWindowController);
-    m_currentStickyDetailWindowController.reset();
+    QZShapeWindowController* popover = m_currentStickyDetailWindowController.get();
+    m_currentStickyDetailWindowController = nullptr;
     if (popover && !popover->controllerIsClosing())
         popover->closeWindowAndMakeParentKey(false);
 }

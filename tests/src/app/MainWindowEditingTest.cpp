@@ -191,7 +191,7 @@ TEST_F(MainWindowEditingTest, DeleteTakesTheSelectionOutInOneUndoStepFromTheMenu
     undo.undo();
     EXPECT_TRUE(present(2));
 
-    // Delete in the list, and the list's context menu; Edit, Join and Merge have no command yet.
+    // Delete in the list, and the list's context menu; Join and Merge have no command yet, Edit has.
     preferences.setDisplayMode(1);
     run(0.5);
     ActivityOutlineViewController* list = controller.activityOutlineViewController();
@@ -208,8 +208,9 @@ TEST_F(MainWindowEditingTest, DeleteTakesTheSelectionOutInOneUndoStepFromTheMenu
     rightClick(controller, *list->outlineView());
     ASSERT_EQ(log->shown.size(), 1u);
     Menu& context = *log->shown.front().request.menu;
-    for (const char* action : {"editCurrentActivity:", "joinSelectedActivities:", "mergeSelectedActivities:"})
+    for (const char* action : {"joinSelectedActivities:", "mergeSelectedActivities:"})
         EXPECT_FALSE(itemWithActionNamed(context, action)->isEnabled()) << action;
+    EXPECT_TRUE(itemWithActionNamed(context, "editCurrentActivity:")->isEnabled());
     EXPECT_FALSE(present(4));
     undo.undo();
     EXPECT_EQ(doc.data->activities().size(), count);
@@ -265,9 +266,10 @@ TEST_F(MainWindowEditingTest, TheGridsContextMenuGroupsSortsAndSizesTheTilesWith
     EXPECT_EQ(tickedTitles(*sortBy), (QStringList{localized(QStringLiteral("Date")), descending}));
     EXPECT_EQ(tickedTitles(*tileSize),
               QStringList{localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Standard"))});
-    for (const char* action : {"editCurrentActivity:", "joinSelectedActivities:", "mergeSelectedActivities:",
-                               "showCurrentActivityLaps:"})
+    for (const char* action : {"joinSelectedActivities:", "mergeSelectedActivities:"})
         EXPECT_FALSE(itemWithActionNamed(context, action)->isEnabled()) << action;
+    for (const char* action : {"editCurrentActivity:", "showCurrentActivityLaps:"})
+        EXPECT_TRUE(itemWithActionNamed(context, action)->isEnabled()) << action;
 
     // Each choice lands in the preferences and is the ticked one next time.
     choice = itemTitled(*sortBy, "Active Distance");
