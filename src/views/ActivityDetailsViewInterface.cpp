@@ -5,6 +5,7 @@
 #include "src/views/ActivityDetailsViewController.h"
 
 #include "framework/controls/QZFixedBindingComboBox.h"
+#include "framework/controls/QZNumberFieldFormatter.h"
 #include "framework/controls/QZSimpleImageView.h"
 #include "platform/core/Localization.h"
 #include "platform/graphics/Font.h"
@@ -125,6 +126,10 @@ void ActivityDetailsViewController::buildInterface(View& root)
     m_maxPaceField = detailsField(*page, new TextField, kDetailsFieldX + 148, rowTop, 70);
     m_paceUnitLabel = detailsLabel(*page, QString(), kDetailsFieldX + 222, rowTop, 60);
     m_paceRow.insert(m_paceRow.end(), {m_avgPaceField, m_minPaceField, m_maxPaceField, m_paceUnitLabel});
+    // Converted distances and speeds would otherwise show every digit of the double.
+    const auto figures = std::make_shared<QZNumberFieldFormatter>(2);
+    for (TextField* field : {m_distanceField, m_totalDistanceField, m_avgSpeedField, m_minSpeedField, m_maxSpeedField})
+        field->setFormatter(figures);
     nextRow();
     detailsLabel(*page, QStringLiteral("UI:ActivityDetails:Average Min Max"), kDetailsFieldX, top - 6, 222);
     m_toggleSpeedPaceButton = detailsField(*page, new Button, kDetailsFieldX + 222, top - 4, 110);

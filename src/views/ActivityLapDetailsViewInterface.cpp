@@ -4,7 +4,7 @@
 
 #include "src/views/ActivityLapDetailsWindowController.h"
 
-#include "framework/common/QZNumberFormatter.h"
+#include "framework/controls/QZNumberFieldFormatter.h"
 #include "framework/controls/QZScopeBarView.h"
 #include "platform/core/Localization.h"
 #include "platform/graphics/Font.h"
@@ -54,24 +54,6 @@ Field* lapField(View& parent, Field* field, double x, double top, double width, 
     parent.addSubview(field);
     return field;
 }
-
-// Distances and speeds with two fraction digits, read back in the user's locale.
-class LapFigureFormatter : public Formatter {
-public:
-    LapFigureFormatter()
-    {
-        m_number.setNumberStyle(QZNumberFormatter::NumberStyle::Decimal);
-        m_number.setMaximumFractionDigits(2);
-    }
-    QString stringForObjectValue(const QVariant& value) const override { return m_number.stringForObjectValue(value); }
-    bool getObjectValue(QVariant& value, const QString& string, QString* error) const override
-    {
-        return m_number.getObjectValue(&value, string, error);
-    }
-
-private:
-    QZNumberFormatter m_number;
-};
 
 View* addLapPage(TabView& tabs, const QString& identifier)
 {
@@ -133,7 +115,7 @@ void ActivityLapDetailsViewController::buildInterface(View& root)
     m_toggleSpeedPaceButton->setTarget(this);
     m_toggleSpeedPaceButton->setAction(QStringLiteral("toggleVelocityDisplay:"));
 
-    const auto figures = std::make_shared<LapFigureFormatter>();
+    const auto figures = std::make_shared<QZNumberFieldFormatter>(2);
     for (TextField* field : {m_distanceField, m_totalDistanceField, m_avgSpeedField, m_minSpeedField, m_maxSpeedField})
         field->setFormatter(figures);
 

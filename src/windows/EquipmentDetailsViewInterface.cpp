@@ -5,9 +5,9 @@
 #include "src/windows/EquipmentDetailsViewController.h"
 
 #include "framework/common/AppPreferences.h"
-#include "framework/common/QZNumberFormatter.h"
 #include "framework/common/transformers/QuantityValueTransformers.h"
 #include "framework/common/transformers/TimeIntervalValueTransformer.h"
+#include "framework/controls/QZNumberFieldFormatter.h"
 #include "framework/controls/QZFixedBindingComboBox.h"
 #include "platform/core/Localization.h"
 #include "platform/graphics/Font.h"
@@ -47,24 +47,6 @@ const EquipmentDetailsNumberRow kEquipmentDetailsUsageRows[] = {
     {"usageCount", "initialUsageCount", "UI:EquipmentDetails:Uses", EquipmentDetailsQuantity::Count},
     {"ascent", "initialAscent", "UI:EquipmentDetails:Ascent", EquipmentDetailsQuantity::Elevation},
     {"descent", "initialDescent", "UI:EquipmentDetails:Descent", EquipmentDetailsQuantity::Elevation},
-};
-
-// Numbers with up to two fraction digits; an emptied field removes the value.
-class EquipmentDetailsNumberFormatter : public Formatter {
-public:
-    explicit EquipmentDetailsNumberFormatter(int fractionDigits)
-    {
-        m_number.setNumberStyle(QZNumberFormatter::NumberStyle::Decimal);
-        m_number.setMaximumFractionDigits(fractionDigits);
-    }
-    QString stringForObjectValue(const QVariant& value) const override { return m_number.stringForObjectValue(value); }
-    bool getObjectValue(QVariant& value, const QString& string, QString* error) const override
-    {
-        return m_number.getObjectValue(&value, string, error);
-    }
-
-private:
-    QZNumberFormatter m_number;
 };
 
 // Token lists without tokens are stored as none: items without tags or parts have none.
@@ -210,7 +192,7 @@ void EquipmentDetailsViewController::buildInterface(View& root)
     m_tabView->selectTabViewItemAtIndex(0);
 
     const double fieldWidth = kEquipmentDetailsWidth - kEquipmentDetailsFieldX - 16;
-    const auto formatter = std::make_shared<EquipmentDetailsNumberFormatter>(2);
+    const auto formatter = std::make_shared<QZNumberFieldFormatter>(2);
     const auto numberField = [&](View& page, const QString& key, double x, double rowTop, double width) {
         auto* field = equipmentDetailsField(page, new TextField, x, rowTop, width);
         // Durations come as text from their transformer.

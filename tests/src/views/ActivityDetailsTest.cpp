@@ -353,3 +353,19 @@ TEST_F(ActivityDetailsTest, TheContainerFitsTheInspectorAndTheTopAreaTakesTheTyp
     EXPECT_EQ(color, running->color());
     EXPECT_EQ(container.detailsController()->basicContainer()->cachedColor(), running->color());
 }
+
+TEST_F(ActivityDetailsTest, DistancesShowTwoFractionDigitsAndTypedFiguresAreReadBack)
+{
+    AppPreferences& preferences = AppPreferences::sharedPreferences();
+    const bool metric = preferences.metricUnitsForDistance();
+    preferences.setMetricUnitsForDistance(true);
+    doc.activities[0]->setEditable(true);
+    doc.activities[0]->setDistance(159.99999999999997);
+    ActivityDetailsViewController& inspector = open({0});
+    EXPECT_EQ(inspector.distanceField()->stringValue(), QStringLiteral("0.16"));
+
+    type(*inspector.distanceField(), QStringLiteral("0.25"));
+    inspector.activitiesController()->commitEditing();
+    EXPECT_NEAR(doc.activities[0]->distance(), 250.0, 1e-6);
+    preferences.setMetricUnitsForDistance(metric);
+}
