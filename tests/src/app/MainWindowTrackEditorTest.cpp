@@ -9,6 +9,7 @@
 #include "src/core/calc/TarvikSegments.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
+#include "src/views/ActivityCalendarViewController.h"
 #include "src/views/ActivityGroupsViewController.h"
 #include "src/views/ActivityOutlineViewController.h"
 #include "src/views/SegmentOutlineViewController.h"
