@@ -54,6 +54,10 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     file.addSeparator();
     addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Publish as Web Pages"), QStringLiteral("showPublishingDataSheet:")}});
     file.addSeparator();
+    // Activities made by hand, and the page of the current activity.
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:New Activity"), QStringLiteral("showNewActivityWindow:")}});
+    file.addItem(localized(QStringLiteral("Print…")), QStringLiteral("printDocument:"), QStringLiteral("p"));
+    file.addSeparator();
     file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
                     {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},
@@ -87,6 +91,7 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
                         {QStringLiteral("Setup by Activity Type"), QStringLiteral("switchActivityBasedSetupToActivityType:")}});
     activity.addSeparator();
     addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Edit Track Data"), QStringLiteral("showActivityTrackData:")}});
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Duplicate Activity"), QStringLiteral("duplicateActivity:")}});
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));

@@ -84,6 +84,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addActivityEditingActions(builder);
         addWindowFeatureActions(builder);
         addTrackEditorActions(builder);
+        addNewActivityActions(builder);
         return builder.build();
     }();
     return table;

@@ -50,6 +50,8 @@ bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
 {
     if (item.action() == QStringLiteral("showActivityTrackData:"))
         return validateTrackEditorMenuItem(item);
+    if (isNewActivityAction(item.action()))
+        return validateNewActivityMenuItem(item);
     if (item.action() == kDeleteAction) {
         const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
         const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();
