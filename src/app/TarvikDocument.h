@@ -261,7 +261,7 @@ public:
 
     // Printing (TarvikDocumentPrinting.cpp): one page, the current activity's map over its
     // chart or the map of the activities shown, fitted to the paper without margins. False
-    // when the job failed (the error is presented) or the panel was cancelled.
+    // when the job failed (the error is presented).
     void printDocument(const platform::ActionArgument& sender = nullptr);
     bool printDocumentWithSettings(const QVariantMap& settings, bool showPrintPanel);
     platform::PrintInfo& printInfo() { return m_printInfo; }

@@ -48,17 +48,14 @@ bool TarvikDocument::printDocumentWithSettings(const QVariantMap&, bool showPrin
     operation.setPrintPanelOptions(platform::PrintPanelShowsCopies | platform::PrintPanelShowsPreview);
     m_lastPrintPanelOptions = operation.printPanelOptions();
     // The job runs to its end within the call; only the (empty) completion comes later.
-    bool success = false;
-    if (platform::Window* window = windowForSheet()) {
+    if (platform::Window* window = windowForSheet())
         operation.runOperationModalForWindow(*window, [](bool) {});
-        success = operation.error().domain().isEmpty();
-    } else {
-        success = operation.runOperation();
-    }
+    else
+        operation.runOperation();
     // A job that failed says why; a cancelled panel leaves no error and shows nothing.
     if (!operation.error().domain().isEmpty()) {
         presentError(operation.error());
         return false;
     }
-    return success;
+    return true;
 }
