@@ -140,7 +140,8 @@ bool PrintOperation::runOperation()
     printer.setPageSize(pageSize);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setResolution(72);
-    if (m_info.jobDisposition() == PrintJobDisposition::Preview) {
+    const bool previewPanel = m_showsPrintPanel && (m_printPanelOptions & PrintPanelShowsPreview);
+    if (m_info.jobDisposition() == PrintJobDisposition::Preview || previewPanel) {
         QPrintPreviewDialog preview(&printer);
         bool done = true;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {

@@ -17,6 +17,12 @@ namespace platform {
 class View;
 class Window;
 
+// What the print panel offers besides the printer (flags).
+enum PrintPanelOption : unsigned {
+    PrintPanelShowsCopies = 0x1,
+    PrintPanelShowsPreview = 0x20000,
+};
+
 // Prints a view: the pages it names (knowsPageRange and rectForPage), else its bounds cut
 // into pages as the print info's pagination says. A job that fails reports an error.
 class PrintOperation {
@@ -29,6 +35,9 @@ public:
     void setShowsPrintPanel(bool shows) { m_showsPrintPanel = shows; }
     bool showsProgressPanel() const { return m_showsProgressPanel; }
     void setShowsProgressPanel(bool shows) { m_showsProgressPanel = shows; }
+    // With the preview, the panel is the preview window, from which the job is printed.
+    unsigned printPanelOptions() const { return m_printPanelOptions; }
+    void setPrintPanelOptions(unsigned options) { m_printPanelOptions = options; }
 
     // The pages as rectangles of the view, and the scale they print at.
     std::vector<QRectF> pageRects() const;
@@ -46,6 +55,7 @@ private:
     PrintInfo m_info;
     bool m_showsPrintPanel = true;
     bool m_showsProgressPanel = true;
+    unsigned m_printPanelOptions = PrintPanelShowsCopies;
     Error m_error;
 };
 

@@ -55,6 +55,10 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Export Activities"), QStringLiteral("exportActivity:")},
                     {QStringLiteral("UI:OSX:MainMenu:Publish as Web Pages"), QStringLiteral("showPublishingDataSheet:")}});
     file.addSeparator();
+    // Activities made by hand, and the page of the current activity.
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:New Activity"), QStringLiteral("showNewActivityWindow:")}});
+    file.addItem(localized(QStringLiteral("Print…")), QStringLiteral("printDocument:"), QStringLiteral("p"));
+    file.addSeparator();
     file.addItem(localized(QStringLiteral("Import…")), QStringLiteral("importDataFromFile:"), QStringLiteral("i"));
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
                     {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},
@@ -92,7 +96,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Edit Track Data"), QStringLiteral("showActivityTrackData:")}});
     activity.addSeparator();
     addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Join Activities"), QStringLiteral("joinSelectedActivities:")},
-                        {QStringLiteral("UI:OSX:MainMenu:Merge Activities"), QStringLiteral("mergeSelectedActivities:")}});
+                        {QStringLiteral("UI:OSX:MainMenu:Merge Activities"), QStringLiteral("mergeSelectedActivities:")},
+                        {QStringLiteral("UI:OSX:MainMenu:Duplicate Activity"), QStringLiteral("duplicateActivity:")}});
 
     // The main window's popovers and segment commands.
     activity.addSeparator();

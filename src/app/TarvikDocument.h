@@ -2,6 +2,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/PrintInfo.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Validation.h"
 #include "src/app/NetworkProgressSheetController.h"
@@ -286,6 +287,16 @@ public:
     void hideDocumentFeatues(const platform::ActionArgument& sender = nullptr);
     void showTarvikDocumentFeatues(const platform::ActionArgument& = nullptr) {}
 
+    // Printing (TarvikDocumentPrinting.cpp): one page, the current activity's map over its
+    // chart or the map of the activities shown, fitted to the paper without margins. False
+    // when the job failed (the error is presented).
+    void printDocument(const platform::ActionArgument& sender = nullptr);
+    bool printDocumentWithSettings(const QVariantMap& settings, bool showPrintPanel);
+    platform::PrintInfo& printInfo() { return m_printInfo; }
+    // The page in points: the imageable bounds less the margins, divided by the scaling factor.
+    static QRectF printPageRect(const platform::PrintInfo& info);
+    unsigned lastPrintPanelOptions() const { return m_lastPrintPanelOptions; }
+
 protected:
     void postDocumentWindowControllerSetupNotification();
     // The data's pending segment upgrades, a second after the main window is set up.
@@ -338,4 +349,6 @@ private:
     std::shared_ptr<platform::SavePanel> m_exportPanel;
     QPointer<platform::Button> m_exportPanelAllCheckbox;
     platform::DelayedCall m_selectActivityCall;
+    platform::PrintInfo m_printInfo = platform::PrintInfo::shared();
+    unsigned m_lastPrintPanelOptions = 0;
 };

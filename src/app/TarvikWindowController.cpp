@@ -88,6 +88,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addDashboardActions(builder);
         addPopoverActions(builder);
         addSegmentActions(builder);
+        addNewActivityActions(builder);
         return builder.build();
     }();
     return table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/app/ActivitySheetDelegates.h"
 #include "src/app/TarvikImportActivity.h"
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
@@ -139,6 +140,8 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public platform::MenuItemValidation,
                                public QZShapeWindowControllerDelegate,
                                public SegmentDetailsViewControllerDelegate,
+                               public NewActivitySheetDelegate,
+                               public DuplicateActivitySheetDelegate,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -493,6 +496,26 @@ public:
 
 private:
     bool importIsRefused() const;
+
+    // ---- new and duplicated activities (TarvikWindowControllerNewActivity.cpp) ----
+public:
+    // Each sheet at most once at a time, on the document's window for sheets.
+    void showNewActivityWindow(const platform::ActionArgument& sender = nullptr);
+    void newActivitySheetDidClose(NewActivitySheetController& sheet) override;
+    // A copy of the current activity on the date the sheet asks for; nothing without one.
+    void duplicateActivity(const platform::ActionArgument& sender = nullptr);
+    void duplicateActivitySheetDidClose(DuplicateActivitySheetController& sheet,
+                                        std::optional<platform::Date> newDate) override;
+    NewActivitySheetController* newActivitySheetController() const { return m_newActivitySheetController.get(); }
+    DuplicateActivitySheetController* duplicateActivitySheetController() const
+    {
+        return m_duplicateActivitySheetController.get();
+    }
+    bool validateNewActivityMenuItem(const platform::MenuItem& item) const;
+    static bool isNewActivityAction(const QString& action);
+
+private:
+    static void addNewActivityActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
 
     // ---- segment list and track editor ----
 public:

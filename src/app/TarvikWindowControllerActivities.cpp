@@ -57,6 +57,8 @@ bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
         return currentActivitySelection().size() == 1 && canDownloadSegmentsFromStrava();
     if (item.action() == QStringLiteral("makeNewSegmentFromSelection:"))
         return m_trackViewController && m_trackViewController->hasSelection() && makeNewSegmentFromSelectionTestOnly(true);
+    if (isNewActivityAction(item.action()))
+        return validateNewActivityMenuItem(item);
     if (item.action() == kDeleteAction) {
         const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
         const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();
