@@ -65,6 +65,7 @@ class ActivityTypesEditorWindowController;
 class ZonesEditorWindowController;
 class QZStravaAccessController;
 class TarvikSearchFilterPredicateProducer;
+class TarvikSearchFilterWindowController;
 class TrackViewControllerDelegate;
 namespace platform {
 class ArrayController;
@@ -249,6 +250,8 @@ public:
     void searchFieldTextChanged(const platform::ActionArgument& sender);
     void clearSearchFilters(const platform::ActionArgument& sender);
     void searchFieldSearchButtonClicked(const platform::ActionArgument& sender);
+    // The search popover while it is open.
+    TarvikSearchFilterWindowController* searchFilterPopover() const { return m_searchFilterPopover.get(); }
 
     // ---- window features (the area visibility commands join later) ----
     void applyWindowFeaturesSettings();
@@ -414,6 +417,7 @@ private:
     std::shared_ptr<platform::Menu> m_syncMenu;
     std::shared_ptr<platform::Menu> m_searchFieldMenuTemplate;
     std::shared_ptr<platform::Menu> m_toolbarActionMenu;
+    platform::WeakPtr<TarvikSearchFilterWindowController> m_searchFilterPopover;
 
     std::shared_ptr<TarvikDocumentZones> m_editingZones;
     bool m_editingZonesChanged = false;
