@@ -49,9 +49,11 @@ protected:
     }
     void TearDown() override
     {
+        // The popover fades out and deletes itself.
         if (TarvikSearchFilterWindowController* popover = controller->searchFilterPopover())
-            popover->closeImmediatelyAndDoNotNotify();
+            popover->closeWindowAndMakeParentKey(false);
         run(0.5);
+        EXPECT_EQ(controller->searchFilterPopover(), nullptr);
         controller.reset();
         MainQueue::drain();
         UserDefaults::standard().removeObjectForKey(Toolbar::defaultsKey(kTarvikMainToolbarIdentifier));
@@ -229,9 +231,10 @@ TEST_F(SearchFilterPopoverTest, RecentSearchesAreTokensThatSearchAgainOrAreForgo
 
 TEST_F(SearchFilterPopoverTest, ScreenshotOfThePopoverWithThreeRecentSearches)
 {
-    for (const char* text : {"d > 15", "loc = Riverside", "ri; hr > 140"})
+    for (const char* text : {"d > 15", "loc = Riverside", "ri; hr < 130"})
         doc.data->preferences()->addSearchFilter(QString::fromUtf8(text));
-    searchField().setStringValue(QStringLiteral("ri; hr > 140"));
+    searchField().setStringValue(QStringLiteral("ri; hr < 130"));
+    searchField().performSearch();
     TarvikSearchFilterViewController& popover = openPopover();
     chooseField(*popover.searchQueryBuilderViewController(), QStringLiteral("d"));
     popover.searchQueryBuilderViewController()->valueField()->setStringValue(QStringLiteral("10"));
