@@ -1,6 +1,10 @@
 #include "platform/ui/TokenField.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Window.h"
 
 #include <QCompleter>
 #include <QFontMetricsF>
@@ -11,7 +15,6 @@
 namespace platform {
 
 namespace {
-constexpr double TokenPadding = 6.0;
 constexpr double TokenSpacing = 3.0;
 constexpr double MinimumEditorWidth = 40.0;
 } // namespace
@@ -68,8 +71,29 @@ void TokenField::objectValueDidChange()
     layoutTokens();
 }
 
+void TokenField::setTokensEditable(bool editable)
+{
+    m_tokensEditable = editable;
+    m_edit->setVisible(editable);
+    layoutTokens();
+}
+
+void TokenField::setTokenPaddingFactor(double factor)
+{
+    m_paddingFactor = factor;
+    layoutTokens();
+}
+
+void TokenField::setTokenCornerRadiusFactor(double factor)
+{
+    m_cornerRadiusFactor = factor;
+    setNeedsDisplay();
+}
+
 void TokenField::typeText(const QString& text)
 {
+    if (!m_tokensEditable)
+        return;
     QString pending = m_edit->text() + text;
     QStringList complete;
     qsizetype start = 0;
@@ -86,6 +110,8 @@ void TokenField::typeText(const QString& text)
 
 void TokenField::tokenizeEditingText()
 {
+    if (!m_tokensEditable)
+        return;
     const QString text = m_edit->text();
     if (text.trimmed().isEmpty())
         return;
@@ -136,7 +162,7 @@ std::shared_ptr<Menu> TokenField::menuForTokenAtIndex(int index)
 
 void TokenField::editTokenAtIndex(int index)
 {
-    if (index < 0 || index >= numberOfTokens())
+    if (!m_tokensEditable || index < 0 || index >= numberOfTokens())
         return;
     const QVariant object = m_tokens[index].representedObject;
     QVariantList all = representedObjects();
@@ -157,6 +183,59 @@ int TokenField::tokenIndexAtPoint(QPointF point) const
     return -1;
 }
 
+QRectF TokenField::tokenFrameAtIndex(int index) const
+{
+    return index >= 0 && index < numberOfTokens() ? m_tokens[index].frame : QRectF();
+}
+
+QVariantList TokenField::selectedRepresentedObjects() const
+{
+    QVariantList objects;
+    for (const Token& token : m_tokens)
+        if (token.selected)
+            objects.append(token.representedObject);
+    return objects;
+}
+
+QList<int> TokenField::selectedTokenIndexes() const
+{
+    QList<int> indexes;
+    for (int i = 0; i < numberOfTokens(); ++i)
+        if (m_tokens[i].selected)
+            indexes.append(i);
+    return indexes;
+}
+
+void TokenField::selectTokenAtIndex(int index, bool extendingSelection)
+{
+    if (!extendingSelection)
+        deselectAllTokens();
+    if (index >= 0 && index < numberOfTokens())
+        m_tokens[index].selected = true;
+    setNeedsDisplay();
+}
+
+void TokenField::deselectAllTokens()
+{
+    for (Token& token : m_tokens)
+        token.selected = false;
+    setNeedsDisplay();
+}
+
+void TokenField::deleteSelectedTokens()
+{
+    QVariantList kept;
+    QVariantList deleted;
+    for (const Token& token : m_tokens)
+        (token.selected ? deleted : kept).append(token.representedObject);
+    if (deleted.isEmpty())
+        return;
+    setObjectValue(kept);
+    // Deleting is no selection: the value goes to the binding without the action.
+    userChangedValue(kept, false);
+    postNotification(TokenFieldDidDeleteTokensNotification, {{TokenFieldDeletedObjectsKey, deleted}});
+}
+
 void TokenField::valueChangedByUser()
 {
     userChangedValue(representedObjects());
@@ -175,7 +254,7 @@ void TokenField::layoutTokens()
     double x = 2;
     double y = 2;
     for (Token& token : m_tokens) {
-        const double width = metrics.horizontalAdvance(token.displayString) + 2 * TokenPadding;
+        const double width = metrics.horizontalAdvance(token.displayString) + 2 * BaseTokenPadding * m_paddingFactor;
         if (x > 2 && x + width > bounds().width() - 2) {
             x = 2;
             y += height + TokenSpacing;
@@ -199,10 +278,11 @@ void TokenField::drawRect(QPainter& painter, const QRectF&)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font().toQFont());
     for (const Token& token : m_tokens) {
-        painter.setPen(QColor(140, 170, 230));
-        painter.setBrush(QColor(222, 231, 248));
-        painter.drawRoundedRect(token.frame.adjusted(0.5, 0.5, -0.5, -0.5), token.frame.height() / 2, token.frame.height() / 2);
-        painter.setPen(SystemColors::controlText().toQColor());
+        painter.setPen(token.selected ? QColor(60, 110, 210) : QColor(140, 170, 230));
+        painter.setBrush(token.selected ? QColor(90, 140, 230) : QColor(222, 231, 248));
+        const double radius = token.frame.height() * m_cornerRadiusFactor;
+        painter.drawRoundedRect(token.frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter.setPen(token.selected ? QColor(Qt::white) : SystemColors::controlText().toQColor());
         painter.drawText(token.frame, Qt::AlignCenter, token.displayString);
     }
 }
@@ -212,15 +292,37 @@ void TokenField::mouseDown(const Event& event)
     const QPointF point = convertPointFromView(event.locationInWindow(), nullptr);
     const int index = tokenIndexAtPoint(point);
     if (index < 0) {
-        m_edit->setFocus();
+        deselectAllTokens();
+        if (m_tokensEditable)
+            m_edit->setFocus();
+        else if (window())
+            window()->makeFirstResponder(this);
         return;
     }
     if (event.clickCount() >= 2) {
-        editTokenAtIndex(index);
+        if (!m_doubleAction.isEmpty() && isEnabled())
+            Application::shared().sendAction(m_doubleAction, target(), this);
+        else
+            editTokenAtIndex(index);
         return;
     }
+    const bool extending = event.modifierFlags() & (ShiftKeyMask | CommandKeyMask);
+    selectTokenAtIndex(index, extending);
+    if (window())
+        window()->makeFirstResponder(this);
+    sendAction();
     if (std::shared_ptr<Menu> menu = menuForTokenAtIndex(index))
         menu->popUpMenuPositioningItem(nullptr, QPointF(m_tokens[index].frame.left(), m_tokens[index].frame.bottom()), this);
+}
+
+void TokenField::keyDown(const Event& event)
+{
+    const char16_t character = event.character();
+    if ((character == KeyCharacter::Backspace || character == FunctionKey::Delete) && !selectedTokenIndexes().isEmpty()) {
+        deleteSelectedTokens();
+        return;
+    }
+    Control::keyDown(event);
 }
 
 } // namespace platform

@@ -72,6 +72,7 @@ class TarvikEvent;
 class TrackPointMarker;
 class TarvikStravaSegmentsDownload;
 class TarvikSearchFilterPredicateProducer;
+class TarvikSearchFilterWindowController;
 class TrackViewControllerDelegate;
 namespace platform {
 class Alert;
@@ -262,6 +263,8 @@ public:
     void searchFieldTextChanged(const platform::ActionArgument& sender);
     void clearSearchFilters(const platform::ActionArgument& sender);
     void searchFieldSearchButtonClicked(const platform::ActionArgument& sender);
+    // The search popover while it is open.
+    TarvikSearchFilterWindowController* searchFilterPopover() const { return m_searchFilterPopover.get(); }
 
     // ---- window features (the area visibility commands join later) ----
     void applyWindowFeaturesSettings();
@@ -430,6 +433,7 @@ private:
     std::shared_ptr<platform::Menu> m_syncMenu;
     std::shared_ptr<platform::Menu> m_searchFieldMenuTemplate;
     std::shared_ptr<platform::Menu> m_toolbarActionMenu;
+    platform::WeakPtr<TarvikSearchFilterWindowController> m_searchFilterPopover;
 
     std::shared_ptr<TarvikDocumentZones> m_editingZones;
     bool m_editingZonesChanged = false;

@@ -1,5 +1,7 @@
 #include "src/app/TarvikWindowController.h"
 
+#include "src/app/TarvikSearchFilterViewController.h"
+
 #include "src/core/data/TarvikData.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
@@ -21,6 +23,20 @@
 using platform::localized;
 using platform::SegmentedControl;
 namespace Item = TarvikMainToolbarItem;
+
+namespace {
+
+// Toolbar controls sit outside the content view's hierarchy: their frame in window
+// coordinates (y up from the content's bottom) comes from their place in the window's widget.
+QRectF frameInWindowOfToolbarControl(platform::Window& window, QWidget& control)
+{
+    const QPointF windowOrigin = window.qtPointFromWindow(QPointF(0, 0));
+    const QPointF topLeft = window.widget()->mapFromGlobal(control.mapToGlobal(QPointF(0, 0)));
+    return QRectF(topLeft.x() - windowOrigin.x(), windowOrigin.y() - topLeft.y() - control.height(), control.width(),
+                  control.height());
+}
+
+} // namespace
 
 QStringList TarvikWindowController::toolbarAllowedItemIdentifierList()
 {
@@ -331,8 +347,19 @@ void TarvikWindowController::clearSearchFilters(const platform::ActionArgument&)
 
 void TarvikWindowController::searchFieldSearchButtonClicked(const platform::ActionArgument&)
 {
-    // Until the search filter popover exists the button shows the recent searches.
-    if (m_searchField)
-        if (std::shared_ptr<platform::Menu> menu = m_searchField->searchMenu())
-            menu->popUpMenuPositioningItem(nullptr, QPointF(0, 0), m_searchField);
+    platform::Window* window = windowIfLoaded();
+    if (!m_searchField || !window)
+        return;
+    if (TarvikSearchFilterWindowController* open = m_searchFilterPopover.get(); open && !open->controllerIsClosing())
+        open->closeWindowAndMakeParentKey(false);
+    // It deletes itself once closed.
+    auto* popover = new TarvikSearchFilterWindowController(m_documentPreferences, m_searchField);
+    popover->setParentWindow(window);
+    popover->setAnchorFrame(frameInWindowOfToolbarControl(*window, *m_searchField));
+    popover->setPreferredAnchorEdge(QZMinYEdge);
+    popover->setAnchorMode(1);
+    popover->setAutoreleasesWhenClosed(true);
+    popover->setClosesWhenLoosingKey(true);
+    m_searchFilterPopover = popover;
+    popover->orderFrontWindow();
 }

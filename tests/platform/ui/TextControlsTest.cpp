@@ -1,4 +1,6 @@
 #include "platform/archive/UserDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EventSimulator.h"
@@ -67,6 +69,78 @@ TEST_F(TextControlsTest, ATokenFieldTokenizesKeepsRepresentedObjectsAndOffersCom
     field.editTokenAtIndex(1);
     EXPECT_EQ(field.representedObjects(), QVariantList({"RUN", "SWIM"}));
     EXPECT_EQ(field.lineEditor()->text(), "ride");
+}
+
+// Records the actions a control sends, with the selection the sender had then.
+class TokenActions : public ActionTarget {
+public:
+    bool respondsToAction(const QString& action) const override { return action == "picked:" || action == "opened:"; }
+    bool performAction(const QString& action, const ActionArgument& argument) override
+    {
+        sent << action + ' ' + argument.senderAs<TokenField>()->selectedRepresentedObjects().value(0).toString() + ' ' +
+                    QString::number(argument.senderAs<TokenField>()->selectedTokenIndexes().size());
+        return true;
+    }
+    QStringList sent;
+};
+
+TEST_F(TextControlsTest, ATokenFieldSelectsOnAClickSendsItsDoubleActionAndReportsDeletedTokens)
+{
+    ScopedManualClock clock{Date(900000000.0)};
+    Window window(QRectF(0, 0, 320, 80));
+    EventSimulator input(window);
+    auto* field = new TokenField(QRectF(10, 10, 300, 50));
+    window.contentView()->addSubview(field);
+    TokenActions actions;
+    field->setTarget(&actions);
+    field->setAction(QStringLiteral("picked:"));
+    field->setDoubleAction(QStringLiteral("opened:"));
+    field->setTokensEditable(false);
+    field->setRepresentedObjects({"hr > 150", "marathon", "d >= 42"});
+    QVariantList deleted;
+    int notices = 0;
+    const NotificationObservation observation = NotificationCenter::defaultCenter().observe(
+        TokenFieldDidDeleteTokensNotification, static_cast<const View*>(field), [&](const Notification& notification) {
+            deleted = notification.userInfo.value(TokenFieldDeletedObjectsKey).toList();
+            ++notices;
+        });
+    const auto tokenCentre = [&](int index) { return field->convertPointToView(field->tokenFrameAtIndex(index).center(), nullptr); };
+
+    // A double click selects the token and sends the double action; read-only tokens are not edited.
+    input.click(tokenCentre(1));
+    input.click(tokenCentre(1));
+    EXPECT_EQ(actions.sent, (QStringList{"picked: marathon 1", "opened: marathon 1"}));
+    EXPECT_EQ(field->numberOfTokens(), 3);
+    EXPECT_TRUE(field->lineEditor()->text().isEmpty());
+    field->typeText("run,");
+    EXPECT_EQ(field->numberOfTokens(), 3);
+
+    // Shift extends the selection; Delete removes the selected tokens and says which.
+    clock.advance(1.0);
+    input.click(tokenCentre(0));
+    EXPECT_EQ(field->selectedTokenIndexes(), QList<int>{0});
+    input.click(tokenCentre(2), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(field->selectedTokenIndexes(), (QList<int>{0, 2}));
+    input.key(Qt::Key_Backspace);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(deleted, QVariantList({"hr > 150", "d >= 42"}));
+    EXPECT_EQ(field->representedObjects(), QVariantList{"marathon"});
+    EXPECT_EQ(field->objectValue().toList(), QVariantList{"marathon"});
+
+    // Nothing selected: Delete removes nothing and tells nobody.
+    field->deselectAllTokens();
+    input.key(Qt::Key_Backspace);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(field->numberOfTokens(), 1);
+
+    // Without a double action an editable field puts the token back into the editor.
+    field->setTokensEditable(true);
+    field->setDoubleAction(QString());
+    clock.advance(1.0);
+    input.click(tokenCentre(0));
+    input.click(tokenCentre(0));
+    EXPECT_EQ(field->numberOfTokens(), 0);
+    EXPECT_EQ(field->lineEditor()->text(), "marathon");
 }
 
 TEST_F(TextControlsTest, ASearchFieldBuildsItsRecentsMenuFromTheTemplateAndKeepsRecentsUnderItsName)
