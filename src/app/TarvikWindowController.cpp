@@ -111,6 +111,9 @@ TarvikWindowController::~TarvikWindowController()
 {
     m_patchResponderChainsCall.cancel();
     m_delayedDashboardReveal.cancel();
+    for (const platform::WeakPtr<QZShapeWindowController>& popover : std::as_const(m_popoversDelegatingHere))
+        if (QZShapeWindowController* alive = popover.get(); alive && alive->delegate() == this)
+            alive->setDelegate(nullptr);
     teardownSyncManager();
     clearWindowToolbar();
     m_athleteObservations.clear();

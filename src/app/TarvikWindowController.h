@@ -411,6 +411,9 @@ private:
     bool m_startedCollapsed = false;
     // The popover that stays open when it loses key; it owns itself (it autoreleases when closed).
     platform::WeakPtr<QZShapeWindowController> m_currentStickyDetailWindowController;
+    // Popovers told to report their closing here; a closing may end after this window is gone.
+    QList<platform::WeakPtr<QZShapeWindowController>> m_popoversDelegatingHere;
+    void becomePopoverDelegate(QZShapeWindowController& controller);
     std::shared_ptr<NewActivitySheetController> m_newActivitySheetController;
     std::shared_ptr<DuplicateActivitySheetController> m_duplicateActivitySheetController;
     std::shared_ptr<NewAthleteItemSheetController> m_newAthleteItemSheetController;

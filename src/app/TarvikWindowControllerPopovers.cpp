@@ -153,13 +153,16 @@ QRectF TarvikWindowController::toolbarPopoverAnchor(platform::View* preferred) c
     if (!anchor && m_toolbar)
         if (const platform::ToolbarItemRef item = m_toolbar->itemWithIdentifier(TarvikMainToolbarItem::Action))
             anchor = dynamic_cast<platform::View*>(item->view());
-    if (!anchor)
-        return QRectF();
-    QRectF frame = anchor->convertRectToView(anchor->bounds(), nullptr);
     platform::Window* main = windowIfLoaded();
-    // A toolbar shown in a window of its own.
-    if (platform::Window* own = anchor->window(); own && main && own != main)
-        frame.translate(0.0, own->frame().y() - main->frame().y());
+    if (!anchor || !main || !main->widget())
+        return QRectF();
+    // Toolbar controls sit outside the content view's hierarchy: their frame in window
+    // coordinates (y up from the content's bottom) comes from where Qt placed their widget,
+    // also when the toolbar is shown in a window of its own.
+    const QPointF windowOrigin = main->qtPointFromWindow(QPointF(0, 0));
+    const QPointF topLeft = main->widget()->mapFromGlobal(anchor->mapToGlobal(QPointF(0, 0)));
+    const QRectF frame(topLeft.x() - windowOrigin.x(), windowOrigin.y() - topLeft.y() - anchor->height(), anchor->width(),
+                       anchor->height());
     return frame.adjusted(0.0, -kPopoverToolbarAnchorOutset, 0.0, kPopoverToolbarAnchorOutset);
 }
 
@@ -222,7 +225,7 @@ void TarvikWindowController::showAuxiliaryWindowWithController(QZShapeWindowCont
     controller->setCenterTip(centerTip);
     controller->setWindowViewBorder(dynamic_cast<ActivityTypesWindowController*>(controller) ? 0.0 : -1.0);
     if (sticky) {
-        controller->setDelegate(this);
+        becomePopoverDelegate(*controller);
         m_currentStickyDetailWindowController = controller;
     }
     controller->orderFrontWindow();
@@ -242,12 +245,19 @@ void TarvikWindowController::showAuxiliaryCalendarWindowWithController(QZShapeWi
     controller->setClosesWhenLoosingKey(false);
     controller->setAnchorMode(1);
     controller->setDrawsRoundAnchorBorder(false);
-    controller->setDelegate(this);
+    becomePopoverDelegate(*controller);
     m_currentStickyDetailWindowController = controller;
     controller->orderFrontWindow();
 }
 
 // ---- closing ----------------------------------------------------------------------------------
+
+void TarvikWindowController::becomePopoverDelegate(QZShapeWindowController& controller)
+{
+    m_popoversDelegatingHere.removeIf([](const platform::WeakPtr<QZShapeWindowController>& popover) { return !popover; });
+    m_popoversDelegatingHere.append(platform::WeakPtr<QZShapeWindowController>(&controller));
+    controller.setDelegate(this);
+}
 
 void TarvikWindowController::shapeWindowControllerWindowWillCloseOutOfOrder(QZShapeWindowController& controller)
 {

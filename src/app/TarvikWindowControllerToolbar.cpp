@@ -24,20 +24,6 @@ using platform::localized;
 using platform::SegmentedControl;
 namespace Item = TarvikMainToolbarItem;
 
-namespace {
-
-// Toolbar controls sit outside the content view's hierarchy: their frame in window
-// coordinates (y up from the content's bottom) comes from their place in the window's widget.
-QRectF frameInWindowOfToolbarControl(platform::Window& window, QWidget& control)
-{
-    const QPointF windowOrigin = window.qtPointFromWindow(QPointF(0, 0));
-    const QPointF topLeft = window.widget()->mapFromGlobal(control.mapToGlobal(QPointF(0, 0)));
-    return QRectF(topLeft.x() - windowOrigin.x(), windowOrigin.y() - topLeft.y() - control.height(), control.width(),
-                  control.height());
-}
-
-} // namespace
-
 QStringList TarvikWindowController::toolbarAllowedItemIdentifierList()
 {
     return {Item::Dashboard, Item::DisplayMode, Item::Sync, Item::Action, Item::WindowFeatures, Item::Places,
@@ -354,12 +340,6 @@ void TarvikWindowController::searchFieldSearchButtonClicked(const platform::Acti
         open->closeWindowAndMakeParentKey(false);
     // It deletes itself once closed.
     auto* popover = new TarvikSearchFilterWindowController(m_documentPreferences, m_searchField);
-    popover->setParentWindow(window);
-    popover->setAnchorFrame(frameInWindowOfToolbarControl(*window, *m_searchField));
-    popover->setPreferredAnchorEdge(QZMinYEdge);
-    popover->setAnchorMode(1);
-    popover->setAutoreleasesWhenClosed(true);
-    popover->setClosesWhenLoosingKey(true);
     m_searchFilterPopover = popover;
-    popover->orderFrontWindow();
+    showAuxiliaryWindowWithController(popover, {}, QStringLiteral("searchFieldSearchButtonClicked:"));
 }

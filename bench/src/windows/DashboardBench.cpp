@@ -31,14 +31,7 @@ constexpr double kFirstActivity = 600000000.0;
 
 TarvikData::Ref& dashboardData()
 {
-    static TarvikData::Ref data = [] {
-        const QString package = tarvik::bench::syntheticPackage(kActivities);
-        TarvikData::Ref opened = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
-                                                                       QUrl::fromLocalFile(package), false, true);
-        if (!opened || opened->activities().size() != kActivities)
-            qFatal("the benchmark package did not open whole");
-        return opened;
-    }();
+    static TarvikData::Ref data = tarvik::bench::openSyntheticPackage(kActivities);
     return data;
 }
 

@@ -28,11 +28,7 @@ constexpr int kLogEntries = 2000;
 TarvikData::Ref& summaryData()
 {
     static TarvikData::Ref data = [] {
-        const QString package = tarvik::bench::syntheticPackage(kActivities);
-        TarvikData::Ref opened = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
-                                                                       QUrl::fromLocalFile(package), false, true);
-        if (!opened || opened->activities().size() != kActivities)
-            qFatal("the benchmark package did not open whole");
+        TarvikData::Ref opened = tarvik::bench::openSyntheticPackage(kActivities);
         // A daily log over the same years, weight slowly going down.
         for (int day = 0; day < kLogEntries; ++day) {
             auto entry = std::make_shared<TarvikAthleteWeightHistoryItem>(platform::Date(600000000.0 + day * 2.5 * 86400.0));

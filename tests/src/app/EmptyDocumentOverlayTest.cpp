@@ -7,6 +7,7 @@
 #include "src/app/TarvikEmptyDocumentOverlayController.h"
 #include "src/app/TarvikEmptyDocumentOverlayViews.h"
 #include "src/app/TarvikWindowController.h"
+#include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/windows/AthleteDetailsViewController.h"
 

@@ -183,9 +183,14 @@ TEST_F(MainWindowPopoversTest, TheAthleteDetailsFallBackThroughTheToolbarControl
 {
     TarvikWindowController& controller = openInFront();
     Toolbar& toolbar = *controller.toolbar();
+    // Where the control shows on screen, in window coordinates (y up from the content's bottom).
+    Window& window = *controller.window();
     auto frameOf = [&](const QString& identifier) {
         const auto* view = dynamic_cast<View*>(toolbar.itemWithIdentifier(identifier)->view());
-        return view->convertRectToView(view->bounds(), nullptr).adjusted(0, -15, 0, 15);
+        const QPointF topLeft = window.widget()->mapFromGlobal(view->mapToGlobal(QPointF(0, 0)));
+        const QPointF origin = window.qtPointFromWindow(QPointF(0, 0));
+        return QRectF(topLeft.x() - origin.x(), origin.y() - topLeft.y() - view->height(), view->width(), view->height())
+            .adjusted(0, -15, 0, 15);
     };
     auto remove = [&](const QString& identifier) {
         for (int index = 0; index < int(toolbar.items().size()); ++index)

@@ -366,6 +366,6 @@ TEST_F(ActivityDetailsTest, DistancesShowTwoFractionDigitsAndTypedFiguresAreRead
 
     type(*inspector.distanceField(), QStringLiteral("0.25"));
     inspector.activitiesController()->commitEditing();
-    EXPECT_NEAR(doc.activities[0]->distance(), 250.0, 1e-6);
+    EXPECT_NEAR(doc.activities[0]->distance().value_or(0.0), 250.0, 1e-6);
     preferences.setMetricUnitsForDistance(metric);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <cmath>
 
 namespace tarvik::bench {
@@ -96,6 +97,17 @@ inline QString syntheticPackage(int activities)
     }
     QFile(base + QStringLiteral("/complete")).open(QIODevice::WriteOnly);
     return package;
+}
+
+// The synthetic package opened as a document's data, every activity read; stops the run otherwise.
+inline TarvikData::Ref openSyntheticPackage(int activities)
+{
+    const QString package = syntheticPackage(activities);
+    TarvikData::Ref opened = TarvikData::tarvikDataWithFileWrapper(platform::FileWrapper::fromPath(package),
+                                                                   QUrl::fromLocalFile(package), false, true);
+    if (!opened || opened->activities().size() != activities)
+        qFatal("the benchmark package did not open whole");
+    return opened;
 }
 
 } // namespace tarvik::bench
