@@ -363,3 +363,18 @@ TEST_F(MainWindowPopoversTest, TheEquipmentMenuListsUsableEquipmentThenTheManage
         doc.data->equipmentStore()->removeEquipment(item);
     EXPECT_EQ(titles(), QStringList{manage});
 }
+
+// A popover whose fade-out outlasts its window reports its closing to no one.
+TEST_F(MainWindowPopoversTest, PopoversStillClosingWhenTheWindowGoesAwayEndWithoutIt)
+{
+    TarvikWindowController& controller = openInFront();
+    controller.setCurrentActivitySelection({activity(0)});
+    controller.editCurrentActivity(nullptr);
+    run(0.5);
+    controller.showCurrentActivityLaps(nullptr);
+    run(0.5);
+    controller.notifyActivityControllersToClose();
+    controllers.clear();
+    run(1.0);
+    MainQueue::drain();
+}
