@@ -7,6 +7,8 @@
 #include "framework/common/DateAdditions.h"
 #include "platform/ui/ArrayController.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using platform::ComparisonPredicate;
@@ -15,6 +17,40 @@ using platform::Date;
 using platform::Expression;
 using platform::PredicateOperatorType;
 using platform::PredicateRef;
+
+namespace {
+
+// What a content filter's predicate keeps, tested on the activity's own fields: the same
+// rules, without reading each value by key, so that a drag of the timeline stays quick.
+struct PeriodFilter {
+    // Without a start any date counts, also none.
+    std::optional<Date> from;
+    std::optional<Date> before;
+    std::optional<QSet<QString>> typeIds;
+
+    bool keeps(const Activity& activity) const
+    {
+        if (from) {
+            const std::optional<Date>& date = activity.date();
+            if (!date || *date < *from || (before && !(*date < *before)))
+                return false;
+        }
+        if (!typeIds)
+            return true;
+        const auto& typeId = activity.activityTypeId();
+        return typeId && typeIds->contains(*typeId);
+    }
+    DashboardDataController::Activities filtered(const DashboardDataController::Activities& activities) const
+    {
+        DashboardDataController::Activities kept;
+        for (const platform::Ref<Activity>& activity : activities)
+            if (activity && keeps(*activity))
+                kept << activity;
+        return kept;
+    }
+};
+
+} // namespace
 
 DashboardDataController::DashboardDataController(std::shared_ptr<TarvikData> data)
     : m_data(std::move(data)), m_calendar(currentCalendarWithCustomFirstWeekDay())
@@ -101,15 +137,20 @@ void DashboardDataController::prepareFilteredData(Date from, std::optional<Date>
     TarvikAthlete* athlete = m_data->athlete();
     const AthleteLog log = athlete ? athlete->weightHistory() : AthleteLog();
 
-    const PredicateRef shown = contentFilterPredicate(from, to, true);
-    const PredicateRef compared = contentFilterPredicate(compareFrom, compareTo, true);
-    const PredicateRef shownAnyType = contentFilterPredicate(from, to, false);
-    const PredicateRef types = selectedActivityTypesPredicate();
-
-    Activities filtered = shown->filtered(activities);
-    Activities comparison = compared->filtered(activities);
-    Activities unfiltered = types ? types->filtered(activities) : activities;
-    AthleteLog athleteLog = shownAnyType->filtered(log);
+    // The activities go through the filters' own rules; the log entries through the predicate.
+    std::optional<QSet<QString>> typeIds;
+    if (const QList<const TarvikActivityType*> types = selectedActivityTypes(); !types.isEmpty()) {
+        typeIds.emplace();
+        for (const TarvikActivityType* type : types)
+            typeIds->insert(type->uniqueId());
+    }
+    const auto dayAfter = [this](const std::optional<Date>& end) {
+        return end ? std::optional<Date>(startOfNextDay(*end, m_calendar)) : std::nullopt;
+    };
+    Activities filtered = PeriodFilter{from, dayAfter(to), typeIds}.filtered(activities);
+    Activities comparison = PeriodFilter{compareFrom, dayAfter(compareTo), typeIds}.filtered(activities);
+    Activities unfiltered = typeIds ? PeriodFilter{std::nullopt, std::nullopt, typeIds}.filtered(activities) : activities;
+    AthleteLog athleteLog = contentFilterPredicate(from, to, false)->filtered(log);
     std::stable_sort(athleteLog.begin(), athleteLog.end(),
                      [](const auto& a, const auto& b) { return a->date() < b->date(); });
 

@@ -153,3 +153,30 @@ TEST_F(DashboardDataControllerTest, TheShownFiguresCarryTheirChangeAgainstTheCom
     controller.prepareFilteredData(at(0, 0.0), at(0, 0.0), at(-20, 0.0), at(-20, 0.0));
     EXPECT_TRUE(std::isnan(change()));
 }
+
+// The activities of a period are those its content filter predicate keeps, whatever the types.
+TEST_F(DashboardDataControllerTest, ThePeriodsKeepWhatTheirFilterPredicatesKeep)
+{
+    Activities all;
+    const QStringList types{QStringLiteral("Running"), QStringLiteral("Biking"), QStringLiteral("Swimming")};
+    for (int index = 0; index < 30; ++index)
+        all << addActivity(at(index / 3 - 5, index % 3 * 11.5), types.at(index % 3));
+    all << addActivity(at(0, 1.0), QString()); // a type that is none
+    auto undated = std::make_shared<Activity>();
+    undated->setActivityTypeId(QStringLiteral("Running"));
+    doc.data->addActivity(undated);
+    const Activities activities = doc.data->activities();
+
+    for (const QStringList& selected : {QStringList(), QStringList{QStringLiteral("Biking")}, types}) {
+        SCOPED_TRACE(qPrintable(selected.join(u',')));
+        selectTypes(selected);
+        for (const std::optional<Date>& end : {std::optional<Date>(at(2, 3.0)), std::optional<Date>()}) {
+            controller.prepareFilteredData(at(-2, 5.0), end, at(-5, 0.0), at(-3, 0.0));
+            EXPECT_EQ(controller.filteredActivities(), controller.contentFilterPredicate(at(-2, 5.0), end, true)->filtered(activities));
+            EXPECT_EQ(controller.comparisonActivities(),
+                      controller.contentFilterPredicate(at(-5, 0.0), at(-3, 0.0), true)->filtered(activities));
+            const PredicateRef typesOnly = controller.selectedActivityTypesPredicate();
+            EXPECT_EQ(controller.unfilteredActivities(), typesOnly ? typesOnly->filtered(activities) : activities);
+        }
+    }
+}
