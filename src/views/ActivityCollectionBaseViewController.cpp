@@ -107,10 +107,15 @@ void ActivityCollectionBaseViewController::activatePredicate(const PredicateRef&
 {
     if (!controller)
         return;
+    const QList<ObjectRef> selected = controller->selectedObjects();
     if (auto* later = dynamic_cast<QZArrayController*>(controller))
         later->setWillRearrangeLater(true);
     controller->setFilterPredicate(predicate);
     controller->rearrangeObjects();
+    // The filter may have taken selected objects away while the change was held back for the
+    // rearrangement, which then found nothing more to change: the window must still hear of it.
+    if (controller->selectedObjects() != selected)
+        reportContentSelectionChange();
 }
 
 void ActivityCollectionBaseViewController::unbindContent()

@@ -1,6 +1,7 @@
 #include "tests/src/views/ViewsTestDocument.h"
 
 #include "src/app/TarvikWindowController.h"
+#include "src/charts/ChartViewController.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/core/library/ActivityGroups.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -114,3 +115,14 @@ TEST_F(MainWindowSearchTest, TheSearchTextFiltersTheListAndTheStatusLineTogether
 }
 
 } // namespace
+
+TEST_F(MainWindowSearchTest, AFilterThatHidesTheSelectedActivityTakesItOffTheChart)
+{
+    controller->setCurrentActivitySelection({doc.activities.at(1)});
+    run(0.6);
+    ASSERT_EQ(controller->chartViewController()->chartManager().currentActivities(), QList<Ref<Activity>>{doc.activities.at(1)});
+    search(QStringLiteral("ri"));
+    const QList<ObjectRef> selected = controller->currentActivityDisplayController()->contentObjectsController()->selectedObjects();
+    EXPECT_FALSE(selected.contains(ObjectRef(doc.activities.at(1))));
+    EXPECT_FALSE(controller->chartViewController()->chartManager().currentActivities().contains(doc.activities.at(1)));
+}
