@@ -89,6 +89,7 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addPopoverActions(builder);
         addSegmentActions(builder);
         addNewActivityActions(builder);
+        addCustomGroupActions(builder);
         return builder.build();
     }();
     return table;

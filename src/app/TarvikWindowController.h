@@ -5,6 +5,7 @@
 #include "src/app/TarvikDocumentMasterWindow.h"
 #include "src/views/ActivityListMainWindow.h"
 #include "src/windows/DashboardControllerDelegate.h"
+#include "src/views/CustomActivityGroupEditorSheetController.h"
 #include "src/views/SegmentDetailsViewController.h"
 #include "src/windows/TarvikSummaryMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
@@ -143,6 +144,7 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public SegmentDetailsViewControllerDelegate,
                                public NewActivitySheetDelegate,
                                public DuplicateActivitySheetDelegate,
+                               public CustomActivityGroupEditorSheetDelegate,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -523,6 +525,27 @@ public:
 
 private:
     static void addNewActivityActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+
+    // ---- custom activity groups (TarvikWindowControllerCustomGroups.cpp) ----
+public:
+    void addCustomActivityGroup(const platform::ActionArgument& sender = nullptr);
+    // The sidebar's first selected custom group; nothing without one.
+    void editCustomActivityGroup(const platform::ActionArgument& sender = nullptr);
+    void deleteCustomActivityGroup(const platform::ActionArgument& sender = nullptr);
+    // A new group whose filter is the window's current filter.
+    void makeGroupFromSearchFilter(const platform::ActionArgument& sender = nullptr);
+    // The group editor sheet, at most one at a time.
+    void showCustomActivityGroupEditorWindowForPredicate(const std::shared_ptr<ActivityGroupNode>& group, bool addingNew);
+    void customActivityGroupEditorSheetDidClose(CustomActivityGroupEditorSheetController& sheet, bool addedNewGroup) override;
+    CustomActivityGroupEditorSheetController* customActivityGroupEditorSheetController() const
+    {
+        return m_customActivityGroupEditorSheetController.get();
+    }
+    bool validateCustomGroupMenuItem(const platform::MenuItem& item) const;
+    static bool isCustomGroupAction(const QString& action);
+
+private:
+    static void addCustomGroupActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
 
     // ---- segment list and track editor ----
 public:

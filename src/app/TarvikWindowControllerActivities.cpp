@@ -59,6 +59,8 @@ bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
         return m_trackViewController && m_trackViewController->hasSelection() && makeNewSegmentFromSelectionTestOnly(true);
     if (isNewActivityAction(item.action()))
         return validateNewActivityMenuItem(item);
+    if (isCustomGroupAction(item.action()))
+        return validateCustomGroupMenuItem(item);
     if (item.action() == kDeleteAction) {
         const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
         const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();

@@ -75,7 +75,13 @@ public:
     // Depth first over the shown tree, in order.
     QList<platform::IndexPath> indexPathsOfNodes(const QSet<const ActivityGroupNode*>& nodes) const;
     void selectGroup(const ActivityGroupNode* node);
-    void selectCustomGroupNode(const ActivityGroupNode* node) { selectGroup(node); }
+    // The tree follows the groups' structure only when it reloads: a group just added is
+    // shown first, then selected.
+    void selectCustomGroupNode(const ActivityGroupNode* node)
+    {
+        reloadGroups();
+        selectGroup(node);
+    }
     void selectLastImported();
     QSet<QString> selectedNodesIds() const;
     void selectNodesWithIds(const QSet<QString>& values);

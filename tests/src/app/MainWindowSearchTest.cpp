@@ -126,3 +126,36 @@ TEST_F(MainWindowSearchTest, AFilterThatHidesTheSelectedActivityTakesItOffTheCha
     EXPECT_FALSE(selected.contains(ObjectRef(doc.activities.at(1))));
     EXPECT_FALSE(controller->chartViewController()->chartManager().currentActivities().contains(doc.activities.at(1)));
 }
+
+TEST_F(MainWindowSearchTest, AGroupMadeFromTheSearchIsAddedOnlyOnOKAndSelectedInTheSidebar)
+{
+    search(QStringLiteral("ri"));
+    controller->performAction(QStringLiteral("makeGroupFromSearchFilter:"), nullptr);
+    CustomActivityGroupEditorSheetController* sheet = controller->customActivityGroupEditorSheetController();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->addingNewGroup());
+    sheet->cancelEditing();
+    run(0.3);
+    EXPECT_EQ(controller->customActivityGroupEditorSheetController(), nullptr);
+    EXPECT_FALSE(doc.data->activityGroups()->customGroupsForArchiving()) << "cancelled: no group";
+
+    controller->performAction(QStringLiteral("makeGroupFromSearchFilter:"), nullptr);
+    sheet = controller->customActivityGroupEditorSheetController();
+    ASSERT_TRUE(sheet);
+    const auto group = sheet->groupOriginal();
+    sheet->doneEditing();
+    run(0.3);
+    EXPECT_TRUE(doc.data->activityGroups()->customGroupsForArchiving());
+    EXPECT_EQ(controller->groupsViewController()->currentFirstCustomActivityGroup(), group);
+    // Without the search the selected group keeps what the search found.
+    search(QString());
+    expectShown({0, 5});
+
+    // A double click on the group in the sidebar edits it.
+    controller->performAction(QStringLiteral("editCustomActivityGroup:"), nullptr);
+    ASSERT_TRUE(controller->customActivityGroupEditorSheetController());
+    EXPECT_FALSE(controller->customActivityGroupEditorSheetController()->addingNewGroup());
+    EXPECT_EQ(controller->customActivityGroupEditorSheetController()->groupOriginal(), group);
+    controller->customActivityGroupEditorSheetController()->cancelEditing();
+    run(0.3);
+}
