@@ -105,8 +105,8 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
     if (m_activity) {
         m_trackObservation.reset();
         m_trackChangeObservation.reset();
-        m_proxyController->setContent({});
         m_trackPointProxies.clear();
+        m_proxyController->setContent({});
         m_activity->relinquishTrack();
     }
     m_activity = activity;
@@ -124,12 +124,15 @@ void TrackEditorViewController::setActivity(const platform::Ref<Activity>& activ
 
 void TrackEditorViewController::makeTrackDataProxies()
 {
-    std::vector<platform::Ref<TrackPointProxy>> proxies;
+    // Typed pointers beside the owning content list: a long track keeps one reference per row.
+    std::vector<TrackPointProxy*> proxies;
+    QList<platform::ObjectRef> content;
     const TrackRef track = m_activity ? m_activity->track() : nullptr;
     if (track) {
         m_valueKinds = valueKindsOfActivity(*m_activity);
         const TrackPointProxy::ValueKinds& kinds = m_valueKinds;
         proxies.reserve(track->size());
+        content.reserve(qsizetype(track->size()));
         double distanceSum = 0.0;
         const TrackPoint* lastValid = nullptr;
         std::optional<double> firstTime;
@@ -161,13 +164,11 @@ void TrackEditorViewController::makeTrackDataProxies()
             }
             auto proxy = TrackPointProxy::trackPointProxyWithTrackPoint(m_activity, qint64(index), derived, kinds);
             proxy->setDelegate(this);
-            proxies.push_back(std::move(proxy));
+            proxies.push_back(proxy.get());
+            content.append(std::move(proxy));
         }
     }
-    QList<platform::ObjectRef> content;
-    content.reserve(qsizetype(proxies.size()));
-    for (const auto& proxy : proxies)
-        content.append(proxy);
+    m_trackPointProxies.clear();
     m_proxyController->setContent(content);
     m_trackPointProxies = std::move(proxies);
     updateNoDataLabel();

@@ -51,7 +51,8 @@ public:
 
     const platform::Ref<Activity>& activity() const { return m_activity; }
     void setActivity(const platform::Ref<Activity>& activity);
-    const std::vector<platform::Ref<TrackPointProxy>>& trackPointProxies() const { return m_trackPointProxies; }
+    // The rows in track order; the proxy controller's content owns them.
+    const std::vector<TrackPointProxy*>& trackPointProxies() const { return m_trackPointProxies; }
     platform::TreeController& proxyController() const { return *m_proxyController; }
 
     bool externalUpdateOfValuesInProgress() const { return m_externalUpdateOfValuesInProgress; }
@@ -147,7 +148,7 @@ private:
     std::shared_ptr<platform::TreeController> m_proxyController;
     std::unique_ptr<platform::ArrayController> m_activitiesController;
     platform::Ref<Activity> m_activity;
-    std::vector<platform::Ref<TrackPointProxy>> m_trackPointProxies;
+    std::vector<TrackPointProxy*> m_trackPointProxies;
     platform::KeyValueObservation m_trackObservation;
     platform::NotificationObservation m_trackChangeObservation;
     TrackPointProxy::ValueKinds m_valueKinds;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <malloc.h>
+#include <optional>
 
 namespace {
 
@@ -76,11 +77,13 @@ void BM_TrackEditorOpens100kPointTrack(benchmark::State& state)
 {
     LongTrackDocument& doc = longTrackDocument();
     TrackEditorViewController editor(doc.data, nullptr, &doc.undo);
-    double bytesPerRow = 0.0;
+    // The first open's memory: later ones reuse what the closed rows freed.
+    std::optional<double> bytesPerRow;
     for (auto _ : state) {
         const double before = heapBytesInUse();
         editor.setActivity(doc.activity);
-        bytesPerRow = (heapBytesInUse() - before) / kTrackPoints;
+        if (!bytesPerRow)
+            bytesPerRow = (heapBytesInUse() - before) / kTrackPoints;
         state.PauseTiming();
         if (editor.trackPointProxies().size() != size_t(kTrackPoints) || !lastRowFollowsItsPoint(doc, editor))
             std::abort(); // every row must be made and follow its point
@@ -88,7 +91,7 @@ void BM_TrackEditorOpens100kPointTrack(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rows"] = kTrackPoints;
-    state.counters["bytes_per_row"] = bytesPerRow;
+    state.counters["bytes_per_row"] = bytesPerRow.value_or(0.0);
 }
 BENCHMARK(BM_TrackEditorOpens100kPointTrack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
