@@ -83,6 +83,12 @@ void BM_DashboardOpeningToTheFirstFrame(benchmark::State& state)
     dashboard.open();
     checkShown(state, *dashboard.page, kActivities);
 }
+// The first opening in the process comes first: it pays for what later ones find made.
+BENCHMARK(BM_DashboardOpeningToTheFirstFrame)
+    ->Name("BM_DashboardFirstOpeningInTheProcess")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DashboardOpeningToTheFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two years of the history, moved by a week each time, as a drag of the timeline does.
