@@ -319,8 +319,11 @@ TEST_F(QZMapTileCacheTest, ACacheEndsItsRequestsAtOnceWhenItsHostNeverAnswers)
     std::shared_ptr<QZMapTileCache> cache = makeCache();
     for (int x = 0; x < 8; ++x)
         cache->loadTileForZoom(5, x, 3, false);
-    // Two requests hold the host's slots, two more retrievals wait for them.
-    ASSERT_TRUE(runUntil([&] { return silent.openConnections() == 2 && cache->retrievalHighWaterMark() == 4; }));
+    // Two requests hold the host's slots, two more retrievals wait for them. The server counts a
+    // connection before it has read the request, which an ended connection can then discard.
+    ASSERT_TRUE(runUntil([&] {
+        return silent.openConnections() == 2 && silent.requests().size() == 2 && cache->retrievalHighWaterMark() == 4;
+    }));
 
     caches.clear();
     QElapsedTimer timer;
