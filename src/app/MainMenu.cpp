@@ -63,6 +63,8 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(file, {{QStringLiteral("Sync with GPS Device"), QStringLiteral("syncWithDevice:")},
                     {QStringLiteral("UI:OSX:MainMenu:Sync All"), QStringLiteral("syncAll:")},
                     {QStringLiteral("Sync Manager…"), QStringLiteral("syncUsingManager:")}});
+    // Shown only while Ctrl, Alt and Shift are held as the menu opens.
+    addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Integrate Document"), QStringLiteral("integrateDataFromDocument:")}});
     file.addSeparator();
     addItems(file, {{QStringLiteral("UI:OSX:MainMenu:Athlete Picture From File"), QStringLiteral("selectAthletePictureFile:")},
                     {QStringLiteral("UI:OSX:MainMenu:Athlete Picture From Account"), QStringLiteral("setAthletePictureToUserPicture:")}});

@@ -231,6 +231,9 @@ public:
     void deleteSelectedActivities(const platform::ActionArgument& sender);
     // One undo step; nothing for an empty list.
     void deleteActivities(const QList<ActivityRef>& activities);
+
+    // ---- menu validation (TarvikWindowControllerValidation.cpp) ----
+    // Titles, ticks and hidden items by the window's state; any action it does not know is enabled.
     bool validateMenuItem(platform::MenuItem& item) override;
 
     // ---- toolbar ----
@@ -520,8 +523,6 @@ public:
     {
         return m_duplicateActivitySheetController.get();
     }
-    bool validateNewActivityMenuItem(const platform::MenuItem& item) const;
-    static bool isNewActivityAction(const QString& action);
 
 private:
     static void addNewActivityActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
@@ -541,8 +542,6 @@ public:
     {
         return m_customActivityGroupEditorSheetController.get();
     }
-    bool validateCustomGroupMenuItem(const platform::MenuItem& item) const;
-    static bool isCustomGroupAction(const QString& action);
 
 private:
     static void addCustomGroupActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
@@ -559,8 +558,6 @@ public:
     // Nothing without a current activity.
     void switchToTrackEditor(const platform::ActionArgument& sender = nullptr);
     void closeTrackEditor(const platform::ActionArgument& sender = nullptr);
-    // The track-data menu item: its title by the editor's state, and whether it is enabled.
-    bool validateTrackEditorMenuItem(platform::MenuItem& item) const;
 
 private:
     static void addTrackEditorActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
@@ -591,8 +588,6 @@ public:
     void toggleDashboard(const platform::ActionArgument& sender = nullptr);
     void dashboardControllerDidFinishOrderIn(DashboardBaseController& controller) override;
     void dashboardControllerDidFinishOrderOut(DashboardBaseController& controller) override;
-    // "Close Celebration" while the celebration is shown, else "Dashboard", ticked while shown.
-    bool validateDashboardMenuItem(platform::MenuItem& item) const;
     // The dashboard or celebration while shown, else null.
     DashboardBaseController* dashboardController() const { return m_dashboardController.get(); }
 

@@ -1,5 +1,5 @@
 // Deleting activities from the main window (the displays' keys, their context menus and the
-// Edit menu all send "delete:"), and the validation of the commands that reach the window.
+// Edit menu all send "delete:").
 #include "src/app/TarvikWindowController.h"
 
 #include "src/charts/TrackViewController.h"
@@ -45,26 +45,4 @@ void TarvikWindowController::deleteActivities(const QList<ActivityRef>& activiti
         undo->setActionName(platform::localized(QStringLiteral("UNDO:Delete Activity")));
         undo->endUndoGrouping();
     }
-}
-
-bool TarvikWindowController::validateMenuItem(platform::MenuItem& item)
-{
-    if (item.action() == QStringLiteral("showActivityTrackData:"))
-        return validateTrackEditorMenuItem(item);
-    if (item.action() == QStringLiteral("toggleDashboard:"))
-        return validateDashboardMenuItem(item);
-    if (item.action() == QStringLiteral("downloadSegmentsFromStravaForCurrentActivity:"))
-        return currentActivitySelection().size() == 1 && canDownloadSegmentsFromStrava();
-    if (item.action() == QStringLiteral("makeNewSegmentFromSelection:"))
-        return m_trackViewController && m_trackViewController->hasSelection() && makeNewSegmentFromSelectionTestOnly(true);
-    if (isNewActivityAction(item.action()))
-        return validateNewActivityMenuItem(item);
-    if (isCustomGroupAction(item.action()))
-        return validateCustomGroupMenuItem(item);
-    if (item.action() == kDeleteAction) {
-        const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
-        const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();
-        return !currentActivitySelection().isEmpty() && !editing && !dashboard;
-    }
-    return true;
 }

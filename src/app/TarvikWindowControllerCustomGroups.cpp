@@ -28,26 +28,6 @@ void TarvikWindowController::addCustomGroupActions(platform::ActionTableBuilder<
         .action(kMakeGroupFromSearchFilter, &TarvikWindowController::makeGroupFromSearchFilter);
 }
 
-bool TarvikWindowController::isCustomGroupAction(const QString& action)
-{
-    return action == kAddCustomActivityGroup || action == kEditCustomActivityGroup
-           || action == kDeleteCustomActivityGroup || action == kMakeGroupFromSearchFilter;
-}
-
-bool TarvikWindowController::validateCustomGroupMenuItem(const platform::MenuItem& item) const
-{
-    const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
-    const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();
-    if (editing || dashboard)
-        return false;
-    if (item.action() == kMakeGroupFromSearchFilter)
-        return filterPredicate() != nullptr;
-    if (item.action() == kAddCustomActivityGroup)
-        return true;
-    const ActivityGroupsViewController* groups = groupsViewController();
-    return groups && groups->currentFirstCustomActivityGroup();
-}
-
 void TarvikWindowController::addCustomActivityGroup(const platform::ActionArgument&)
 {
     if (ActivityGroups* groups = m_tarvikData ? m_tarvikData->activityGroups().get() : nullptr)

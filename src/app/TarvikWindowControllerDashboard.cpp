@@ -71,19 +71,6 @@ void TarvikWindowController::toggleDashboard(const platform::ActionArgument&)
         m_documentPreferences->setDashboardVisible(!m_documentPreferences->dashboardVisible());
 }
 
-bool TarvikWindowController::validateDashboardMenuItem(platform::MenuItem& item) const
-{
-    const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
-    if (dynamic_cast<DashboardCelebrationController*>(m_dashboardController.get())) {
-        item.setTitle(platform::localized(QStringLiteral("OSX:UI:MainMenu:Close Celebration")));
-    } else {
-        item.setTitle(platform::localized(QStringLiteral("OSX:UI:MainMenu:Dashboard")));
-        item.setState(m_documentPreferences && m_documentPreferences->dashboardVisible() ? platform::ControlStateValueOn
-                                                                                          : platform::ControlStateValueOff);
-    }
-    return !isShowingEmptyDocument() && !editing;
-}
-
 void TarvikWindowController::dashboardControllerDidFinishOrderIn(DashboardBaseController&) {}
 
 void TarvikWindowController::dashboardControllerDidFinishOrderOut(DashboardBaseController& controller)

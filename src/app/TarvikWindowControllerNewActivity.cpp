@@ -25,25 +25,6 @@ void TarvikWindowController::addNewActivityActions(platform::ActionTableBuilder<
         .action(kDuplicateActivityAction, &TarvikWindowController::duplicateActivity);
 }
 
-bool TarvikWindowController::isNewActivityAction(const QString& action)
-{
-    return action == kShowNewActivityWindowAction || action == kDuplicateActivityAction;
-}
-
-bool TarvikWindowController::validateNewActivityMenuItem(const platform::MenuItem& item) const
-{
-    const bool editing = m_documentPreferences && m_documentPreferences->editingTrackData();
-    const bool dashboard = m_documentPreferences && m_documentPreferences->dashboardVisible();
-    if (editing || dashboard)
-        return false;
-    if (item.action() == kShowNewActivityWindowAction) {
-        const TarvikDocument* document = tarvikDocument();
-        return document && document->isCurrentFileType();
-    }
-    const bool showActivities = m_documentPreferences && m_documentPreferences->showActivities();
-    return !m_emptyDocumentOverlayController && currentActivity() && showActivities && !m_activityFocusMode;
-}
-
 void TarvikWindowController::showNewActivityWindow(const platform::ActionArgument&)
 {
     TarvikDocument* document = tarvikDocument();

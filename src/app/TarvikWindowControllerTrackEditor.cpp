@@ -54,18 +54,6 @@ void TarvikWindowController::closeTrackEditor(const platform::ActionArgument&)
     setToolbarItemsEnabled(true, true, false);
 }
 
-bool TarvikWindowController::validateTrackEditorMenuItem(platform::MenuItem& item) const
-{
-    const TarvikDocumentPreferences& preferences = *m_documentPreferences;
-    const bool editing = preferences.editingTrackData();
-    item.setTitle(platform::localized(editing ? QStringLiteral("UI:OSX:MainMenu:Close Track Editor")
-                                              : QStringLiteral("UI:OSX:MainMenu:Edit Track Data")));
-    if (editing)
-        return true;
-    return !m_emptyDocumentOverlayController && currentActivity() && preferences.showActivities()
-           && !m_activityFocusMode && !preferences.dashboardVisible();
-}
-
 // ---- the map while the editor shows ---------------------------------------------------------
 
 void TarvikWindowController::linkTrackEditorWithMap()

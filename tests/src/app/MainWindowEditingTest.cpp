@@ -268,7 +268,7 @@ TEST_F(MainWindowEditingTest, TheGridsContextMenuGroupsSortsAndSizesTheTilesWith
               QStringList{localized(QStringLiteral("UI:OSX:Activity:Menu:Context:DisplayMode:Standard"))});
     for (const char* action : {"joinSelectedActivities:", "mergeSelectedActivities:"})
         EXPECT_FALSE(itemWithActionNamed(context, action)->isEnabled()) << action;
-    for (const char* action : {"editCurrentActivity:", "showCurrentActivityLaps:"})
+    for (const char* action : {"editCurrentActivity:", "editCurrentActivityType:"})
         EXPECT_TRUE(itemWithActionNamed(context, action)->isEnabled()) << action;
 
     // Each choice lands in the preferences and is the ticked one next time.
