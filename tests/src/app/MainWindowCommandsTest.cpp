@@ -146,11 +146,15 @@ TEST_F(MainWindowCommandsTest, EachSheetOpensOnceOnTheDocumentWindowAndIsRelease
         EXPECT_EQ(documentWindow->attachedSheet(), nullptr);
     }
 
-    perform("editZones:");
-    ASSERT_NE(main->zonesEditor(), nullptr);
-    EXPECT_EQ(main->zonesEditor()->activity(), doc.activities[3]) << "the zones of the primary activity";
-    main->zonesEditor()->done();
-    settle();
+    // The zones that apply to the primary activity; without one the common zones.
+    for (const std::shared_ptr<Activity>& primary : {doc.activities[3], std::shared_ptr<Activity>()}) {
+        select(primary ? QList{primary} : QList<std::shared_ptr<Activity>>());
+        perform("editZones:");
+        ASSERT_NE(main->zonesEditor(), nullptr);
+        EXPECT_EQ(main->zonesEditor()->activity(), primary);
+        main->zonesEditor()->done();
+        settle();
+    }
 }
 
 TEST_F(MainWindowCommandsTest, MapZoomReachesTheMapOnlyWhileTheTrackIsShown)
