@@ -91,7 +91,9 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     addItems(view, {{QStringLiteral("OSX:UI:MainMenu:Dashboard"), QStringLiteral("toggleDashboard:")}});
 
     Menu& activity = addSubmenu(*mainMenu, kActivityMenuTitle);
-    addItems(activity, {{QStringLiteral("Common Setup"), QStringLiteral("switchActivityBasedSetupToCommon:")},
+    // A caption, then the setups; the window titles them for the selected activities.
+    addItems(activity, {{QStringLiteral("UI:Customized Chart, Track and Zones"), QStringLiteral("activityBasedSetupDescriptionItem:")},
+                        {QStringLiteral("Common Setup"), QStringLiteral("switchActivityBasedSetupToCommon:")},
                         {QStringLiteral("Setup by Category"), QStringLiteral("switchActivityBasedSetupToCategory:")},
                         {QStringLiteral("Setup by Activity Type"), QStringLiteral("switchActivityBasedSetupToActivityType:")}});
     activity.addSeparator();
@@ -114,7 +116,17 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
                         {QStringLiteral("UI:OSX:MainMenu:Download Strava Segments"),
                          QStringLiteral("downloadSegmentsFromStravaForCurrentActivity:")}});
     activity.addSeparator();
-    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Athlete Details"), QStringLiteral("editAthlete:")}});
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Share by E-Mail"), QStringLiteral("shareUsingEmail:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:New Custom Group"), QStringLiteral("addCustomActivityGroup:")},
+                        {QStringLiteral("GRP:Menu:EditCustomGroup"), QStringLiteral("editCustomActivityGroup:")},
+                        {QStringLiteral("UI:OSX:MainMenu:Delete Custom Group"), QStringLiteral("deleteCustomActivityGroup:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Athlete Details"), QStringLiteral("editAthlete:")},
+                        {QStringLiteral("UI:OSX:Summary:Action:Add Log Entry"), QStringLiteral("addNewLogEntry:")}});
+    activity.addSeparator();
+    addItems(activity, {{QStringLiteral("UI:OSX:MainMenu:Activity Types"), QStringLiteral("editActivityTypes:")},
+                        {QStringLiteral("UI:OSX:MainMenu:Zones"), QStringLiteral("editZones:")}});
 
     Menu& window = addSubmenu(*mainMenu, kWindowMenuTitle);
     window.addItem(localized(QStringLiteral("Enter Full Screen")), QStringLiteral("toggleFullScreen:"));
@@ -130,9 +142,32 @@ std::shared_ptr<Menu> buildMainMenu(platform::ActionTarget* quitTarget, platform
     window.addSeparator();
     addItems(window, {{QStringLiteral("UI:OSX:MainMenu:Training Summary"), QStringLiteral("showTrainingSummary:")},
                       {QStringLiteral("UI:OSX:MainMenu:Athlete Log"), QStringLiteral("showTarvikAthleteLog:")}});
+    // The displays: tiles and list are also the equipment window's, while it is the key window.
     view.addSeparator();
-    addItems(view, {{QStringLiteral("UI:OSX:Equipment:Menu:As Tiles"), QStringLiteral("switchToCollectionDisplay:")},
-                    {QStringLiteral("UI:OSX:Equipment:Menu:As List"), QStringLiteral("switchToListDisplay:")}});
+    addItems(view, {{QStringLiteral("UI:OSX:MainMenu:As Tiles"), QStringLiteral("switchToCollectionDisplay:")},
+                    {QStringLiteral("UI:OSX:MainMenu:As List"), QStringLiteral("switchToListDisplay:")},
+                    {QStringLiteral("UI:OSX:MainMenu:As Calendar"), QStringLiteral("switchToCalendarDisplay:")},
+                    {QStringLiteral("UI:OSX:MainMenu:As Segments"), QStringLiteral("switchToSegmentDisplay:")}});
+    view.addSeparator();
+    Menu& chart = addSubmenu(view, localized(QStringLiteral("UI:OSX:MainMenu:Chart")));
+    addItems(chart, {{QStringLiteral("UI:OSX:Chart:Menu:Context:Distance Based"), QStringLiteral("makeChartDistanceBased:")},
+                     {QStringLiteral("UI:OSX:Chart:Menu:Context:Time Based"), QStringLiteral("makeChartTimeBased:")}});
+    chart.addSeparator();
+    addItems(chart, {{QStringLiteral("UI:OSX:Chart:Menu:Context:Zoom In"), QStringLiteral("makeChartZoomIn:")},
+                     {QStringLiteral("UI:OSX:Chart:Menu:Context:Zoom Out"), QStringLiteral("makeChartZoomOut:")},
+                     {QStringLiteral("UI:OSX:Chart:Menu:Context:Zoom All"), QStringLiteral("makeChartZoomAll:")}});
+    chart.addSeparator();
+    addItems(chart, {{QStringLiteral("UI:OSX:Chart:Menu:Context:Quick Statistics"), QStringLiteral("toggleChartShowMetrics:")}});
+    chart.addSeparator();
+    addItems(chart, {{QStringLiteral("UI:OSX:Chart:Menu:Context:Subdivisions:None"), QStringLiteral("setChartSubdivisionNone:")},
+                     {QStringLiteral("UI:OSX:Chart:Menu:Context:Subdivisions:Sections"), QStringLiteral("setChartSubDivisionsSections:")},
+                     {QStringLiteral("UI:OSX:Chart:Menu:Context:Subdivisions:Segments"), QStringLiteral("setChartSubDivisionsSegments:")}});
+    chart.addSeparator();
+    addItems(chart, {{QStringLiteral("UI:OSX:Chart:Menu:Context:Grid Lines"), QStringLiteral("toggleChartShowGridLines:")}});
+    Menu& map = addSubmenu(view, localized(QStringLiteral("UI:OSX:MainMenu:Map")));
+    addItems(map, {{QStringLiteral("UI:OSX:MainMenu:Map Zoom In"), QStringLiteral("zoomIn:")},
+                   {QStringLiteral("UI:OSX:MainMenu:Map Zoom Out"), QStringLiteral("zoomOut:")},
+                   {QStringLiteral("UI:OSX:MainMenu:Map Zoom Extents"), QStringLiteral("zoomExtents:")}});
 
     Menu& help = addSubmenu(*mainMenu, kHelpMenuTitle);
     addItems(help, {{QStringLiteral("Tarvik Home Page"), QStringLiteral("openTarvikHomePage:")},

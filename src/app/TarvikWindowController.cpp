@@ -90,6 +90,8 @@ const platform::ActionTable& TarvikWindowController::staticActionTable()
         addSegmentActions(builder);
         addNewActivityActions(builder);
         addCustomGroupActions(builder);
+        addCommandActions(builder);
+        addSharingActions(builder);
         return builder.build();
     }();
     return table;
@@ -115,6 +117,11 @@ TarvikWindowController::~TarvikWindowController()
     for (const platform::WeakPtr<QZShapeWindowController>& popover : std::as_const(m_popoversDelegatingHere))
         if (QZShapeWindowController* alive = popover.get(); alive && alive->delegate() == this)
             alive->setDelegate(nullptr);
+    // These sheets report their closing through plain pointers.
+    if (m_activityTypesEditor)
+        m_activityTypesEditor->setEditorDelegate(nullptr);
+    if (m_zonesEditor)
+        m_zonesEditor->setEditorDelegate(nullptr);
     teardownSyncManager();
     clearWindowToolbar();
     m_athleteObservations.clear();

@@ -7,6 +7,9 @@
 #include "src/windows/DashboardControllerDelegate.h"
 #include "src/views/CustomActivityGroupEditorSheetController.h"
 #include "src/views/SegmentDetailsViewController.h"
+#include "src/views/ActivityTypesEditorWindowController.h"
+#include "src/views/ZonesEditorWindowController.h"
+#include "src/windows/NewAthleteItemSheetController.h"
 #include "src/windows/TarvikSummaryMainWindow.h"
 #include "src/windows/base/TarvikBaseWindowController.h"
 #include "src/windows/base/TarvikDocumentWindow.h"
@@ -145,6 +148,9 @@ class TarvikWindowController : public TarvikBaseWindowController,
                                public NewActivitySheetDelegate,
                                public DuplicateActivitySheetDelegate,
                                public CustomActivityGroupEditorSheetDelegate,
+                               public NewAthleteItemSheetDelegate,
+                               public ActivityTypesEditorWindowControllerDelegate,
+                               public ZonesEditorWindowControllerDelegate,
                                private platform::KeyValueObserver {
     PLATFORM_ACTION_TABLE
 public:
@@ -682,4 +688,62 @@ private:
     QRectF toolbarPopoverAnchor(platform::View* preferred) const;
     std::shared_ptr<TarvikStravaSegmentsDownload> m_stravaSegmentsDownload;
     std::shared_ptr<platform::Alert> m_stravaNoSegmentsAlert;
+
+    // ---- commands (TarvikWindowControllerCommands.cpp) ----
+public:
+    // Each hides the dashboard and shows the activity list with that display.
+    void switchToCollectionDisplay(const platform::ActionArgument& sender = nullptr);
+    void switchToListDisplay(const platform::ActionArgument& sender = nullptr);
+    void switchToCalendarDisplay(const platform::ActionArgument& sender = nullptr);
+    void switchToSegmentDisplay(const platform::ActionArgument& sender = nullptr);
+    // The primary activity's chart, track and zones: the common ones, its category's or its
+    // type's own; nothing without a primary activity.
+    void switchActivityBasedSetupToCommon(const platform::ActionArgument& sender = nullptr);
+    void switchActivityBasedSetupToCategory(const platform::ActionArgument& sender = nullptr);
+    void switchActivityBasedSetupToActivityType(const platform::ActionArgument& sender = nullptr);
+    // The caption above the setup items.
+    void activityBasedSetupDescriptionItem(const platform::ActionArgument&) {}
+    // The athlete log's new-entry sheet, at most one at a time.
+    void addNewLogEntry(const platform::ActionArgument& sender = nullptr);
+    void newAthleteItemSheetDidClose(NewAthleteItemSheetController& sheet) override;
+    NewAthleteItemSheetController* newAthleteItemSheetController() const { return m_newAthleteItemSheetController.get(); }
+    // The map's zoom, only while the map is shown.
+    void zoomIn(const platform::ActionArgument& sender = nullptr);
+    void zoomOut(const platform::ActionArgument& sender = nullptr);
+    void zoomExtents(const platform::ActionArgument& sender = nullptr);
+    // The chart's options, kept in the document's chart preferences, and its zoom.
+    void makeChartDistanceBased(const platform::ActionArgument& sender = nullptr);
+    void makeChartTimeBased(const platform::ActionArgument& sender = nullptr);
+    void makeChartZoomIn(const platform::ActionArgument& sender = nullptr);
+    void makeChartZoomOut(const platform::ActionArgument& sender = nullptr);
+    void makeChartZoomAll(const platform::ActionArgument& sender = nullptr);
+    void toggleChartShowMetrics(const platform::ActionArgument& sender = nullptr);
+    void setChartSubdivisionNone(const platform::ActionArgument& sender = nullptr);
+    void setChartSubDivisionsSections(const platform::ActionArgument& sender = nullptr);
+    void setChartSubDivisionsSegments(const platform::ActionArgument& sender = nullptr);
+    void toggleChartShowGridLines(const platform::ActionArgument& sender = nullptr);
+    // The activity types and zones sheets, each at most once; the zones are those that apply
+    // to the primary activity (the common ones without one).
+    void editActivityTypes(const platform::ActionArgument& sender = nullptr);
+    void activityTypesEditorWindowControllerDidClose(ActivityTypesEditorWindowController& controller) override;
+    void editZones(const platform::ActionArgument& sender = nullptr);
+    void zonesEditorWindowControllerDidClose(ZonesEditorWindowController& controller) override;
+    ActivityTypesEditorWindowController* activityTypesEditor() const { return m_activityTypesEditor.get(); }
+    ZonesEditorWindowController* zonesEditor() const { return m_zonesEditor.get(); }
+
+    // Sharing (TarvikWindowControllerSharing.cpp): the current activity, or the shown
+    // collection's status, as the body of a new e-mail; nothing without a text.
+    void shareUsingEmail(const platform::ActionArgument& sender = nullptr);
+    // The shared text; empty without data.
+    QString sharingText(bool verbose) const;
+    // A mailto: address without recipient whose body is the text.
+    static QUrl mailtoURLWithBody(const QString& text);
+
+private:
+    static void addCommandActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    static void addSharingActions(platform::ActionTableBuilder<TarvikWindowController>& builder);
+    void switchToDisplayMode(int displayMode);
+    void switchActivityBasedSetupToKind(int kind);
+    // The sheet window of the document, or this window without a document.
+    platform::Window* windowForCommandSheets() const;
 };
