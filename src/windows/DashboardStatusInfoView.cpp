@@ -109,8 +109,23 @@ void DashboardStatusInfoView::setAvailableProperties(const QVariantList& propert
 {
     if (properties == m_availableProperties)
         return;
+    // The entries carry the period's values, which change on every recompute; the menu shows
+    // only their names, so it is rebuilt only when those change.
+    const bool sameChoices = menuChoices(properties) == menuChoices(m_availableProperties);
     m_availableProperties = properties;
-    m_menuButton->setMenu(buttonMenu());
+    if (!sameChoices)
+        m_menuButton->setMenu(buttonMenu());
+}
+
+QList<std::pair<QString, QString>> DashboardStatusInfoView::menuChoices(const QVariantList& properties)
+{
+    QList<std::pair<QString, QString>> choices;
+    choices.reserve(properties.size());
+    for (const QVariant& entry : properties) {
+        const QVariantMap property = entry.toMap();
+        choices.append({property.value(kTarvikDataStatusKeyKey).toString(), property.value(kTarvikDataStatusNameKey).toString()});
+    }
+    return choices;
 }
 
 void DashboardStatusInfoView::setProperty(const QVariantMap& property)
@@ -237,7 +252,7 @@ void DashboardStatusInfoView::drawRect(QPainter& painter, const QRectF& dirtyRec
 
 void DashboardStatusInfoView::updateValues()
 {
-    m_menuButton->setMenu(buttonMenu());
+    // The menu depends on the key and the choices only, which rebuild it themselves.
     m_nameField->setText(m_property.value(kTarvikDataStatusNameKey).toString());
     m_valueField->setText(m_property.value(kTarvikDataStatusFormattedValueKey).toString());
 

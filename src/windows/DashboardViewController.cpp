@@ -12,7 +12,6 @@
 #include "framework/controls/QZValueRangesViewPreferences.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Localization.h"
-#include "platform/core/SortDescriptor.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Binding.h"
@@ -152,8 +151,8 @@ void DashboardViewController::loadView()
 
     m_activitiesController = std::make_shared<ArrayController>();
     m_activitiesController->setAvoidsEmptySelection(false);
-    // Date order, which the timeline's background marks are drawn in.
-    m_activitiesController->setSortDescriptors({std::make_shared<SortDescriptor>(QStringLiteral("date"), true)});
+    // Unsorted: the timeline's background only counts activities per week, in one colour,
+    // and sorting thousands of them by key would cost every opening.
     m_activitiesController->bind(BindingName::ContentArray, m_data, QStringLiteral("activities"));
     // The used types are fixed for the page's life: a type first used later is offered the
     // next time the dashboard opens.
