@@ -29,6 +29,13 @@ constexpr double kTileValueHeight = 28.0;
 constexpr double kTileMenuButtonSize = 16.0;
 constexpr double kTileNameHeight = 17.0;
 constexpr double kTileNameIndent = 20.0;
+
+// Read from its file once for every tile of every page.
+const platform::Image& menuArrowImage()
+{
+    static const platform::Image image = QZImageCache::imageNamed(QStringLiteral("tbs_dropdown-arrow"));
+    return image;
+}
 } // namespace
 
 const platform::ActionTable& DashboardStatusInfoView::staticActionTable()
@@ -68,7 +75,7 @@ void DashboardStatusInfoView::makeViews()
     m_menuButton = new platform::Button(platform::Button::Type::Push);
     m_menuButton->setControlSize(platform::ControlSize::Mini);
     m_menuButton->setTitle(QString());
-    m_menuButton->setImage(QZImageCache::imageNamed(QStringLiteral("tbs_dropdown-arrow")));
+    m_menuButton->setImage(menuArrowImage());
     m_menuButton->setFont(Font::systemFont(platform::systemFontSizeForControlSize(platform::ControlSize::Mini)));
     m_menuButton->setTarget(this);
     m_menuButton->setAction(QStringLiteral("menuButtonClicked:"));

@@ -314,9 +314,9 @@ void DashboardViewController::setupTimeline()
 
     std::optional<Date> oldest;
     std::optional<Date> newest;
-    const PredicateRef dated = predicateWithDateNotNil();
+    // The dates are read directly: a predicate would read each of thousands by key.
     for (const auto& activity : m_data->activities()) {
-        if (!activity || !dated->evaluateWithObject(ObjectRef(activity)))
+        if (!activity || !activity->date())
             continue;
         const Date date = *activity->date();
         oldest = oldest ? std::min(*oldest, date) : date;
