@@ -179,6 +179,7 @@ public:
 
     // Drawing
     void drawLayer(platform::Layer& layer, QPainter& context) override;
+    bool displayLayer(platform::Layer& layer) override;
     std::optional<platform::ActionRef> actionForLayer(platform::Layer& layer, const QString& key) override;
     bool shouldInheritContentsScale(platform::Layer&, double) override { return true; }
     void drawBackgroundGradientInRect(QPainter& context, const QRectF& rect) const;

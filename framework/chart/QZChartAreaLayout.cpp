@@ -377,6 +377,20 @@ void QZChartArea::drawLayer(Layer& layer, QPainter& context)
     context.restore();
 }
 
+bool QZChartArea::displayLayer(Layer& layer)
+{
+    // Layers that draw nothing keep no bitmap: a fresh one costs its first touch, and every
+    // frame composites it. The main area draws its dividers and messages on its own layer.
+    const bool isMain = static_cast<const QZChartArea*>(m_mainArea) == this;
+    const bool drawsNothing = &layer == m_topFadeLayer.get()
+                              || (&layer == m_layer.get() && !isMain && preferences()->transparentBackground());
+    if (!drawsNothing)
+        return false;
+    if (!layer.contents().isNull())
+        layer.setContents(platform::Image());
+    return true;
+}
+
 std::optional<platform::ActionRef> QZChartArea::actionForLayer(Layer&, const QString& key)
 {
     if (key == QLatin1String("contents"))

@@ -29,6 +29,13 @@ constexpr double kTileValueHeight = 28.0;
 constexpr double kTileMenuButtonSize = 16.0;
 constexpr double kTileNameHeight = 17.0;
 constexpr double kTileNameIndent = 20.0;
+
+// Read from its file once for every tile of every page.
+const platform::Image& menuArrowImage()
+{
+    static const platform::Image image = QZImageCache::imageNamed(QStringLiteral("tbs_dropdown-arrow"));
+    return image;
+}
 } // namespace
 
 const platform::ActionTable& DashboardStatusInfoView::staticActionTable()
@@ -68,7 +75,7 @@ void DashboardStatusInfoView::makeViews()
     m_menuButton = new platform::Button(platform::Button::Type::Push);
     m_menuButton->setControlSize(platform::ControlSize::Mini);
     m_menuButton->setTitle(QString());
-    m_menuButton->setImage(QZImageCache::imageNamed(QStringLiteral("tbs_dropdown-arrow")));
+    m_menuButton->setImage(menuArrowImage());
     m_menuButton->setFont(Font::systemFont(platform::systemFontSizeForControlSize(platform::ControlSize::Mini)));
     m_menuButton->setTarget(this);
     m_menuButton->setAction(QStringLiteral("menuButtonClicked:"));
@@ -109,8 +116,23 @@ void DashboardStatusInfoView::setAvailableProperties(const QVariantList& propert
 {
     if (properties == m_availableProperties)
         return;
+    // The entries carry the period's values, which change on every recompute; the menu shows
+    // only their names, so it is rebuilt only when those change.
+    const bool sameChoices = menuChoices(properties) == menuChoices(m_availableProperties);
     m_availableProperties = properties;
-    m_menuButton->setMenu(buttonMenu());
+    if (!sameChoices)
+        m_menuButton->setMenu(buttonMenu());
+}
+
+QList<std::pair<QString, QString>> DashboardStatusInfoView::menuChoices(const QVariantList& properties)
+{
+    QList<std::pair<QString, QString>> choices;
+    choices.reserve(properties.size());
+    for (const QVariant& entry : properties) {
+        const QVariantMap property = entry.toMap();
+        choices.append({property.value(kTarvikDataStatusKeyKey).toString(), property.value(kTarvikDataStatusNameKey).toString()});
+    }
+    return choices;
 }
 
 void DashboardStatusInfoView::setProperty(const QVariantMap& property)
@@ -237,7 +259,7 @@ void DashboardStatusInfoView::drawRect(QPainter& painter, const QRectF& dirtyRec
 
 void DashboardStatusInfoView::updateValues()
 {
-    m_menuButton->setMenu(buttonMenu());
+    // The menu depends on the key and the choices only, which rebuild it themselves.
     m_nameField->setText(m_property.value(kTarvikDataStatusNameKey).toString());
     m_valueField->setText(m_property.value(kTarvikDataStatusFormattedValueKey).toString());
 

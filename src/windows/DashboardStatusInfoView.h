@@ -18,6 +18,7 @@
 #include <QVariantMap>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 class Menu;
@@ -89,6 +90,8 @@ public:
     void QZValueRangesViewDidCompleteDragOfRange(QZValueRangesView&, QZValueRange&) override {}
 
 private:
+    // Key and name of each entry: all that the menu shows of them.
+    static QList<std::pair<QString, QString>> menuChoices(const QVariantList& properties);
     void makeViews();
     void updateViewLayout();
     void updateValues();

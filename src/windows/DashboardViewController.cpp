@@ -12,7 +12,6 @@
 #include "framework/controls/QZValueRangesViewPreferences.h"
 #include "framework/drawing/QZColors.h"
 #include "platform/core/Localization.h"
-#include "platform/core/SortDescriptor.h"
 #include "platform/ui/ArrayController.h"
 #include "platform/ui/Autoresizing.h"
 #include "platform/ui/Binding.h"
@@ -152,8 +151,8 @@ void DashboardViewController::loadView()
 
     m_activitiesController = std::make_shared<ArrayController>();
     m_activitiesController->setAvoidsEmptySelection(false);
-    // Date order, which the timeline's background marks are drawn in.
-    m_activitiesController->setSortDescriptors({std::make_shared<SortDescriptor>(QStringLiteral("date"), true)});
+    // Unsorted: the timeline's background only counts activities per week, in one colour,
+    // and sorting thousands of them by key would cost every opening.
     m_activitiesController->bind(BindingName::ContentArray, m_data, QStringLiteral("activities"));
     // The used types are fixed for the page's life: a type first used later is offered the
     // next time the dashboard opens.
@@ -315,9 +314,9 @@ void DashboardViewController::setupTimeline()
 
     std::optional<Date> oldest;
     std::optional<Date> newest;
-    const PredicateRef dated = predicateWithDateNotNil();
+    // The dates are read directly: a predicate would read each of thousands by key.
     for (const auto& activity : m_data->activities()) {
-        if (!activity || !dated->evaluateWithObject(ObjectRef(activity)))
+        if (!activity || !activity->date())
             continue;
         const Date date = *activity->date();
         oldest = oldest ? std::min(*oldest, date) : date;

@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 
@@ -63,6 +65,15 @@ struct OpenDashboard {
     std::unique_ptr<DashboardViewController> page;
 };
 
+// Minor page faults so far: the first touches of fresh memory, which cost far more here than
+// the drawing into memory already in use.
+double pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 void checkShown(benchmark::State& state, const DashboardViewController& page, qsizetype expected)
 {
     if (!page.dataController() || page.dataController()->filteredActivities().size() != expected)
@@ -72,14 +83,18 @@ void checkShown(benchmark::State& state, const DashboardViewController& page, qs
 void BM_DashboardOpeningToTheFirstFrame(benchmark::State& state)
 {
     OpenDashboard dashboard;
+    double faults = 0;
     for (auto _ : state) {
+        const double before = pageFaults();
         dashboard.open();
         const QImage frame = dashboard.frame();
         benchmark::DoNotOptimize(frame.constBits());
+        faults += pageFaults() - before;
         state.PauseTiming();
         dashboard.close();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     dashboard.open();
     checkShown(state, *dashboard.page, kActivities);
 }

@@ -245,6 +245,43 @@ TEST_F(DashboardStatusTilesTest, TheMenuOffersEveryFigureByNameAndChangesTheTile
     EXPECT_EQ(preferences->infoKeys()->at(0), QStringLiteral("key0"));
 }
 
+TEST_F(DashboardStatusTilesTest, TheMenuShowsTheCurrentNamesAfterEveryRecompute)
+{
+    auto grid = makeGrid(nineKeys());
+    DashboardStatusInfoView* tile = grid->items().at(4)->view();
+    const auto titlesAndChecked = [tile] {
+        QStringList titles;
+        QString checked;
+        for (const auto& item : tile->menuButton()->menu()->items()) {
+            titles << item->title();
+            if (item->state() == ControlStateValueOn)
+                checked = item->title();
+        }
+        return std::pair(titles, checked);
+    };
+    const auto [titles, checked] = titlesAndChecked();
+
+    // Other values for the same figures: the same choices, the same check mark.
+    StatusProperties recomputed = nineFigures();
+    for (const QString& key : recomputed.keys()) {
+        QVariantMap entry = recomputed.value(key).toMap();
+        entry.insert(kTarvikDataStatusFormattedValueKey, QStringLiteral("999"));
+        recomputed.insert(key, entry);
+    }
+    grid->setProperties(recomputed);
+    EXPECT_EQ(tile->valueField()->text(), QStringLiteral("999"));
+    EXPECT_EQ(titlesAndChecked(), std::pair(titles, checked));
+
+    // A renamed figure is offered under its new name.
+    recomputed.insert(QStringLiteral("key4"), statusEntry(QStringLiteral("key4"), QStringLiteral("Figure A"),
+                                                          QStringLiteral("1"), 0.5));
+    grid->setProperties(recomputed);
+    const auto [renamedTitles, renamedChecked] = titlesAndChecked();
+    EXPECT_EQ(renamedTitles.first(), QStringLiteral("Figure A"));
+    EXPECT_EQ(renamedChecked, QStringLiteral("Figure A"));
+    EXPECT_FALSE(renamedTitles.contains(QStringLiteral("Figure V")));
+}
+
 TEST_F(DashboardStatusTilesTest, TheHeaderNamesBothPeriodsAndCountsTheirActivities)
 {
     DashboardIntervalViewController header(&host, data);
