@@ -40,6 +40,7 @@ class TarvikDataCruncher;
 class TrackPoint;
 class TrackStepDistances;
 struct TarvikBestsEntry;
+struct TarvikHistoryRangesCut;
 
 // Keys of a series' represented object (a QVariantMap): the configuration item, and the
 // activity for a series that draws one activity.
@@ -395,6 +396,8 @@ private:
     bool m_zonesOptionChangingInProgress = false;
     bool m_printableChart = false;
     bool m_skipEmptyHistorySeries = false;
+    // While a history chart is set up: the activities cut into intervals, shared by its series.
+    TarvikHistoryRangesCut* m_historyRangesCut = nullptr;
     bool m_neverUseChartLayouts = false;
     bool m_autoSelectsSeries = false;
     ChartAddCurveItems m_curveAddItems;
