@@ -18,6 +18,20 @@ const QString kMaximizeImageName = QStringLiteral("QZMaximizeImage");
 const QString kToolButtonImageName = QStringLiteral("QZPlusImage");
 constexpr int kRightHandAlignment = 1;
 
+// The scope bar's resource images, read from their files once: every area of every rebuilt
+// chart asks for them.
+const platform::Image& maximizeImage()
+{
+    static const platform::Image image = QZImageCache::imageNamed(kMaximizeImageName);
+    return image;
+}
+
+const platform::Image& toolButtonImage()
+{
+    static const platform::Image image = QZImageCache::imageNamed(kToolButtonImageName);
+    return image;
+}
+
 LayerRef makeAccessoryLayer(platform::LayerDelegate* delegate, double zPosition, const QString& name)
 {
     LayerRef layer = Layer::make();
@@ -555,7 +569,7 @@ void QZChartArea::createAccessoires()
         m_scopeBar->setGlassBackground(preferences()->glassScopebar());
         if (preferences()->showFullviewButton()) {
             QZScopeBarButton* button = m_scopeBar->addButton(QString(), platform::Color(),
-                                                             QZImageCache::imageNamed(kMaximizeImageName),
+                                                             maximizeImage(),
                                                              kRightHandAlignment);
             button->setSelectable(false);
             button->setSplitPopupButton(false);
@@ -565,7 +579,7 @@ void QZChartArea::createAccessoires()
         if (m_mainArea && (m_mainArea->toolButtonMenu() || m_mainArea->wantsToolButton())) {
             platform::Image image = m_mainArea->toolButtonImage();
             if (image.isNull() && m_mainArea->toolButtonTitle().isEmpty())
-                image = QZImageCache::imageNamed(kToolButtonImageName);
+                image = toolButtonImage();
             QZScopeBarButton* button = m_scopeBar->addButton(m_mainArea->toolButtonTitle(), platform::Color(), image,
                                                              kRightHandAlignment);
             button->setMenu(m_mainArea->toolButtonMenu());

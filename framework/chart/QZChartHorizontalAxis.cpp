@@ -2,6 +2,7 @@
 
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
+#include "framework/chart/QZChartTimelineTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ void QZChartHorizontalAxis::setupTimelineDateFormatters()
     if (m_timelineFormattersMade || !series())
         return;
     m_timelineFormattersMade = true;
+    m_timelineContext = DateFormatter::currentContext();
     const auto formats = timelineFormatsForType(series()->timelineType());
     if (!formats)
         return;
@@ -119,7 +121,9 @@ Rect QZChartHorizontalAxis::measureTimelineDate(platform::Date date, size_t form
 {
     if (formatterIndex >= m_timelineFormatters.size())
         return Rect();
-    return measureText(m_timelineFormatters[formatterIndex]->stringFromDate(date),
+    const DateFormatter& formatter = *m_timelineFormatters[formatterIndex];
+    QZChartTimelineTexts& texts = QZChartTimelineTexts::forContext(m_timelineContext);
+    return measureText(QZChartTimelineTexts::text(texts.tableForFormatter(formatter), formatter, date),
                        preferences()->horizontalAxisLabelTextAttributes());
 }
 

@@ -136,6 +136,8 @@ private:
     double m_labelHeight = 0.0;
     bool m_showingSections = false;
     DateFormatters m_timelineFormatters;
+    // The locale and zone the formatters were made under: their texts are kept for these.
+    platform::DateFormatter::Context m_timelineContext;
     bool m_timelineFormattersMade = false;
     Entries m_sectionEntries;
     qint64 m_numberOfSectionTextsPerEntry = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
+#include "framework/chart/QZChartTimelineTexts.h"
 #include "framework/common/NumberFunctions.h"
 
 #include <algorithm>
@@ -162,17 +163,24 @@ void QZChartHorizontalAxis::buildAndMeasureTimelineLabelsWithTotalUnits(double t
     if (!(totalUnits > 0.0) || !series() || series()->count() == 0 || m_timelineFormatters.empty())
         return;
     const auto& attributes = preferences()->horizontalAxisLabelTextAttributes();
+    QZChartTimelineTexts& texts = QZChartTimelineTexts::forContext(m_timelineContext);
+    std::vector<QZChartTimelineTexts::Table*> tables;
+    tables.reserve(m_timelineFormatters.size());
+    for (const auto& formatter : m_timelineFormatters)
+        tables.push_back(&texts.tableForFormatter(*formatter));
+    const qsizetype sectionLevels = qsizetype(m_timelineFormatters.size()) - 1;
     double t = unitStartValue;
     double unitsBefore = 0.0;
     for (const auto& point : series()->pointsData()) {
         if (point->date)
             t = point->date->timeIntervalSinceReferenceDate();
         const platform::Date date(t);
-        const QString text = m_timelineFormatters.front()->stringFromDate(date);
+        const QString text = QZChartTimelineTexts::text(*tables.front(), *m_timelineFormatters.front(), date);
         QZChartAxisEntry& entry = addDisplayEntry(text, unitsBefore / totalUnits);
         entry.date = date;
+        entry.sectionTexts.reserve(sectionLevels);
         for (size_t i = 1; i < m_timelineFormatters.size(); ++i)
-            entry.sectionTexts.append(m_timelineFormatters[i]->stringFromDate(date));
+            entry.sectionTexts.append(QZChartTimelineTexts::text(*tables[i], *m_timelineFormatters[i], date));
         entry.displayRect = measureText(text, attributes);
         entry.isMinorTick = true;
         const double units = QZChartSeries::effectiveUnits(*point);

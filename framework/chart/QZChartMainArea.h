@@ -86,6 +86,10 @@ public:
 
     // The chart as an image: none for an empty frame, grey when printing asks for it
     platform::Image imageRepresentation(double scale = 1.0) const;
+    // The same before the grey, for an image that may never be shown: the caller applies
+    // grayscaleImage when imagesAreGrey() and it shows it.
+    platform::Image imageRepresentationInColour(double scale = 1.0) const;
+    bool imagesAreGrey() const;
     void setPlaceholderImage(const platform::Image& image, bool needingDisplay);
 
     // An empty chart shows the add-curve button or, without one, its message

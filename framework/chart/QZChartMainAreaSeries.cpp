@@ -204,10 +204,20 @@ bool QZChartMainArea::canZoomAll() const
 
 platform::Image QZChartMainArea::imageRepresentation(double scale) const
 {
+    const platform::Image image = imageRepresentationInColour(scale);
+    return imagesAreGrey() && !image.isNull() ? grayscaleImage(image) : image;
+}
+
+platform::Image QZChartMainArea::imageRepresentationInColour(double scale) const
+{
     if (!(frame().width() > 0.0) || !(frame().height() > 0.0))
         return {};
-    const platform::Image image = QZChartArea::imageRepresentation(scale);
-    return preferences()->printOptions() & kPrintOptionGrayscale ? grayscaleImage(image) : image;
+    return QZChartArea::imageRepresentation(scale);
+}
+
+bool QZChartMainArea::imagesAreGrey() const
+{
+    return preferences()->printOptions() & kPrintOptionGrayscale;
 }
 
 void QZChartMainArea::setPlaceholderImage(const platform::Image& image, bool needingDisplay)

@@ -63,7 +63,11 @@ QVariantList ArrayController::contentValue() const
 
 QVariantList ArrayController::arrangedObjectsValue() const
 {
-    return toVariants(m_arranged);
+    // Every observer of a path through the arranged objects (a table column per key) reads them
+    // after each change: they are converted once per arrangement.
+    if (!m_arrangedValue)
+        m_arrangedValue = toVariants(m_arranged);
+    return *m_arrangedValue;
 }
 
 void ArrayController::setContentValue(const QVariant& content)
@@ -111,6 +115,7 @@ void ArrayController::replaceArranged(QList<ObjectRef> arranged, const QList<Obj
 {
     willChangeValueForKey(ArrangedObjectsKey);
     m_arranged = std::move(arranged);
+    m_arrangedValue.reset();
     didChangeValueForKey(ArrangedObjectsKey);
     IndexSet selection = m_preservesSelection ? indexesOfObjects(keepSelected) : IndexSet();
     if (selection.isEmpty() && m_avoidsEmptySelection && !m_arranged.isEmpty())
@@ -249,6 +254,7 @@ void ArrayController::insertArranged(const QList<ObjectRef>& objects, qsizetype 
     willChange(ChangeKind::Insertion, indexes, ArrangedObjectsKey);
     for (qsizetype i = 0; i < inserted.size(); ++i)
         m_arranged.insert(index + i, inserted.at(i));
+    m_arrangedValue.reset();
     didChange(ChangeKind::Insertion, indexes, ArrangedObjectsKey);
     const IndexSet selection = indexesOfObjects(keep);
     if (selection != m_selectionIndexes)
@@ -288,6 +294,7 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(const IndexSet& reque
     willChange(ChangeKind::Removal, indexes, ArrangedObjectsKey);
     for (auto index = indexes.indexes().rbegin(); index != indexes.indexes().rend(); ++index)
         m_arranged.removeAt(*index);
+    m_arrangedValue.reset();
     didChange(ChangeKind::Removal, indexes, ArrangedObjectsKey);
 
     IndexSet selection = indexesOfObjects(keep);

@@ -5,6 +5,8 @@
 #include "platform/core/SortDescriptor.h"
 #include "platform/ui/ObjectController.h"
 
+#include <optional>
+
 namespace platform {
 
 // A controller of a list of objects: arrangedObjects is the content filtered by
@@ -81,6 +83,8 @@ private:
 
     QList<ObjectRef> m_content;
     QList<ObjectRef> m_arranged;
+    // arrangedObjectsValue, made on the first request after each change of m_arranged.
+    mutable std::optional<QVariantList> m_arrangedValue;
     IndexSet m_selectionIndexes;
     QList<SortDescriptorRef> m_sortDescriptors;
     PredicateRef m_filterPredicate;

@@ -35,7 +35,9 @@ Binding::Binding(QString name, ObjectRef object, QString keyPath, QVariantMap op
       m_changed(std::move(changed))
 {
     if (m_object)
-        m_observation = m_object->observe(m_keyPath, ObservingOptionNew, [this](const KeyValueChange& change) {
+        // The change only prompts a fresh read, so no value is made for it: a column bound to
+        // "arrangedObjects.<key>" would otherwise collect the key of every row at each change.
+        m_observation = m_object->observe(m_keyPath, 0, [this](const KeyValueChange& change) {
             if (!change.isPrior && !m_writing && m_changed)
                 m_changed();
         });

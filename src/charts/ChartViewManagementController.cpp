@@ -4,6 +4,7 @@
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/common/AppPreferences.h"
 #include "framework/common/transformers/TimeIntervalValueTransformer.h"
+#include "framework/drawing/ImageUtilities.h"
 #include "platform/core/Localization.h"
 #include "src/charts/TarvikChartSelectionCoordinator.h"
 #include "src/core/library/TarvikDocumentChartPreferences.h"
@@ -239,7 +240,16 @@ void ChartViewManagementController::showEmptyChartState()
         preferences.setEmptyChartMessage(platform::localized(QStringLiteral("CC:No:Activity:Message")));
         preferences.setShowEmptyChartAddCurveButton(false);
     }
-    m_chartMainArea->setPlaceholderImage(m_chartImagePlaceholder, true);
+    m_chartMainArea->setPlaceholderImage(chartImagePlaceholder(), true);
+}
+
+const platform::Image& ChartViewManagementController::chartImagePlaceholder() const
+{
+    if (m_chartImagePlaceholderWantsGrey) {
+        m_chartImagePlaceholder = grayscaleImage(m_chartImagePlaceholder);
+        m_chartImagePlaceholderWantsGrey = false;
+    }
+    return m_chartImagePlaceholder;
 }
 
 void ChartViewManagementController::saveLayoutAndUpdateChart()
@@ -259,10 +269,13 @@ void ChartViewManagementController::saveLayoutAndClearChart()
 {
     if (!m_chartMainArea)
         return;
+    // Most rebuilds are not empty and never show it: the grey waits until one is.
     if (!m_chartMainArea->allSeries().empty()) {
-        const platform::Image image = m_chartMainArea->imageRepresentation();
-        if (!image.isNull())
+        const platform::Image image = m_chartMainArea->imageRepresentationInColour();
+        if (!image.isNull()) {
             m_chartImagePlaceholder = image;
+            m_chartImagePlaceholderWantsGrey = m_chartMainArea->imagesAreGrey();
+        }
     }
     saveLayout(m_chartMainArea->saveLayout());
     m_chartMainArea->clear();

@@ -40,6 +40,7 @@ class TarvikDataCruncher;
 class TrackPoint;
 class TrackStepDistances;
 struct TarvikBestsEntry;
+struct TarvikHistoryRangesCut;
 
 // Keys of a series' represented object (a QVariantMap): the configuration item, and the
 // activity for a series that draws one activity.
@@ -157,8 +158,12 @@ public:
     void setSeriesConfigurable(bool on) { m_seriesConfigurable = on; }
     bool seriesSupportZoom() const { return m_seriesSupportZoom; }
     void setSeriesSupportZoom(bool on) { m_seriesSupportZoom = on; }
-    const platform::Image& chartImagePlaceholder() const { return m_chartImagePlaceholder; }
-    void setChartImagePlaceholder(const platform::Image& image) { m_chartImagePlaceholder = image; }
+    const platform::Image& chartImagePlaceholder() const;
+    void setChartImagePlaceholder(const platform::Image& image)
+    {
+        m_chartImagePlaceholder = image;
+        m_chartImagePlaceholderWantsGrey = false;
+    }
     bool zonesOptionChangingInProgress() const { return m_zonesOptionChangingInProgress; }
     bool printableChart() const { return m_printableChart; }
     void setPrintableChart(bool on) { m_printableChart = on; }
@@ -385,10 +390,14 @@ private:
     int m_mode = ModeActivities;
     bool m_seriesConfigurable = true;
     bool m_seriesSupportZoom = true;
-    platform::Image m_chartImagePlaceholder;
+    // The chart before its last rebuild, for the empty state; its grey is made only when shown.
+    mutable platform::Image m_chartImagePlaceholder;
+    mutable bool m_chartImagePlaceholderWantsGrey = false;
     bool m_zonesOptionChangingInProgress = false;
     bool m_printableChart = false;
     bool m_skipEmptyHistorySeries = false;
+    // While a history chart is set up: the activities cut into intervals, shared by its series.
+    TarvikHistoryRangesCut* m_historyRangesCut = nullptr;
     bool m_neverUseChartLayouts = false;
     bool m_autoSelectsSeries = false;
     ChartAddCurveItems m_curveAddItems;

@@ -66,10 +66,14 @@ bool ChartViewManagementController::setupHistoryChart()
         m_currentConfiguration ? m_currentConfiguration->chartConfiguration() : nullptr;
     if (!chartConfiguration)
         return false;
+    // The series cut the same activities by the same interval: the first cut serves them all.
+    TarvikHistoryRangesCut rangesCut;
+    m_historyRangesCut = &rangesCut;
     bool madeAny = false;
     for (const ItemRef& item : chartConfiguration->items())
         if (setupHistorySeries(nullptr, item))
             madeAny = true;
+    m_historyRangesCut = nullptr;
     return madeAny;
 }
 
@@ -164,6 +168,7 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupHis
         request.zonesDistributionIndex = m_zonesDistributionIndex.get();
         request.variableConfiguration = m_variableConfigurationForDistributionHistory.get();
         request.numberOfAdditionalEndRanges = 0;
+        request.sharedRangesCut = m_historyRangesCut;
         TarvikDataCruncher::CalendarChartLegend legend;
         result.points = cruncher->calendarChartPointsFromOrderedActivities(m_currentActivities, request, legend);
         result.firstDate = legend.firstDateInTimeline;

@@ -300,7 +300,7 @@ void TarvikSummaryWindowController::updateDisplay()
         if (auto activity = std::dynamic_pointer_cast<Activity>(object))
             arranged << activity;
     manager.setupChartForActivities(arranged, unfiltered);
-    updateStatusMessageWithActivities(m_activityController->arrangedObjects(), history);
+    updateStatusMessage(arranged, history);
 }
 
 PredicateRef TarvikSummaryWindowController::datePredicate(Date date, PredicateOperatorType type)
@@ -377,7 +377,16 @@ void TarvikSummaryWindowController::updateStatusMessageWithActivities(const QLis
     for (const ObjectRef& object : activities)
         if (auto activity = std::dynamic_pointer_cast<Activity>(object))
             list.push_back(activity);
-    const QString activityPart = TarvikDataStatus(m_athlete.get()).activityStatusMessageWithActivities(list, true, 3);
+    updateStatusMessage(list, history);
+}
+
+void TarvikSummaryWindowController::updateStatusMessage(const QList<std::shared_ptr<Activity>>& activities,
+                                                        const LogEntries& history)
+{
+    if (!m_statusViewController)
+        return;
+    const QString activityPart =
+        TarvikDataStatus(m_athlete.get()).activityStatusMessageWithActivities(activities, true, 3);
     m_statusViewController->setStatus(localizedFormat(QStringLiteral("UI-Summary:status:%@,%@"), activityPart,
                                                                 logStatusText(history.size())),
                                       true);

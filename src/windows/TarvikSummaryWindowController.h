@@ -195,6 +195,8 @@ private:
     void stopObserving();
     void observeValueForKeyPath(const QString& keyPath, platform::Object* object, const platform::KeyValueChange& change,
                                 const void* context) override;
+    // The display update's own list of the arranged activities, converted once.
+    void updateStatusMessage(const QList<std::shared_ptr<Activity>>& activities, const LogEntries& history);
     void timelineSelectionStartDateChanged();
     void timelineSelectionEndDateChanged();
     void editConfiguration(const QString& key, const QString& name, bool isNewItem);

@@ -4,6 +4,10 @@
 #include "platform/core/Date.h"
 
 #include <QList>
+#include <QStringList>
+#include <QTimeZone>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class Activity;
@@ -22,6 +26,22 @@ struct TarvikHistoryDateRange {
     bool forecastRange = false;
 };
 using TarvikHistoryDateRanges = std::vector<TarvikHistoryDateRange>;
+
+// A list of activities cut into calendar ranges, which a caller keeps so that the other series
+// of one chart, over the same list by the same interval and calendar, reuse the cut. It holds
+// the list it cut (a shared copy): a list is the same while it shares that copy's data.
+struct TarvikHistoryRangesCut {
+    QList<std::shared_ptr<Activity>> activities;
+    int interval = 0;
+    bool hidesEmptyIntervals = false;
+    qint64 numberOfAdditionalEndRanges = 0;
+    int firstWeekday = 0;
+    QTimeZone timeZone;
+    TarvikHistoryDateRanges ranges;
+    // In the order first used.
+    QStringList usedTypeIds;
+    std::optional<platform::Date> firstDate;
+};
 
 // A step of `count` calendar units; a count of 0 stands still.
 struct TarvikCalendarStep {

@@ -437,7 +437,14 @@ public:
         const TarvikDataZonesDistributionIndex* zonesDistributionIndex = nullptr;
         const TarvikDocumentVariableConfiguration* variableConfiguration = nullptr;
         qint64 numberOfAdditionalEndRanges = 0;
+        // When set, the ranges are taken from it if it was cut alike, else cut into it.
+        TarvikHistoryRangesCut* sharedRangesCut = nullptr;
     };
+    // The request's shared cut when it was cut alike (else cut into it), or `ownCut` cut anew.
+    const TarvikHistoryRangesCut& rangesCutForActivities(const ActivityList& activities,
+                                                         const CalendarChartRequest& request,
+                                                         const platform::Calendar& calendar,
+                                                         TarvikHistoryRangesCut& ownCut);
     struct CalendarChartLegend {
         // One colour and one marker info (possibly empty) per series.
         QList<platform::Color> colors;

@@ -20,11 +20,11 @@ std::optional<QZChartPoints> TarvikDataCruncher::calendarChartPointsFromOrderedA
 {
     QZChartPoints results;
     const platform::Calendar calendar = currentCalendarWithCustomFirstWeekDay();
-    TarvikHistoryDateRanges ranges;
-    QStringList usedTypeIds;
-    const std::optional<Date> firstDate = buildHistoryDateRangesFromOrderedActivities(
-        activities, request.interval, request.hidesEmptyIntervals, ranges, usedTypeIds, calendar,
-        request.numberOfAdditionalEndRanges);
+    TarvikHistoryRangesCut ownCut;
+    const TarvikHistoryRangesCut& cut = rangesCutForActivities(activities, request, calendar, ownCut);
+    const TarvikHistoryDateRanges& ranges = cut.ranges;
+    const QStringList& usedTypeIds = cut.usedTypeIds;
+    const std::optional<Date> firstDate = cut.firstDate;
     const int chartType = request.chartType;
     const int valueType = request.chartValueType;
     const auto buildSeries = [&](bool adding, const std::optional<QString>& typeId,
@@ -77,6 +77,36 @@ std::optional<QZChartPoints> TarvikDataCruncher::calendarChartPointsFromOrderedA
         return std::nullopt;
     legend.firstDateInTimeline = firstDate;
     return results;
+}
+
+const TarvikHistoryRangesCut& TarvikDataCruncher::rangesCutForActivities(const ActivityList& activities,
+                                                                         const CalendarChartRequest& request,
+                                                                         const platform::Calendar& calendar,
+                                                                         TarvikHistoryRangesCut& ownCut)
+{
+    // A stress chart's first date depends on its first visible activity: never shared.
+    const bool shared = request.sharedRangesCut && !m_firstVisibleActivityInStressChart;
+    TarvikHistoryRangesCut& cut = shared ? *request.sharedRangesCut : ownCut;
+    const bool sameList =
+        cut.activities.constData() == activities.constData() && cut.activities.size() == activities.size();
+    const bool sameCut = sameList && cut.interval == request.interval &&
+                         cut.hidesEmptyIntervals == request.hidesEmptyIntervals &&
+                         cut.numberOfAdditionalEndRanges == request.numberOfAdditionalEndRanges &&
+                         cut.firstWeekday == calendar.firstWeekday() && cut.timeZone == calendar.timeZone();
+    if (shared && sameCut)
+        return cut;
+    cut = TarvikHistoryRangesCut{};
+    cut.activities = activities;
+    cut.interval = request.interval;
+    cut.hidesEmptyIntervals = request.hidesEmptyIntervals;
+    cut.numberOfAdditionalEndRanges = request.numberOfAdditionalEndRanges;
+    cut.firstWeekday = calendar.firstWeekday();
+    cut.timeZone = calendar.timeZone();
+    cut.firstDate = buildHistoryDateRangesFromOrderedActivities(activities, request.interval,
+                                                                request.hidesEmptyIntervals, cut.ranges,
+                                                                cut.usedTypeIds, calendar,
+                                                                request.numberOfAdditionalEndRanges);
+    return cut;
 }
 
 // ---- legend markers ----

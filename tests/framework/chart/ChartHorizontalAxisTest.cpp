@@ -347,3 +347,26 @@ TEST(ChartHorizontalAxisTest, UnitLabelBesideOrAboveTheLastLabel)
     axis.setUnitLabel(QString());
     EXPECT_EQ(unitLabelFor(Rect(100, 11, 20, 12)), Rect());
 }
+
+TEST(ChartHorizontalAxisTest, KeptTimelineTextsAreTheFormattersOwn)
+{
+    // Texts are kept per pattern across axes: each type, and a type again, must still show what
+    // its own formatters write for each date.
+    for (const int type : {2, 3, 0, 2, 5}) {
+        SCOPED_TRACE(type);
+        QZChartHorizontalAxis axis(std::make_shared<QZChartPreferences>());
+        axis.setMinMax(dailyTimeline(type, 40));
+        axis.measureSpaceReserveWithAvailableSize(QSizeF(600, 300));
+        axis.buildLabelsForRect(Rect(0, 0, 600, 20));
+        const auto& formatters = axis.timelineFormatters();
+        ASSERT_EQ(axis.entries().size(), 40u);
+        ASSERT_FALSE(formatters.empty());
+        for (const QZChartAxisEntry& entry : axis.entries()) {
+            ASSERT_TRUE(entry.date);
+            EXPECT_EQ(entry.text(), formatters.front()->stringFromDate(*entry.date));
+            ASSERT_EQ(size_t(entry.sectionTexts.size()), formatters.size() - 1);
+            for (size_t level = 1; level < formatters.size(); ++level)
+                EXPECT_EQ(entry.sectionTexts[qsizetype(level - 1)], formatters[level]->stringFromDate(*entry.date));
+        }
+    }
+}

@@ -172,6 +172,38 @@ TEST(ArrayController, InsertionsAndRemovalsAreReportedWithTheirIndexes)
     EXPECT_EQ(namesOf(controller.selectedObjects()), QStringList({"New"}));
 }
 
+TEST(ArrayController, TheArrangedObjectsReadByKeyAreTheCurrentOnesAfterEveryChange)
+{
+    // Their values are kept between changes: observers of a path through them must read the new
+    // arrangement from within every kind of change.
+    SixPeople six;
+    ArrayController controller;
+    QStringList heard;
+    KeyValueObservation token = controller.observe("arrangedObjects.name", 0, [&](const KeyValueChange& change) {
+        if (!change.isPrior)
+            heard = controller.valueForKeyPath(QStringLiteral("arrangedObjects.name")).toStringList();
+    });
+    const auto gus = Person::make("Gus", "c", 33);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"content", [&] { controller.setContent(six.objects()); }},
+        {"sort", [&] { controller.setSortDescriptors({by("name", false)}); }},
+        {"insertion", [&] { controller.insertObjectAtArrangedObjectIndex(gus, 1); }},
+        {"removal", [&] { controller.removeObjectsAtArrangedObjectIndexes(IndexSet{0}); }},
+        {"filter", [&] { controller.setFilterPredicate(SixPeople::filter()); }},
+        {"rearrangement", [&] {
+             six.people[0]->setValueForKey(QStringLiteral("Zed"), QStringLiteral("name"));
+             controller.rearrangeObjects();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_EQ(heard, namesOf(controller.arrangedObjects()));
+        EXPECT_EQ(controller.valueForKeyPath(QStringLiteral("arrangedObjects.name")).toStringList(),
+                  namesOf(controller.arrangedObjects()));
+    }
+}
+
 TEST(ArrayController, MismatchedFilterTypesAndMixedSortValuesNeverThrow)
 {
     SixPeople six;

@@ -378,3 +378,18 @@ TEST_F(HistoryChartTest, EmptyInputShowsTheEmptyChartAndSwimOrDamagedItemsGiveNo
         EXPECT_EQ(area().areas().empty(), c.chartEmpty);
     }
 }
+
+TEST_F(HistoryChartTest, AnEmptyRebuildShowsTheChartBeforeItInGrey)
+{
+    // The grey of the kept chart is made only when an empty chart shows it: it must be the image
+    // the chart's print options give.
+    chart({historyItem(PVChartTypeDistance)});
+    ASSERT_FALSE(area().areas().empty());
+    const QImage before = area().imageRepresentation().bitmap();
+    ASSERT_FALSE(before.isNull());
+    manager->setSkipEmptyHistorySeries(true);
+    chart({historyItem(PVChartTypeDistance)}, Activities{});
+    ASSERT_TRUE(area().areas().empty());
+    EXPECT_EQ(area().backgroundImage().bitmap(), before);
+    EXPECT_EQ(manager->chartImagePlaceholder().bitmap(), before);
+}

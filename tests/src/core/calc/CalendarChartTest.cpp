@@ -207,3 +207,69 @@ TEST_F(CalendarChartTest, MarkerInfosNeedAKnownTypeOrItem)
         EXPECT_EQ(info.value(kQZChartAnnotationInfoMarkerColorKey).value<platform::Color>(), platform::Color::white());
     }
 }
+
+namespace {
+
+// Every point's date, units and values, NaN included, for comparing two builds of a chart.
+QStringList describe(const std::optional<QZChartPoints>& points, const TarvikDataCruncher::CalendarChartLegend& legend)
+{
+    QStringList lines{legend.firstDateInTimeline ? QString::number(wholeSeconds(*legend.firstDateInTimeline))
+                                                 : QStringLiteral("no first date"),
+                      QString::number(legend.colors.size())};
+    if (!points)
+        return lines << QStringLiteral("no points");
+    for (const auto& point : *points) {
+        QString line = (point->date ? QString::number(wholeSeconds(*point->date)) : QStringLiteral("-")) +
+                       QStringLiteral(" u%1:").arg(point->units(), 0, 'g', 17);
+        for (qsizetype index = 0; index < point->numberOfValues(); ++index)
+            line += QStringLiteral(" %1").arg(point->valueAtIndex(index), 0, 'g', 17);
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The series of one chart share the cut of their activities into intervals: each must come out
+// as it does alone, and the cut must not serve another list, interval or first weekday.
+TEST_F(CalendarChartTest, ASharedCutGivesEachRequestWhatItGivesAlone)
+{
+    Activities activities{activityWith(localNoon(2024, 3, 4), kRunning),
+                          activityWith(localNoon(2024, 3, 6), kCycling, 1800.0, 20000.0),
+                          activityWith(std::nullopt, kRunning),
+                          activityWith(localNoon(2024, 3, 27), kRunning, 2400.0, 8000.0),
+                          activityWith(localNoon(2024, 5, 2), kCycling, 5400.0, 45000.0)};
+    const auto requestFor = [&](int chartType, int valueType, int interval, bool stacked, bool hidesEmpty) {
+        Request request = weeklyTotal(chartType);
+        request.chartValueType = valueType;
+        request.interval = interval;
+        request.stackedByActivityType = stacked;
+        request.hidesEmptyIntervals = hidesEmpty;
+        return request;
+    };
+    const std::vector<Request> requests{
+        requestFor(PVChartTypeDistance, PVChartValueTypeTotal, PVSummaryIntervalWeekly, false, false),
+        requestFor(PVChartTypeDuration, PVChartValueTypeTotal, PVSummaryIntervalWeekly, true, false),
+        requestFor(PVChartTypeSpeed, PVChartValueTypeAverage, PVSummaryIntervalWeekly, false, false),
+        requestFor(PVChartTypeDistance, PVChartValueTypeTotal, PVSummaryIntervalWeekly, false, true),
+        requestFor(PVChartTypeDistance, PVChartValueTypeTotal, PVSummaryIntervalMonthly, true, false),
+        requestFor(PVChartTypeClimb, PVChartValueTypeTotal, PVSummaryIntervalDaily, false, false)};
+    TarvikHistoryRangesCut cut;
+    const auto compareWithShared = [&](const Activities& list, const Request& request) {
+        const QStringList alone = describe(chart(list, request), legend);
+        Request sharing = request;
+        sharing.sharedRangesCut = &cut;
+        EXPECT_EQ(describe(chart(list, sharing), legend), alone);
+        // Asked again: now from the cut.
+        EXPECT_EQ(describe(chart(list, sharing), legend), alone);
+    };
+    for (const Request& request : requests)
+        compareWithShared(activities, request);
+
+    // The list changed in place, a shorter copy of it, another first weekday.
+    activities.append(activityWith(localNoon(2024, 6, 12), kRunning));
+    compareWithShared(activities, requests.front());
+    compareWithShared(activities.mid(1), requests.front());
+    ScopedFirstWeekday sunday{1};
+    compareWithShared(activities, requests.front());
+}
