@@ -11,6 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "src/charts/ChartStepDistanceCache.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/model/Track.h"
 #include "src/views/TrackViewManagementControllerEditorDelegate.h"
@@ -252,6 +253,9 @@ private:
     // Map preferences of a newly attached view.
     void prepareMapPreferences();
     void addTrackInfo(const TrackInfoRef& info);
+    // Decoration measures every stretch of a track: the tables of the activities about to be
+    // shown are made side by side first, and kept while their tracks are shown unchanged.
+    void prepareStepDistancesForActivities(const ActivityList& activities);
 
     TrackViewManagementControllerDelegate* m_delegate = nullptr;
     QPointer<QZMapView> m_mapView;
@@ -260,6 +264,7 @@ private:
     ConfigurationRef m_currentConfiguration;
     TrackPreferencesRef m_fixedTrackPreferences;
     platform::Ref<TarvikAthlete> m_athlete;
+    ChartStepDistanceCache m_stepDistances;
     platform::Ref<TarvikSegments> m_segments;
     platform::Ref<TarvikActivityTypes> m_activityTypes;
     std::map<const void*, TrackInfoRef> m_activityTracks;

@@ -102,7 +102,10 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
         return;
     cruncher->setStrictlyUseMetricUnits(true);
     // One table of step distances serves every stretch below, instead of measuring each anew.
-    cruncher->trackStepDistances();
+    if (const auto kept = m_stepDistances.tableForUnchangedTrack(cruncher->activityTrack()))
+        cruncher->setTrackStepDistances(kept);
+    else
+        m_stepDistances.keep(cruncher->activityTrack(), cruncher->trackStepDistances());
     for (size_t position = 1; position < coordinates.size(); ++position) {
         const qint64 startIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position - 1]);
         const qint64 endIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position]);
