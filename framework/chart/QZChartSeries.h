@@ -277,11 +277,11 @@ public:
     // the values kept before the first smoothing.
     void applyRollingInterpolation(double width, bool usingOriginalValues);
     void subApplyRollingInterpolation(double width, bool usingOriginalValues);
+    // The smoothing of this series' own points, touching nothing else.
+    void smoothOwnPoints(double width, bool usingOriginalValues);
     void runInterpolation(double width, qint64 valueIndex);
     void cleanLeadingAndTrailingNaNValuesForIndex(qint64 valueIndex);
     void cleanLeadingOrTrailingNaNValuesForIndex(qint64 valueIndex, qint64 startIndex, int direction);
-    void backupValues();
-    void restoreValuesFromBackup();
     void copyTemporaryValues();
 
     // Track indexes to the indexes of the points that cover them.

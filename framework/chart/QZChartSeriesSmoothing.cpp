@@ -1,5 +1,9 @@
 #include "framework/chart/QZChartSeries.h"
 
+#include "platform/core/ConcurrentPerform.h"
+
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,15 +42,30 @@ void QZChartSeries::applyRollingInterpolation(double width, bool usingOriginalVa
         subApplyRollingInterpolation(width, usingOriginalValues);
         return;
     }
+    // Each child smooths only its own points: the curves of several activities run side by side.
+    const auto children = qsizetype(m_subSeries.size());
+    platform::concurrentPerform(children, std::max(QThread::idealThreadCount(), 1), [&]() -> platform::ConcurrentBody {
+        return [&](qsizetype i) { m_subSeries[size_t(i)]->smoothOwnPoints(width, usingOriginalValues); };
+    });
+    // Invalidating also reaches the shared parent: one child after another.
     for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
-        child->subApplyRollingInterpolation(width, usingOriginalValues);
+        child->invalidatePointReduction();
 }
 
 void QZChartSeries::subApplyRollingInterpolation(double width, bool usingOriginalValues)
 {
-    if (usingOriginalValues)
-        restoreValuesFromBackup();
-    backupValues();
+    smoothOwnPoints(width, usingOriginalValues);
+    invalidatePointReduction();
+}
+
+void QZChartSeries::smoothOwnPoints(double width, bool usingOriginalValues)
+{
+    // Restoring and then keeping each point's values is one walk over the points.
+    for (const std::shared_ptr<QZChartPoint>& point : m_data) {
+        if (usingOriginalValues)
+            point->restoreValuesFromBackup();
+        point->backupValues();
+    }
     if (width > 0) {
         const qint64 valueCount = maximumNumberOfValuesInPoints();
         for (qint64 v = 0; v < valueCount; ++v) {
@@ -56,7 +75,6 @@ void QZChartSeries::subApplyRollingInterpolation(double width, bool usingOrigina
         copyTemporaryValues();
     }
     noteAllPointsAgain();
-    invalidatePointReduction();
 }
 
 void QZChartSeries::noteAllPointsAgain()
@@ -135,18 +153,6 @@ void QZChartSeries::cleanLeadingOrTrailingNaNValuesForIndex(qint64 valueIndex, q
             return;
         setTemporaryValue(point, valueIndex, std::numeric_limits<double>::quiet_NaN());
     }
-}
-
-void QZChartSeries::backupValues()
-{
-    for (const std::shared_ptr<QZChartPoint>& point : m_data)
-        point->backupValues();
-}
-
-void QZChartSeries::restoreValuesFromBackup()
-{
-    for (const std::shared_ptr<QZChartPoint>& point : m_data)
-        point->restoreValuesFromBackup();
 }
 
 void QZChartSeries::copyTemporaryValues()
