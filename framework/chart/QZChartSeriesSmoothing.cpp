@@ -1,9 +1,5 @@
 #include "framework/chart/QZChartSeries.h"
 
-#include "platform/core/ConcurrentPerform.h"
-
-#include <QThread>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,11 +38,7 @@ void QZChartSeries::applyRollingInterpolation(double width, bool usingOriginalVa
         subApplyRollingInterpolation(width, usingOriginalValues);
         return;
     }
-    // Each child smooths only its own points: the curves of several activities run side by side.
-    const auto children = qsizetype(m_subSeries.size());
-    platform::concurrentPerform(children, std::max(QThread::idealThreadCount(), 1), [&]() -> platform::ConcurrentBody {
-        return [&](qsizetype i) { m_subSeries[size_t(i)]->smoothOwnPoints(width, usingOriginalValues); };
-    });
+    forEachSubSeriesSideBySide([&](QZChartSeries& child) { child.smoothOwnPoints(width, usingOriginalValues); });
     // Invalidating also reaches the shared parent: one child after another.
     for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
         child->invalidatePointReduction();
