@@ -4,43 +4,16 @@
 #include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthlete.h"
 
-#include "platform/core/ConcurrentPerform.h"
-
-#include <QThread>
-#include <algorithm>
-#include <exception>
-
 namespace chartpoints {
 
-namespace {
-
-int width()
+std::shared_ptr<TarvikAthlete> athleteForAnotherThread(const TarvikAthlete* athlete)
 {
-    return std::max(QThread::idealThreadCount(), 1);
+    if (!athlete)
+        return nullptr;
+    platform::Ref<TarvikAthlete> copy = TarvikAthlete::initForImport();
+    copy->copyDataForImportFrom(*athlete);
+    return copy;
 }
-
-// Calls body(i) for every index on every core, each thread starting with start(); the first
-// exception in index order is raised once all are done.
-template <class Start, class Body>
-void sideBySide(qsizetype count, const Start& start, const Body& body)
-{
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
-    platform::concurrentPerform(count, width(), [&]() -> platform::ConcurrentBody {
-        auto state = start();
-        return [&failures, &body, state](qsizetype i) {
-            try {
-                body(i, state);
-            } catch (...) {
-                failures[size_t(i)] = std::current_exception();
-            }
-        };
-    });
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
-}
-
-} // namespace
 
 Result generate(TarvikDataCruncher& cruncher, const Request& request)
 {
@@ -61,13 +34,7 @@ std::vector<Result> generateSideBySide(std::vector<Job>& jobs, const TarvikAthle
         results.front() = generate(*jobs.front().cruncher, jobs.front().request);
         return results;
     }
-    const auto start = [athlete]() -> std::shared_ptr<TarvikAthlete> {
-        if (!athlete)
-            return nullptr;
-        platform::Ref<TarvikAthlete> copy = TarvikAthlete::initForImport();
-        copy->copyDataForImportFrom(*athlete);
-        return copy;
-    };
+    const auto start = [athlete] { return athleteForAnotherThread(athlete); };
     sideBySide(qsizetype(jobs.size()), start, [&](qsizetype i, const std::shared_ptr<TarvikAthlete>& own) {
         Job& job = jobs[size_t(i)];
         job.cruncher->setAthlete(own.get());

@@ -3,6 +3,11 @@
 #include "framework/common/ChartDataValues.h"
 #include "src/core/model/Track.h"
 
+#include "platform/core/ConcurrentPerform.h"
+
+#include <QThread>
+#include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +40,30 @@ struct Job {
     std::unique_ptr<TarvikDataCruncher> cruncher;
     Request request;
 };
+
+// A copy of the athlete for one thread's generations: the athlete caches as it answers.
+std::shared_ptr<TarvikAthlete> athleteForAnotherThread(const TarvikAthlete* athlete);
+
+// body(index, state) for every index in [0, count) on every core, each taking thread starting
+// with state = start(); the first exception in index order is raised once all are done.
+template <class Start, class Body>
+void sideBySide(qsizetype count, const Start& start, const Body& body)
+{
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
+    platform::concurrentPerform(count, std::max(QThread::idealThreadCount(), 1), [&]() -> platform::ConcurrentBody {
+        auto state = start();
+        return [&failures, &body, state](qsizetype i) {
+            try {
+                body(i, state);
+            } catch (...) {
+                failures[size_t(i)] = std::current_exception();
+            }
+        };
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
 
 // One generation on the calling thread.
 Result generate(TarvikDataCruncher& cruncher, const Request& request);

@@ -227,6 +227,15 @@ public:
 
     // ---- decoration ----------------------------------------------------------------------
     void decorateTrackOfTrackController(QZMapTrackController& controller);
+    // The zone values of each stretch between neighbouring coordinates (primary, and secondary
+    // when asked), in the user's metric chart units.
+    struct DecorationValues {
+        std::vector<double> primary;
+        std::vector<double> secondary;
+    };
+    DecorationValues measureStretches(const Activity& activity, const QZMapExtents::Track& coordinates, int primaryType,
+                                      std::optional<int> secondaryType,
+                                      const std::shared_ptr<const TrackStepDistances>& steps) const;
     void redecorateTracks();
     void decorateSegmentsOfTrackController(QZMapTrackController& controller);
     void redoSegmentDecoration();
