@@ -4,15 +4,42 @@
 #include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthlete.h"
 
+#include <QThread>
+#include <algorithm>
+
 namespace chartpoints {
 
-std::shared_ptr<TarvikAthlete> athleteForAnotherThread(const TarvikAthlete* athlete)
+namespace {
+
+std::shared_ptr<TarvikAthlete> copyOf(const TarvikAthlete& athlete)
+{
+    platform::Ref<TarvikAthlete> copy = TarvikAthlete::initForImport();
+    copy->copyDataForImportFrom(athlete);
+    return copy;
+}
+
+} // namespace
+
+int sideBySideWidth(qsizetype items)
+{
+    return int(std::clamp<qsizetype>(items, 1, std::max(QThread::idealThreadCount(), 1)));
+}
+
+AthleteCopies::AthleteCopies(const TarvikAthlete* athlete, qsizetype items) : m_athlete(athlete)
 {
     if (!athlete)
+        return;
+    for (int i = 0; i < sideBySideWidth(items); ++i)
+        m_copies.push_back(copyOf(*athlete));
+}
+
+std::shared_ptr<TarvikAthlete> AthleteCopies::take()
+{
+    if (!m_athlete)
         return nullptr;
-    platform::Ref<TarvikAthlete> copy = TarvikAthlete::initForImport();
-    copy->copyDataForImportFrom(*athlete);
-    return copy;
+    const size_t next = m_next.fetch_add(1);
+    // More takers than threads do not happen; one would still get a copy of its own.
+    return next < m_copies.size() ? m_copies[next] : copyOf(*m_athlete);
 }
 
 Result generate(TarvikDataCruncher& cruncher, const Request& request)
@@ -34,7 +61,8 @@ std::vector<Result> generateSideBySide(std::vector<Job>& jobs, const TarvikAthle
         results.front() = generate(*jobs.front().cruncher, jobs.front().request);
         return results;
     }
-    const auto start = [athlete] { return athleteForAnotherThread(athlete); };
+    AthleteCopies copies(athlete, qsizetype(jobs.size()));
+    const auto start = [&copies] { return copies.take(); };
     sideBySide(qsizetype(jobs.size()), start, [&](qsizetype i, const std::shared_ptr<TarvikAthlete>& own) {
         Job& job = jobs[size_t(i)];
         job.cruncher->setAthlete(own.get());

@@ -5,8 +5,7 @@
 
 #include "platform/core/ConcurrentPerform.h"
 
-#include <QThread>
-#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -41,8 +40,22 @@ struct Job {
     Request request;
 };
 
-// A copy of the athlete for one thread's generations: the athlete caches as it answers.
-std::shared_ptr<TarvikAthlete> athleteForAnotherThread(const TarvikAthlete* athlete);
+// Copies of the athlete for the threads of one side-by-side run (the athlete caches as it
+// answers), made on the calling thread before the run: one for each thread that can take part.
+class AthleteCopies {
+public:
+    AthleteCopies(const TarvikAthlete* athlete, qsizetype items);
+    // A copy of its own for the thread that asks (null without athlete).
+    std::shared_ptr<TarvikAthlete> take();
+
+private:
+    const TarvikAthlete* m_athlete;
+    std::vector<std::shared_ptr<TarvikAthlete>> m_copies;
+    std::atomic<size_t> m_next{0};
+};
+
+// The number of threads a side-by-side run of `items` can use.
+int sideBySideWidth(qsizetype items);
 
 // body(index, state) for every index in [0, count) on every core, each taking thread starting
 // with state = start(); the first exception in index order is raised once all are done.
@@ -50,7 +63,7 @@ template <class Start, class Body>
 void sideBySide(qsizetype count, const Start& start, const Body& body)
 {
     std::vector<std::exception_ptr> failures(static_cast<size_t>(count));
-    platform::concurrentPerform(count, std::max(QThread::idealThreadCount(), 1), [&]() -> platform::ConcurrentBody {
+    platform::concurrentPerform(count, sideBySideWidth(count), [&]() -> platform::ConcurrentBody {
         auto state = start();
         return [&failures, &body, state](qsizetype i) {
             try {

@@ -156,11 +156,14 @@ TrackViewManagementController::DecorationValues TrackViewManagementController::m
         std::shared_ptr<TarvikAthlete> athlete;
         std::unique_ptr<TarvikDataCruncher> cruncher;
     };
+    std::optional<chartpoints::AthleteCopies> copies;
+    if (runs > 1)
+        copies.emplace(m_athlete.get(), runs);
     const auto start = [&] {
         auto measurer = std::make_shared<Measurer>();
-        measurer->athlete = runs > 1 ? chartpoints::athleteForAnotherThread(m_athlete.get()) : nullptr;
-        measurer->cruncher = TarvikDataCruncher::cruncherForActivity(
-            activity, runs > 1 ? measurer->athlete.get() : m_athlete.get());
+        measurer->athlete = copies ? copies->take() : nullptr;
+        measurer->cruncher = TarvikDataCruncher::cruncherForActivity(activity, copies ? measurer->athlete.get()
+                                                                                      : m_athlete.get());
         measurer->cruncher->setStrictlyUseMetricUnits(true);
         measurer->cruncher->setTrackStepDistances(steps);
         return measurer;
