@@ -278,7 +278,8 @@ public:
     // the values kept before the first smoothing.
     void applyRollingInterpolation(double width, bool usingOriginalValues);
     void subApplyRollingInterpolation(double width, bool usingOriginalValues);
-    // The smoothing of this series' own points, touching nothing else.
+    // The smoothing of this series' own points, touching nothing else (its figures are noted
+    // after, since noting also reaches the parent).
     void smoothOwnPoints(double width, bool usingOriginalValues);
     // Work on the sub-series that touches only each one's own points and state: the curves of
     // several activities are long, and each is handled on its own thread.

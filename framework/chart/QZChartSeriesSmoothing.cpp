@@ -39,14 +39,17 @@ void QZChartSeries::applyRollingInterpolation(double width, bool usingOriginalVa
         return;
     }
     forEachSubSeriesSideBySide([&](QZChartSeries& child) { child.smoothOwnPoints(width, usingOriginalValues); });
-    // Invalidating also reaches the shared parent: one child after another.
-    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
+    // Noting the figures and invalidating also reach the shared parent: one child after another.
+    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries) {
+        child->noteAllPointsAgain();
         child->invalidatePointReduction();
+    }
 }
 
 void QZChartSeries::subApplyRollingInterpolation(double width, bool usingOriginalValues)
 {
     smoothOwnPoints(width, usingOriginalValues);
+    noteAllPointsAgain();
     invalidatePointReduction();
 }
 
@@ -66,7 +69,6 @@ void QZChartSeries::smoothOwnPoints(double width, bool usingOriginalValues)
         }
         copyTemporaryValues();
     }
-    noteAllPointsAgain();
 }
 
 void QZChartSeries::noteAllPointsAgain()
