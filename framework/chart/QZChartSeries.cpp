@@ -1,10 +1,12 @@
 #include "framework/chart/QZChartSeries.h"
 
 #include "framework/controls/QZLayerHostWindow.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Menu.h"
 
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,14 @@ double QZChartSeries::effectiveUnits(const QZChartPoint& point)
 {
     const double units = point.units();
     return std::isfinite(units) && units > 0 ? units : 0.0;
+}
+
+void QZChartSeries::forEachSubSeriesSideBySide(const std::function<void(QZChartSeries&)>& work)
+{
+    platform::concurrentPerform(qsizetype(m_subSeries.size()), std::max(QThread::idealThreadCount(), 1),
+                                [&]() -> platform::ConcurrentBody {
+                                    return [&](qsizetype i) { work(*m_subSeries[size_t(i)]); };
+                                });
 }
 
 double QZChartSeries::numberAtIndex(const QZChartPoint& point, qint64 valueIndex)

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -277,11 +278,15 @@ public:
     // the values kept before the first smoothing.
     void applyRollingInterpolation(double width, bool usingOriginalValues);
     void subApplyRollingInterpolation(double width, bool usingOriginalValues);
+    // The smoothing of this series' own points, touching nothing else (its figures are noted
+    // after, since noting also reaches the parent).
+    void smoothOwnPoints(double width, bool usingOriginalValues);
+    // Work on the sub-series that touches only each one's own points and state: the curves of
+    // several activities are long, and each is handled on its own thread.
+    void forEachSubSeriesSideBySide(const std::function<void(QZChartSeries&)>& work);
     void runInterpolation(double width, qint64 valueIndex);
     void cleanLeadingAndTrailingNaNValuesForIndex(qint64 valueIndex);
     void cleanLeadingOrTrailingNaNValuesForIndex(qint64 valueIndex, qint64 startIndex, int direction);
-    void backupValues();
-    void restoreValuesFromBackup();
     void copyTemporaryValues();
 
     // Track indexes to the indexes of the points that cover them.

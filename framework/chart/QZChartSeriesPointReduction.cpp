@@ -191,8 +191,8 @@ void QZChartSeries::reduceVisibleDataPoints(double yPixelsPerUnit, double xWidth
         subReduceVisibleDataPoints(yPixelsPerUnit, xWidth, epsilon);
         return;
     }
-    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
-        child->subReduceVisibleDataPoints(yPixelsPerUnit, xWidth, epsilon);
+    forEachSubSeriesSideBySide(
+        [&](QZChartSeries& child) { child.subReduceVisibleDataPoints(yPixelsPerUnit, xWidth, epsilon); });
 }
 
 void QZChartSeries::subReduceVisibleDataPoints(double yPixelsPerUnit, double xWidth, double epsilon)

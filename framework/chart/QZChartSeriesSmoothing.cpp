@@ -38,15 +38,29 @@ void QZChartSeries::applyRollingInterpolation(double width, bool usingOriginalVa
         subApplyRollingInterpolation(width, usingOriginalValues);
         return;
     }
-    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries)
-        child->subApplyRollingInterpolation(width, usingOriginalValues);
+    forEachSubSeriesSideBySide([&](QZChartSeries& child) { child.smoothOwnPoints(width, usingOriginalValues); });
+    // Noting the figures and invalidating also reach the shared parent: one child after another.
+    for (const std::shared_ptr<QZChartSeries>& child : m_subSeries) {
+        child->noteAllPointsAgain();
+        child->invalidatePointReduction();
+    }
 }
 
 void QZChartSeries::subApplyRollingInterpolation(double width, bool usingOriginalValues)
 {
-    if (usingOriginalValues)
-        restoreValuesFromBackup();
-    backupValues();
+    smoothOwnPoints(width, usingOriginalValues);
+    noteAllPointsAgain();
+    invalidatePointReduction();
+}
+
+void QZChartSeries::smoothOwnPoints(double width, bool usingOriginalValues)
+{
+    // Restoring and then keeping each point's values is one walk over the points.
+    for (const std::shared_ptr<QZChartPoint>& point : m_data) {
+        if (usingOriginalValues)
+            point->restoreValuesFromBackup();
+        point->backupValues();
+    }
     if (width > 0) {
         const qint64 valueCount = maximumNumberOfValuesInPoints();
         for (qint64 v = 0; v < valueCount; ++v) {
@@ -55,8 +69,6 @@ void QZChartSeries::subApplyRollingInterpolation(double width, bool usingOrigina
         }
         copyTemporaryValues();
     }
-    noteAllPointsAgain();
-    invalidatePointReduction();
 }
 
 void QZChartSeries::noteAllPointsAgain()
@@ -135,18 +147,6 @@ void QZChartSeries::cleanLeadingOrTrailingNaNValuesForIndex(qint64 valueIndex, q
             return;
         setTemporaryValue(point, valueIndex, std::numeric_limits<double>::quiet_NaN());
     }
-}
-
-void QZChartSeries::backupValues()
-{
-    for (const std::shared_ptr<QZChartPoint>& point : m_data)
-        point->backupValues();
-}
-
-void QZChartSeries::restoreValuesFromBackup()
-{
-    for (const std::shared_ptr<QZChartPoint>& point : m_data)
-        point->restoreValuesFromBackup();
 }
 
 void QZChartSeries::copyTemporaryValues()

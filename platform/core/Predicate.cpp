@@ -74,9 +74,9 @@ std::optional<QVariant> Expression::valueWithObject(const QVariant& object) cons
         break;
     }
     try {
-        // A model object reads the whole path itself.
-        if (!isNil(object))
-            if (const ObjectRef start = kvc::toObject(object))
+        // A model object reads the whole path itself (taken in place, without a reference).
+        if (object.metaType() == QMetaType::fromType<ObjectRef>())
+            if (const Object* start = static_cast<const ObjectRef*>(object.constData())->get())
                 return start->valueForKeyPath(m_keyPath);
         return predicateValueOfPath(object, m_keyPath.split(QLatin1Char('.')), 0);
     } catch (const Exception&) {
@@ -172,6 +172,8 @@ const std::optional<QVariant>* KeyPathValues::find(const QString& keyPath) const
 
 void KeyPathValues::insert(const QString& keyPath, const std::optional<QVariant>& value)
 {
+    if (m_values.empty())
+        m_values.reserve(8);
     m_values.emplace_back(keyPath, value);
 }
 
@@ -311,7 +313,9 @@ bool containsItem(const QVariant& container, const QVariant& item, ComparisonPre
     if (isNil(container) || isNil(item))
         return false;
     if (isString(container))
-        return isString(item) && folded(container.toString(), options).contains(folded(item.toString(), options));
+        return isString(item)
+               && containsText(*static_cast<const QString*>(container.constData()),
+                               *static_cast<const QString*>(item.constData()), options);
     if (isList(container)) {
         const QVariantList items = container.toList();
         return std::any_of(items.begin(), items.end(),

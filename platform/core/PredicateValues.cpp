@@ -48,6 +48,27 @@ std::optional<int> compareNumbers(const QVariant& left, const QVariant& right)
     return sign(a, b);
 }
 
+bool isAscii(QStringView text)
+{
+    for (const QChar character : text)
+        if (character.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Folding plain ASCII only lowers its capitals (it has no decompositions and no marks), which
+// Qt's case-insensitive comparison ignores as well: such texts need no folded copies, and
+// filtering compares thousands of them.
+std::optional<Qt::CaseSensitivity> sensitivityWithoutFolding(const QString& a, const QString& b,
+                                                             ComparisonPredicateOptions options)
+{
+    if (options & NormalizedPredicateOption)
+        return Qt::CaseSensitive;
+    if (!isAscii(a) || !isAscii(b))
+        return std::nullopt;
+    return (options & CaseInsensitivePredicateOption) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
 } // namespace
 
 bool isNil(const QVariant& value)
@@ -56,7 +77,8 @@ bool isNil(const QVariant& value)
         return true;
     if (value.metaType() == QMetaType::fromType<QDateTime>() && !value.toDateTime().isValid())
         return true; // an unparsed date is no date: it must not order as the epoch
-    return value.metaType() == QMetaType::fromType<ObjectRef>() && !value.value<ObjectRef>();
+    // Read in place: every comparison of a filter asks this of its object.
+    return value.metaType() == QMetaType::fromType<ObjectRef>() && !*static_cast<const ObjectRef*>(value.constData());
 }
 
 bool isNumber(const QVariant& value)
@@ -97,6 +119,13 @@ QString folded(const QString& text, ComparisonPredicateOptions options)
     return result;
 }
 
+bool containsText(const QString& container, const QString& item, ComparisonPredicateOptions options)
+{
+    if (const std::optional<Qt::CaseSensitivity> sensitivity = sensitivityWithoutFolding(container, item, options))
+        return container.contains(item, *sensitivity);
+    return folded(container, options).contains(folded(item, options));
+}
+
 std::optional<int> compare(const QVariant& left, const QVariant& right, ComparisonPredicateOptions options)
 {
     if (isNumber(left) && isNumber(right))
@@ -105,7 +134,10 @@ std::optional<int> compare(const QVariant& left, const QVariant& right, Comparis
         // Read in place: comparing is the hot path of filtering and sorting.
         const QString& a = *static_cast<const QString*>(left.constData());
         const QString& b = *static_cast<const QString*>(right.constData());
-        const int result = options ? folded(a, options).compare(folded(b, options)) : a.compare(b);
+        std::optional<Qt::CaseSensitivity> sensitivity = Qt::CaseSensitive;
+        if (options)
+            sensitivity = sensitivityWithoutFolding(a, b, options);
+        const int result = sensitivity ? a.compare(b, *sensitivity) : folded(a, options).compare(folded(b, options));
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     if (isDate(left) && isDate(right) && !isNil(left) && !isNil(right)) {

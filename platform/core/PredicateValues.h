@@ -28,6 +28,9 @@ bool isList(const QVariant& value);
 // The text with case and/or diacritics folded as the options ask.
 QString folded(const QString& text, ComparisonPredicateOptions options);
 
+// Whether `container` holds `item`, both folded as the options ask.
+bool containsText(const QString& container, const QString& item, ComparisonPredicateOptions options);
+
 // -1, 0 or 1; nothing when the two values are not of one ordered kind (or either is nil).
 std::optional<int> compare(const QVariant& left, const QVariant& right, ComparisonPredicateOptions options = 0);
 

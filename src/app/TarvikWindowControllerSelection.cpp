@@ -271,8 +271,7 @@ void TarvikWindowController::updateChartAndTrackForActivities(const QList<Activi
                                                               bool updateTrack)
 {
     // Chart and map read the tracks at once; a track still on disk is read here, once.
-    for (const ActivityRef& activity : activities)
-        activity->makeTrackAvailableImmediately();
+    Activity::makeTracksAvailableImmediately(activities);
     if (updateChart)
         updateChartForActivities(activities);
     if (updateTrack)

@@ -14,6 +14,14 @@ ChartStepDistanceCache::Table ChartStepDistanceCache::tableForTrack(const TrackR
     return nullptr;
 }
 
+ChartStepDistanceCache::Table ChartStepDistanceCache::tableForUnchangedTrack(const TrackRef& track) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.track == track)
+            return unchanged(entry) ? entry.table : nullptr;
+    return nullptr;
+}
+
 void ChartStepDistanceCache::keep(const TrackRef& track, Table table)
 {
     if (!track || !table)

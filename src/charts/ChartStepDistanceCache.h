@@ -17,6 +17,8 @@ public:
 
     // The kept table of the track; null when there is none.
     Table tableForTrack(const TrackRef& track) const;
+    // The same, but null as well when the track's positions changed since the table was made.
+    Table tableForUnchangedTrack(const TrackRef& track) const;
     // Keeps the table made for the track as it is now.
     void keep(const TrackRef& track, Table table);
     // Drops the tables of tracks not listed and of tracks whose positions changed since.

@@ -304,17 +304,23 @@ bool ChartViewManagementController::setupActivityChart()
                                                                               m_activityTypes.get());
     if (!chartConfiguration)
         return false;
-    bool madeAny = false;
+    QList<ItemRef> shown;
     for (const ItemRef& item : chartConfiguration->items()) {
         if (item && item->kind() == TarvikChartItemKindAthlete) {
             logSkippedAthleteItem(*item);
             continue;
         }
-        if (!item || !isChartTypeAvailableForAllActivities(item->chartType()))
-            continue;
+        if (item && isChartTypeAvailableForAllActivities(item->chartType()))
+            shown.append(item);
+    }
+    // Points left over (a series that was not made) must not serve a later rebuild.
+    const std::shared_ptr<void> dropLeftovers(nullptr, [this](void*) { m_generatedDefaultPoints.clear(); });
+    if (!m_currentActivities.isEmpty())
+        generateDefaultSeriesPointsAhead(shown);
+    bool madeAny = false;
+    for (const ItemRef& item : shown)
         if (setupActivitySeries(nullptr, item))
             madeAny = true;
-    }
     return madeAny;
 }
 

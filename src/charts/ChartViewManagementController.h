@@ -9,6 +9,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
 #include "src/charts/ChartAddCurveItem.h"
+#include "src/charts/ChartSeriesPointsGeneration.h"
 #include "src/charts/ChartStepDistanceCache.h"
 #include "src/core/calc/DataAvailability.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
@@ -18,6 +19,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -323,6 +325,17 @@ private:
     // Series settings
     void addOrUpdateDefaultSeries(QZChartSeries& series, const ItemRef& item, const ActivityRef& activity,
                                   double splitDistance, bool canUseNauticalUnits);
+    double defaultSeriesSplitDistance(const TarvikDocumentChartConfigurationItem& item) const;
+    bool defaultSeriesCanUseNauticalUnits() const;
+    static bool usesNauticalUnitsForActivity(const Activity& activity, bool canUseNauticalUnits);
+    std::unique_ptr<TarvikDataCruncher> makeDefaultSeriesCruncher(const TarvikDocumentChartConfigurationItem& item,
+                                                                  const Activity& activity, bool nautical,
+                                                                  bool* allowsDuplicateSectionLabels);
+    chartpoints::Request defaultSeriesRequest(const TarvikDocumentChartConfigurationItem& item,
+                                              double splitDistance) const;
+    // The points of every default series of the build, generated side by side before the
+    // series are made one after another.
+    void generateDefaultSeriesPointsAhead(const QList<ItemRef>& items);
     void setupDefaultSeries(QZChartSeries& series, const ItemRef& item, double splitDistance, bool useNauticalUnits);
     void setupDefaultMultiSeriesColor(QZChartSeries& series, const Activity& activity);
     void setupSeriesMinMaxYValue(QZChartSeries& series, const ItemRef& item) const;
@@ -405,6 +418,13 @@ private:
     bool m_usePrecalculatedDistanceIfAvailable = false;
     ChartPopoverFactory* m_popoverFactory = nullptr;
     ChartStepDistanceCache m_stepDistances;
+    // Points generated ahead for the build under way, by item and activity; each is taken once.
+    struct GeneratedDefaultPoints {
+        chartpoints::Result result;
+        bool allowsDuplicateSectionLabels = false;
+    };
+    using GeneratedPointsKey = std::pair<const void*, const void*>;
+    std::map<GeneratedPointsKey, GeneratedDefaultPoints> m_generatedDefaultPoints;
 
     // Observed objects, kept so the observers are removed from exactly these.
     QList<ItemRef> m_observedItems;

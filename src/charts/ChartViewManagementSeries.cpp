@@ -9,6 +9,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "src/charts/TarvikChartSelectionCoordinator.h"
+#include "src/charts/ChartSeriesPointsGeneration.h"
 #include "src/core/calc/ChartDisplayValue.h"
 #include "src/core/calc/TarvikDataCruncher.h"
 #include "src/core/calc/TarvikSegments.h"
@@ -137,19 +138,29 @@ void ChartViewManagementController::fillSubSeriesPerActivity(
     }
 }
 
+double ChartViewManagementController::defaultSeriesSplitDistance(const TarvikDocumentChartConfigurationItem& item) const
+{
+    if (item.displayType() != kChartDisplayTypeBars)
+        return 0.0;
+    double split =
+        m_chartPreferences ? m_chartPreferences->chartSplitValueForBasis(m_chartBasis, item.barSplitIndex()) : -1.0;
+    // Zero and negative values stand for laps and stay as they are.
+    if (split > 0.0)
+        split *= m_baseUnit;
+    return split;
+}
+
+bool ChartViewManagementController::defaultSeriesCanUseNauticalUnits() const
+{
+    return m_currentActivities.size() <= 1 || allActivitiesUseNauticalUnits();
+}
+
 ChartViewManagementController::SeriesRef ChartViewManagementController::setupDefaultChartSeries(SeriesRef series,
                                                                                                 const ItemRef& item)
 {
-    double split = 0.0;
-    if (item->displayType() == kChartDisplayTypeBars) {
-        split = m_chartPreferences ? m_chartPreferences->chartSplitValueForBasis(m_chartBasis, item->barSplitIndex())
-                                   : -1.0;
-        // Zero and negative values stand for laps and stay as they are.
-        if (split > 0.0)
-            split *= m_baseUnit;
-    }
+    const double split = defaultSeriesSplitDistance(*item);
     const bool several = m_currentActivities.size() > 1;
-    const bool canUseNauticalUnits = !several || allActivitiesUseNauticalUnits();
+    const bool canUseNauticalUnits = defaultSeriesCanUseNauticalUnits();
     const bool isNew = !series;
     const QString identifier = PVChartTypeKey(item->chartType());
     if (!several) {
@@ -173,47 +184,108 @@ ChartViewManagementController::SeriesRef ChartViewManagementController::setupDef
     return series;
 }
 
-void ChartViewManagementController::addOrUpdateDefaultSeries(QZChartSeries& series, const ItemRef& item,
-                                                             const ActivityRef& activity, double splitDistance,
-                                                             bool canUseNauticalUnits)
+bool ChartViewManagementController::usesNauticalUnitsForActivity(const Activity& activity, bool canUseNauticalUnits)
 {
-    const auto type = seriesActivityTypeOf(*activity);
-    const bool nautical = canUseNauticalUnits && type && type->usesNauticalUnits();
-    std::unique_ptr<TarvikDataCruncher> cruncher = TarvikDataCruncher::cruncherForActivity(*activity, m_athlete.get());
+    const auto type = seriesActivityTypeOf(activity);
+    return canUseNauticalUnits && type && type->usesNauticalUnits();
+}
+
+std::unique_ptr<TarvikDataCruncher> ChartViewManagementController::makeDefaultSeriesCruncher(
+    const TarvikDocumentChartConfigurationItem& item, const Activity& activity, bool nautical,
+    bool* allowsDuplicateSectionLabels)
+{
+    std::unique_ptr<TarvikDataCruncher> cruncher = TarvikDataCruncher::cruncherForActivity(activity, m_athlete.get());
     cruncher->setUseCoordinatesForDistanceCalculation(m_dataAvailability.trackHasTrackDataAndTimingInformation ||
                                                       !m_dataAvailability.trackHasDistanceAndTimingInformation);
-    cruncher->setUseSpeedDataIfAvailable(activity->usesSpeedSensorDataIfAvailable());
+    cruncher->setUseSpeedDataIfAvailable(activity.usesSpeedSensorDataIfAvailable());
     cruncher->setUseNauticalUnits(nautical);
-    shareStepDistances(*cruncher, *activity);
+    shareStepDistances(*cruncher, activity);
     const int subdivision = m_chartPreferences ? m_chartPreferences->subdivision() : 0;
+    const auto type = seriesActivityTypeOf(activity);
     if (subdivision == 2 && m_segments) {
-        auto matches = m_segments->matchInfosForActivity(*activity);
+        auto matches = m_segments->matchInfosForActivity(activity);
         if (!matches.isEmpty()) {
             std::stable_sort(matches.begin(), matches.end(),
                              [](const auto& a, const auto& b) { return a->startIndex() < b->startIndex(); });
             cruncher->setOrderedSegmentMatchInfos(matches);
             cruncher->setSegments(m_segments);
             cruncher->setGenerateSegmentSections(true);
-            series.setAllowsDuplicateSectionLabels(true);
+            *allowsDuplicateSectionLabels = true;
         }
     } else if (subdivision == 1 && type) {
         cruncher->setActivitySectionFormatString(
             platform::localizedFormat(QStringLiteral("COLLECTION-PART:%@ %%ld"), type->localizedActivityPartName()));
         cruncher->setGenerateActivitySections(true);
     }
-    std::optional<QZChartPoints> points;
-    if (item->displayType() == kChartDisplayTypeBars) {
-        points = cruncher->generateSplitsForBasis(m_chartBasis, splitDistance, item->chartType(), item->valueType());
-    } else {
-        if (item->supportsAnnotations() && item->showAnnotations())
-            cruncher->setAddGearChangeAnnotations(true);
-        points = cruncher->generateSequenceForBasis(m_chartBasis, item->chartType(), item->valueType());
+    if (item.displayType() != kChartDisplayTypeBars && item.supportsAnnotations() && item.showAnnotations())
+        cruncher->setAddGearChangeAnnotations(true);
+    return cruncher;
+}
+
+chartpoints::Request ChartViewManagementController::defaultSeriesRequest(const TarvikDocumentChartConfigurationItem& item,
+                                                                         double splitDistance) const
+{
+    return {item.displayType() == kChartDisplayTypeBars, m_chartBasis, splitDistance, item.chartType(), item.valueType()};
+}
+
+void ChartViewManagementController::generateDefaultSeriesPointsAhead(const QList<ItemRef>& items)
+{
+    m_generatedDefaultPoints.clear();
+    if (m_chartBasis == 0) {
+        // The tables every curve of an activity reads, measured first and side by side.
+        std::vector<TrackRef> missing;
+        for (const ActivityRef& activity : m_currentActivities)
+            if (const TrackRef track = activity->track(); track && !m_stepDistances.tableForTrack(track))
+                missing.push_back(track);
+        const auto tables = chartpoints::makeStepDistanceTables(missing);
+        for (size_t i = 0; i < missing.size(); ++i)
+            m_stepDistances.keep(missing[i], tables[i]);
     }
+    const bool canUseNauticalUnits = defaultSeriesCanUseNauticalUnits();
+    std::vector<chartpoints::Job> jobs;
+    std::vector<GeneratedPointsKey> keys;
+    std::vector<bool> duplicateLabels;
+    for (const ItemRef& item : items) {
+        if (!item || item->kind() != TarvikChartItemKindDefault)
+            continue;
+        const double split = defaultSeriesSplitDistance(*item);
+        for (const ActivityRef& activity : m_currentActivities) {
+            bool duplicates = false;
+            auto cruncher = makeDefaultSeriesCruncher(
+                *item, *activity, usesNauticalUnitsForActivity(*activity, canUseNauticalUnits), &duplicates);
+            jobs.push_back({std::move(cruncher), defaultSeriesRequest(*item, split)});
+            keys.push_back({item.get(), activity.get()});
+            duplicateLabels.push_back(duplicates);
+        }
+    }
+    if (jobs.size() < 2)
+        return; // nothing to gain over making it where it is used
+    std::vector<chartpoints::Result> results = chartpoints::generateSideBySide(jobs, m_athlete.get());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        m_generatedDefaultPoints[keys[i]] = GeneratedDefaultPoints{std::move(results[i]), duplicateLabels[i]};
+}
+
+void ChartViewManagementController::addOrUpdateDefaultSeries(QZChartSeries& series, const ItemRef& item,
+                                                             const ActivityRef& activity, double splitDistance,
+                                                             bool canUseNauticalUnits)
+{
+    const bool nautical = usesNauticalUnitsForActivity(*activity, canUseNauticalUnits);
+    GeneratedDefaultPoints generated;
+    const auto ahead = m_generatedDefaultPoints.find({item.get(), activity.get()});
+    if (ahead != m_generatedDefaultPoints.end()) {
+        generated = std::move(ahead->second);
+        m_generatedDefaultPoints.erase(ahead);
+    } else {
+        const auto cruncher = makeDefaultSeriesCruncher(*item, *activity, nautical, &generated.allowsDuplicateSectionLabels);
+        generated.result = chartpoints::generate(*cruncher, defaultSeriesRequest(*item, splitDistance));
+    }
+    if (generated.allowsDuplicateSectionLabels)
+        series.setAllowsDuplicateSectionLabels(true);
     setupDefaultSeries(series, item, splitDistance, nautical);
     series.removeAllPoints();
-    if (points)
-        series.addPoints(std::move(*points));
-    series.setSections(cruncher->chartSections());
+    if (generated.result.points)
+        series.addPoints(std::move(*generated.result.points));
+    series.setSections(std::move(generated.result.sections));
     series.setRepresentedObject(seriesRepresentedObjectForConfigurationItem(item, activity));
     series.setDisplaysAverage(item->showAverage());
     updateZonesOfChartSeries(series, item, activity.get());

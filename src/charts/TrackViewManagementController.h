@@ -11,6 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
+#include "src/charts/ChartStepDistanceCache.h"
 #include "src/core/library/TarvikDocumentVariableConfiguration.h"
 #include "src/core/model/Track.h"
 #include "src/views/TrackViewManagementControllerEditorDelegate.h"
@@ -226,6 +227,15 @@ public:
 
     // ---- decoration ----------------------------------------------------------------------
     void decorateTrackOfTrackController(QZMapTrackController& controller);
+    // The zone values of each stretch between neighbouring coordinates (primary, and secondary
+    // when asked), in the user's metric chart units.
+    struct DecorationValues {
+        std::vector<double> primary;
+        std::vector<double> secondary;
+    };
+    DecorationValues measureStretches(const Activity& activity, const QZMapExtents::Track& coordinates, int primaryType,
+                                      std::optional<int> secondaryType,
+                                      const std::shared_ptr<const TrackStepDistances>& steps) const;
     void redecorateTracks();
     void decorateSegmentsOfTrackController(QZMapTrackController& controller);
     void redoSegmentDecoration();
@@ -252,6 +262,9 @@ private:
     // Map preferences of a newly attached view.
     void prepareMapPreferences();
     void addTrackInfo(const TrackInfoRef& info);
+    // Decoration measures every stretch of a track: the tables of the activities about to be
+    // shown are made side by side first, and kept while their tracks are shown unchanged.
+    void prepareStepDistancesForActivities(const ActivityList& activities);
 
     TrackViewManagementControllerDelegate* m_delegate = nullptr;
     QPointer<QZMapView> m_mapView;
@@ -260,6 +273,7 @@ private:
     ConfigurationRef m_currentConfiguration;
     TrackPreferencesRef m_fixedTrackPreferences;
     platform::Ref<TarvikAthlete> m_athlete;
+    ChartStepDistanceCache m_stepDistances;
     platform::Ref<TarvikSegments> m_segments;
     platform::Ref<TarvikActivityTypes> m_activityTypes;
     std::map<const void*, TrackInfoRef> m_activityTracks;

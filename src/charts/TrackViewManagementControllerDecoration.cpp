@@ -2,9 +2,11 @@
 
 #include "framework/drawing/QZColors.h"
 #include "framework/map/QZMapTrackController.h"
+#include "src/charts/ChartSeriesPointsGeneration.h"
 #include "src/core/calc/DataAvailability.h"
 #include "src/core/calc/TarvikDataCruncher.h"
 #include "src/core/calc/TarvikSegments.h"
+#include "src/core/calc/TrackStepDistances.h"
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikDocumentTrackPreferences.h"
 #include "src/core/library/TarvikDocumentVariableConfigurationItem.h"
@@ -100,14 +102,16 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
     const std::unique_ptr<TarvikDataCruncher> cruncher = TarvikDataCruncher::cruncherForActivity(activity, m_athlete.get());
     if (!cruncher)
         return;
-    cruncher->setStrictlyUseMetricUnits(true);
     // One table of step distances serves every stretch below, instead of measuring each anew.
-    cruncher->trackStepDistances();
+    std::shared_ptr<const TrackStepDistances> steps = m_stepDistances.tableForUnchangedTrack(cruncher->activityTrack());
+    if (!steps) {
+        steps = cruncher->trackStepDistances();
+        m_stepDistances.keep(cruncher->activityTrack(), steps);
+    }
+    const DecorationValues values = measureStretches(activity, coordinates, primary->type(),
+                                                     secondary ? std::optional<int>(secondary->type()) : std::nullopt, steps);
     for (size_t position = 1; position < coordinates.size(); ++position) {
-        const qint64 startIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position - 1]);
-        const qint64 endIndex = trackPointIndexFromCoordinateRepresentedObject(*coordinates[position]);
-        const double primaryValue = zoneValue(cruncher->splitValueForBasis(0, primary->type(), 0, startIndex, endIndex),
-                                              primaryConstant, primaryFactor);
+        const double primaryValue = zoneValue(values.primary[position - 1], primaryConstant, primaryFactor);
         if (std::isnan(primaryValue))
             continue;
         QZMapCoordinate& coordinate = *coordinates[position];
@@ -121,13 +125,59 @@ void TrackViewManagementController::decorateTrackOfTrackController(QZMapTrackCon
         coordinate.setDecorationColor(color);
         double strength = 0.0;
         if (secondary) {
-            const double secondaryValue = cruncher->splitValueForBasis(0, secondary->type(), 0, startIndex, endIndex);
-            const double value = zoneValue(secondaryValue, secondaryConstant, secondaryFactor);
+            const double value = zoneValue(values.secondary[position - 1], secondaryConstant, secondaryFactor);
             if (!std::isnan(value))
                 strength = decorationStrengthForZoneIndex(*secondary, secondary->zoneIndexOfValue(value), value);
         }
         coordinate.setDecorationStrength(strength);
     }
+}
+
+TrackViewManagementController::DecorationValues TrackViewManagementController::measureStretches(
+    const Activity& activity, const QZMapExtents::Track& coordinates, int primaryType, std::optional<int> secondaryType,
+    const std::shared_ptr<const TrackStepDistances>& steps) const
+{
+    DecorationValues values;
+    if (coordinates.size() < 2)
+        return values;
+    const size_t stretches = coordinates.size() - 1;
+    std::vector<qint64> indexes;
+    indexes.reserve(coordinates.size());
+    for (const Ref<QZMapCoordinate>& coordinate : coordinates)
+        indexes.push_back(trackPointIndexFromCoordinateRepresentedObject(*coordinate));
+    values.primary.resize(stretches);
+    if (secondaryType)
+        values.secondary.resize(stretches);
+    // A long track is measured in runs of stretches side by side, each thread with its own
+    // cruncher (and copy of the athlete); a short one here alone.
+    constexpr size_t kStretchesPerRun = 2048;
+    const qsizetype runs = qsizetype((stretches + kStretchesPerRun - 1) / kStretchesPerRun);
+    struct Measurer {
+        std::shared_ptr<TarvikAthlete> athlete;
+        std::unique_ptr<TarvikDataCruncher> cruncher;
+    };
+    std::optional<chartpoints::AthleteCopies> copies;
+    if (runs > 1)
+        copies.emplace(m_athlete.get(), runs);
+    const auto start = [&] {
+        auto measurer = std::make_shared<Measurer>();
+        measurer->athlete = copies ? copies->take() : nullptr;
+        measurer->cruncher = TarvikDataCruncher::cruncherForActivity(activity, copies ? measurer->athlete.get()
+                                                                                      : m_athlete.get());
+        measurer->cruncher->setStrictlyUseMetricUnits(true);
+        measurer->cruncher->setTrackStepDistances(steps);
+        return measurer;
+    };
+    chartpoints::sideBySide(runs, start, [&](qsizetype run, const std::shared_ptr<Measurer>& measurer) {
+        TarvikDataCruncher& measuring = *measurer->cruncher;
+        const size_t end = std::min(stretches, size_t(run + 1) * kStretchesPerRun);
+        for (size_t i = size_t(run) * kStretchesPerRun; i < end; ++i) {
+            values.primary[i] = measuring.splitValueForBasis(0, primaryType, 0, indexes[i], indexes[i + 1]);
+            if (secondaryType)
+                values.secondary[i] = measuring.splitValueForBasis(0, *secondaryType, 0, indexes[i], indexes[i + 1]);
+        }
+    });
+    return values;
 }
 
 void TrackViewManagementController::redecorateTracks()

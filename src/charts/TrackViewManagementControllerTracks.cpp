@@ -5,6 +5,7 @@
 #include "framework/map/QZMapController.h"
 #include "framework/map/QZMapTrackController.h"
 #include "framework/map/QZMapView.h"
+#include "src/charts/ChartSeriesPointsGeneration.h"
 #include "src/charts/TarvikChartSelectionCoordinator.h"
 #include "src/charts/TarvikQuickMetricsController.h"
 #include "src/core/calc/TarvikSegment.h"
@@ -45,11 +46,34 @@ void TrackViewManagementController::showActivities(const ActivityList& activitie
 void TrackViewManagementController::showNewActivities(const ActivityList& activities, bool updateImmediately)
 {
     setCurrentConfigurationForActivities(activities);
+    prepareStepDistancesForActivities(activities);
     const bool recorder = m_mapView && m_mapView->preferences()->recorderMode();
     for (const ActivityRef& activity : activities) {
         if (activity && (recorder || activity->hasTrackDataCoordinatesInformation()))
             addActivity(activity, updateImmediately);
     }
+}
+
+void TrackViewManagementController::prepareStepDistancesForActivities(const ActivityList& activities)
+{
+    std::vector<TrackRef> shown;
+    for (const auto& [key, info] : m_activityTracks)
+        shown.push_back(info->activity->track());
+    std::vector<TrackRef> missing;
+    const TrackPreferencesRef prefs = effectiveTrackPreferences();
+    const bool decorated = !m_recorderMode && prefs && prefs->decoration() != 0;
+    for (const ActivityRef& activity : activities) {
+        const TrackRef track = activity ? activity->track() : nullptr;
+        if (!track)
+            continue;
+        shown.push_back(track);
+        if (decorated && activity->hasTrackDataCoordinatesInformation() && !m_stepDistances.tableForTrack(track))
+            missing.push_back(track);
+    }
+    m_stepDistances.keepOnlyUnchangedTracks(shown);
+    const auto tables = chartpoints::makeStepDistanceTables(missing);
+    for (size_t i = 0; i < missing.size(); ++i)
+        m_stepDistances.keep(missing[i], tables[i]);
 }
 
 void TrackViewManagementController::addActivity(const ActivityRef& activity, bool updateImmediately)

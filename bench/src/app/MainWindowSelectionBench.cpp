@@ -149,8 +149,7 @@ void BM_ReferenceLoadTracksAndBuildChart(benchmark::State& state)
         }
         state.ResumeTiming();
 
-        for (const auto& activity : activities)
-            activity->makeTrackAvailableImmediately();
+        Activity::makeTracksAvailableImmediately(activities);
         manager->setupChartForActivities(activities);
         view.mainArea()->layout(true);
 
@@ -185,8 +184,7 @@ void BM_ReferenceLoadTracksOnly(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
-        for (const auto& activity : activities)
-            activity->makeTrackAvailableImmediately();
+        Activity::makeTracksAvailableImmediately(activities);
         state.PauseTiming();
         if (!allLoaded(activities)) {
             state.SkipWithError("the tracks did not load");

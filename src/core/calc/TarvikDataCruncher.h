@@ -67,6 +67,8 @@ public:
     const Activity* activity() const { return m_activity; }
     const TrackRef& activityTrack() const { return m_activityTrack; }
     const TarvikAthlete* athlete() const { return m_athlete; }
+    // Another thread's generation reads its own copy of the athlete, which caches as it answers.
+    void setAthlete(const TarvikAthlete* athlete) { m_athlete = athlete; }
     const TarvikAthleteWeightHistoryItem::List& weightHistory() const { return m_weightHistory; }
 
     // ---- options ----
@@ -568,6 +570,8 @@ private:
     const TarvikAthlete* m_athlete = nullptr;
     TarvikAthleteWeightHistoryItem::List m_weightHistory;
     AthleteValuesOnDate m_athleteValues;
+    bool m_athleteValuesRead = false;
+    const TarvikAthlete* m_athleteValuesReadFrom = nullptr;
 
     std::shared_ptr<const TrackStepDistances> m_stepDistances;
     bool m_usesTrackStepDistances = true;

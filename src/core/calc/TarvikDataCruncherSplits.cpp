@@ -232,7 +232,12 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
     const qint64 start = std::max<qint64>(startIndex, 0);
     const qint64 last = std::min(lastIndex, count - 1);
 
-    m_athleteValues = AthleteValuesOnDate::read(m_athlete, m_activity ? m_activity->date() : std::nullopt);
+    // Read once per cruncher and athlete: stretch-by-stretch callers generate thousands of times.
+    if (!m_athleteValuesRead || m_athleteValuesReadFrom != m_athlete) {
+        m_athleteValues = AthleteValuesOnDate::read(m_athlete, m_activity ? m_activity->date() : std::nullopt);
+        m_athleteValuesRead = true;
+        m_athleteValuesReadFrom = m_athlete;
+    }
     m_lastStartIndex = 0;
     resetRunningValues();
     m_runningTwoPointAverageLastValue.reset();

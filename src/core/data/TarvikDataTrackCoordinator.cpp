@@ -5,10 +5,14 @@
 
 #include "platform/archive/CodedValue.h"
 #include "platform/core/Clock.h"
+#include "platform/core/ConcurrentPerform.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 
 #include <QSemaphore>
+#include <QThread>
+#include <algorithm>
+#include <exception>
 #include <chrono>
 #include <thread>
 
@@ -88,7 +92,7 @@ void TarvikDataTrackCoordinator::loadTrackDataWithInfo(const LoadInfo& info)
         loadTrackDataUndelayedWithInfo(info, false);
 }
 
-TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadInfo& info, bool loadOnly)
+TrackRef TarvikDataTrackCoordinator::decodeTrackWithInfo(const LoadInfo& info, bool& read)
 {
     std::optional<QByteArray> data = info.compressedCache;
     if (info.wrapper) {
@@ -97,14 +101,21 @@ TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadIn
         if (value.kind() == platform::CodedValue::Kind::Data)
             data = value.toData();
     }
+    read = data.has_value();
+    if (!read)
+        return nullptr;
+    TrackRef track = Activity::trackFromCompressedData(*data);
+    if (!track)
+        platform::logLine(
+            QStringLiteral("The track of activity %1 is damaged and could not be read").arg(info.activity->uniqueId()));
+    return track;
+}
+
+TrackRef TarvikDataTrackCoordinator::loadTrackDataUndelayedWithInfo(const LoadInfo& info, bool loadOnly)
+{
     LoadResult result{info.activity, nullptr, info.ticket};
-    const bool succeeded = data.has_value();
-    if (succeeded) {
-        result.track = Activity::trackFromCompressedData(*data);
-        if (!result.track)
-            platform::logLine(QStringLiteral("The track of activity %1 is damaged and could not be read")
-                                  .arg(info.activity->uniqueId()));
-    }
+    bool succeeded = false;
+    result.track = decodeTrackWithInfo(info, succeeded);
     // Freshly decoded, the track is already a copy nobody else holds.
     if (loadOnly)
         return result.track;
@@ -152,6 +163,40 @@ void TarvikDataTrackCoordinator::makeTrackAvailableForActivityImmediately(Activi
     relinquishTrackForActivity(activity);
     if (std::optional<LoadInfo> info = loadInfoForActivity(activity, true))
         loadTrackDataUndelayedWithInfo(*info, false);
+}
+
+void TarvikDataTrackCoordinator::makeTracksAvailableForActivitiesImmediately(const QList<Activity*>& activities)
+{
+    std::vector<LoadInfo> infos;
+    for (Activity* activity : activities) {
+        relinquishTrackForActivity(*activity);
+        if (std::optional<LoadInfo> info = loadInfoForActivity(*activity, true))
+            infos.push_back(std::move(*info));
+    }
+    // Each track is its own file: they decode on every core, and are handed over here in order.
+    std::vector<TrackRef> tracks(infos.size());
+    std::vector<char> read(infos.size(), 0);
+    std::vector<std::exception_ptr> failures(infos.size());
+    platform::concurrentPerform(qsizetype(infos.size()), std::max(QThread::idealThreadCount(), 1),
+                                [&]() -> platform::ConcurrentBody {
+                                    return [&](qsizetype i) {
+                                        const size_t at = size_t(i);
+                                        try {
+                                            bool found = false;
+                                            tracks[at] = decodeTrackWithInfo(infos[at], found);
+                                            read[at] = found;
+                                        } catch (...) {
+                                            failures[at] = std::current_exception();
+                                        }
+                                    };
+                                });
+    // As one after the other: the tracks before a failure are handed over, then it is raised.
+    for (size_t i = 0; i < infos.size(); ++i) {
+        if (failures[i])
+            std::rethrow_exception(failures[i]);
+        const LoadResult result{infos[i].activity, std::move(tracks[i]), 0};
+        read[i] ? trackLoadSucceeded(result) : trackLoadFailed(result);
+    }
 }
 
 TrackRef TarvikDataTrackCoordinator::loadTrackForActivityImmediately(Activity& activity)

@@ -47,6 +47,7 @@ public:
     // ---- ActivityTrackLoader ----
     void makeTrackAvailableForActivity(Activity& activity) override;
     void makeTrackAvailableForActivityImmediately(Activity& activity) override;
+    void makeTracksAvailableForActivitiesImmediately(const QList<Activity*>& activities) override;
     TrackRef loadTrackForActivityImmediately(Activity& activity) override;
     void relinquishTrackForActivity(Activity& activity) override;
 
@@ -77,6 +78,9 @@ private:
         quint64 ticket = 0;
     };
     void waitBeforeLoading() const;
+    // Reads and decodes; `read` tells whether the stored track was found at all. Safe on any
+    // thread for different activities.
+    static TrackRef decodeTrackWithInfo(const LoadInfo& info, bool& read);
     // The result of a load relinquished while it ran must not end a newer request's entry.
     void forgetLoad(const LoadResult& result);
 

@@ -32,8 +32,21 @@ const QString kTagListFormat = QStringLiteral("TAGLIST:, %@");
 QString joinedWithTagListFormat(const QStringList& items)
 {
     QString text = items.first();
-    for (qsizetype i = 1; i < items.size(); ++i)
-        text += platform::localizedFormat(kTagListFormat, items[i]);
+    if (items.size() == 1)
+        return text;
+    // A format whose only placeholder is one %@ is joined by hand: searches read the tag list
+    // of every activity, and running the formatter for each tag cost more than the search.
+    const QString format = platform::localized(kTagListFormat);
+    const qsizetype at = format.indexOf(QLatin1String("%@"));
+    const bool plain = at >= 0 && format.count(QLatin1Char('%')) == 1;
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        if (plain) {
+            text += QStringView(format).left(at);
+            text += items[i];
+            text += QStringView(format).mid(at + 2);
+        } else
+            text += platform::localizedStringWithFormat(format, items[i]);
+    }
     return text;
 }
 

@@ -263,6 +263,8 @@ public:
     bool hasTrackAvailableForLoading() const;
     bool makeTrackAvailable();
     bool makeTrackAvailableImmediately();
+    // makeTrackAvailableImmediately for each; the tracks of one document decode side by side.
+    static void makeTracksAvailableImmediately(const QList<platform::Ref<Activity>>& activities);
     // A copy of the loaded track, or one decoded at once and not kept; null without points.
     TrackRef trackOrLoadedTrackData();
     bool relinquishTrack();

@@ -2,6 +2,7 @@
 
 #include "src/core/model/Track.h"
 
+#include <QList>
 #include <QSizeF>
 #include <QStringList>
 #include <memory>
@@ -31,6 +32,12 @@ public:
     virtual void makeTrackAvailableForActivity(Activity& activity) = 0;
     // Loads on the calling thread and hands the track over before returning.
     virtual void makeTrackAvailableForActivityImmediately(Activity& activity) = 0;
+    // The same for several activities; a loader may decode them side by side.
+    virtual void makeTracksAvailableForActivitiesImmediately(const QList<Activity*>& activities)
+    {
+        for (Activity* activity : activities)
+            makeTrackAvailableForActivityImmediately(*activity);
+    }
     // Decodes on the calling thread without handing the track over; null when it cannot be loaded.
     virtual TrackRef loadTrackForActivityImmediately(Activity& activity) = 0;
     virtual void relinquishTrackForActivity(Activity& activity) = 0;

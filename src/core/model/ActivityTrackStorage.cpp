@@ -151,6 +151,27 @@ bool Activity::makeTrackAvailableImmediately()
     return true;
 }
 
+void Activity::makeTracksAvailableImmediately(const QList<platform::Ref<Activity>>& activities)
+{
+    QList<ActivityTrackLoader*> loaders;
+    QList<QList<Activity*>> waiting;
+    for (const platform::Ref<Activity>& activity : activities) {
+        ActivityTrackLoader* loader = activity && activity->hasTrackAvailableForLoading() ? activity->trackLoader() : nullptr;
+        if (!loader)
+            continue;
+        qsizetype at = loaders.indexOf(loader);
+        if (at < 0) {
+            at = loaders.size();
+            loaders.append(loader);
+            waiting.append(QList<Activity*>());
+        }
+        if (!waiting[at].contains(activity.get()))
+            waiting[at].append(activity.get());
+    }
+    for (qsizetype i = 0; i < loaders.size(); ++i)
+        loaders[i]->makeTracksAvailableForActivitiesImmediately(waiting[i]);
+}
+
 TrackRef Activity::trackOrLoadedTrackData()
 {
     if (TrackRef loaded = track())

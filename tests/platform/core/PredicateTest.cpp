@@ -221,3 +221,30 @@ TEST(Predicate, OneEvaluationReadsEachKeyPathOfItsObjectOnce)
     EXPECT_EQ(workout->distanceReads, 2);
     EXPECT_EQ(workout->previous->distanceReads, 1); // the first part failed: the rest is not asked
 }
+
+// Plain ASCII texts are compared without folded copies; every text and option must still give
+// what comparing the folded texts gives.
+TEST(Predicate, TextsMatchAndOrderAsTheirFoldedFormsDo)
+{
+    const std::vector<std::pair<QString, QString>> texts = {
+        {"Central Park", "PARK"}, {"Central Park", "park "}, {"a", "B"},       {"_", "A"},
+        {"Berlin", ""},           {"", "x"},                 {"same", "same"}, {"Zürich", "zurich"},
+        {"ZÜRICH", "zürich"},     {"Straße", "STRASSE"},     {"Kelvin", "\u212Aelvin"}, {"naïve", "NAIVE"},
+    };
+    const std::vector<ComparisonPredicateOptions> optionSets = {
+        0u, CaseInsensitivePredicateOption, DiacriticInsensitivePredicateOption,
+        CaseInsensitivePredicateOption | DiacriticInsensitivePredicateOption,
+        NormalizedPredicateOption | CaseInsensitivePredicateOption};
+    const auto sign = [](int order) { return order < 0 ? -1 : (order > 0 ? 1 : 0); };
+    for (const auto& [a, b] : texts) {
+        for (const ComparisonPredicateOptions options : optionSets) {
+            SCOPED_TRACE(qPrintable(a + " / " + b + " / " + QString::number(options)));
+            const QString foldedA = predicate_values::folded(a, options);
+            const QString foldedB = predicate_values::folded(b, options);
+            EXPECT_EQ(predicate_values::containsText(a, b, options), foldedA.contains(foldedB));
+            EXPECT_EQ(predicate_values::compare(a, b, options), sign(foldedA.compare(foldedB)));
+            EXPECT_EQ(cmp("location", Op::Contains, b, options)->evaluateWithObject(QVariantMap{{"location", a}}),
+                      foldedA.contains(foldedB));
+        }
+    }
+}

@@ -144,4 +144,40 @@ TEST_F(TrackManagerDecorationTest, ColoursByThePrimaryZoneAndLeavesTheFirstCoord
     EXPECT_EQ(coordinates[30]->decorationStrength(), 0.0);
 }
 
+TEST_F(TrackManagerDecorationTest, ALongTrackMeasuredInRunsSideBySideIsColouredStretchByStretch)
+{
+    TarvikDocumentTrackPreferences& prefs = *configuration().trackConfiguration();
+    prefs.setDecoration(1);
+    prefs.setPrimaryZonesIndex(useHeartRateZones());
+    prefs.setSecondaryZonesIndex(-1);
+    // 140 bpm up to 5000 s, then 160 bpm: the change lies inside a run, the runs' ends do not.
+    Track track = SyntheticTrack()
+                      .straight(9000.0, 3.0)
+                      .heartrate([](double seconds) { return std::optional<double>(seconds <= 5000.0 ? 140.0 : 160.0); })
+                      .build();
+    auto activity = activityWithTrack(track);
+    data->addActivitiesNotUndoable({activity});
+    manager = std::make_unique<TrackViewManagementController>(nullptr, variableConfiguration, nullptr, data->segments(),
+                                                              data->activityTypeStore());
+    manager->setMapView(view.get());
+    manager->showActivities({activity}, {});
+    const auto info = manager->infoForActivity(activity.get());
+    ASSERT_TRUE(info);
+    const QZMapExtents::Track& coordinates = *info->track;
+    ASSERT_GT(coordinates.size(), 8000u);
+    int green = 0;
+    int blue = 0;
+    for (size_t position = 1; position < coordinates.size(); ++position) {
+        const double seconds = double(TrackViewManagementController::trackPointIndexFromCoordinateRepresentedObject(
+            *coordinates[position]));
+        const std::optional<QColor> color = coordinates[position]->decorationColor();
+        if (seconds < 4999.0 || seconds > 5002.0) {
+            ASSERT_EQ(color, seconds < 5000.0 ? QColor::fromRgbF(0, 1, 0) : QColor::fromRgbF(0, 0, 1)) << position;
+            ++(seconds < 5000.0 ? green : blue);
+        }
+    }
+    EXPECT_GT(green, 4900);
+    EXPECT_GT(blue, 3900);
+}
+
 } // namespace

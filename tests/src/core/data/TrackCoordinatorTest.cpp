@@ -199,6 +199,26 @@ TEST_F(TrackCoordinatorTest, ADamagedTrackFileEndsTheLoadWithoutTrack)
     EXPECT_TRUE(log.lines.first().startsWith("Exception while trying to decode wrapper contents " + ride->uniqueId()));
 }
 
+TEST_F(TrackCoordinatorTest, SeveralTracksLoadTogetherAsEachWouldAlone)
+{
+    writeFile(activityFile(packagePath(), "tracks", at(1)->uniqueId()), "not an archive");
+    at(2)->makeTrackAvailable(); // a queued load, overtaken
+    LogCapture log;
+    Activity::makeTracksAvailableImmediately({at(0), at(1), at(2), at(0), nullptr});
+    ASSERT_TRUE(at(0)->track());
+    EXPECT_EQ(at(0)->track()->size(), 40u);
+    EXPECT_FALSE(at(1)->track());
+    ASSERT_TRUE(at(2)->track());
+    EXPECT_EQ(at(2)->track()->size(), 42u);
+    EXPECT_FALSE(coordinator->hasPendingLoadForActivity(*at(2)));
+    // A track already there is kept, not read again.
+    const TrackRef loaded = at(0)->track();
+    Activity::makeTracksAvailableImmediately({at(0)});
+    EXPECT_EQ(at(0)->track(), loaded);
+    runLoadsAWhile();
+    EXPECT_EQ(at(2)->track()->size(), 42u);
+}
+
 TEST_F(TrackCoordinatorTest, TeardownWithLoadsPendingStopsThem)
 {
     for (int i = 0; i < 3; ++i)
