@@ -215,8 +215,9 @@ bool validateActivityBasedSetup(const WindowState& s, MenuItem& item)
 
 bool validateSetupCaption(const WindowState& s, MenuItem& item)
 {
-    const auto type = activityTypeOf(s.window.currentPrimaryActivity());
-    if (s.window.currentPrimaryActivity())
+    const TarvikWindowController::ActivityRef primary = s.window.currentPrimaryActivity();
+    const auto type = activityTypeOf(primary);
+    if (primary)
         item.setTitle(platform::localizedFormat(QStringLiteral("UI:Customized Chart, Track and Zones for \"%@\""),
                                                 type ? type->localizedName() : QString()));
     else
