@@ -20,9 +20,14 @@ TarvikDocumentZoneCounter::TarvikDocumentZoneCounter(qint64 zoneIndex, bool nega
 {
 }
 
+TarvikDocumentZoneCounter::TarvikDocumentZoneCounter(qint64 zoneIndex, bool negative, double units)
+    : m_zoneIndex(zoneIndex), m_units(units), m_negative(negative)
+{
+}
+
 void TarvikDocumentZoneCounter::addUnits(double units)
 {
-    m_units = std::isnan(m_units) ? units : m_units + units;
+    m_units = unitsAfterAdding(m_units, units);
 }
 
 void TarvikDocumentZoneCounter::reset()

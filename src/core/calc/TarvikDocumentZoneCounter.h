@@ -3,6 +3,7 @@
 #include "platform/archive/Coding.h"
 
 #include <QString>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -19,6 +20,7 @@ public:
 
     // Units 0, positive side.
     explicit TarvikDocumentZoneCounter(qint64 zoneIndex, bool negative = false);
+    TarvikDocumentZoneCounter(qint64 zoneIndex, bool negative, double units);
 
     qint64 zoneIndex() const { return m_zoneIndex; }
     double units() const { return m_units; }
@@ -27,6 +29,10 @@ public:
 
     // An amount added to NaN replaces it.
     void addUnits(double units);
+    static double unitsAfterAdding(double current, double added)
+    {
+        return std::isnan(current) ? added : current + added;
+    }
     // Back to NaN.
     void reset();
     Ref copy() const;

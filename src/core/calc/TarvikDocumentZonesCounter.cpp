@@ -16,6 +16,8 @@ const QString kChartTypeKey = QStringLiteral("chartType");
 const QString kCountersKey = QStringLiteral("counters");
 const QString kZoneCounterClass = QStringLiteral("TarvikDocumentZoneCounter");
 
+static_assert(sizeof(TarvikDocumentZonesCounter::Entry) == 24, "a zone's entry packs its index and side");
+
 } // namespace
 
 TarvikDocumentZonesCounter::TarvikDocumentZonesCounter(int chartBasis, int chartType)
@@ -35,8 +37,8 @@ std::vector<TarvikDocumentZonesCounter::Entry>::const_iterator TarvikDocumentZon
                             [](const Entry& entry, qint64 wanted) { return entry.key < wanted; });
 }
 
-TarvikDocumentZoneCounter* TarvikDocumentZonesCounter::counterForZoneIndex(qint64 zoneIndex, bool negative,
-                                                                           bool shouldCreate)
+TarvikDocumentZonesCounter::ZoneCount* TarvikDocumentZonesCounter::counterForZoneIndex(qint64 zoneIndex, bool negative,
+                                                                                       bool shouldCreate)
 {
     const qint64 key = keyForZoneIndex(zoneIndex, negative);
     auto found = position(key);
@@ -44,7 +46,7 @@ TarvikDocumentZoneCounter* TarvikDocumentZonesCounter::counterForZoneIndex(qint6
         return &found->counter;
     if (!shouldCreate)
         return nullptr;
-    return &m_counters.insert(found, Entry{key, TarvikDocumentZoneCounter(zoneIndex, negative)})->counter;
+    return &m_counters.insert(found, Entry{key, ZoneCount(zoneIndex, negative)})->counter;
 }
 
 void TarvikDocumentZonesCounter::addUnits(double units, qint64 zoneIndex, bool negative)
@@ -73,7 +75,7 @@ void TarvikDocumentZonesCounter::addCountersFrom(const TarvikDocumentZonesCounte
 {
     for (const Entry& entry : other.m_counters) {
         // The key is rebuilt from the counter itself, not taken from the other dictionary.
-        const TarvikDocumentZoneCounter& counter = entry.counter;
+        const ZoneCount& counter = entry.counter;
         const qint64 key = keyForZoneIndex(counter.zoneIndex(), counter.negative());
         auto found = position(key);
         if (found != m_counters.end() && found->key == key)
@@ -126,7 +128,7 @@ void TarvikDocumentZonesCounter::encodeWithCoder(platform::KeyedArchiver& coder)
             members.integerMember(m_counters[index].key);
         },
         [this](std::size_t index, platform::KeyedArchiver::Members& members) {
-            const TarvikDocumentZoneCounter& counter = m_counters[index].counter;
+            const TarvikDocumentZoneCounter counter = m_counters[index].counter;
             members.ownedObjectMember(kZoneCounterClass,
                                       [&counter](platform::KeyedArchiver& inner) { counter.encodeWithCoder(inner); });
         });
@@ -155,7 +157,13 @@ TarvikDocumentZonesCounter::Ref TarvikDocumentZonesCounter::decode(platform::Key
         allowed, zoneCounters, kCountersKey, [&](std::uint64_t count) { counters.reserve(std::size_t(count)); },
         [&](const platform::CodedValue& key, platform::KeyedUnarchiver& inner) {
             const qint64 zoneKey = keyOf(key);
-            TarvikDocumentZoneCounter zoneCounter = TarvikDocumentZoneCounter::decodeValue(inner);
+            const TarvikDocumentZoneCounter read = TarvikDocumentZoneCounter::decodeValue(inner);
+            if (!ZoneCount::holdsZoneIndex(read.zoneIndex()))
+                platform::raiseAssertion(
+                    QStringLiteral("Failed to decode key %1 collection items, zone index %2 out of range")
+                        .arg(kCountersKey)
+                        .arg(read.zoneIndex()));
+            const ZoneCount zoneCounter(read.zoneIndex(), read.negative(), read.units());
             // Written by key, so nearly always at the end; a repeated key keeps the last counter.
             auto found = counters.empty() || counters.back().key < zoneKey ? counters.end() : counter->position(zoneKey);
             if (found != counters.end() && found->key == zoneKey)

@@ -12,9 +12,44 @@
 class TarvikDocumentZonesCounter : public platform::Coding {
 public:
     using Ref = std::shared_ptr<TarvikDocumentZonesCounter>;
+    // What a TarvikDocumentZoneCounter holds, kept without its object in 16 bytes instead of 32
+    // (an index keeps hundreds of thousands); it reads as one where a counter is wanted.
+    class ZoneCount {
+    public:
+        ZoneCount(qint64 zoneIndex, bool negative, double units = 0.0)
+            : m_units(units), m_zoneIndex(zoneIndex), m_negative(negative)
+        {
+        }
+        // Indexes beyond ±2^62 do not fit; archives holding one are refused.
+        static bool holdsZoneIndex(qint64 zoneIndex)
+        {
+            return zoneIndex >= kLowestIndex && zoneIndex <= -(kLowestIndex + 1);
+        }
+
+        qint64 zoneIndex() const { return m_zoneIndex; }
+        double units() const { return m_units; }
+        bool negative() const { return m_negative; }
+        void addUnits(double units) { m_units = TarvikDocumentZoneCounter::unitsAfterAdding(m_units, units); }
+        void reset() { m_units = std::numeric_limits<double>::quiet_NaN(); }
+        QString description() const { return TarvikDocumentZoneCounter(*this).description(); }
+        operator TarvikDocumentZoneCounter() const
+        {
+            return TarvikDocumentZoneCounter(zoneIndex(), negative(), m_units);
+        }
+        bool operator==(const ZoneCount& other) const
+        {
+            return TarvikDocumentZoneCounter(*this) == TarvikDocumentZoneCounter(other);
+        }
+
+    private:
+        static constexpr qint64 kLowestIndex = -(qint64(1) << 62);
+        double m_units;
+        qint64 m_zoneIndex : 63;
+        quint64 m_negative : 1;
+    };
     struct Entry {
         qint64 key;
-        TarvikDocumentZoneCounter counter;
+        ZoneCount counter;
     };
 
     TarvikDocumentZonesCounter(int chartBasis, int chartType);
@@ -26,7 +61,7 @@ public:
 
     static qint64 keyForZoneIndex(qint64 zoneIndex, bool negative) { return negative ? zoneIndex + 1000 : zoneIndex; }
     // Null when there is none and it is not to be made; valid until a counter is added.
-    TarvikDocumentZoneCounter* counterForZoneIndex(qint64 zoneIndex, bool negative, bool shouldCreate);
+    ZoneCount* counterForZoneIndex(qint64 zoneIndex, bool negative, bool shouldCreate);
     void addUnits(double units, qint64 zoneIndex, bool negative);
     // NaN for a zone without a counter.
     double unitsInZoneWithIndex(qint64 zoneIndex, bool negative) const;

@@ -33,6 +33,30 @@ TarvikDocumentZonesCounter::Ref unarchivedCounter(const QByteArray& data)
     }
 }
 
+// A zones counter archive holding one zone counter of any index, as another writer could make it.
+class ZonesCounterArchiveWithIndex final : public platform::Coding {
+public:
+    ZonesCounterArchiveWithIndex(qint64 zoneIndex, bool negative) : m_counter(zoneIndex, negative, 12.5) {}
+    QString codingClassName() const override { return QStringLiteral("TarvikDocumentZonesCounter"); }
+    void encodeWithCoder(platform::KeyedArchiver& coder) const override
+    {
+        coder.encodeInteger(kDistanceBasis, QStringLiteral("chartBasis"));
+        coder.encodeInteger(kGradient, QStringLiteral("chartType"));
+        coder.encodeDictionary(
+            QStringLiteral("counters"), 1, true,
+            [this](std::size_t, platform::KeyedArchiver::Members& members) {
+                members.integerMember(m_counter.zoneIndex());
+            },
+            [this](std::size_t, platform::KeyedArchiver::Members& members) {
+                members.ownedObjectMember(QStringLiteral("TarvikDocumentZoneCounter"),
+                                          [this](platform::KeyedArchiver& inner) { m_counter.encodeWithCoder(inner); });
+            });
+    }
+
+private:
+    TarvikDocumentZoneCounter m_counter;
+};
+
 } // namespace
 
 TEST(ZonesCounterTest, UncountedZonesAreNaNAndAnEmptyCounterSumsToZero)
@@ -130,5 +154,32 @@ TEST(ZonesCounterTest, RefusesCountersThatAreNotKeyedZoneCounters)
         const QByteArray data = archiveFixture(QString::fromLatin1(name));
         ASSERT_FALSE(data.isEmpty()) << name;
         EXPECT_EQ(unarchivedCounter(data), nullptr) << name;
+    }
+}
+
+TEST(ZonesCounterTest, KeepsEveryZoneIndexItCanHoldAndRefusesLarger)
+{
+    constexpr qint64 kLargestKept = (qint64(1) << 62) - 1;
+    const struct {
+        qint64 zoneIndex;
+        bool negative;
+        bool kept;
+    } cases[] = {{3, true, true},
+                 {60036, false, true},
+                 {-kLargestKept - 1, true, true},
+                 {kLargestKept, false, true},
+                 {kLargestKept, true, true},
+                 {kLargestKept + 1, false, false},
+                 {-kLargestKept - 2, true, false},
+                 {std::numeric_limits<qint64>::max(), false, false}};
+    for (const auto& each : cases) {
+        const auto read = unarchivedCounter(platform::KeyedArchiver::archivedData(
+            platform::CodedValue(std::make_shared<ZonesCounterArchiveWithIndex>(each.zoneIndex, each.negative))));
+        ASSERT_EQ(read != nullptr, each.kept) << each.zoneIndex;
+        if (each.kept) {
+            ASSERT_EQ(read->counters().size(), 1u);
+            const TarvikDocumentZoneCounter expected(each.zoneIndex, each.negative, 12.5);
+            EXPECT_EQ(TarvikDocumentZoneCounter(read->counters().front().counter), expected) << each.zoneIndex;
+        }
     }
 }
