@@ -67,7 +67,8 @@ bool GarminFitImport::importFitData(const QByteArray& data)
     m_import.resetTCXStoredProperties();
     decoder.setDelegate(this);
     // The decoder logs its own refusal line; the data set's roll-back takes back what it added.
-    if (!decoder.decodeData(data))
+    // The whole-file CRC matched above: the decoder need not sum a single file again.
+    if (!decoder.decodeData(data, true))
         return false;
     if (m_import.currentImportActivity() || !m_import.stored().TCXLapData.isEmpty())
         importGarminFitActivityWithStartTimestamp(decoder.startTimestamp(), m_import.stored().garminFitSport,

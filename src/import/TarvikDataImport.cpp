@@ -2,6 +2,7 @@
 
 #include "framework/common/DataCompression.h"
 #include "platform/core/IndexSet.h"
+#include "platform/core/HugePages.h"
 #include "platform/core/Log.h"
 #include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikAthlete.h"
@@ -293,6 +294,7 @@ bool TarvikDataImport::decodeLineText(const QByteArray& data, QString& text)
     // Written in place: a string that already has the room keeps its memory.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text.resize(utf8.requiredSpace(data.size()));
+    platform::adviseHugePages(text.constData(), size_t(text.capacity()) * sizeof(QChar));
     const QChar* end = utf8.appendToBuffer(text.data(), data);
     if (!utf8.hasError()) {
         text.resize(end - text.constData());
@@ -331,6 +333,7 @@ QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
         count += isNewline(characters[index].unicode());
     QStringList lines;
     lines.reserve(count);
+    platform::adviseHugePages(lines.constData(), size_t(lines.capacity()) * sizeof(QString));
     qsizetype start = 0;
     for (qsizetype index = 0; index < length; ++index) {
         if (isNewline(characters[index].unicode())) {

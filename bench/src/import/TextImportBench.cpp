@@ -183,12 +183,14 @@ void BM_TextPhaseDataReadersFirst(benchmark::State& state)
     dataReaders.fit = builtIn.fit;
     dataReaders.xml = builtIn.xml;
     dataReaders.json = builtIn.json;
+    // Made before the rounds: a run of this phase alone must not time the table's making.
+    const QByteArray& bytes = trackTable();
     for (auto _ : state) {
         TarvikDataImport data(dataReaders);
-        if (data.importFromData(trackTable()))
+        if (data.importFromData(bytes))
             state.SkipWithError("taken by a data reader");
     }
-    state.SetBytesProcessed(state.iterations() * trackTable().size());
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 // The CSV reader on lines already split: layout choice, fields and assembly of the track.

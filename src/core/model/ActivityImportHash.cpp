@@ -14,17 +14,24 @@ std::optional<QString> Activity::importHashFromTrack() const
     const TrackRef loaded = track();
     if (!loaded)
         return std::nullopt;
-    // The texts follow each other with no separator: stored hashes depend on this form.
+    // The texts follow each other with no separator: stored hashes depend on this form. They are
+    // written into one block and hashed a block at a time.
     QZSHA256HashValue digest;
     bool contributed = false;
-    std::string text;
+    constexpr size_t kBlockSize = 16 * 1024;
+    static_assert(kBlockSize >= 2 * TrackPoint::kMaxHashableTextSize);
+    char block[kBlockSize];
+    char* out = block;
     for (const TrackPoint& point : *loaded) {
-        text.clear();
-        if (!point.appendHashableString(text))
-            continue;
-        digest.hashBytes(text.data(), qsizetype(text.size()));
-        contributed = true;
+        if (size_t(block + kBlockSize - out) < TrackPoint::kMaxHashableTextSize) {
+            digest.hashBytes(block, out - block);
+            out = block;
+        }
+        char* end = point.writeHashableText(out);
+        contributed = contributed || end != out;
+        out = end;
     }
+    digest.hashBytes(block, out - block);
     if (!contributed)
         return std::nullopt;
     digest.finish();

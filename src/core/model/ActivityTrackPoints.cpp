@@ -2,6 +2,7 @@
 // flags, markers, laps and merging.
 #include "src/core/model/Activity.h"
 
+#include "platform/core/HugePages.h"
 #include "src/core/model/LapMetrics.h"
 #include "src/core/model/TrackFlagRules.h"
 #include "src/core/model/TrackPointMarker.h"
@@ -229,6 +230,8 @@ bool Activity::addTrackPointWithTimestamp(TrackHold& hold, std::optional<platfor
             if (hold.expectedPoints > 0) {
                 makeTrackIfNone(points);
                 points->reserve(points->size() + size_t(std::exchange(hold.expectedPoints, 0)));
+                // A long track is tens of megabytes of fresh memory, filled front to back.
+                platform::adviseHugePages(points->data(), points->capacity() * sizeof(TrackPoint));
             }
             appendTrackPoint(std::move(point), points);
             return true;

@@ -48,23 +48,30 @@ double GeoCoordinate::distanceDegreesTo(const GeoCoordinate& other) const
     return std::sqrt(deltaLatitude * deltaLatitude + deltaLongitude * deltaLongitude);
 }
 
-bool GeoCoordinate::appendHashableString(std::string& text) const
+char* GeoCoordinate::writeHashableText(char* out) const
 {
+    static_assert(kMaxHashableTextSize >= 3 * (HashableText::kMaxNumberSize + 1));
     if (isValid()) {
-        text += 'c';
-        HashableText::appendFixed(text, m_latitude, 7);
-        text += '/';
-        HashableText::appendFixed(text, m_longitude, 7);
-        text += 'A';
-        HashableText::appendFixed(text, m_altitudeRaw, 2);
-        return true;
+        *out++ = 'c';
+        out = HashableText::writeFixed(out, m_latitude, 7);
+        *out++ = '/';
+        out = HashableText::writeFixed(out, m_longitude, 7);
+        *out++ = 'A';
+        return HashableText::writeFixed(out, m_altitudeRaw, 2);
     }
     if (m_altitudeRaw != 0.0) {
-        text += 'A';
-        HashableText::appendFixed(text, m_altitudeRaw, 2);
-        return true;
+        *out++ = 'A';
+        return HashableText::writeFixed(out, m_altitudeRaw, 2);
     }
-    return false;
+    return out;
+}
+
+bool GeoCoordinate::appendHashableString(std::string& text) const
+{
+    char buffer[kMaxHashableTextSize];
+    const char* end = writeHashableText(buffer);
+    text.append(buffer, size_t(end - buffer));
+    return end != buffer;
 }
 
 QString GeoCoordinate::newHashableString() const

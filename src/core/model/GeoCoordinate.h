@@ -3,6 +3,7 @@
 #include "platform/core/Comparison.h"
 
 #include <QString>
+#include <cstddef>
 #include <QVariant>
 #include <string>
 
@@ -66,6 +67,9 @@ public:
     QString newHashableString() const;
     // The same, appended; false (nothing appended) when there is none.
     bool appendHashableString(std::string& text) const;
+    // The same written at `out`, which has kMaxHashableTextSize free; the end (`out` when none).
+    char* writeHashableText(char* out) const;
+    static constexpr size_t kMaxHashableTextSize = 1024;
 
     QString description() const;
 

@@ -12,15 +12,20 @@
 // to_chars gives the same digits as "%.Nf" / "%ld" in the POSIX locale.
 namespace HashableText {
 
+// Room that one number written below can take at most: any double in fixed notation with up to
+// 9 decimals (309 digits, sign, point and decimals).
+constexpr size_t kMaxNumberSize = 330;
+
 // Fixed notation of a value below 2^53 that is not tiny, with up to 9 decimals, from its exact
 // binary value in 128-bit integers: the digits to_chars gives (ties to even), at a fraction of
-// its cost; false for any other value, which to_chars writes.
-inline bool appendFixedExactly(std::string& text, double value, int precision)
+// its cost. Writes at `out` (kMaxNumberSize free) and returns the end; null for any other value,
+// which to_chars writes.
+inline char* writeFixedExactly(char* out, double value, int precision)
 {
     static constexpr quint64 kPowersOfTen[] = {1,         10,         100,         1000,        10000,
                                                100000,    1000000,    10000000,    100000000,   1000000000};
     if (precision < 0 || precision > 9)
-        return false;
+        return nullptr;
     // value = mantissa / 2^shift, read from the bits; infinities, NaNs and subnormal values have
     // shifts outside the range below.
     const quint64 bits = std::bit_cast<quint64>(value);
@@ -30,7 +35,7 @@ inline bool appendFixedExactly(std::string& text, double value, int precision)
     const int shift = zero ? 1 : 1075 - biasedExponent;
     // Whole numbers of 2^53 and more, and values below about 1e-14, take the general path.
     if ((biasedExponent == 0 && !zero) || shift <= 0 || shift > 100)
-        return false;
+        return nullptr;
     using Wide = unsigned __int128;
     const Wide scaled = Wide(mantissa) * kPowersOfTen[precision];
     Wide rounded = scaled >> shift;
@@ -38,39 +43,54 @@ inline bool appendFixedExactly(std::string& text, double value, int precision)
     const Wide half = Wide(1) << (shift - 1);
     if (rest > half || (rest == half && (rounded & 1)))
         ++rounded;
-    const quint64 whole = quint64(rounded / kPowersOfTen[precision]);
-    quint64 decimals = quint64(rounded % kPowersOfTen[precision]);
-    char buffer[40];
-    char* end = buffer;
+    // Divided in 64 bits where the value allows (every coordinate and measure does): a 128-bit
+    // division is a library call.
+    quint64 whole;
+    quint64 decimals;
+    if (quint64(rounded >> 64) == 0) {
+        whole = quint64(rounded) / kPowersOfTen[precision];
+        decimals = quint64(rounded) - whole * kPowersOfTen[precision];
+    } else {
+        whole = quint64(rounded / kPowersOfTen[precision]);
+        decimals = quint64(rounded % kPowersOfTen[precision]);
+    }
     if (std::signbit(value))
-        *end++ = '-';
-    end = std::to_chars(end, buffer + sizeof buffer, whole).ptr;
+        *out++ = '-';
+    out = std::to_chars(out, out + 24, whole).ptr;
     if (precision > 0) {
-        *end++ = '.';
+        *out++ = '.';
         for (int digit = precision - 1; digit >= 0; --digit) {
-            end[digit] = char('0' + decimals % 10);
+            out[digit] = char('0' + decimals % 10);
             decimals /= 10;
         }
-        end += precision;
+        out += precision;
     }
-    text.append(buffer, end);
-    return true;
+    return out;
+}
+
+// Writes at `out`, which has kMaxNumberSize free; returns the end.
+inline char* writeFixed(char* out, double value, int precision)
+{
+    if (char* end = writeFixedExactly(out, value, precision))
+        return end;
+    return std::to_chars(out, out + kMaxNumberSize, value, std::chars_format::fixed, precision).ptr;
+}
+
+inline char* writeInteger(char* out, qint64 value)
+{
+    return std::to_chars(out, out + 24, value).ptr;
 }
 
 inline void appendFixed(std::string& text, double value, int precision)
 {
-    if (appendFixedExactly(text, value, precision))
-        return;
-    char buffer[384]; // enough for any double in fixed notation with 7 decimals
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    text.append(buffer, result.ptr);
+    char buffer[kMaxNumberSize];
+    text.append(buffer, size_t(writeFixed(buffer, value, precision) - buffer));
 }
 
 inline void appendInteger(std::string& text, qint64 value)
 {
     char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, result.ptr);
+    text.append(buffer, size_t(writeInteger(buffer, value) - buffer));
 }
 
 } // namespace HashableText

@@ -197,6 +197,9 @@ public:
     QString newHashableString() const;
     // The same, appended as UTF-8 (it is plain ASCII); false when there is none.
     bool appendHashableString(std::string& text) const;
+    // The same written at `out`, which has kMaxHashableTextSize free; the end (`out` when none).
+    char* writeHashableText(char* out) const;
+    static constexpr size_t kMaxHashableTextSize = 4096;
 
     // Adds this point's share to the flags of a pass over the whole track.
     void updateTrackFlags(qint64& flags, TrackFlagsContext& context) const;

@@ -3,27 +3,27 @@
 #include "src/core/model/TrackPoint.h"
 #include "src/core/model/TrackFlagRules.h"
 
-bool TrackPoint::appendHashableString(std::string& text) const
+char* TrackPoint::writeHashableText(char* out) const
 {
-    const size_t start = text.size();
-    const auto separate = [&] {
-        if (text.size() > start)
-            text += ';';
+    static_assert(kMaxHashableTextSize >= GeoCoordinate::kMaxHashableTextSize + 6 * (HashableText::kMaxNumberSize + 2));
+    char* const start = out;
+    out = m_coordinate.writeHashableText(out);
+    const auto tag = [&](char letter) {
+        if (out != start)
+            *out++ = ';';
+        *out++ = letter;
     };
-    m_coordinate.appendHashableString(text);
-    const auto addFixed = [&](char tag, Channel channel, int precision) {
+    const auto addFixed = [&](char letter, Channel channel, int precision) {
         if (!has(channel))
             return;
-        separate();
-        text += tag;
-        HashableText::appendFixed(text, m_values[size_t(channel)], precision);
+        tag(letter);
+        out = HashableText::writeFixed(out, m_values[size_t(channel)], precision);
     };
-    const auto addInteger = [&](char tag, Channel channel) {
+    const auto addInteger = [&](char letter, Channel channel) {
         if (!has(channel))
             return;
-        separate();
-        text += tag;
-        HashableText::appendInteger(text, value(channel).integerValue());
+        tag(letter);
+        out = HashableText::writeInteger(out, value(channel).integerValue());
     };
     addFixed('D', Channel::Distance, 2);
     addFixed('S', Channel::Speed, 2);
@@ -31,7 +31,15 @@ bool TrackPoint::appendHashableString(std::string& text) const
     addInteger('C', Channel::Cadence);
     addInteger('P', Channel::Power);
     addFixed('T', Channel::Temperature, 1);
-    return text.size() > start;
+    return out;
+}
+
+bool TrackPoint::appendHashableString(std::string& text) const
+{
+    char buffer[kMaxHashableTextSize];
+    const char* end = writeHashableText(buffer);
+    text.append(buffer, size_t(end - buffer));
+    return end != buffer;
 }
 
 QString TrackPoint::newHashableString() const

@@ -44,12 +44,14 @@ QString GarminFitDecoder::invalidFitDataReason(const QByteArray& data)
     return QStringLiteral("file CRC stored 0x%1, computed 0x%2").arg(hex(stored), hex(computed));
 }
 
-bool GarminFitDecoder::decodeData(const QByteArray& data)
+bool GarminFitDecoder::decodeData(const QByteArray& data, bool crcChecked)
 {
     if (data.isEmpty())
         return false;
     m_dataSize = data.size();
     m_stream.reset();
+    if (crcChecked)
+        m_stream.setWholeStreamCrcChecked(static_cast<std::uint64_t>(data.size()));
     m_stream.setInput(bytesOf(data), static_cast<std::size_t>(data.size()), true);
     fit::FitAnswer answer;
     while ((answer = m_stream.read()) == fit::FitAnswer::Message)

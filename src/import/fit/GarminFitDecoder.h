@@ -28,7 +28,9 @@ public:
 
     // Decodes all of the data, reporting to the delegate; YES when the last chained file ended
     // cleanly. On NO, what was decoded before has been reported and lastError() says why.
-    bool decodeData(const QByteArray& data);
+    // `crcChecked`: isValidFitData already answered YES for this data, so a single file is not
+    // summed again.
+    bool decodeData(const QByteArray& data, bool crcChecked = false);
     const fit::FitError& lastError() const { return m_stream.error(); }
     // The error as one line: "<reason> at byte n".
     QString lastErrorDescription() const;

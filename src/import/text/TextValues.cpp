@@ -63,6 +63,40 @@ QStringView leadingNumber(QStringView text)
     return text.sliced(start, index - start);
 }
 
+// "-?digits(.digits)?" of at most 15 digits straight from the characters: the digits as a whole
+// number and the power of ten are exact doubles, so one division rounds as the general readers
+// do. False for any other form, which the general way reads.
+bool shortPlainDecimal(QStringView text, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    const auto* at = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = at + text.size();
+    if (text.size() > kMostDigits + 2)
+        return false;
+    const bool negative = at < end && *at == u'-';
+    at += negative;
+    quint64 digits = 0;
+    int count = 0;
+    for (; at < end && *at >= u'0' && *at <= u'9'; ++at, ++count)
+        digits = digits * 10 + quint64(*at - u'0');
+    if (count == 0)
+        return false;
+    int fractionCount = 0;
+    if (at < end && *at == u'.') {
+        for (++at; at < end && *at >= u'0' && *at <= u'9'; ++at, ++fractionCount)
+            digits = digits * 10 + quint64(*at - u'0');
+        if (fractionCount == 0)
+            return false;
+    }
+    if (at != end || count + fractionCount > kMostDigits)
+        return false;
+    const double quotient = double(digits) / kPowersOfTen[fractionCount];
+    value = negative ? -quotient : quotient;
+    return true;
+}
+
 bool isLineSpace(QChar character)
 {
     return character.isSpace();
@@ -82,6 +116,10 @@ std::optional<double> numberFromField(QStringView text)
 
 double numberOrZero(QStringView text)
 {
+    // Most fields of most files are in the plain form, which is its own leading number.
+    double value = 0;
+    if (shortPlainDecimal(text, value))
+        return value;
     const QStringView prefix = leadingNumber(text);
     return prefix.isEmpty() ? 0 : numberFromField(prefix).value_or(0);
 }

@@ -169,6 +169,17 @@ bool importTCXTrackPoint(TarvikDataImport& data, const pugi::xml_node& point, st
     return true;
 }
 
+// The track points of the laps from `first` on, so that an activity's track is reserved once
+// rather than grown (and moved) lap by lap.
+qsizetype countLapTrackPoints(const QZXMLElement& first)
+{
+    qsizetype count = 0;
+    for (pugi::xml_node lap(first.parsedElement()); lap; lap = lap.next_sibling("Lap"))
+        for (pugi::xml_node track = lap.child("Track"); track; track = track.next_sibling("Track"))
+            count += countChildElements(track);
+    return count;
+}
+
 bool importTCXLaps(TarvikDataImport& data, const QZXMLElement& first)
 {
     bool any = false;
@@ -242,10 +253,12 @@ void importTCXActivities(TarvikDataImport& data, const QZXMLElement& first)
         if (!lap)
             continue;
         data.kept().TCXStopMarkerCounter = 0;
+        data.expectTrackPoints(countLapTrackPoints(lap));
         if (importTCXLaps(data, lap)) {
             data.addImportedActivityWithSplits({}, {}, info);
             continue;
         }
+        data.expectTrackPoints(0);
         const std::optional<platform::Date> start =
             dateWithGPSTimeStamp(lap.attributeForName(QStringLiteral("StartTime")));
         if (data.stored().TCXTotalTimeSeconds == 0 && lastEmptyTrackPoint && start) {

@@ -2,6 +2,7 @@
 
 #include "framework/common/DateParsing.h"
 #include "framework/common/QZXMLDocument.h"
+#include "platform/core/HugePages.h"
 #include "platform/core/Log.h"
 #include "src/import/TarvikDataImport.h"
 #include "src/import/suunto/SuuntoImport.h"
@@ -246,10 +247,18 @@ void appendRerooted(const QByteArray& data, qsizetype prolog, QByteArray& out)
 {
     const QByteArray root = kFixRootName.toUtf8();
     out.reserve(out.size() + data.size() + 2 * root.size() + 5);
+    platform::adviseHugePages(out.constData(), size_t(out.capacity()));
     out.append(data.constData(), prolog);
     out.append('<').append(root).append('>');
     out.append(data.constData() + prolog, data.size() - prolog);
     out.append("</").append(root).append('>');
+}
+
+void appendWhole(const QByteArray& data, QByteArray& out)
+{
+    out.reserve(out.size() + data.size());
+    platform::adviseHugePages(out.constData(), size_t(out.capacity()));
+    out.append(data);
 }
 
 // Each thread parses into one buffer that it keeps between files, so that a folder of files does
@@ -321,7 +330,7 @@ struct ParsedXML {
         if (prolog)
             appendRerooted(bytes, *prolog, buffer->bytes);
         else
-            buffer->bytes.append(bytes);
+            appendWhole(bytes, buffer->bytes);
         result = document.load_buffer_inplace(buffer->bytes.data(), size_t(buffer->bytes.size()), kParseOptions,
                                               pugi::encoding_auto);
     }

@@ -407,3 +407,26 @@ TEST(GarminFitImport, BloodPressureAndRecoveryHeartRateBecomeLogItems)
     EXPECT_EQ(items[2]->recoveryHeartrate().toDouble(), 42);
     EXPECT_EQ(result.import.data().countOfActivities(), 0);
 }
+
+// Import hashes are stored in documents and compared with later imports: the real files keep the
+// values they have always had.
+TEST(GarminFitImport, RealFilesKeepTheirImportHashes)
+{
+    TARVIK_REQUIRE_SAMPLES();
+    const struct {
+        const char* path;
+        const char* hash;
+    } cases[] = {
+        {"same-activity/4801048867.fit", "c1b954a7a25b18eb47ab0dbcf3c95358bf3e0658aa9375677268838b6c8e8d17"},
+        {"fit/garmin-edge-820-bike.fit", "ea7f82044026fe468760068cb11c1435f81631ab35cdf6aa71de75f440496f00"},
+        {"fit-large/sample.fit", "2234db0646cbe35f5dbde978c083eeefae81b883c698de8071e3857fe67f2bc8"},
+        {"fit-large/large.fit", "c76f00b827f4ccff4c69959a6061b2e74b864086f57d7de4cb53e7d42f4d2465"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TarvikDataImport import;
+        ASSERT_TRUE(importFitData(import, readSample(QString::fromLatin1(c.path))));
+        ASSERT_GE(import.data().countOfActivities(), 1);
+        EXPECT_EQ(import.data().activities().first()->importHash(), QString::fromLatin1(c.hash));
+    }
+}

@@ -111,6 +111,8 @@ void FitStreamDecoder::reset()
     m_offset = 0;
     m_dataRemaining = 0;
     m_crc = 0;
+    m_crcCheckedStreamSize = 0;
+    m_fileCrcChecked = false;
     m_completedFiles = 0;
     m_hasTimestamp = false;
     m_lastTimestamp = 0;
@@ -214,7 +216,8 @@ FitAnswer FitStreamDecoder::process(const std::uint8_t* bytes, std::size_t size)
     default:
         break;
     }
-    m_crc = fitCrc(m_crc, bytes, size);
+    if (!m_fileCrcChecked)
+        m_crc = fitCrc(m_crc, bytes, size);
     m_dataRemaining -= static_cast<std::uint32_t>(size);
     const FitAnswer answer = (bytes[0] & 0xC0) == 0x40 ? processDefinition(bytes) : processData(bytes);
     if (m_dataRemaining == 0 && m_state == State::Records)
@@ -233,8 +236,9 @@ FitAnswer FitStreamDecoder::processFileHeader(const std::uint8_t* bytes, std::si
                     "protocol version " + std::to_string(version >> 4) + "." + std::to_string(version & 0x0F) +
                         " not supported",
                     m_offset);
-    m_crc = fitCrc(0, bytes, size);
     m_dataRemaining = static_cast<std::uint32_t>(load(bytes + 4, 4, false));
+    m_fileCrcChecked = m_offset == 0 && m_crcCheckedStreamSize == std::uint64_t(size) + m_dataRemaining + 2;
+    m_crc = m_fileCrcChecked ? 0 : fitCrc(0, bytes, size);
     // Every chained file brings its own definitions and time base.
     for (Definition& definition : m_definitions)
         definition.defined = false;
@@ -377,7 +381,7 @@ void FitStreamDecoder::fillMessage(const Definition& definition, const std::uint
 FitAnswer FitStreamDecoder::processFileCrc(const std::uint8_t* bytes)
 {
     const std::uint16_t stored = le16(bytes);
-    if (stored != m_crc)
+    if (!m_fileCrcChecked && stored != m_crc)
         return fail(FitAnswer::Error, "file CRC stored " + hex(stored, 4) + ", computed " + hex(m_crc, 4), m_offset);
     ++m_completedFiles;
     m_state = State::FileHeader;

@@ -26,6 +26,11 @@ public:
     // Back to expecting a file header at stream offset 0.
     void reset();
 
+    // The caller has checked that the last two of the stream's `size` bytes are the CRC of all
+    // bytes before them: a single file spanning exactly those bytes is not summed a second time.
+    // Chained files are checked one by one as always. Until reset().
+    void setWholeStreamCrcChecked(std::uint64_t size) { m_crcCheckedStreamSize = size; }
+
     // The next chunk; the bytes stay untouched and alive until read() answers Continue (or
     // anything but Message). `isLast` marks the end of the input.
     void setInput(const std::uint8_t* bytes, std::size_t size, bool isLast);
@@ -81,6 +86,8 @@ private:
     std::uint64_t m_offset = 0;        // stream offset of the next unit
     std::uint32_t m_dataRemaining = 0; // record bytes left in the current file
     std::uint16_t m_crc = 0;
+    std::uint64_t m_crcCheckedStreamSize = 0;
+    bool m_fileCrcChecked = false; // the current file is the whole stream, checked by the caller
     int m_completedFiles = 0;
     bool m_hasTimestamp = false;
     std::uint32_t m_lastTimestamp = 0;

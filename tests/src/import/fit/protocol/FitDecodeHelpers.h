@@ -15,10 +15,12 @@ struct Decoded {
 };
 
 // Decodes the data fed in chunks of `chunk` bytes (0: all at once).
-inline Decoded decodeFit(const QByteArray& data, std::size_t chunk = 0)
+// `crcCheckedSize`: the size the caller claims to have checked the whole-stream CRC of (0: none).
+inline Decoded decodeFit(const QByteArray& data, std::size_t chunk = 0, std::uint64_t crcCheckedSize = 0)
 {
     Decoded result;
     FitStreamDecoder decoder;
+    decoder.setWholeStreamCrcChecked(crcCheckedSize);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const auto size = static_cast<std::size_t>(data.size());
     std::size_t position = 0;

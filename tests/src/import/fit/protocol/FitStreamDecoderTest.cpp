@@ -134,6 +134,30 @@ TEST(FitStreamDecoder, ChainedFilesDecodeToTheirEnd)
     EXPECT_EQ(decoded.error.byteOffset, std::uint64_t(first.file().size()));
 }
 
+// A whole-stream CRC that the caller checked spares only a single file spanning the stream; each
+// chained file's CRC is still checked.
+TEST(FitStreamDecoder, ACheckedWholeStreamCrcSparesOnlyASingleFile)
+{
+    FitTestWriter first, second;
+    defineRecord(first);
+    first.data(0, {10, 1, 2, 100, 2600});
+    second.define(5, mesg::Record, {{253, 4, kUint32}});
+    second.data(5, {20});
+    const QByteArray single = first.file();
+    for (const std::size_t chunk : {0u, 3u}) {
+        const Decoded decoded = decodeFit(single, chunk, std::uint64_t(single.size()));
+        ASSERT_EQ(decoded.end, FitAnswer::EndOfFile) << decoded.error.reason;
+        ASSERT_EQ(decoded.messages.size(), 1u);
+        EXPECT_EQ(decoded.messages[0].raw(record::HeartRate), 100u);
+    }
+
+    QByteArray chained = first.file() + second.file();
+    chained[first.file().size() - 1] = char(chained[first.file().size() - 1] ^ 0x55);
+    const Decoded decoded = decodeFit(chained, 0, std::uint64_t(chained.size()));
+    EXPECT_EQ(decoded.end, FitAnswer::Error);
+    EXPECT_EQ(decoded.error.reason.rfind("file CRC stored 0x", 0), 0u) << decoded.error.reason;
+}
+
 // Every refusal answers with a reason and the byte where it happened.
 TEST(FitStreamDecoder, RefusesBadInputWithAReasonAndAnOffset)
 {
