@@ -37,6 +37,12 @@ QReadWriteLock& stateLock()
 std::atomic<quint64> g_diskReads{0};
 std::atomic<quint64> g_diskWrites{0};
 
+// What folders know to be on disk holds while this round lasts; a change below a node shared by
+// several trees starts a new round, so that no tree skips a folder on old knowledge.
+std::atomic<quint64> g_knownOnDiskRound{1};
+// Counts every change of a folder's children, so that a write learns of a change made while it ran.
+std::atomic<quint64> g_treeChanges{0};
+
 // Files an interrupted in-place write may leave behind; never part of a tree.
 const QString kTemporaryPrefix = QStringLiteral(".saving-");
 
@@ -89,7 +95,49 @@ void startWritingOut(int fd)
 
 FileWrapper::FileWrapper(Kind kind) : m_kind(kind) {}
 
-FileWrapper::~FileWrapper() = default;
+FileWrapper::~FileWrapper()
+{
+    for (const FileWrapperRef& child : std::as_const(m_children))
+        release(*child);
+}
+
+void FileWrapper::adopt(FileWrapper& child)
+{
+    if (child.m_parent && child.m_parent != this)
+        child.m_hasSeveralParents = true;
+    child.m_parent = this;
+}
+
+void FileWrapper::release(FileWrapper& child)
+{
+    if (child.m_parent == this)
+        child.m_parent = nullptr;
+}
+
+void FileWrapper::noteChildrenChanged()
+{
+    ++g_treeChanges;
+    // Bounded: a tree put inside itself must not hang here.
+    constexpr int kDeepestTree = 4096;
+    int depth = 0;
+    for (FileWrapper* node = this; node; node = node->m_parent) {
+        node->m_knownOnDiskRound = 0;
+        if (node->m_hasSeveralParents || ++depth > kDeepestTree) {
+            ++g_knownOnDiskRound;
+            return;
+        }
+    }
+}
+
+bool FileWrapper::isKnownAsOnDisk() const
+{
+    return m_knownOnDiskRound == g_knownOnDiskRound.load();
+}
+
+void FileWrapper::markKnownAsOnDisk()
+{
+    m_knownOnDiskRound = g_knownOnDiskRound.load();
+}
 
 FileWrapperRef FileWrapper::directory(const QMap<QString, FileWrapperRef>& children)
 {
@@ -100,6 +148,7 @@ FileWrapperRef FileWrapper::directory(const QMap<QString, FileWrapperRef>& child
         if (it.value()->m_preferredFilename.isEmpty())
             it.value()->m_preferredFilename = it.key();
         it.value()->m_filename = it.key();
+        node->adopt(*it.value());
         node->m_children.insert(it.key(), it.value());
     }
     return node;
@@ -202,7 +251,9 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
             subfolders.emplace_back(entryName, entryPath);
             continue;
         }
-        node->m_children.insert(entryName, readNode(entryPath, entryName, false, nullptr));
+        const FileWrapperRef file = readNode(entryPath, entryName, false, nullptr);
+        node->adopt(*file);
+        node->m_children.insert(entryName, file);
         node->m_namesOnDisk.insert(entryName);
     }
     ::closedir(folder);
@@ -216,6 +267,7 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
     } else if (!subfolders.empty()) {
         readSubfolder(0);
     }
+    bool subfoldersAsOnDisk = true;
     for (size_t i = 0; i < subfolders.size(); ++i) {
         const auto& [entryName, entryPath] = subfolders[i];
         if (!read[i]) {
@@ -223,9 +275,14 @@ FileWrapperRef FileWrapper::readNode(const QString& path, const QString& name, b
             logLine(QStringLiteral("File wrapper: skipping the folder %1, which cannot be read").arg(entryPath));
             continue;
         }
+        subfoldersAsOnDisk = subfoldersAsOnDisk && read[i]->isKnownAsOnDisk();
+        node->adopt(*read[i]);
         node->m_children.insert(entryName, read[i]);
         node->m_namesOnDisk.insert(entryName);
     }
+    // Leftovers of a cut-off write are removed by the next write, which must therefore visit them.
+    if (subfoldersAsOnDisk && node->m_namesOnDisk.size() == node->m_children.size())
+        node->markKnownAsOnDisk();
     return node;
 }
 
@@ -237,7 +294,12 @@ QString FileWrapper::addFileWrapper(const FileWrapperRef& child)
     if (!isValidFilename(name))
         return {};
     child->m_filename = name;
+    const FileWrapperRef replaced = m_children.value(name);
+    if (replaced && replaced != child)
+        release(*replaced);
+    adopt(*child);
     m_children.insert(name, child); // replaces a child of the same name
+    noteChildrenChanged();
     return name;
 }
 
@@ -250,7 +312,9 @@ void FileWrapper::removeFileWrapper(const FileWrapperRef& child)
 {
     for (auto it = m_children.begin(); it != m_children.end(); ++it) {
         if (it.value() == child) {
+            release(*child);
             m_children.erase(it);
+            noteChildrenChanged();
             return;
         }
     }
@@ -499,6 +563,7 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
     // Another program opening or saving the same package meanwhile leaves it alone.
     const StagingFolderLock inUse(staging.path());
     const QString stagedRoot = staging.path() + QLatin1Char('/') + name;
+    const quint64 changesBefore = g_treeChanges.load();
     Writer writer;
     if (!writer.write(*this, stagedRoot, QString()) || !writer.flushWrittenFiles()) {
         setError(error, writer.error);
@@ -513,12 +578,19 @@ bool FileWrapper::writeToPath(const QString& path, Error* error, bool asCopy)
     }
     if (asCopy)
         return true;
+    // Nodes shared with another tree now stand for files of this one only.
+    for (const Writer::Placed& placed : writer.placed)
+        if (placed.node->m_hasSeveralParents)
+            ++g_knownOnDiskRound;
+    const bool treeKeptStill = g_treeChanges.load() == changesBefore;
     for (const Writer::Placed& placed : writer.placed) {
         placed.node->m_diskPath = placed.relativePath.isEmpty() ? target : target + QLatin1Char('/') + placed.relativePath;
         placed.node->m_contents.reset(); // the data now lives in that file
         if (placed.node->isDirectory()) {
             const QList<QString> names = placed.node->m_children.keys();
             placed.node->m_namesOnDisk = QSet<QString>(names.begin(), names.end());
+            if (treeKeptStill)
+                placed.node->markKnownAsOnDisk();
         }
     }
     return true;
@@ -559,6 +631,7 @@ struct FileWrapper::InPlaceWriter {
     };
     std::vector<Put> puts;
     std::vector<Removal> removals;
+    std::vector<FileWrapper*> visitedFolders;
     QSet<QString> foldersToFlush;
     QStringList writtenLast;
     QString root;
@@ -601,6 +674,7 @@ struct FileWrapper::InPlaceWriter {
             folder.m_diskPath = path;
             folder.m_contents.reset();
         }
+        visitedFolders.push_back(&folder);
         for (const QString& name : std::as_const(folder.m_namesOnDisk))
             if (!folder.m_children.contains(name) && !(topLevel && name == FileWrapperJournal::fileName()))
                 removals.push_back({&folder, path, name});
@@ -608,6 +682,8 @@ struct FileWrapper::InPlaceWriter {
             FileWrapper& child = *it.value();
             const bool inPlace = standsAt(child, path, it.key());
             if (child.isDirectory()) {
+                if (inPlace && child.isKnownAsOnDisk())
+                    continue; // nothing below it changed since it was last read or written
                 if (!collect(child, inPlace ? child.m_diskPath : path + QLatin1Char('/') + it.key(), false))
                     return false;
                 folder.m_namesOnDisk.insert(it.key());
@@ -701,6 +777,7 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     InPlaceWriter writer;
     writer.writtenLast = writtenLast;
     writer.root = target;
+    const quint64 changesBefore = g_treeChanges.load();
     bool written = writer.collect(*this, target, true);
     std::stable_sort(writer.puts.begin(), writer.puts.end(),
                      [](const InPlaceWriter::Put& a, const InPlaceWriter::Put& b) { return a.rank < b.rank; });
@@ -748,6 +825,9 @@ bool FileWrapper::writeInPlace(const QString& target, const QStringList& written
     }
     for (const InPlaceWriter::Removal& item : writer.removals)
         item.parent->m_namesOnDisk.remove(item.name);
+    if (g_treeChanges.load() == changesBefore)
+        for (FileWrapper* folder : writer.visitedFolders)
+            folder->markKnownAsOnDisk();
     return true;
 }
 
@@ -784,10 +864,17 @@ void FileWrapper::updateFrom(const FileWrapper& fresh)
             kept->updateFrom(*it.value());
             children.insert(it.key(), kept);
         } else {
+            it.value()->m_parent = nullptr; // leaves the fresh tree, which goes away
             children.insert(it.key(), it.value());
         }
     }
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        if (children.value(it.key()) != it.value())
+            release(*it.value());
+    for (const FileWrapperRef& child : std::as_const(children))
+        adopt(*child);
     m_children = std::move(children);
+    noteChildrenChanged();
 }
 
 } // namespace platform

@@ -130,6 +130,15 @@ private:
     struct InPlaceWriter;
     friend struct InPlaceWriter;
 
+    // A folder learns that its children changed; it and the folders above it are then walked by
+    // the next in-place write. Folders known to be as on disk are skipped: a save of one edit in
+    // a package of thousands of folders would otherwise visit them all.
+    void noteChildrenChanged();
+    void adopt(FileWrapper& child);
+    void release(FileWrapper& child);
+    bool isKnownAsOnDisk() const;
+    void markKnownAsOnDisk();
+
     static FileWrapperRef readNode(const QString& path, const QString& name, Error* error);
     static FileWrapperRef readNode(const QString& path, const QString& name, bool isFolder, Error* error);
     void updateFrom(const FileWrapper& fresh);
@@ -147,6 +156,12 @@ private:
     QSet<QString> m_namesOnDisk;
     QStringList m_writtenLast;
     bool m_writesInPlace = false;
+    // The folder holding this node, for noteChildrenChanged; a node put into a second folder
+    // is marked, and changes below it then forget what every tree knew to be on disk.
+    FileWrapper* m_parent = nullptr;
+    bool m_hasSeveralParents = false;
+    // Folders: the round of knowledge in which the whole subtree was last seen as on disk (0: not known).
+    quint64 m_knownOnDiskRound = 0;
 };
 
 } // namespace platform

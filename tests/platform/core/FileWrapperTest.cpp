@@ -337,3 +337,74 @@ TEST(FileWrapper, WritingWhereNoFolderIsReportsAnError)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing"));
     EXPECT_TRUE(root->fileWrapperNamed("core")->hasUnwrittenContents());
 }
+
+namespace {
+
+// Relative path → contents of every regular file below the folder.
+QMap<QString, QByteArray> contentsBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        result.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return result;
+}
+
+QStringList trackPath(const QString& id)
+{
+    return {"tracks", id.mid(0, 1), id.mid(1, 1), id.mid(2, 1), id};
+}
+
+} // namespace
+
+// Writes after the first skip the folders nothing changed in: changes deep inside, made through
+// the tree or through a folder another tree shares, must still all reach the disk.
+TEST(FileWrapper, WritesInPlaceReachEveryChangeBelowFoldersKnownToBeOnDisk)
+{
+    QTemporaryDir dir;
+    const QString package = dir.path() + "/Doc.tarvik5";
+    makePackage(package, 300);
+    QMap<QString, QByteArray> expected = contentsBelow(package);
+    const FileWrapperRef root = FileWrapper::fromPath(package);
+    ASSERT_TRUE(root);
+    root->setWritesInPlace({"core"});
+    const auto relative = [](const QStringList& names) { return names.join('/'); };
+    Error error;
+
+    // Replaced, removed, added in a new folder: each round's change sits below folders the last
+    // round left as they were.
+    const QString replaced = trackId(7), removed = trackId(8), shared = trackId(9);
+    nodeAt(root, trackPath(replaced).mid(0, 4))->addRegularFile("points v2", replaced);
+    expected[relative(trackPath(replaced))] = "points v2";
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(contentsBelow(package), expected);
+
+    const FileWrapperRef removedFolder = nodeAt(root, trackPath(removed).mid(0, 4));
+    removedFolder->removeFileWrapper(removedFolder->fileWrapperNamed(removed));
+    expected.remove(relative(trackPath(removed)));
+    FileWrapperRef newFolder = FileWrapper::directory({{"Z", FileWrapper::directory({{"ZZ-NEW", FileWrapper::regularFile("new points")}})}});
+    newFolder->setPreferredFilename("Z");
+    nodeAt(root, {"tracks"})->addFileWrapper(newFolder);
+    expected["tracks/Z/Z/ZZ-NEW"] = "new points";
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(contentsBelow(package), expected);
+
+    // A folder that another tree holds as well, changed through that tree.
+    const FileWrapperRef sharedFolder = nodeAt(root, trackPath(shared).mid(0, 4));
+    const FileWrapperRef other = FileWrapper::directory({{"held", sharedFolder}});
+    nodeAt(other, {"held"})->addRegularFile("shared v2", shared);
+    expected[relative(trackPath(shared))] = "shared v2";
+    ASSERT_TRUE(root->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(contentsBelow(package), expected);
+    EXPECT_TRUE(leftovers(dir.path()).isEmpty());
+
+    // A tree read again from disk writes the same way.
+    const FileWrapperRef reread = FileWrapper::fromPath(package);
+    reread->setWritesInPlace({});
+    nodeAt(reread, trackPath(replaced).mid(0, 4))->addRegularFile("points v3", replaced);
+    expected[relative(trackPath(replaced))] = "points v3";
+    ASSERT_TRUE(reread->writeToPath(package, &error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(contentsBelow(package), expected);
+}

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +43,25 @@ QStringList filesAnOpenReads(const QString& package)
     return files;
 }
 
+// Minor page faults so far: first touches of fresh memory.
+double pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 void BM_OpenPackage(benchmark::State& state)
 {
     const QString package = tarvik::bench::syntheticPackage(kActivities);
     quint64 filesRead = 0;
+    double faults = 0;
     for (auto _ : state) {
         const quint64 before = platform::FileWrapper::diskReadCount();
+        const double faultsBefore = pageFaults();
         TarvikData::Ref data = openPackage(package);
         filesRead = platform::FileWrapper::diskReadCount() - before;
+        faults += pageFaults() - faultsBefore;
         if (!data || data->activities().size() != kActivities) {
             state.SkipWithError("the package did not open whole");
             break;
@@ -59,7 +71,11 @@ void BM_OpenPackage(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["files_read"] = double(filesRead);
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
+// The first open in the process comes first, on its own: later ones reuse the memory the one
+// before freed. Run with --benchmark_filter=BM_FirstOpenPackageInTheProcess for a fresh process.
+BENCHMARK(BM_OpenPackage)->Name("BM_FirstOpenPackageInTheProcess")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenPackage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The part of the open that lists the package's folders into a tree.
