@@ -1,33 +1,15 @@
 #include "platform/archive/BinaryPlistWriter.h"
 
+#include "platform/core/HugePages.h"
+
 #include <QHashFunctions>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 
-#include <sys/mman.h>
-
 namespace platform {
 
 namespace {
-
-// The tables and the output of a long track are tens of megabytes, written once
-// front to back: huge pages spare most of the page faults of fresh memory.
-void adviseLargeBuffer(void* data, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    if (bytes < 2 * kHugePage)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // only advice: failure is harmless
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 int bytesForCount(std::uint64_t value)
 {
@@ -65,9 +47,9 @@ BinaryPlistWriter::BinaryPlistWriter()
 void BinaryPlistWriter::reserveCapacity(std::size_t objects, std::size_t refs)
 {
     m_objects.reserve(objects);
-    adviseLargeBuffer(m_objects.data(), m_objects.capacity() * sizeof(Object));
+    adviseHugePages(m_objects.data(), m_objects.capacity() * sizeof(Object));
     m_refs.reserve(refs);
-    adviseLargeBuffer(m_refs.data(), m_refs.capacity() * sizeof(Ref));
+    adviseHugePages(m_refs.data(), m_refs.capacity() * sizeof(Ref));
     m_uids.reserve(objects);
     std::size_t size = m_index.size();
     while (size < objects / 8)
@@ -114,7 +96,7 @@ void BinaryPlistWriter::growObjects()
     if (m_objects.size() >= 0xFFFFFFFEULL)
         throw std::length_error("property list too large");
     m_objects.reserve(std::max<std::size_t>(1024, m_objects.capacity() * 2));
-    adviseLargeBuffer(m_objects.data(), m_objects.capacity() * sizeof(Object));
+    adviseHugePages(m_objects.data(), m_objects.capacity() * sizeof(Object));
 }
 
 bool BinaryPlistWriter::sameBytes(const Object& object, Kind kind, const char* bytes, std::size_t size) const
@@ -232,7 +214,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addCollection(Kind kind, std::span<con
     const std::size_t capacity = m_refs.capacity();
     m_refs.resize(offset + first.size() + second.size());
     if (m_refs.capacity() != capacity)
-        adviseLargeBuffer(m_refs.data(), m_refs.capacity() * sizeof(Ref));
+        adviseHugePages(m_refs.data(), m_refs.capacity() * sizeof(Ref));
     Ref* out = m_refs.data() + offset;
     if (!first.empty())
         std::memcpy(out, first.data(), first.size_bytes());
@@ -395,7 +377,7 @@ QByteArray BinaryPlistWriter::finish(Ref root) const
         throw std::length_error("property list too large");
 
     QByteArray out(qsizetype(total), Qt::Uninitialized);
-    adviseLargeBuffer(out.data(), total);
+    adviseHugePages(out.data(), total);
     auto* begin = reinterpret_cast<unsigned char*>(out.data());
     Output o{begin};
     unsigned char* offsets = begin + tableOffset;
