@@ -35,14 +35,6 @@ QZChartDataDrawer::QZChartDataDrawer(std::shared_ptr<QZChartPreferences> prefere
 
 QZChartDataDrawer::~QZChartDataDrawer() = default;
 
-double QZChartDataDrawer::drawnValue(const QZChartPoint& point, qint64 valueIndex)
-{
-    if (valueIndex < 0 || valueIndex >= point.numberOfValues())
-        return std::numeric_limits<double>::quiet_NaN();
-    const double value = point.valueAtIndex(valueIndex);
-    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
-}
-
 // Preparation
 
 void QZChartDataDrawer::prepareDrawSeriesForAxis(QZChartDataDrawerValueAxis& axis,

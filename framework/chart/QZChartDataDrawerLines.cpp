@@ -379,13 +379,19 @@ void QZChartDataDrawer::determineLinePointCoordinatesForSeries(QZChartSeries& se
             x += width;
             if (j < point.numberOfValues()) {
                 const double value = series.stackedDisplay() ? stackedSum(point, j) : drawnValue(point, j);
-                if (std::isnan(value)) {
-                    point.setValueRect(Rect(vertexX, baseY, 0, 0), j);
-                } else {
-                    const double height =
-                        axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight);
-                    point.setValueRect(Rect(vertexX, baseY, 0, height + drawData.zeroY - baseY), j);
+                const double rectHeight =
+                    std::isnan(value)
+                        ? 0.0
+                        : axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight) +
+                              drawData.zeroY - baseY;
+                point.setValueRect(Rect(vertexX, baseY, 0, rectHeight), j);
+                // The vertex from what was just set, as the rule would read it back.
+                if (reducer && point.visible && (!std::isnan(value) || rule.multi)) {
+                    vertex.value = value;
+                    vertex.point = QPointF(vertexX, std::isnan(value) ? base.under(value) : baseY + rectHeight);
+                    reducer->add(vertex);
                 }
+                continue;
             }
             if (reducer && rule.vertexOf(point, false, vertex))
                 reducer->add(vertex);

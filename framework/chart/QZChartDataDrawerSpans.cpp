@@ -43,19 +43,21 @@ bool isDense(const QPainter& painter, const std::vector<QPointF>& vertices)
 
 namespace {
 
-// The pixels of one call's spans, written straight into a buffer of the device's size (kept
-// from frame to frame, so its memory is touched once) and laid over the device in one image
-// draw. Spans of a call never overlap, so pixels are plainly set. Drawing span after span
+// The pixels of one call's spans, written straight into a buffer at least the device's size
+// (kept from frame to frame, so its memory is touched once) and laid over the device in one
+// image draw. Spans of a call never overlap, so pixels are plainly set. Drawing span after span
 // through the painter costs many times more: each goes through the rasteriser on its own.
 class SpanCanvas {
 public:
     explicit SpanCanvas(QPainter& painter) : m_painter(painter), m_device(painter.deviceTransform())
     {
         const QPaintDevice* device = painter.device();
-        const QSize size(device ? device->width() : 0, device ? device->height() : 0);
+        m_size = QSize(device ? device->width() : 0, device ? device->height() : 0);
         QImage& buffer = scratch();
-        if (buffer.size() != size) {
-            buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        // Only grown: the layers of a chart differ in size and draw one after another, and a
+        // buffer made anew for each would be fresh memory on every frame.
+        if (buffer.width() < m_size.width() || buffer.height() < m_size.height()) {
+            buffer = QImage(m_size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
             buffer.fill(Qt::transparent);
         }
         m_buffer = &buffer;
@@ -72,7 +74,7 @@ public:
     {
         const double a = m_device.m22() * high + m_device.dy(), b = m_device.m22() * low + m_device.dy();
         const double from = std::max(std::ceil(std::min(a, b) - 0.5), 0.0);
-        const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_buffer->height() - 1));
+        const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_size.height() - 1));
         return {int(from), int(to)};
     }
     // A column with the device rows it fills.
@@ -113,7 +115,7 @@ public:
     // The column's rows between two heights, when the column lies on the device.
     bool columnRows(long long column, double low, double high, ColumnRows& rows) const
     {
-        if (column < 0 || column >= m_buffer->width())
+        if (column < 0 || column >= m_size.width())
             return false;
         const auto [from, to] = this->rows(low, high);
         rows = {column, from, to};
@@ -142,6 +144,7 @@ private:
 
     QPainter& m_painter;
     QTransform m_device;
+    QSize m_size;
     QImage* m_buffer = nullptr;
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -95,9 +96,19 @@ public:
     double totalValueSumAtValueIndex(qint64 index) const;
     double maximumPointUnitsAtIndex(qint64 index) const;
     // The width a point counts with: its units, or 0 when they are negative or not finite.
-    static double effectiveUnits(const QZChartPoint& point);
+    static double effectiveUnits(const QZChartPoint& point)
+    {
+        const double units = point.units();
+        return std::isfinite(units) && units > 0 ? units : 0.0;
+    }
     // Value v of the point when it is a number, else NaN (also beyond the point's values).
-    static double numberAtIndex(const QZChartPoint& point, qint64 valueIndex);
+    static double numberAtIndex(const QZChartPoint& point, qint64 valueIndex)
+    {
+        if (valueIndex < 0 || valueIndex >= point.numberOfValues())
+            return std::numeric_limits<double>::quiet_NaN();
+        const std::optional<double>& value = point.pointValues()[size_t(valueIndex)]->value();
+        return value && std::isfinite(*value) ? *value : std::numeric_limits<double>::quiet_NaN();
+    }
 
     // Colours and zones
 
