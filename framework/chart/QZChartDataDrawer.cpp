@@ -83,7 +83,7 @@ bool QZChartDataDrawer::prepareForSeries(QZChartSeries& series, const QZChartDat
 void QZChartDataDrawer::determineCoordinatesForSeries(QZChartSeries& series, const QZChartDataDrawerValueAxis& axis,
                                                       const Rect& rect)
 {
-    m_vertexLists.clear();
+    recycleAllVertexLists();
     if (!series.hasSubSeries()) {
         subDetermineCoordinatesForSeries(series, series, axis, rect, 0, 1);
         return;

@@ -257,4 +257,10 @@ private:
     // Column vertex lists of the prepared line series, built for the grid of the last frame.
     std::unordered_map<const QZChartSeries*, SeriesVertexLists> m_vertexLists;
     QZChartColumnGrid m_lastGrid;
+    // Lists given up by earlier preparations, kept for their capacity: a zoom or resize
+    // builds them again, and lists grown anew are fresh memory on every step.
+    std::vector<QZChartLineVertices> m_spareVertexLists;
+    void recycleVertexLists(SeriesVertexLists& lists);
+    void recycleAllVertexLists();
+    QZChartLineVertices spareVertexList();
 };

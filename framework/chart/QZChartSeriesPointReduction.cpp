@@ -1,4 +1,5 @@
 #include "framework/chart/QZChartSeries.h"
+#include "framework/chart/QZChartPointPrefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -260,6 +261,7 @@ void QZChartSeries::sweepHidingPoints(double width, qint64 valueCount, bool coll
     double sum = 0.0;
     const qint64 n = count();
     for (qint64 i = 0; i < n; ++i) {
+        QZPrefetchChartPoint(m_data, size_t(i));
         QZChartPoint& point = *m_data[size_t(i)];
         sum += effectiveUnits(point);
         point.accumulatedUnits = sum * scale;
