@@ -159,14 +159,14 @@ void QZChartMarkerController::addMarkersForSeries(const std::shared_ptr<QZChartS
     }
 }
 
-std::vector<std::pair<const void*, size_t>> QZChartMarkerController::pointListsToScan() const
+QZChartMarkerController::ScannedPointLists QZChartMarkerController::pointListsToScan() const
 {
-    std::vector<std::pair<const void*, size_t>> lists;
+    ScannedPointLists lists;
     if (!m_series)
         return lists;
-    lists.emplace_back(m_series->pointsData().data(), m_series->pointsData().size());
+    lists.emplace_back(m_series.get(), m_series->pointsGeneration());
     for (const std::shared_ptr<QZChartSeries>& sub : m_series->subSeries())
-        lists.emplace_back(sub->pointsData().data(), sub->pointsData().size());
+        lists.emplace_back(sub.get(), sub->pointsGeneration());
     return lists;
 }
 
@@ -174,7 +174,7 @@ void QZChartMarkerController::addMarkers()
 {
     if (!m_markers.empty())
         return;
-    std::vector<std::pair<const void*, size_t>> lists = pointListsToScan();
+    ScannedPointLists lists = pointListsToScan();
     if (!lists.empty() && lists == m_scannedPointLists)
         return;
     m_skippedHiddenAnnotation = false;

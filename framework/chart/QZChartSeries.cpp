@@ -190,6 +190,7 @@ void QZChartSeries::addSubSeries(std::shared_ptr<QZChartSeries> series)
     series->m_drawData = m_drawData;
     m_subSeries.push_back(std::move(series));
     m_maximumNumberOfValuesInPointsPrecalculated = 0;
+    ++m_pointsGeneration;
 }
 
 void QZChartSeries::removeSubSeries()
@@ -200,6 +201,7 @@ void QZChartSeries::removeSubSeries()
             child->m_superSeries = nullptr;
     m_subSeries.clear();
     m_maximumNumberOfValuesInPointsPrecalculated = 0;
+    ++m_pointsGeneration;
     didChangeValueForKey(QStringLiteral("subSeries"));
 }
 

@@ -265,6 +265,9 @@ public:
     // The next reduction works again even for the same width, scale and epsilon; points,
     // values and selection ends changing call it.
     void invalidatePointReduction();
+    // Changes whenever points or sub-series are added or removed (with each invalidation
+    // above), so that what was read from the points can be known to still hold.
+    quint64 pointsGeneration() const { return m_pointsGeneration; }
     // The epsilon of the last pass of the last reduction (after any doubling).
     double lastReductionEpsilon() const { return m_lastReductionEpsilon; }
     // The epsilon the automatic mode starts with for n points at p pixels per point.
@@ -441,4 +444,5 @@ private:
     std::vector<qint64> m_reductionPass;
     double m_lastReductionEpsilon = 0.0;
     bool m_usesColumnPrePass = true;
+    quint64 m_pointsGeneration = 0;
 };

@@ -176,13 +176,16 @@ void QZChartSeries::invalidatePointReduction()
 {
     m_lastReduction.reset();
     m_pointsWithoutNumber.reset();
+    ++m_pointsGeneration;
     for (const std::shared_ptr<QZChartSeries>& child : m_subSeries) {
         child->m_lastReduction.reset();
         child->m_pointsWithoutNumber.reset();
+        ++child->m_pointsGeneration;
     }
     for (QZChartSeries* parent = m_superSeries; parent; parent = parent->m_superSeries) {
         parent->m_lastReduction.reset();
         parent->m_pointsWithoutNumber.reset();
+        ++parent->m_pointsGeneration;
     }
 }
 
