@@ -35,14 +35,6 @@ QZChartDataDrawer::QZChartDataDrawer(std::shared_ptr<QZChartPreferences> prefere
 
 QZChartDataDrawer::~QZChartDataDrawer() = default;
 
-double QZChartDataDrawer::drawnValue(const QZChartPoint& point, qint64 valueIndex)
-{
-    if (valueIndex < 0 || valueIndex >= point.numberOfValues())
-        return std::numeric_limits<double>::quiet_NaN();
-    const double value = point.valueAtIndex(valueIndex);
-    return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
-}
-
 // Preparation
 
 void QZChartDataDrawer::prepareDrawSeriesForAxis(QZChartDataDrawerValueAxis& axis,
@@ -91,7 +83,7 @@ bool QZChartDataDrawer::prepareForSeries(QZChartSeries& series, const QZChartDat
 void QZChartDataDrawer::determineCoordinatesForSeries(QZChartSeries& series, const QZChartDataDrawerValueAxis& axis,
                                                       const Rect& rect)
 {
-    m_vertexLists.clear();
+    recycleAllVertexLists();
     if (!series.hasSubSeries()) {
         subDetermineCoordinatesForSeries(series, series, axis, rect, 0, 1);
         return;

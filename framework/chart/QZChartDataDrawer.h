@@ -2,10 +2,13 @@
 
 #include "framework/chart/QZChartDataDrawerColumns.h"
 #include "framework/chart/QZChartObject.h"
+#include "framework/common/ChartDataValues.h"
 #include "platform/core/Geometry.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -13,7 +16,6 @@
 
 class QPainter;
 class QZChartDataDrawerValueAxis;
-class QZChartPoint;
 class QZChartSeries;
 class QZChartSeriesSelection;
 
@@ -214,7 +216,13 @@ public:
 
     // A value as the drawer sees it: NaN when missing, not a finite number or beyond the
     // point's values (an absent number counts as 0).
-    static double drawnValue(const QZChartPoint& point, qint64 valueIndex);
+    static double drawnValue(const QZChartPoint& point, qint64 valueIndex)
+    {
+        if (valueIndex < 0 || valueIndex >= point.numberOfValues())
+            return std::numeric_limits<double>::quiet_NaN();
+        const double value = point.valueAtIndex(valueIndex);
+        return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
+    }
 
 private:
     struct SeriesVertexLists {
@@ -249,4 +257,10 @@ private:
     // Column vertex lists of the prepared line series, built for the grid of the last frame.
     std::unordered_map<const QZChartSeries*, SeriesVertexLists> m_vertexLists;
     QZChartColumnGrid m_lastGrid;
+    // Lists given up by earlier preparations, kept for their capacity: a zoom or resize
+    // builds them again, and lists grown anew are fresh memory on every step.
+    std::vector<QZChartLineVertices> m_spareVertexLists;
+    void recycleVertexLists(SeriesVertexLists& lists);
+    void recycleAllVertexLists();
+    QZChartLineVertices spareVertexList();
 };

@@ -2,6 +2,7 @@
 
 #include "framework/chart/QZChartDataDrawerSpans.h"
 #include "framework/chart/QZChartDataDrawerValueAxis.h"
+#include "framework/chart/QZChartPointPrefetch.h"
 #include "framework/chart/QZChartPreferences.h"
 #include "framework/chart/QZChartSeries.h"
 #include "framework/chart/QZChartSeriesSelection.h"
@@ -361,7 +362,9 @@ void QZChartDataDrawer::determineLinePointCoordinatesForSeries(QZChartSeries& se
     const bool buildsVertexLists = series.displayType() == 1;
     SeriesVertexLists lists;
     lists.grid = m_lastGrid;
-    lists.values.resize(buildsVertexLists ? size_t(valueCount) : 0);
+    if (buildsVertexLists)
+        for (qint64 j = 0; j < valueCount; ++j)
+            lists.values.push_back(spareVertexList());
     const LineBase base = lineBaseOf(series, axis);
     const double baseY = base.positive;
     for (qint64 j = 0; j < valueCount; ++j) {
@@ -371,21 +374,29 @@ void QZChartDataDrawer::determineLinePointCoordinatesForSeries(QZChartSeries& se
             reducer.emplace(m_lastGrid, lists.values[size_t(j)]);
         QZChartLineVertex vertex;
         double x = startX;
-        for (const std::shared_ptr<QZChartPoint>& pointRef : series.pointsData()) {
-            QZChartPoint& point = *pointRef;
+        const QZChartPoints& points = series.pointsData();
+        for (size_t i = 0; i < points.size(); ++i) {
+            QZPrefetchChartPoint(points, i);
+            QZChartPoint& point = *points[i];
             const double width = QZChartSeries::effectiveUnits(point) * unitWidth;
             const double vertexX = origin == 2 ? x + width : origin == 1 ? (count == 1 ? x + width / 2 : x)
                                                                           : x + width / 2;
             x += width;
             if (j < point.numberOfValues()) {
                 const double value = series.stackedDisplay() ? stackedSum(point, j) : drawnValue(point, j);
-                if (std::isnan(value)) {
-                    point.setValueRect(Rect(vertexX, baseY, 0, 0), j);
-                } else {
-                    const double height =
-                        axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight);
-                    point.setValueRect(Rect(vertexX, baseY, 0, height + drawData.zeroY - baseY), j);
+                const double rectHeight =
+                    std::isnan(value)
+                        ? 0.0
+                        : axis.projectedHeight(value, value >= 0 ? drawData.posHeight : -drawData.negHeight) +
+                              drawData.zeroY - baseY;
+                point.setValueRect(Rect(vertexX, baseY, 0, rectHeight), j);
+                // The vertex from what was just set, as the rule would read it back.
+                if (reducer && point.visible && (!std::isnan(value) || rule.multi)) {
+                    vertex.value = value;
+                    vertex.point = QPointF(vertexX, std::isnan(value) ? base.under(value) : baseY + rectHeight);
+                    reducer->add(vertex);
                 }
+                continue;
             }
             if (reducer && rule.vertexOf(point, false, vertex))
                 reducer->add(vertex);
@@ -403,7 +414,10 @@ void QZChartDataDrawer::buildColumnVertexLists(const QZChartSeries& series, cons
     const qint64 valueCount = series.drawData() ? series.drawData()->maximumNumberOfValues : 0;
     SeriesVertexLists lists;
     lists.grid = grid;
-    lists.values.resize(size_t(std::max<qint64>(valueCount, 0)));
+    if (auto old = m_vertexLists.find(&series); old != m_vertexLists.end())
+        recycleVertexLists(old->second);
+    for (qint64 j = 0; j < valueCount; ++j)
+        lists.values.push_back(spareVertexList());
     const LineBase base = lineBaseOf(series, axis);
     for (qint64 j = 0; j < valueCount; ++j) {
         const VertexRule rule{series, j, true, valueCount > 1 && !series.stackedDisplay(), base};
@@ -415,6 +429,31 @@ void QZChartDataDrawer::buildColumnVertexLists(const QZChartSeries& series, cons
         reducer.finish();
     }
     m_vertexLists[&series] = std::move(lists);
+}
+
+void QZChartDataDrawer::recycleVertexLists(SeriesVertexLists& lists)
+{
+    for (QZChartLineVertices& list : lists.values)
+        if (list.capacity() > 0)
+            m_spareVertexLists.push_back(std::move(list));
+    lists.values.clear();
+}
+
+void QZChartDataDrawer::recycleAllVertexLists()
+{
+    for (auto& [series, lists] : m_vertexLists)
+        recycleVertexLists(lists);
+    m_vertexLists.clear();
+}
+
+QZChartLineVertices QZChartDataDrawer::spareVertexList()
+{
+    if (m_spareVertexLists.empty())
+        return {};
+    QZChartLineVertices list = std::move(m_spareVertexLists.back());
+    m_spareVertexLists.pop_back();
+    list.clear();
+    return list;
 }
 
 const QZChartDataDrawer::SeriesVertexLists*

@@ -1,6 +1,7 @@
 #include "framework/chart/QZChartDataDrawerSpans.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,19 +44,28 @@ bool isDense(const QPainter& painter, const std::vector<QPointF>& vertices)
 
 namespace {
 
-// The pixels of one call's spans, written straight into a buffer of the device's size (kept
-// from frame to frame, so its memory is touched once) and laid over the device in one image
-// draw. Spans of a call never overlap, so pixels are plainly set. Drawing span after span
+// The pixels of one call's spans, written straight into a buffer at least the device's size
+// (kept from frame to frame, so its memory is touched once) and laid over the device in one
+// image draw. Spans of a call never overlap, so pixels are plainly set. Drawing span after span
 // through the painter costs many times more: each goes through the rasteriser on its own.
 class SpanCanvas {
 public:
     explicit SpanCanvas(QPainter& painter) : m_painter(painter), m_device(painter.deviceTransform())
     {
         const QPaintDevice* device = painter.device();
-        const QSize size(device ? device->width() : 0, device ? device->height() : 0);
+        m_size = QSize(device ? device->width() : 0, device ? device->height() : 0);
+        if (QImage* target = directTarget(painter)) {
+            // The pixels the raster engine paints into: constBits() does not detach them.
+            m_bits = const_cast<uchar*>(target->constBits());
+            m_bytesPerLine = target->bytesPerLine();
+            m_direct = true;
+            return;
+        }
         QImage& buffer = scratch();
-        if (buffer.size() != size) {
-            buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        // Only grown: the layers of a chart differ in size and draw one after another, and a
+        // buffer made anew for each would be fresh memory on every frame.
+        if (buffer.width() < m_size.width() || buffer.height() < m_size.height()) {
+            buffer = QImage(m_size.expandedTo(buffer.size()), QImage::Format_ARGB32_Premultiplied);
             buffer.fill(Qt::transparent);
         }
         m_buffer = &buffer;
@@ -72,7 +82,7 @@ public:
     {
         const double a = m_device.m22() * high + m_device.dy(), b = m_device.m22() * low + m_device.dy();
         const double from = std::max(std::ceil(std::min(a, b) - 0.5), 0.0);
-        const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_buffer->height() - 1));
+        const double to = std::min(std::ceil(std::max(a, b) - 0.5) - 1, double(m_size.height() - 1));
         return {int(from), int(to)};
     }
     // A column with the device rows it fills.
@@ -94,16 +104,17 @@ public:
             commonTo = std::min(commonTo, c.to);
         }
         const bool unbroken = columns.back().column - columns.front().column + 1 == qint64(columns.size());
-        if (!unbroken)
+        // Without common rows the two ragged loops below must not meet: each pixel is set once.
+        if (!unbroken || commonFrom > commonTo)
             commonFrom = commonTo + 1;
         const long long left = columns.front().column;
         for (int row = commonFrom; row <= commonTo; ++row)
-            std::fill_n(pixelsOfRow(row) + left, columns.size(), colorOfRow(row));
+            putRun(pixelsOfRow(row) + left, columns.size(), colorOfRow(row));
         for (const ColumnRows& c : columns) {
             for (int row = c.from; row <= std::min(c.to, commonFrom - 1); ++row)
-                pixelsOfRow(row)[c.column] = colorOfRow(row);
+                putRun(pixelsOfRow(row) + c.column, 1, colorOfRow(row));
             for (int row = std::max(c.from, commonTo + 1); row <= c.to; ++row)
-                pixelsOfRow(row)[c.column] = colorOfRow(row);
+                putRun(pixelsOfRow(row) + c.column, 1, colorOfRow(row));
             m_top = std::min(m_top, c.from);
             m_bottom = std::max(m_bottom, c.to);
         }
@@ -113,7 +124,7 @@ public:
     // The column's rows between two heights, when the column lies on the device.
     bool columnRows(long long column, double low, double high, ColumnRows& rows) const
     {
-        if (column < 0 || column >= m_buffer->width())
+        if (column < 0 || column >= m_size.width())
             return false;
         const auto [from, to] = this->rows(low, high);
         rows = {column, from, to};
@@ -126,9 +137,42 @@ private:
         static QImage buffer;
         return buffer;
     }
+    // A premultiplied image painted over plainly (no clip, opacity or other composition)
+    // takes the spans straight: laying a buffer over it would blend the same pixels again,
+    // over the whole touched rectangle, and then the buffer would have to be cleared.
+    static QImage* directTarget(QPainter& painter)
+    {
+        QPaintDevice* device = painter.device();
+        if (!device || device->devType() != QInternal::Image || !painter.paintEngine() ||
+            painter.paintEngine()->type() != QPaintEngine::Raster || painter.hasClipping() ||
+            painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return nullptr;
+        auto* image = static_cast<QImage*>(device);
+        return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+    }
+    // The raster engine's source-over of a premultiplied pixel, with its rounding.
+    static QRgb sourceOver(QRgb source, QRgb destination)
+    {
+        const uint a = 255 - qAlpha(source);
+        quint64 t = ((quint64(destination) | (quint64(destination) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return source + (uint(t) | uint(t >> 24));
+    }
+    void putRun(QRgb* pixels, size_t count, QRgb color) const
+    {
+        if (!m_direct || qAlpha(color) == 255) {
+            std::fill_n(pixels, count, color);
+            return;
+        }
+        if (color == 0)
+            return;
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = sourceOver(color, pixels[i]);
+    }
     void composite()
     {
-        if (m_left > m_right || m_top > m_bottom)
+        if (m_direct || m_left > m_right || m_top > m_bottom)
             return;
         const QRect touched(m_left, m_top, m_right - m_left + 1, m_bottom - m_top + 1);
         m_painter.save();
@@ -142,9 +186,11 @@ private:
 
     QPainter& m_painter;
     QTransform m_device;
+    QSize m_size;
     QImage* m_buffer = nullptr;
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;
+    bool m_direct = false;
     int m_left = std::numeric_limits<int>::max(), m_right = std::numeric_limits<int>::min();
     int m_top = std::numeric_limits<int>::max(), m_bottom = std::numeric_limits<int>::min();
 };

@@ -68,6 +68,7 @@ QZChartMarkerController::~QZChartMarkerController()
 void QZChartMarkerController::cleanup()
 {
     m_markers.clear();
+    m_scannedPointLists.clear();
     clearHighlightPointMarker();
 }
 
@@ -146,22 +147,43 @@ void QZChartMarkerController::addMarkersForSeries(const std::shared_ptr<QZChartS
     if (!series)
         return;
     for (const std::shared_ptr<QZChartPoint>& point : series->pointsData()) {
-        if (!point->visible || point->annotation.isEmpty())
+        if (point->annotation.isEmpty())
             continue;
+        if (!point->visible) {
+            m_skippedHiddenAnnotation = true;
+            continue;
+        }
         auto marker = std::make_shared<QZChartAnnotationMarker>(series, point, 0, preferences(), m_parentLayer.get());
         marker->setMarkerText(point->annotation);
         m_markers.push_back(std::move(marker));
     }
 }
 
+QZChartMarkerController::ScannedPointLists QZChartMarkerController::pointListsToScan() const
+{
+    ScannedPointLists lists;
+    if (!m_series)
+        return lists;
+    lists.emplace_back(m_series.get(), m_series->pointsGeneration());
+    for (const std::shared_ptr<QZChartSeries>& sub : m_series->subSeries())
+        lists.emplace_back(sub.get(), sub->pointsGeneration());
+    return lists;
+}
+
 void QZChartMarkerController::addMarkers()
 {
     if (!m_markers.empty())
         return;
+    ScannedPointLists lists = pointListsToScan();
+    if (!lists.empty() && lists == m_scannedPointLists)
+        return;
+    m_skippedHiddenAnnotation = false;
     addMarkersForSeries(m_series);
     if (m_series)
         for (const std::shared_ptr<QZChartSeries>& sub : m_series->subSeries())
             addMarkersForSeries(sub);
+    // A hidden annotated point may show later: then the scan must run again.
+    m_scannedPointLists = m_skippedHiddenAnnotation ? decltype(lists)() : std::move(lists);
 }
 
 void QZChartMarkerController::updateMarkerFramesShowingHiddenMarkers(bool showIfHidden)

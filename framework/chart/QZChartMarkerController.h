@@ -104,4 +104,11 @@ private:
     std::map<const QZChartSeriesSelection*, std::shared_ptr<QZChartSelectionMarkerController>> m_selectionMarkers;
     bool m_isInForeground = false;
     platform::KeyValueObservation m_zoomObservation;
+    // The point lists the last annotation scan read (each series with the generation of its
+    // points, the series' own first): a series without annotated points is not scanned again
+    // on every layout while its points stand.
+    using ScannedPointLists = std::vector<std::pair<const QZChartSeries*, quint64>>;
+    ScannedPointLists m_scannedPointLists;
+    ScannedPointLists pointListsToScan() const;
+    bool m_skippedHiddenAnnotation = false;
 };

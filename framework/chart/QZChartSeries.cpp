@@ -54,26 +54,12 @@ QZChartSeries::~QZChartSeries()
             child->m_superSeries = nullptr;
 }
 
-double QZChartSeries::effectiveUnits(const QZChartPoint& point)
-{
-    const double units = point.units();
-    return std::isfinite(units) && units > 0 ? units : 0.0;
-}
-
 void QZChartSeries::forEachSubSeriesSideBySide(const std::function<void(QZChartSeries&)>& work)
 {
     platform::concurrentPerform(qsizetype(m_subSeries.size()), std::max(QThread::idealThreadCount(), 1),
                                 [&]() -> platform::ConcurrentBody {
                                     return [&](qsizetype i) { work(*m_subSeries[size_t(i)]); };
                                 });
-}
-
-double QZChartSeries::numberAtIndex(const QZChartPoint& point, qint64 valueIndex)
-{
-    if (valueIndex < 0 || valueIndex >= point.numberOfValues())
-        return std::numeric_limits<double>::quiet_NaN();
-    const std::optional<double>& value = point.pointValues()[size_t(valueIndex)]->value();
-    return value && std::isfinite(*value) ? *value : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Points
@@ -204,6 +190,7 @@ void QZChartSeries::addSubSeries(std::shared_ptr<QZChartSeries> series)
     series->m_drawData = m_drawData;
     m_subSeries.push_back(std::move(series));
     m_maximumNumberOfValuesInPointsPrecalculated = 0;
+    ++m_pointsGeneration;
 }
 
 void QZChartSeries::removeSubSeries()
@@ -214,6 +201,7 @@ void QZChartSeries::removeSubSeries()
             child->m_superSeries = nullptr;
     m_subSeries.clear();
     m_maximumNumberOfValuesInPointsPrecalculated = 0;
+    ++m_pointsGeneration;
     didChangeValueForKey(QStringLiteral("subSeries"));
 }
 

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -95,9 +96,19 @@ public:
     double totalValueSumAtValueIndex(qint64 index) const;
     double maximumPointUnitsAtIndex(qint64 index) const;
     // The width a point counts with: its units, or 0 when they are negative or not finite.
-    static double effectiveUnits(const QZChartPoint& point);
+    static double effectiveUnits(const QZChartPoint& point)
+    {
+        const double units = point.units();
+        return std::isfinite(units) && units > 0 ? units : 0.0;
+    }
     // Value v of the point when it is a number, else NaN (also beyond the point's values).
-    static double numberAtIndex(const QZChartPoint& point, qint64 valueIndex);
+    static double numberAtIndex(const QZChartPoint& point, qint64 valueIndex)
+    {
+        if (valueIndex < 0 || valueIndex >= point.numberOfValues())
+            return std::numeric_limits<double>::quiet_NaN();
+        const std::optional<double>& value = point.pointValues()[size_t(valueIndex)]->value();
+        return value && std::isfinite(*value) ? *value : std::numeric_limits<double>::quiet_NaN();
+    }
 
     // Colours and zones
 
@@ -254,6 +265,9 @@ public:
     // The next reduction works again even for the same width, scale and epsilon; points,
     // values and selection ends changing call it.
     void invalidatePointReduction();
+    // Changes whenever points or sub-series are added or removed (with each invalidation
+    // above), so that what was read from the points can be known to still hold.
+    quint64 pointsGeneration() const { return m_pointsGeneration; }
     // The epsilon of the last pass of the last reduction (after any doubling).
     double lastReductionEpsilon() const { return m_lastReductionEpsilon; }
     // The epsilon the automatic mode starts with for n points at p pixels per point.
@@ -430,4 +444,5 @@ private:
     std::vector<qint64> m_reductionPass;
     double m_lastReductionEpsilon = 0.0;
     bool m_usesColumnPrePass = true;
+    quint64 m_pointsGeneration = 0;
 };

@@ -1,4 +1,5 @@
 #include "framework/chart/QZChartSeries.h"
+#include "framework/chart/QZChartPointPrefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -175,13 +176,16 @@ void QZChartSeries::invalidatePointReduction()
 {
     m_lastReduction.reset();
     m_pointsWithoutNumber.reset();
+    ++m_pointsGeneration;
     for (const std::shared_ptr<QZChartSeries>& child : m_subSeries) {
         child->m_lastReduction.reset();
         child->m_pointsWithoutNumber.reset();
+        ++child->m_pointsGeneration;
     }
     for (QZChartSeries* parent = m_superSeries; parent; parent = parent->m_superSeries) {
         parent->m_lastReduction.reset();
         parent->m_pointsWithoutNumber.reset();
+        ++parent->m_pointsGeneration;
     }
 }
 
@@ -260,6 +264,7 @@ void QZChartSeries::sweepHidingPoints(double width, qint64 valueCount, bool coll
     double sum = 0.0;
     const qint64 n = count();
     for (qint64 i = 0; i < n; ++i) {
+        QZPrefetchChartPoint(m_data, size_t(i));
         QZChartPoint& point = *m_data[size_t(i)];
         sum += effectiveUnits(point);
         point.accumulatedUnits = sum * scale;

@@ -43,10 +43,10 @@ QString QZChartDataPointValue::description() const
 
 QZChartPoint::QZChartPoint(const QString& name, const std::vector<std::optional<double>>& numbers, double units,
                            qint64 startIndex, qint64 endIndex, const platform::Color& color)
-    : m_displayName(name)
-    , m_units(units)
+    : m_units(units)
     , m_startIndex(startIndex)
     , m_endIndex(endIndex)
+    , m_displayName(name)
     , m_color(color)
 {
     if (numbers.size() == 1)
@@ -97,11 +97,6 @@ void QZChartPoint::addSecondaryValue(std::optional<double> number)
         m_moreValues.emplace_back(number);
     ++m_valueCount;
     resetRects();
-}
-
-double QZChartPoint::valueAtIndex(qint64 index) const
-{
-    return hasValueAt(index) ? values()[index].doubleValue() : 0.0;
 }
 
 void QZChartPoint::setValue(double value, qint64 index)

@@ -22,6 +22,9 @@ inline const QString kQZChartAnnotationInfoMarkerTextTintColorKey = QStringLiter
 // One y value of a chart point with the drawing state of that value. The number is
 // optional (absent counts as 0); NaN marks a gap in the curve.
 class QZChartDataPointValue {
+    // The number and the drawn rectangle first: the sweeps over long series read only these.
+    std::optional<double> m_value;
+
 public:
     explicit QZChartDataPointValue(std::optional<double> number = std::nullopt) : m_value(number) {}
     static std::shared_ptr<QZChartDataPointValue> chartDataPointValueWithNumber(std::optional<double> number)
@@ -56,7 +59,6 @@ public:
     QString description() const;
 
 private:
-    std::optional<double> m_value;
     std::optional<double> m_originalValue;
     std::optional<double> m_tempValue;
 };
@@ -81,6 +83,30 @@ private:
 // One x position of a curve: one or more y values (index 0 the main one), its x
 // extent, the track range it covers, its colour, date and annotation.
 class QZChartPoint {
+    // What the sweeps over a long series read and write comes first, in the first 128 bytes:
+    // a curve of 100,000 points is read from memory on every fit, thinning and redraw, and
+    // these fields spread over the whole point cost a cache miss each.
+    double m_units = 0.0;
+    size_t m_valueCount = 0;
+    qint64 m_pointIndex = 0;
+    qint64 m_startIndex = 0;
+    qint64 m_endIndex = 0;
+
+public:
+    double accumulatedUnits = 0.0;
+    bool visible = true;
+    bool isSelectionStartOrEnd = false;
+    bool highlighted = false;
+    bool useFillPattern = false;
+    int annotationStyle = 0;
+    QString annotation;
+
+private:
+    // A single value lives in m_firstValue, two or more all in m_moreValues. Long series
+    // hold hundreds of thousands of points, and a heap object per value cost more than the
+    // rest of the point.
+    QZChartDataPointValue m_firstValue;
+
 public:
     using Value = QZChartDataPointValue;
 
@@ -105,20 +131,13 @@ public:
     qint64 endIndex() const { return m_endIndex; }
     const platform::Color& color() const { return m_color; }
 
-    bool highlighted = false;
     qint64 highlightedValueIndex = 0;
-    double accumulatedUnits = 0.0;
-    bool visible = true;
     std::optional<platform::Date> date;
-    QString annotation;
     QVariantMap annotationInfo;
-    int annotationStyle = 0;
-    bool useFillPattern = false;
-    bool isSelectionStartOrEnd = false;
 
     void addSecondaryValue(std::optional<double> number);
     // Out-of-range indexes answer 0 and are ignored when setting.
-    double valueAtIndex(qint64 index) const;
+    double valueAtIndex(qint64 index) const { return hasValueAt(index) ? values()[index].doubleValue() : 0.0; }
     void setValue(double value, qint64 index);
     // Sum of the values 0 to n, gaps skipped.
     double stackedValueAtIndex(qint64 n) const;
@@ -162,17 +181,8 @@ private:
     const Value* values() const { return m_valueCount > 1 ? m_moreValues.data() : &m_firstValue; }
     Value* values() { return m_valueCount > 1 ? m_moreValues.data() : &m_firstValue; }
 
-    qint64 m_pointIndex = 0;
     QString m_displayName;
-    // Values live inside the point: a single value in m_firstValue, two or more all in
-    // m_moreValues. Long series hold hundreds of thousands of points, and a heap object per
-    // value cost more than the rest of the point.
-    Value m_firstValue;
     std::vector<Value> m_moreValues;
-    size_t m_valueCount = 0;
-    double m_units = 0.0;
-    qint64 m_startIndex = 0;
-    qint64 m_endIndex = 0;
     platform::Color m_color;
     QHash<qint64, QVariant> m_representedObjects;
 };

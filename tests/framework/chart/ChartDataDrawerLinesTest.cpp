@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPolygonF>
 
 #include <random>
@@ -310,6 +312,32 @@ TEST(ChartDataDrawerLines, TheColumnVertexListDrawsTheSameOnePixelLine)
         const QImage blank = YUpCanvas(1200, 400, scale).finished();
         EXPECT_GT(differenceOf(fromList, blank).differing, 1000); // the line is there
     }
+}
+
+// Spans go straight into a plain image; under a clip they are laid over it from a buffer.
+// Both give the same pixels, also where a stretch of columns shares no row at all.
+TEST(ChartDataDrawerLines, SpansStraightIntoTheImageEqualSpansLaidOverIt)
+{
+    const auto draw = [](bool clipped) {
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(200, 60, 40, 180));
+        QPainter painter(&image);
+        if (clipped)
+            painter.setClipRect(QRect(0, 0, 64, 48));
+        const QZChartColumnExtents extents(QZChartSpans::deviceColumnGrid(painter), 0, 63);
+        const auto span = [](long long k, double& low, double& high, size_t& color) {
+            low = k < 32 ? 20 - k % 5 : (k % 2 ? 2 : 30);
+            high = k < 32 ? 30 + k % 7 : (k % 2 ? 18 : 46);
+            color = k % 3 == 0 ? 1 : 0;
+            return true;
+        };
+        QZChartSpans::fillSpans(painter, extents, 0, 64, {QColor(20, 40, 250, 120), QColor(0, 0, 0)}, span);
+        QZChartSpans::fillSpansWithVerticalGradient(painter, extents, 0, 64, 0, 48, QColor(255, 255, 0, 90),
+                                                    QColor(0, 255, 255, 200), span);
+        painter.end();
+        return image;
+    };
+    EXPECT_EQ(draw(false), draw(true));
 }
 
 TEST(ChartDataDrawerLines, FramesFromTheListEqualFramesFromEveryVertex)

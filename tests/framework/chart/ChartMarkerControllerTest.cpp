@@ -79,6 +79,30 @@ TEST_F(ChartMarkerControllerTest, AnnotationsAreMadeOnceForVisibleAnnotatedPoint
     EXPECT_EQ(controller->markers().size(), 2u);
 }
 
+// A series found without annotations is not read again on every layout, but it is once its
+// points change or while an annotated point was hidden.
+TEST_F(ChartMarkerControllerTest, AScanWithoutAnnotationsHoldsUntilThePointsChangeOrAHiddenOneShows)
+{
+    auto series = placedSeries({10, 20, 30}, 1);
+    series->pointAtIndex(1)->annotation = QStringLiteral("Later");
+    series->pointAtIndex(1)->visible = false;
+    auto controller = controllerFor(series);
+    controller->makeMarkersIfNecessary();
+    EXPECT_TRUE(controller->markers().empty());
+    series->pointAtIndex(1)->visible = true;
+    controller->makeMarkersIfNecessary();
+    EXPECT_EQ(controller->markers().size(), 1u);
+
+    auto plain = placedSeries({10, 20}, 1);
+    auto other = controllerFor(plain);
+    other->makeMarkersIfNecessary();
+    auto added = QZChartPoint::chartDataPointWithValue(30, QString(), 1, 2, 2);
+    added->annotation = QStringLiteral("Added");
+    plain->addPoint(added);
+    other->makeMarkersIfNecessary();
+    EXPECT_EQ(other->markers().size(), 1u);
+}
+
 TEST_F(ChartMarkerControllerTest, LineOffsetsMoveLineValuesAwayFromZeroAndOnlyPositiveBarsUp)
 {
     struct Case {
