@@ -2,6 +2,7 @@
 
 #include "framework/common/DataCompression.h"
 
+#include <QLocale>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
@@ -58,6 +59,17 @@ void reserveBody(QByteArray& body, qsizetype size)
             madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
 #endif
+}
+
+// The system's language first, then any, as Qt's network access asked.
+QByteArray acceptedLanguages()
+{
+    const QString system = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (system == QLatin1String("C"))
+        return "en,*";
+    if (system.startsWith(QLatin1String("en-")))
+        return system.toLatin1() + ",*";
+    return system.toLatin1() + ",en,*";
 }
 
 bool isSecureScheme(const QUrl& url)
@@ -169,6 +181,8 @@ QByteArray WebHttpExchange::requestBytes() const
         bytes += "User-Agent: Mozilla/5.0\r\n";
     if (m_offeredCoding)
         bytes += "Accept-Encoding: gzip, deflate\r\n";
+    if (headerValue(fields, "Accept-Language").isEmpty())
+        bytes += "Accept-Language: " + acceptedLanguages() + "\r\n";
     const QByteArray& method = m_request.httpMethod;
     if (!m_request.httpBody.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
         bytes += "Content-Length: " + QByteArray::number(m_request.httpBody.size()) + "\r\n";

@@ -184,8 +184,10 @@ private:
             cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
         if (cookies.isEmpty())
             return;
-        const QByteArray own = URLResponse{QUrl(), 0, hop.headerFields}.valueForHTTPHeaderField("Cookie");
-        hop.setValueForHTTPHeaderField(own.isEmpty() ? cookies : own + "; " + cookies, "Cookie");
+        for (const auto& [field, value] : hop.headerFields)
+            if (field.compare("Cookie", Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                cookies = value + "; " + cookies;
+        hop.setValueForHTTPHeaderField(cookies, "Cookie");
     }
 
     void exchangeFinished(WebHttpExchange::Outcome outcome)
