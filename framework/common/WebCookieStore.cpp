@@ -35,23 +35,9 @@ LockedCookieStore& sharedStore()
     return store;
 }
 
-class SharedCookieJar : public QNetworkCookieJar {
-public:
-    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override { return sharedStore().cookies(url); }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override
-    {
-        return sharedStore().store(cookies, url);
-    }
-};
-
 } // namespace
 
 namespace WebCookieStore {
-
-QNetworkCookieJar* makeJar()
-{
-    return new SharedCookieJar;
-}
 
 QList<QNetworkCookie> cookiesForURL(const QUrl& url)
 {

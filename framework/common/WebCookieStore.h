@@ -6,13 +6,8 @@
 
 #include <optional>
 
-class QNetworkCookieJar;
-
 // The one cookie store of every request that asks for it, shared by all threads.
 namespace WebCookieStore {
-
-// A jar for one network manager that reads and writes the shared store (the manager owns it).
-QNetworkCookieJar* makeJar();
 
 QList<QNetworkCookie> cookiesForURL(const QUrl& url);
 void setCookiesForURL(const QList<QNetworkCookie>& cookies, const QUrl& url);

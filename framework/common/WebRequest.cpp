@@ -1,6 +1,7 @@
 #include "framework/common/WebRequest.h"
 
 #include "framework/common/WebCookieStore.h"
+#include "framework/common/WebHttpExchange.h"
 #include "platform/core/MainQueue.h"
 
 #include <QEventLoop>
@@ -8,9 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkCookie>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -21,28 +20,6 @@
 namespace {
 
 constexpr int maximumRedirects = 16;
-
-qint64 urlErrorCode(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-        return URLErrorCannotConnectToHost;
-    case QNetworkReply::HostNotFoundError:
-        return URLErrorCannotFindHost;
-    case QNetworkReply::TimeoutError:
-        return URLErrorTimedOut;
-    case QNetworkReply::RemoteHostClosedError:
-        return URLErrorNetworkConnectionLost;
-    case QNetworkReply::OperationCanceledError:
-        return URLErrorCancelled;
-    case QNetworkReply::SslHandshakeFailedError:
-        return URLErrorSecureConnectionFailed;
-    case QNetworkReply::ProtocolUnknownError:
-        return URLErrorUnsupportedURL;
-    default:
-        return URLErrorUnknown;
-    }
-}
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -149,8 +126,6 @@ private:
     bool m_stopped = false;
 };
 
-constexpr qint64 kReplyReadBufferSize = 4 * 1024 * 1024;
-
 // One request with its redirects, on the network thread; deletes itself when done.
 class Transfer : public QObject {
 public:
@@ -160,15 +135,11 @@ public:
         : QObject(NetworkThread::shared().transferOwner()), m_request(std::move(request)),
           m_completion(std::move(completion)), m_originalURL(m_request.url)
     {
-        if (m_request.usesSharedCookieStore)
-            m_manager.setCookieJar(WebCookieStore::makeJar());
-        m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         m_idleTimer.setSingleShot(true);
         m_idleTimer.setInterval(int(std::clamp(m_request.timeoutInterval, 0.001, 2.0e6) * 1000.0));
         connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-            m_failure = URLErrorTimedOut;
-            if (m_reply)
-                m_reply->abort();
+            if (m_exchange)
+                m_exchange->abort(URLErrorTimedOut, QStringLiteral("The request timed out"));
         });
         // Posted to this thread; a transfer deleted before it arrives takes the event with it.
         if (m_request.cancellation)
@@ -188,96 +159,59 @@ public:
         if (m_request.requiresSecureConnection && !isSecureOrLoopbackURL(m_request.url))
             return fail(URLErrorAppTransportSecurityRequiresSecureConnection,
                         QStringLiteral("The resource could not be loaded over an insecure connection"));
-        QNetworkRequest request(m_request.url);
-        for (const auto& [field, value] : m_request.headerFields)
-            request.setRawHeader(field, value);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        m_reply = m_manager.sendCustomRequest(request, m_request.httpMethod, m_request.httpBody);
-        // Bytes wait in the reply only until this thread takes them: a bound keeps a fast sender
-        // from piling a second copy of a large body up there.
-        m_reply->setReadBufferSize(kReplyReadBufferSize);
-        m_body.clear();
-        // Taken as it arrives, into one buffer of the announced size: the reply's own buffer
-        // would otherwise grow by copies and be copied out once more at the end.
-        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::takeArrivedBytes);
-        connect(m_reply, &QNetworkReply::finished, this, &Transfer::replyFinished);
-        connect(m_reply, &QNetworkReply::downloadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
-        connect(m_reply, &QNetworkReply::uploadProgress, &m_idleTimer, qOverload<>(&QTimer::start));
-        if (m_request.maximumBodyLength >= 0) {
-            // The announced length or what arrived so far: stop before reading a body whole.
-            connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-                if (received > m_request.maximumBodyLength || total > m_request.maximumBodyLength) {
-                    m_failure = URLErrorDataLengthExceedsMaximum;
-                    m_reply->abort();
-                }
-            });
-        }
+        URLRequest hop = m_request;
+        if (m_request.usesSharedCookieStore)
+            addSharedCookies(hop);
+        if (m_exchange)
+            m_exchange->deleteLater();
+        m_exchange = new WebHttpExchange(hop, m_request.maximumBodyLength, this);
         m_idleTimer.start();
+        m_exchange->start([this](WebHttpExchange::Outcome outcome) { exchangeFinished(std::move(outcome)); },
+                          [this] { m_idleTimer.start(); });
     }
 
 private:
     void cancelTransfer()
     {
-        if (m_done)
-            return;
-        m_failure = URLErrorCancelled;
-        if (m_reply)
-            m_reply->abort();
+        if (!m_done && m_exchange)
+            m_exchange->abort(URLErrorCancelled, QString());
     }
 
-    void takeArrivedBytes()
+    static void addSharedCookies(URLRequest& hop)
     {
-        if (m_body.isEmpty()) {
-            const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            const qint64 cap = m_request.maximumBodyLength >= 0 ? m_request.maximumBodyLength : announced;
-            if (announced > 0 && announced <= cap)
-                m_body.reserve(announced);
-        }
-        // Read straight into the buffer: readAll would allocate fresh pages for every chunk.
-        const qint64 available = m_reply->bytesAvailable();
-        if (available <= 0)
+        QByteArray cookies;
+        for (const QNetworkCookie& cookie : WebCookieStore::cookiesForURL(hop.url))
+            cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        if (cookies.isEmpty())
             return;
-        const qsizetype before = m_body.size();
-        m_body.resize(before + available);
-        const qint64 read = m_reply->read(m_body.data() + before, available);
-        m_body.resize(before + std::max<qint64>(read, 0));
+        for (const auto& [field, value] : hop.headerFields)
+            if (field.compare("Cookie", Qt::CaseInsensitive) == 0 && !value.isEmpty())
+                cookies = value + "; " + cookies;
+        hop.setValueForHTTPHeaderField(cookies, "Cookie");
     }
 
-    URLResponse responseOf() const
-    {
-        URLResponse response;
-        response.url = m_reply->url();
-        response.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        for (const auto& pair : m_reply->rawHeaderPairs())
-            response.headerFields.append(pair);
-        return response;
-    }
-
-    void replyFinished()
+    void exchangeFinished(WebHttpExchange::Outcome outcome)
     {
         m_idleTimer.stop();
-        m_reply->deleteLater();
-        const URLResponse response = responseOf();
-        takeArrivedBytes();
-        if (m_request.maximumBodyLength >= 0 && m_body.size() > m_request.maximumBodyLength)
-            m_failure = URLErrorDataLengthExceedsMaximum;
-        if (m_failure == URLErrorDataLengthExceedsMaximum)
-            return fail(m_failure, QStringLiteral("The response is longer than %1 bytes").arg(m_request.maximumBodyLength),
-                        response);
-        if (m_failure == URLErrorCancelled)
+        URLResponse response;
+        response.url = m_request.url;
+        response.statusCode = outcome.statusCode;
+        response.headerFields = std::move(outcome.headerFields);
+        if (m_request.usesSharedCookieStore) {
+            const QByteArray setCookies = response.valueForHTTPHeaderField("Set-Cookie");
+            if (!setCookies.isEmpty())
+                WebCookieStore::setCookiesForURL(QNetworkCookie::parseCookies(setCookies), m_request.url);
+        }
+        if (outcome.error == URLErrorCancelled)
             return done(cancelledOutcome());
-        if (m_failure)
-            return fail(m_failure, QStringLiteral("The request timed out"), response);
-        // An HTTP answer of any status is a response; only transport failures are errors.
-        if (m_reply->error() != QNetworkReply::NoError && response.statusCode == 0)
-            return fail(urlErrorCode(m_reply->error()), m_reply->errorString(), response);
+        if (outcome.error)
+            return fail(outcome.error, outcome.errorDescription, response);
         if (followRedirect(response) || answerChallenge(response))
             return;
-        TransferOutcome outcome;
-        outcome.body = std::move(m_body);
-        outcome.response = response;
-        done(std::move(outcome));
+        TransferOutcome result;
+        result.body = std::move(outcome.body);
+        result.response = std::move(response);
+        done(std::move(result));
     }
 
     bool followRedirect(const URLResponse& response)
@@ -344,11 +278,8 @@ private:
     URLRequest m_request;
     Completion m_completion;
     const QUrl m_originalURL;
-    QNetworkAccessManager m_manager;
-    QNetworkReply* m_reply = nullptr;
-    QByteArray m_body;
+    WebHttpExchange* m_exchange = nullptr;
     QTimer m_idleTimer;
-    qint64 m_failure = 0;
     int m_redirects = 0;
     bool m_answeredChallenge = false;
     quint64 m_cancellationHandler = 0;

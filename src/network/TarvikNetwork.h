@@ -175,6 +175,8 @@ private:
     void requestSave(std::function<void()> saved);
     platform::CodedValue exchangableObjectStatusInformation() const;
     QString activityDescription(const Activity& activity);
+    void prepareActivitiesAfter(const QString& uniqueId);
+    void forgetPreparedActivities();
     void clearExchange();
     // Runs a change of the document data under its hold; received messages wait meanwhile.
     void performDataChange(std::function<void()> change);
@@ -218,6 +220,9 @@ private:
     QHash<QString, std::shared_ptr<Equipment>> m_exchangableEquipment;
     qint64 m_currentPeerDownloadIndex = 0;
     qint64 m_numberOfObjectsPeerWillDownload = 0;
+    // The activities the peer will ask for, in its order; those before the index are prepared.
+    QStringList m_activityIdsPeerWillDownload;
+    qsizetype m_preparedActivitiesEnd = 0;
     qint64 m_unsavedChanges = 0;
     qint64 m_maximumUnsavedChanges = 1;
     // Set when the peer handed control to this side: this side's download is the second one.

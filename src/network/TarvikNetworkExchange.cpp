@@ -12,6 +12,9 @@
 #include "src/core/library/TarvikDocumentPreferences.h"
 #include "src/core/library/TarvikEquipment.h"
 #include "src/core/model/Activity.h"
+#include "src/core/model/PreparedTrackStreams.h"
+
+#include <QThread>
 
 #include <limits>
 
@@ -20,6 +23,10 @@ using platform::CodedValue;
 namespace {
 
 constexpr double kSecondsPerDayOfSharing = 86400.0;
+// Tracks compressed ahead of the peer's requests: a few per core, and copies of no more points
+// than this at once.
+constexpr int kActivitiesPreparedPerCore = 2;
+constexpr qint64 kMostPointsPreparedAhead = 250000;
 
 QString entryString(const CodedValue& entry, const QString& key)
 {
@@ -97,6 +104,7 @@ bool deliveryMatchesRequest(const CodedValue& object, const QString& requestedTy
 
 void TarvikNetwork::clearExchange()
 {
+    forgetPreparedActivities();
     m_peerExchangableObjects.clear();
     m_totalNumberOfPeerObjects = 0;
     m_currentPeerObjectIndex = 0;
@@ -129,6 +137,7 @@ QString TarvikNetwork::activityDescription(const Activity& activity)
 
 QList<CodedValue> TarvikNetwork::assembleExchangeableObjectsInformation()
 {
+    forgetPreparedActivities();
     m_exchangableActivities.clear();
     m_exchangableEquipment.clear();
     QList<CodedValue> list{objectInformation(kTarvikNetworkExchangableObjectTypeActivityTypesName,
@@ -214,6 +223,43 @@ void TarvikNetwork::setPeerDownloadInformationChecked(const CodedValue& payload)
         return;
     m_currentPeerDownloadIndex = 0;
     m_numberOfObjectsPeerWillDownload = payload.items().size();
+    forgetPreparedActivities();
+    for (const CodedValue& entry : payload.items())
+        if (entryString(entry, kTarvikNetworkExchangableObjectTypeKey) == kTarvikNetworkExchangableObjectTypeActivityName)
+            m_activityIdsPeerWillDownload << entryString(entry, kTarvikNetworkUniqueIdExchangableObjectsKey);
+}
+
+// The peer asks for one object at a time: the tracks of the next activities it will ask for are
+// compressed on other cores meanwhile. An archive uses such a stream only while the points are
+// still those it was made from.
+void TarvikNetwork::prepareActivitiesAfter(const QString& uniqueId)
+{
+    const qsizetype at = m_activityIdsPeerWillDownload.indexOf(uniqueId);
+    if (at < 0)
+        return;
+    const qsizetype end =
+        std::min(m_activityIdsPeerWillDownload.size(), at + 1 + kActivitiesPreparedPerCore * std::max(QThread::idealThreadCount(), 1));
+    qint64 pointsAhead = 0;
+    qsizetype reached = at + 1;
+    QList<std::shared_ptr<Activity>> next;
+    for (qsizetype i = at + 1; i < end; ++i) {
+        const auto activity = m_exchangableActivities.value(m_activityIdsPeerWillDownload.at(i));
+        pointsAhead += activity ? activity->numberOfTrackPoints() : 0;
+        if (pointsAhead > kMostPointsPreparedAhead && i > at + 1)
+            break;
+        if (activity && i >= m_preparedActivitiesEnd)
+            next << activity;
+        reached = i + 1;
+    }
+    m_preparedActivitiesEnd = std::max(m_preparedActivitiesEnd, reached);
+    PreparedTrackStreams::prepare(next);
+}
+
+void TarvikNetwork::forgetPreparedActivities()
+{
+    PreparedTrackStreams::discard(m_exchangableActivities.values());
+    m_activityIdsPeerWillDownload.clear();
+    m_preparedActivitiesEnd = 0;
 }
 
 void TarvikNetwork::sendExchangeableObjectChecked(const CodedValue& payload)
@@ -224,8 +270,10 @@ void TarvikNetwork::sendExchangeableObjectChecked(const CodedValue& payload)
     const QString uniqueId = entryString(payload, kTarvikNetworkUniqueIdExchangableObjectsKey);
     CodedValue object;
     if (type == kTarvikNetworkExchangableObjectTypeActivityName) {
-        if (const auto activity = m_exchangableActivities.value(uniqueId))
+        if (const auto activity = m_exchangableActivities.value(uniqueId)) {
             object = CodedValue(activity);
+            prepareActivitiesAfter(uniqueId);
+        }
     } else if (type == kTarvikNetworkExchangableObjectTypeEquipmentName) {
         if (const auto item = m_exchangableEquipment.value(uniqueId))
             object = CodedValue(item);

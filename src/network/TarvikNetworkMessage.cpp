@@ -56,24 +56,30 @@ bool isKnownKind(qint32 type)
 }
 
 // Every activity's inline track must inflate to a track within the data utilities' cap:
-// one that does not is a damaged packet, not an activity without points.
-bool activityTracksAreReadable(const CodedValue& value, int depth = 0)
+// one that does not is a damaged packet, not an activity without points. The points read
+// are kept for the hand-over.
+using CheckedTracks = QList<QPair<std::shared_ptr<Activity>, TrackRef>>;
+bool activityTracksAreReadable(const CodedValue& value, CheckedTracks& checked, int depth = 0)
 {
     if (depth > 8)
         return true;
     if (const auto activity = value.objectAs<Activity>()) {
         if (activity->numberOfTrackPoints() <= 0 || !activity->compressedTrackCache())
             return true;
-        return Activity::trackFromCompressedData(*activity->compressedTrackCache()) != nullptr;
+        TrackRef points = Activity::trackFromCompressedData(*activity->compressedTrackCache());
+        if (!points)
+            return false;
+        checked.append({activity, std::move(points)});
+        return true;
     }
     if (!value.isCollection())
         return true;
     for (const CodedValue& item : value.items())
-        if (!activityTracksAreReadable(item, depth + 1))
+        if (!activityTracksAreReadable(item, checked, depth + 1))
             return false;
     if (value.kind() == CodedValue::Kind::Dictionary)
         for (const CodedValue& item : value.values())
-            if (!activityTracksAreReadable(item, depth + 1))
+            if (!activityTracksAreReadable(item, checked, depth + 1))
                 return false;
     return true;
 }
@@ -167,7 +173,7 @@ TarvikNetworkMessage::Ref TarvikNetworkMessage::networkMessageWithData(const QBy
     try {
         message = platform::KeyedUnarchiver::unarchivedObjectOfClasses({ClassName}, packet, kPacketRootKey)
                       .objectAs<TarvikNetworkMessage>();
-        if (message && !activityTracksAreReadable(message->m_payload))
+        if (message && !activityTracksAreReadable(message->m_payload, message->m_checkedTracks))
             message.reset();
     } catch (const platform::Exception&) {
         message.reset();
@@ -175,6 +181,14 @@ TarvikNetworkMessage::Ref TarvikNetworkMessage::networkMessageWithData(const QBy
     if (message)
         message->m_payloadSize = packet.size();
     return message;
+}
+
+void TarvikNetworkMessage::handOverCheckedTracks() const
+{
+    // As a load from the inline track would: the points replace the compressed form.
+    for (const auto& [activity, points] : m_checkedTracks)
+        if (!activity->track())
+            activity->setTrack(points);
 }
 
 QString TarvikNetworkMessage::description() const

@@ -2,12 +2,15 @@
 
 #include "platform/archive/CodedValue.h"
 #include "platform/archive/Coding.h"
+#include "src/core/model/Track.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
+
+class Activity;
 
 // The kinds of phone-sync messages; their values travel on the link.
 enum TarvikNetworkMessageType : qint32 {
@@ -86,6 +89,9 @@ public:
     // The length of the packet the message came from; 0 for a message made here.
     qint64 payloadSize() const { return m_payloadSize; }
     QString description() const;
+    // Gives each activity of a received payload the points its inline track was checked
+    // with, so that adding it does not inflate them a second time.
+    void handOverCheckedTracks() const;
 
     QString codingClassName() const override { return ClassName; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
@@ -97,4 +103,5 @@ private:
     qint32 m_type = 0;
     platform::CodedValue m_payload;
     qint64 m_payloadSize = 0;
+    QList<QPair<std::shared_ptr<Activity>, TrackRef>> m_checkedTracks;
 };

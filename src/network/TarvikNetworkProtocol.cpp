@@ -168,6 +168,7 @@ void TarvikNetwork::handleProtocolMessage(const TarvikNetworkMessage::Ref& messa
         sendExchangeableObjectChecked(payload);
         break;
     case kPNObjectDelivery:
+        message->handOverCheckedTracks();
         handleObjectDelivery(payload);
         break;
     case kTNControlHandover:

@@ -3,6 +3,7 @@
 #include "src/core/model/Activity.h"
 
 #include "src/core/model/LapMetrics.h"
+#include "src/core/model/PreparedTrackStreams.h"
 #include "src/core/model/TrackArchiveLimit.h"
 #include "src/core/model/TrackFlagRules.h"
 #include "src/core/model/TrackPointCoding.h"
@@ -193,6 +194,23 @@ bool Activity::relinquishTrack()
 
 // ---- compressed track ----
 
+std::optional<QByteArray> compressedTrackStream(const Track& points, qsizetype* archiveSize)
+{
+    platform::KeyedArchiver archiver;
+    archiver.reserve(points.size() * 3, points.size() * 20);
+    encodeTrackForKey(archiver, points, kTrackKey);
+    archiver.finishEncoding();
+    if (archiveSize)
+        *archiveSize = archiver.encodedData().size();
+    // The reader stops one byte short of the bound: an archive of that size would not read back.
+    if (archiver.encodedData().size() >= largestTrackArchive())
+        return std::nullopt;
+    // Each thread keeps its zlib state and output room for the next track: a save compresses
+    // thousands in a row on every core.
+    thread_local ZlibDeflater deflater(kZlibFastestLevel);
+    return deflater.deflate(archiver.encodedData());
+}
+
 // Nothing while the track is not loaded: an archive without points would replace
 // the stored track by an empty one.
 std::optional<QByteArray> Activity::compressedTrackData() const
@@ -200,22 +218,14 @@ std::optional<QByteArray> Activity::compressedTrackData() const
     const TrackRef points = track();
     if (!points)
         return std::nullopt;
-    platform::KeyedArchiver archiver;
-    archiver.reserve(points->size() * 3, points->size() * 20);
-    encodeTrackForKey(archiver, *points, kTrackKey);
-    archiver.finishEncoding();
-    // The reader stops one byte short of the bound: an archive of that size would not read back.
-    if (archiver.encodedData().size() >= largestTrackArchive()) {
+    qsizetype archiveSize = 0;
+    std::optional<QByteArray> stream = compressedTrackStream(*points, &archiveSize);
+    if (archiveSize >= largestTrackArchive())
         platform::logLine(QStringLiteral("The track of activity %1 (%2 points, archive of %3 bytes) is too large to be stored")
                               .arg(m_uniqueId)
                               .arg(points->size())
-                              .arg(archiver.encodedData().size()));
-        return std::nullopt;
-    }
-    // Each thread keeps its zlib state and output room for the next track: a save compresses
-    // thousands in a row on every core.
-    thread_local ZlibDeflater deflater(kZlibFastestLevel);
-    return deflater.deflate(archiver.encodedData());
+                              .arg(archiveSize));
+    return stream;
 }
 
 qsizetype largestTrackArchive()
@@ -310,8 +320,16 @@ bool Activity::encodeTrackWithCoder(platform::KeyedArchiver& coder)
 {
     makeTrackAvailableImmediately();
     coder.encodeBool(true, kTrackCompressedKey);
-    // Without a loader the cached form is still the whole track.
-    const std::optional<QByteArray> data = track() ? compressedTrackData() : m_compressedTrackCache;
+    // Without a loader the cached form is still the whole track. A stream made ahead from the
+    // same points (a sync prepares the next ones) spares compressing here.
+    std::optional<QByteArray> data;
+    if (const TrackRef points = track()) {
+        data = PreparedTrackStreams::take(*this, *points);
+        if (!data)
+            data = compressedTrackData();
+    } else {
+        data = m_compressedTrackCache;
+    }
     coder.encodeObject(data ? platform::CodedValue(*data) : platform::CodedValue(), kCompressedTrackDataKey);
     if (encodeShouldGenerateThumbnails(coder))
         updateTrackThumbnailsWithPhoneSize(kPhoneThumbnailSize, kPadThumbnailSize, false);

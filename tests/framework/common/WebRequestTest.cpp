@@ -1,10 +1,12 @@
 #include "framework/common/WebRequest.h"
+#include "framework/common/DataCompression.h"
 #include "framework/common/WebCookieStore.h"
 #include "support/TestHttpServer.h"
 #include "support/WaitForEvents.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -259,4 +261,69 @@ TEST(WebRequestTest, ACancelledRequestReturnsAtOnceAndEndsItsTransfer)
     EXPECT_FALSE(sendSynchronousRequest(silent, nullptr, &error));
     EXPECT_TRUE(error.is(URLErrorDomain, URLErrorCancelled));
     EXPECT_EQ(server.requests().size(), 0);
+}
+
+// Answers every request with the same raw bytes and closes: framings the test server never writes.
+class RawHttpServer {
+public:
+    explicit RawHttpServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/raw").arg(m_server.serverPort())); }
+    const QByteArray& request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+    QByteArray m_request;
+};
+
+TEST(WebRequestTest, BodiesArriveWhateverTheirFraming)
+{
+    const QByteArray gzipped = *gzipDeflate("packed body");
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        std::optional<QByteArray> body;
+        qint64 error;
+    };
+    const Case cases[] = {
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\nX-End: 1\r\n\r\n",
+         QByteArray("hello world"), 0},
+        {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", QByteArray("ok"), 0},
+        {"up to the close", "HTTP/1.1 200 OK\r\n\r\nto the end", QByteArray("to the end"), 0},
+        {"gzip coded", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(gzipped.size())
+                           + "\r\n\r\n" + gzipped,
+         QByteArray("packed body"), 0},
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf", std::nullopt, URLErrorNetworkConnectionLost},
+        {"cut short chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", std::nullopt,
+         URLErrorNetworkConnectionLost},
+        {"chunks past the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n60\r\n" + QByteArray(96, 'x') + "\r\n0\r\n\r\n",
+         std::nullopt, URLErrorDataLengthExceedsMaximum},
+        {"not HTTP", "SSH-2.0-server\r\n\r\n", std::nullopt, URLErrorBadServerResponse},
+    };
+    for (const Case& c : cases) {
+        RawHttpServer server(c.answer);
+        URLRequest request(server.url());
+        request.maximumBodyLength = 64;
+        platform::Error error;
+        URLResponse response;
+        EXPECT_EQ(sendSynchronousRequest(request, &response, &error), c.body) << c.name;
+        EXPECT_EQ(error.code(), c.error) << c.name;
+        if (c.body)
+            EXPECT_EQ(response.statusCode, 200) << c.name;
+        EXPECT_TRUE(server.request().startsWith("GET /raw HTTP/1.1\r\nHost: 127.0.0.1:")) << c.name;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "framework/common/CoderAdditions.h"
 #include "framework/common/DataCompression.h"
+#include "src/core/model/PreparedTrackStreams.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileWrapper.h"
@@ -43,6 +44,35 @@ TEST(ActivityTrackStorage, TrackFileRoundTripsThePoints)
     const TrackRef track = Activity::trackFromTrackFileContents(*wrapper->regularFileContents(), QStringLiteral("t"));
     ASSERT_TRUE(track);
     EXPECT_TRUE(sameTrack(*track, *activity->track()));
+}
+
+TEST(ActivityTrackStorage, TracksPreparedAheadStandOnlyForTheSamePoints)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Track&)> edit;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"unchanged", [](Track&) {}, true},
+        {"a heart rate changed", [](Track& points) { points[7].setHeartrate(TrackPointNumber(qint64(99))); }, false},
+        {"0 became -0", [](Track& points) { points[0].setDistance(TrackPointNumber(-0.0)); }, false},
+        {"a point added", [](Track& points) { points.push_back(points.back()); }, false},
+    };
+    for (const Case& c : cases) {
+        const auto activity = Activity::activityWithTrack(lineTrack(300));
+        PreparedTrackStreams::prepare({activity});
+        c.edit(*activity->track());
+        const std::optional<QByteArray> taken = PreparedTrackStreams::take(*activity, *activity->track());
+        EXPECT_EQ(taken.has_value(), c.taken) << c.name;
+        if (taken)
+            EXPECT_EQ(*taken, *activity->compressedTrackData()) << c.name;
+        EXPECT_FALSE(PreparedTrackStreams::take(*activity, *activity->track())) << c.name << ": taken once";
+    }
+    const auto dropped = Activity::activityWithTrack(lineTrack(10));
+    PreparedTrackStreams::prepare({dropped});
+    PreparedTrackStreams::discard({dropped});
+    EXPECT_FALSE(PreparedTrackStreams::take(*dropped, *dropped->track()));
 }
 
 TEST(ActivityTrackStorage, TrackFileInGzipFormReads)
