@@ -1,13 +1,13 @@
 #include "framework/map/QZMapLandSeaAtlas.h"
+#include "framework/map/QZMapLandSeaTileFill.h"
 
-#include <QPainter>
-
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Rings are cut a little outside the tile, so that the cut edges stay out of sight.
-constexpr double kLandSeaClipMargin = 2.0;
+// Rings are cut at the tile's edges for the country ids.
+constexpr double kLandSeaClipMargin = 0.0;
 
 enum class LandSeaClipSide { Left, Right, Top, Bottom };
 
@@ -86,31 +86,37 @@ void QZMapLandSeaAtlas::drawRings(const Band& band, qint64 z, qint64 x, qint64 y
     const QRectF reach((originX - margin) / scale, (originY - margin) / scale, (size + 2 * margin) / scale,
                        (size + 2 * margin) / scale);
 
-    QPainter land(&picture);
-    land.setRenderHint(QPainter::Antialiasing);
-    land.setPen(Qt::NoPen);
-    land.setBrush(QColor(landColor()));
-    QPainter countries(&ids);
-    countries.setPen(Qt::NoPen);
-
+    QZMapLandSeaTileCoverage land(size);
+    QZMapLandSeaTileFill countries(ids);
     std::vector<QPointF> ring, scratch;
-    for (const Ring& entry : band.rings) {
+    const auto touchesTile = [&reach](const Ring& entry) {
         const QRectF& bounds = entry.bounds;
-        if (bounds.right() < reach.left() || bounds.left() > reach.right() || bounds.bottom() < reach.top() ||
-            bounds.top() > reach.bottom())
+        return !(bounds.right() < reach.left() || bounds.left() > reach.right() || bounds.bottom() < reach.top() ||
+                 bounds.top() > reach.bottom());
+    };
+    for (const Ring& entry : band.rings) {
+        if (!touchesTile(entry))
             continue;
+        const QRectF& bounds = entry.bounds;
         ring.resize(entry.count);
         const WorldPoint* points = band.points.data() + entry.first;
         for (quint32 i = 0; i < entry.count; ++i)
             ring[i] = QPointF(points[i].x * scale - originX, points[i].y * scale - originY);
+        // Every ring turns the same way: their summed coverage is the land, where a border two
+        // drawn rings share adds nothing. Edges are cut to the tile one by one, so both of a
+        // pair are left out or neither.
+        const quint32* partners = band.edgePartners.data() + entry.first;
+        for (quint32 i = 0; i < entry.count; ++i)
+            if (partners[i] == kNoPartner || !touchesTile(band.rings[partners[i]]))
+                land.addLine(ring[i], ring[i + 1 < entry.count ? i + 1 : 0]);
         if (!reach.contains(bounds))
             clipRingToSquare(ring, scratch, -margin, size + margin);
         if (ring.size() < 3)
             continue;
-        land.drawPolygon(ring.data(), int(ring.size()), Qt::WindingFill);
-        countries.setBrush(QColor::fromRgb(QRgb(0xff000000u | entry.country)));
-        countries.drawPolygon(ring.data(), int(ring.size()), Qt::WindingFill);
+        // Ring by ring, in order: an enclave drawn after its host keeps its own id.
+        countries.fillPolygon(ring.data(), qsizetype(ring.size()), 0xff000000u | entry.country);
     }
+    land.blend(picture, landColor());
 }
 
 // A border pixel is land whose right or lower neighbour is another country's land. Pixels whose
