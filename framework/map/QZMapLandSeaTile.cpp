@@ -116,7 +116,8 @@ void QZMapLandSeaAtlas::drawRings(const Band& band, qint64 z, qint64 x, qint64 y
         // Ring by ring, in order: an enclave drawn after its host keeps its own id.
         countries.fillPolygon(ring.data(), qsizetype(ring.size()), 0xff000000u | entry.country);
     }
-    land.blend(picture, landColor());
+    // Pixels with a country number get their colour from drawBorders.
+    land.blend(picture, landColor(), &ids);
 }
 
 // A border pixel is land whose right or lower neighbour is another country's land. Pixels whose

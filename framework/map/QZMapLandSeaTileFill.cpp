@@ -248,23 +248,28 @@ void QZMapLandSeaTileCoverage::addLineOnTile(float x0, float y0, float x1, float
     }
 }
 
-void QZMapLandSeaTileCoverage::blend(QImage& image, QRgb color) const
+void QZMapLandSeaTileCoverage::blend(QImage& image, QRgb color, const QImage* settled) const
 {
     if (image.depth() != 32 || image.width() < m_size || image.height() < m_size)
         return;
+    if (settled && (settled->depth() != 32 || settled->width() < m_size || settled->height() < m_size))
+        settled = nullptr;
+    constexpr float kLeastVisible = 0.5f / 255.0f;
     for (int row = 0; row < m_size; ++row) {
         const float* line = m_area.data() + size_t(row) * size_t(m_stride);
+        const auto* skip = settled ? reinterpret_cast<const QRgb*>(settled->constScanLine(row)) : nullptr;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
         float sum = 0.0f;
         for (int column = 0; column < m_size; ++column) {
             sum += line[column];
-            const int alpha = int(std::min(std::abs(sum), 1.0f) * 255.0f + 0.5f);
-            if (alpha == 0)
+            const float cover = std::abs(sum);
+            if (cover < kLeastVisible || (skip && (skip[column] & 0xffffffu) != 0))
                 continue;
-            if (alpha == 255) {
+            if (cover >= 1.0f) {
                 out[column] = color;
                 continue;
             }
+            const int alpha = int(cover * 255.0f + 0.5f);
             const QRgb under = out[column];
             const auto mix = [alpha](int over, int below) { return (over * alpha + below * (255 - alpha) + 127) / 255; };
             out[column] = qRgba(mix(qRed(color), qRed(under)), mix(qGreen(color), qGreen(under)),

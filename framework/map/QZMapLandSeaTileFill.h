@@ -48,8 +48,9 @@ public:
     // Edges may reach past the tile: only what lies on it counts.
     void addPolygon(const QPointF* points, qsizetype count);
     void addLine(QPointF from, QPointF to);
-    // Blends `color` over the opaque 32-bit image, size × size, by coverage.
-    void blend(QImage& image, QRgb color) const;
+    // Blends `color` over the opaque 32-bit image, size × size, by coverage; pixels whose value
+    // in `settled` is not zero (drawn over later) are left alone.
+    void blend(QImage& image, QRgb color, const QImage* settled = nullptr) const;
 
 private:
     // A part of an edge with 0 ≤ x ≤ size and 0 ≤ y ≤ size.
