@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -169,6 +170,7 @@ const QZMapLandSeaAtlas::Band& QZMapLandSeaAtlas::band(int level) const
         const double worldPixels = kTilePixels * std::ldexp(1.0, level);
         m_bands[size_t(level)] = simplified(m_raw, kTolerancePixels / worldPixels);
         markSharedEdges(m_bands[size_t(level)]);
+        groupByCountry(m_bands[size_t(level)]);
     });
     return m_bands[size_t(level)];
 }
@@ -210,6 +212,18 @@ void QZMapLandSeaAtlas::markSharedEdges(Band& band)
                 open.insert_or_assign({a, b}, from);
             }
         }
+}
+
+void QZMapLandSeaAtlas::groupByCountry(Band& band)
+{
+    std::unordered_map<quint32, quint32> rank;
+    for (const Ring& ring : band.rings)
+        rank.try_emplace(ring.country, quint32(rank.size()));
+    band.ringsByCountry.resize(band.rings.size());
+    std::iota(band.ringsByCountry.begin(), band.ringsByCountry.end(), 0u);
+    std::stable_sort(band.ringsByCountry.begin(), band.ringsByCountry.end(), [&](quint32 a, quint32 b) {
+        return rank[band.rings[a].country] < rank[band.rings[b].country];
+    });
 }
 
 // Douglas–Peucker on each ring; rings within a pixel are dropped.

@@ -57,6 +57,8 @@ private:
         // (kNoPartner: none). Neighbouring divisions share their borders, and such a pair adds
         // nothing to the land when both rings are drawn.
         std::vector<quint32> edgePartners;
+        // Ring indexes, country by country, each country first met with its largest ring.
+        std::vector<quint32> ringsByCountry;
     };
 
     void load() const;
@@ -66,6 +68,7 @@ private:
     static Band simplified(const Band& source, double tolerance);
     static void sortLargestFirst(Band& band);
     static void markSharedEdges(Band& band);
+    static void groupByCountry(Band& band);
     static constexpr quint32 kNoPartner = 0xffffffffu;
     static void orientClockwise(WorldPoint* points, quint32 count);
     void drawRings(const Band& band, qint64 z, qint64 x, qint64 y, int size, QImage& picture, QImage& ids) const;

@@ -23,25 +23,51 @@ int ceilOf(float value)
 
 } // namespace
 
-void QZMapLandSeaTileFill::collectEdges(const QPointF* points, qsizetype count)
+void QZMapLandSeaTileFill::beginShape()
 {
     m_edges.clear();
+    m_damaged = false;
+}
+
+void QZMapLandSeaTileFill::addEdge(const QPointF& a, const QPointF& b)
+{
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
+        m_damaged = true; // without it the shape would not close
+        return;
+    }
+    if (a.y() == b.y())
+        return; // a level edge crosses no row centre
+    const QPointF& top = a.y() < b.y() ? a : b;
+    const QPointF& bottom = a.y() < b.y() ? b : a;
+    // Rows whose centre lies in [top, bottom): a shared vertex counts once.
     const int height = m_image.height();
-    for (qsizetype i = 0; i < count; ++i) {
-        const QPointF& a = points[i];
-        const QPointF& b = points[i + 1 < count ? i + 1 : 0];
-        if (a.y() == b.y())
-            continue; // a level edge crosses no row centre
-        const QPointF& top = a.y() < b.y() ? a : b;
-        const QPointF& bottom = a.y() < b.y() ? b : a;
-        // Rows whose centre lies in [top, bottom): a shared vertex counts once.
-        const double first = std::ceil(top.y() - 0.5), last = std::ceil(bottom.y() - 0.5) - 1.0;
-        if (last < 0.0 || first >= height || first > last)
-            continue;
-        m_edges.push_back({int(std::max(first, 0.0)), int(std::min(last, double(height - 1))), top.x(), top.y(),
-                           (bottom.x() - top.x()) / (bottom.y() - top.y()), a.y() < b.y() ? 1 : -1});
+    const double first = std::ceil(top.y() - 0.5), last = std::ceil(bottom.y() - 0.5) - 1.0;
+    if (last < 0.0 || first >= height || first > last)
+        return;
+    m_edges.push_back({int(std::max(first, 0.0)), int(std::min(last, double(height - 1))), top.x(), top.y(),
+                       (bottom.x() - top.x()) / (bottom.y() - top.y()), a.y() < b.y() ? 1 : -1});
+}
+
+void QZMapLandSeaTileFill::fillShape(QRgb value)
+{
+    if (m_damaged || m_image.depth() != 32) {
+        m_edges.clear();
+        return;
     }
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& l, const Edge& r) { return l.firstRow < r.firstRow; });
+    m_active.clear();
+    size_t next = 0;
+    int row = m_edges.empty() ? 0 : m_edges.front().firstRow;
+    while (next < m_edges.size() || !m_active.empty()) {
+        if (m_active.empty())
+            row = std::max(row, m_edges[next].firstRow);
+        while (next < m_edges.size() && m_edges[next].firstRow <= row)
+            m_active.push_back(&m_edges[next++]);
+        fillRow(row, value);
+        ++row;
+        std::erase_if(m_active, [row](const Edge* edge) { return edge->lastRow < row; });
+    }
+    m_edges.clear();
 }
 
 void QZMapLandSeaTileFill::fillPolygon(const QPointF* points, qsizetype count, QRgb value)
@@ -66,19 +92,10 @@ void QZMapLandSeaTileFill::fillPolygon(const QPointF* points, qsizetype count, Q
             fillRowDirectly(points, count, row, value);
         return;
     }
-    collectEdges(points, count);
-    m_active.clear();
-    size_t next = 0;
-    int row = m_edges.empty() ? 0 : m_edges.front().firstRow;
-    while (next < m_edges.size() || !m_active.empty()) {
-        if (m_active.empty())
-            row = std::max(row, m_edges[next].firstRow);
-        while (next < m_edges.size() && m_edges[next].firstRow <= row)
-            m_active.push_back(&m_edges[next++]);
-        fillRow(row, value);
-        ++row;
-        std::erase_if(m_active, [row](const Edge* edge) { return edge->lastRow < row; });
-    }
+    beginShape();
+    for (qsizetype i = 0; i < count; ++i)
+        addEdge(points[i], points[i + 1 < count ? i + 1 : 0]);
+    fillShape(value);
 }
 
 void QZMapLandSeaTileFill::fillRowDirectly(const QPointF* points, qsizetype count, int row, QRgb value)

@@ -7,13 +7,19 @@
 
 // Fills polygons into a 32-bit image without antialiasing: a pixel takes the value when its
 // centre lies inside under the non-zero rule, the pixels an aliased QPainter fill sets. The
-// country ids of a land-and-sea tile are thousands of small rings, and a painter's set-up for
-// each costs more than filling it. One filler per image and thread; buffers are kept between rings.
+// country numbers of a land-and-sea tile come from thousands of small division rings, and a
+// painter's set-up for each costs more than filling it. One filler per image and thread; buffers
+// are kept between fills.
 class QZMapLandSeaTileFill {
 public:
     explicit QZMapLandSeaTileFill(QImage& image) : m_image(image) {}
 
     void fillPolygon(const QPointF* points, qsizetype count, QRgb value);
+    // A shape of several rings filled as one under the non-zero rule: edges two of its rings
+    // share, running opposite ways, may be left out.
+    void beginShape();
+    void addEdge(const QPointF& from, const QPointF& to);
+    void fillShape(QRgb value);
 
 private:
     struct Edge {
@@ -26,7 +32,6 @@ private:
         int winding;
     };
 
-    void collectEdges(const QPointF* points, qsizetype count);
     void fillRowDirectly(const QPointF* points, qsizetype count, int row, QRgb value);
     void fillRow(int row, QRgb value);
     void fillSpans(int row, QRgb value);
@@ -35,6 +40,7 @@ private:
     std::vector<Edge> m_edges;
     std::vector<const Edge*> m_active;
     std::vector<Crossing> m_crossings;
+    bool m_damaged = false;
 };
 
 // Antialiased coverage of many rings at once: each edge adds the signed area it leaves to its
