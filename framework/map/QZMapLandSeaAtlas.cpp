@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -73,6 +76,7 @@ void QZMapLandSeaAtlas::load() const
         if (index)
             readIndex(*index);
         sortLargestFirst(m_raw);
+        markSharedEdges(m_raw);
     });
 }
 
@@ -165,8 +169,61 @@ const QZMapLandSeaAtlas::Band& QZMapLandSeaAtlas::band(int level) const
     std::call_once(m_bandBuilt[size_t(level)], [this, level] {
         const double worldPixels = kTilePixels * std::ldexp(1.0, level);
         m_bands[size_t(level)] = simplified(m_raw, kTolerancePixels / worldPixels);
+        markSharedEdges(m_bands[size_t(level)]);
+        groupByCountry(m_bands[size_t(level)]);
     });
     return m_bands[size_t(level)];
+}
+
+// Pairs each edge with one running the other way between the same points, once: the pair's
+// coverage cancels, so the land needs neither.
+void QZMapLandSeaAtlas::markSharedEdges(Band& band)
+{
+    struct EdgeKeyHash {
+        size_t operator()(const std::pair<quint64, quint64>& key) const
+        {
+            return std::hash<quint64>()(key.first * 0x9e3779b97f4a7c15ull ^ key.second);
+        }
+    };
+    const auto bits = [](const WorldPoint& p) {
+        quint32 x, y;
+        std::memcpy(&x, &p.x, sizeof x);
+        std::memcpy(&y, &p.y, sizeof y);
+        return quint64(x) << 32 | y;
+    };
+    band.edgePartners.assign(band.points.size(), kNoPartner);
+    std::vector<quint32> ringOfPoint(band.points.size());
+    for (quint32 r = 0; r < quint32(band.rings.size()); ++r)
+        std::fill_n(ringOfPoint.begin() + band.rings[r].first, band.rings[r].count, r);
+    std::unordered_map<std::pair<quint64, quint64>, quint32, EdgeKeyHash> open;
+    open.reserve(band.points.size());
+    for (const Ring& ring : band.rings)
+        for (quint32 i = 0; i < ring.count; ++i) {
+            const quint32 from = ring.first + i, to = ring.first + (i + 1 < ring.count ? i + 1 : 0);
+            const quint64 a = bits(band.points[from]), b = bits(band.points[to]);
+            if (a == b)
+                continue;
+            const auto reverse = open.find({b, a});
+            if (reverse != open.end()) {
+                band.edgePartners[from] = ringOfPoint[reverse->second];
+                band.edgePartners[reverse->second] = ringOfPoint[from];
+                open.erase(reverse);
+            } else {
+                open.insert_or_assign({a, b}, from);
+            }
+        }
+}
+
+void QZMapLandSeaAtlas::groupByCountry(Band& band)
+{
+    std::unordered_map<quint32, quint32> rank;
+    for (const Ring& ring : band.rings)
+        rank.try_emplace(ring.country, quint32(rank.size()));
+    band.ringsByCountry.resize(band.rings.size());
+    std::iota(band.ringsByCountry.begin(), band.ringsByCountry.end(), 0u);
+    std::stable_sort(band.ringsByCountry.begin(), band.ringsByCountry.end(), [&](quint32 a, quint32 b) {
+        return rank[band.rings[a].country] < rank[band.rings[b].country];
+    });
 }
 
 // Douglas–Peucker on each ring; rings within a pixel are dropped.
@@ -182,7 +239,18 @@ QZMapLandSeaAtlas::Band QZMapLandSeaAtlas::simplified(const Band& source, double
         const WorldPoint* points = source.points.data() + ring.first;
         keep.assign(ring.count, 0);
         keep.front() = keep.back() = 1;
-        spans.assign(1, {0, ring.count - 1});
+        // Where the neighbour across the border changes, the vertex stays: a border two rings
+        // share is then simplified alike in both and stays shared.
+        const quint32* partners = source.edgePartners.data() + ring.first;
+        if (!source.edgePartners.empty())
+            for (quint32 i = 1; i < ring.count; ++i)
+                keep[i] = keep[i] || partners[i - 1] != partners[i];
+        spans.clear();
+        for (quint32 from = 0, to = 1; to < ring.count; ++to)
+            if (keep[to]) {
+                spans.push_back({from, to});
+                from = to;
+            }
         while (!spans.empty()) {
             const auto [from, to] = spans.back();
             spans.pop_back();

@@ -53,6 +53,12 @@ private:
     struct Band {
         std::vector<WorldPoint> points;
         std::vector<Ring> rings; // largest first, so that enclaves are drawn over their hosts
+        // Per point: the ring whose edge runs back along the edge from this point to the next
+        // (kNoPartner: none). Neighbouring divisions share their borders, and such a pair adds
+        // nothing to the land when both rings are drawn.
+        std::vector<quint32> edgePartners;
+        // Ring indexes, country by country, each country first met with its largest ring.
+        std::vector<quint32> ringsByCountry;
     };
 
     void load() const;
@@ -61,6 +67,9 @@ private:
     static int bandLevel(qint64 z, int size);
     static Band simplified(const Band& source, double tolerance);
     static void sortLargestFirst(Band& band);
+    static void markSharedEdges(Band& band);
+    static void groupByCountry(Band& band);
+    static constexpr quint32 kNoPartner = 0xffffffffu;
     static void orientClockwise(WorldPoint* points, quint32 count);
     void drawRings(const Band& band, qint64 z, qint64 x, qint64 y, int size, QImage& picture, QImage& ids) const;
     static void drawBorders(QImage& picture, const QImage& ids);

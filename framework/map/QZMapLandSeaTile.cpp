@@ -1,64 +1,8 @@
 #include "framework/map/QZMapLandSeaAtlas.h"
+#include "framework/map/QZMapLandSeaTileFill.h"
 
-#include <QPainter>
-
+#include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Rings are cut a little outside the tile, so that the cut edges stay out of sight.
-constexpr double kLandSeaClipMargin = 2.0;
-
-enum class LandSeaClipSide { Left, Right, Top, Bottom };
-
-bool isInsideClipSide(const QPointF& p, LandSeaClipSide side, double low, double high)
-{
-    switch (side) {
-    case LandSeaClipSide::Left: return p.x() >= low;
-    case LandSeaClipSide::Right: return p.x() <= high;
-    case LandSeaClipSide::Top: return p.y() >= low;
-    case LandSeaClipSide::Bottom: return p.y() <= high;
-    }
-    return true;
-}
-
-QPointF crossingOfClipSide(const QPointF& a, const QPointF& b, LandSeaClipSide side, double low, double high)
-{
-    const bool vertical = side == LandSeaClipSide::Left || side == LandSeaClipSide::Right;
-    const double edge = side == LandSeaClipSide::Left || side == LandSeaClipSide::Top ? low : high;
-    if (vertical) {
-        const double t = (edge - a.x()) / (b.x() - a.x());
-        return {edge, a.y() + t * (b.y() - a.y())};
-    }
-    const double t = (edge - a.y()) / (b.y() - a.y());
-    return {a.x() + t * (b.x() - a.x()), edge};
-}
-
-// Sutherland–Hodgman against the square low…high: a long coast reaching past the tile is
-// handed to the rasteriser as a few points instead of thousands.
-void clipRingToSquare(std::vector<QPointF>& ring, std::vector<QPointF>& scratch, double low, double high)
-{
-    for (const LandSeaClipSide side :
-         {LandSeaClipSide::Left, LandSeaClipSide::Right, LandSeaClipSide::Top, LandSeaClipSide::Bottom}) {
-        scratch.clear();
-        if (ring.empty())
-            return;
-        QPointF previous = ring.back();
-        bool previousInside = isInsideClipSide(previous, side, low, high);
-        for (const QPointF& current : ring) {
-            const bool inside = isInsideClipSide(current, side, low, high);
-            if (inside != previousInside)
-                scratch.push_back(crossingOfClipSide(previous, current, side, low, high));
-            if (inside)
-                scratch.push_back(current);
-            previous = current;
-            previousInside = inside;
-        }
-        ring.swap(scratch);
-    }
-}
-
-} // namespace
 
 QImage QZMapLandSeaAtlas::tileImage(qint64 z, qint64 x, qint64 y, int size) const
 {
@@ -82,35 +26,51 @@ void QZMapLandSeaAtlas::drawRings(const Band& band, qint64 z, qint64 x, qint64 y
     // Unit square to tile pixels.
     const double scale = size * std::ldexp(1.0, int(z));
     const double originX = double(x) * size, originY = double(y) * size;
-    const double margin = kLandSeaClipMargin;
-    const QRectF reach((originX - margin) / scale, (originY - margin) / scale, (size + 2 * margin) / scale,
-                       (size + 2 * margin) / scale);
+    const QRectF reach(originX / scale, originY / scale, size / scale, size / scale);
 
-    QPainter land(&picture);
-    land.setRenderHint(QPainter::Antialiasing);
-    land.setPen(Qt::NoPen);
-    land.setBrush(QColor(landColor()));
-    QPainter countries(&ids);
-    countries.setPen(Qt::NoPen);
-
-    std::vector<QPointF> ring, scratch;
-    for (const Ring& entry : band.rings) {
+    QZMapLandSeaTileCoverage land(size);
+    QZMapLandSeaTileFill countries(ids);
+    const auto touchesTile = [&reach](const Ring& entry) {
         const QRectF& bounds = entry.bounds;
-        if (bounds.right() < reach.left() || bounds.left() > reach.right() || bounds.bottom() < reach.top() ||
-            bounds.top() > reach.bottom())
-            continue;
-        ring.resize(entry.count);
-        const WorldPoint* points = band.points.data() + entry.first;
-        for (quint32 i = 0; i < entry.count; ++i)
-            ring[i] = QPointF(points[i].x * scale - originX, points[i].y * scale - originY);
-        if (!reach.contains(bounds))
-            clipRingToSquare(ring, scratch, -margin, size + margin);
-        if (ring.size() < 3)
-            continue;
-        land.drawPolygon(ring.data(), int(ring.size()), Qt::WindingFill);
-        countries.setBrush(QColor::fromRgb(QRgb(0xff000000u | entry.country)));
-        countries.drawPolygon(ring.data(), int(ring.size()), Qt::WindingFill);
+        return !(bounds.right() < reach.left() || bounds.left() > reach.right() || bounds.bottom() < reach.top() ||
+                 bounds.top() > reach.bottom());
+    };
+    std::vector<QPointF> ring;
+    const std::vector<quint32>& order = band.ringsByCountry;
+    for (size_t next = 0; next < order.size();) {
+        // One fill per country: the borders between its divisions drop out, and an enclave of
+        // another country stays a hole in it.
+        const quint32 country = band.rings[order[next]].country;
+        countries.beginShape();
+        bool shown = false;
+        for (; next < order.size() && band.rings[order[next]].country == country; ++next) {
+            const Ring& entry = band.rings[order[next]];
+            if (!touchesTile(entry))
+                continue;
+            shown = true;
+            ring.resize(entry.count);
+            const WorldPoint* points = band.points.data() + entry.first;
+            for (quint32 i = 0; i < entry.count; ++i)
+                ring[i] = QPointF(points[i].x * scale - originX, points[i].y * scale - originY);
+            // Every ring turns the same way: their summed coverage is the land, where a border two
+            // drawn rings share adds nothing. Both of such a pair are left out, or neither.
+            const quint32* partners = band.edgePartners.data() + entry.first;
+            for (quint32 i = 0; i < entry.count; ++i) {
+                const QPointF& from = ring[i];
+                const QPointF& to = ring[i + 1 < entry.count ? i + 1 : 0];
+                const quint32 partner = partners[i];
+                const bool pairDrawn = partner != kNoPartner && touchesTile(band.rings[partner]);
+                if (!pairDrawn)
+                    land.addLine(from, to);
+                if (!pairDrawn || band.rings[partner].country != country)
+                    countries.addEdge(from, to);
+            }
+        }
+        if (shown)
+            countries.fillShape(0xff000000u | country);
     }
+    // Pixels with a country number get their colour from drawBorders.
+    land.blend(picture, landColor(), &ids);
 }
 
 // A border pixel is land whose right or lower neighbour is another country's land. Pixels whose

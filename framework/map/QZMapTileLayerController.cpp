@@ -60,6 +60,7 @@ QZMapTileLayerRef QZMapTileLayerController::tileLayer()
     // Made in place: none of its first values may animate in from nothing.
     platform::ScopedTransaction noAnimation(true);
     layer->setDelegate(this);
+    layer->setImageCache(&m_imageCache);
     layer->setBounds(QRectF(0, 0, t, t));
     layer->setZPosition(m_isOverlay ? kOverlayTileZPosition : kBaseTileZPosition);
     layer->setAnchorPoint(QPointF(0, 0));
@@ -74,8 +75,11 @@ QZMapTileLayerRef QZMapTileLayerController::tileLayer()
     return layer;
 }
 
-bool QZMapTileLayerController::shouldInheritContentsScale(platform::Layer&, double)
+bool QZMapTileLayerController::shouldInheritContentsScale(platform::Layer& layer, double scale)
 {
+    // Scaled anew for the screen's pixels, before the host applies the same scale.
+    if (auto* tileLayer = dynamic_cast<QZMapTileLayer*>(&layer))
+        tileLayer->setTileContentsScale(scale);
     return true;
 }
 
@@ -112,6 +116,10 @@ void QZMapTileLayerController::addTileToMap(const QZMapTileRef& tile)
     const QZMapTileLayerRef layer = m_tileLayerPool.front();
     m_tileLayerPool.erase(m_tileLayerPool.begin());
     m_tileLayerIndex.insert(keyForTile(*tile), layer);
+    // At the current tile size first, so that the image is scaled once.
+    const double t = m_map->effectiveTileSize();
+    if (std::isfinite(t) && t >= 1.0)
+        layer->setTileBounds(QRectF(0, 0, t, t));
     layer->setTile(tile);
 }
 
@@ -165,15 +173,13 @@ void QZMapTileLayerController::positionTiles()
             layer->setHidden(true);
 }
 
-void QZMapTileLayerController::positionTileLayer(platform::Layer& layer, const QZMapTile& tile, const QRectF& bounds,
+void QZMapTileLayerController::positionTileLayer(QZMapTileLayer& layer, const QZMapTile& tile, const QRectF& bounds,
                                                  double tileSize)
 {
     const double px = std::trunc(double(tile.x()) * tileSize - bounds.x());
     // The parent's y axis points upward: row 0 is at the top.
     const double py = std::trunc(bounds.height() - std::trunc(double(tile.y()) * tileSize - bounds.y()) - tileSize);
-    const QRectF tileBounds(0, 0, tileSize, tileSize);
-    if (layer.bounds() != tileBounds)
-        layer.setBounds(tileBounds);
+    layer.setTileBounds(QRectF(0, 0, tileSize, tileSize));
     layer.setPosition(QPointF(px, py));
 }
 
@@ -196,8 +202,9 @@ void QZMapTileLayerController::renderInContext(QPainter& painter)
     painter.restore();
 }
 
-void QZMapTileLayerController::prepareTileLayerForRelease(platform::Layer& layer)
+void QZMapTileLayerController::prepareTileLayerForRelease(QZMapTileLayer& layer)
 {
+    layer.setImageCache(nullptr); // the cache goes with this controller
     layer.setDelegate(nullptr);
     layer.removeFromSuperlayer();
 }

@@ -36,6 +36,7 @@ public:
     bool isOverlay() const { return m_isOverlay; }
     const platform::LayerRef& parentLayer() const { return m_parentLayer; }
     const std::vector<QZMapTileLayerRef>& tileLayerPool() const { return m_tileLayerPool; }
+    const QZMapTileLayerImageCache& imageCache() const { return m_imageCache; }
     // The layer showing the tile, or null.
     QZMapTileLayerRef layerForTile(const QZMapTile& tile) const { return m_tileLayerIndex.value(keyForTile(tile)); }
     qsizetype shownLayerCount() const { return m_tileLayerIndex.size(); }
@@ -53,7 +54,7 @@ public:
     // Gives layers to the cached tiles of the visible range and takes them from tiles that left it.
     void updateTilePool();
     void positionTiles();
-    static void positionTileLayer(platform::Layer& layer, const QZMapTile& tile, const QRectF& bounds, double tileSize);
+    static void positionTileLayer(QZMapTileLayer& layer, const QZMapTile& tile, const QRectF& bounds, double tileSize);
     void updateTiles();
 
     // For map images: brings the layers up to date and draws the shown tiles into the painter,
@@ -68,7 +69,7 @@ public:
                                 const void* context) override;
 
 private:
-    void prepareTileLayerForRelease(platform::Layer& layer);
+    void prepareTileLayerForRelease(QZMapTileLayer& layer);
     QString observedCacheKey() const;
 
     std::shared_ptr<QZMapTilesMap> m_map;
@@ -77,5 +78,6 @@ private:
     platform::LayerRef m_parentLayer;
     std::vector<QZMapTileLayerRef> m_tileLayerPool;
     QHash<const QZMapTile*, QZMapTileLayerRef> m_tileLayerIndex;
+    QZMapTileLayerImageCache m_imageCache;
     bool m_isOverlay = false;
 };

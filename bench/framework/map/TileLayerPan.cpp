@@ -27,6 +27,8 @@ constexpr double kZoom = 12.4;
 // Back and forth over 60 steps of 9 points each way: columns leave and come back.
 constexpr int kStepsEachWay = 60;
 constexpr double kStep = 9.0;
+// Per channel, between a tile filtered once to its size and filtered while drawn.
+constexpr int kSmoothingTolerance = 2;
 
 // The map as its controller will drive it: tile layers updated inside the bounds change, in one
 // transaction without animations.
@@ -93,11 +95,28 @@ public:
     std::unique_ptr<QZMapTileLayerController> baseTiles;
 };
 
-// What one step draws: each shown tile's image and its place in the image (y down).
+// What one step draws: each shown tile's own image (as loaded, not scaled yet) and its place in
+// the image (y down).
 struct TileDraw {
     QRectF target;
     QImage image;
 };
+
+// Of all pixels and channels; 255 for images of different sizes.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((left[x] >> shift) & 0xff) - int((right[x] >> shift) & 0xff)));
+    }
+    return largest;
+}
 
 std::vector<TileDraw> drawsOf(const PanningMap& map)
 {
@@ -105,7 +124,7 @@ std::vector<TileDraw> drawsOf(const PanningMap& map)
     for (const QZMapTileLayerRef& layer : map.baseTiles->shownLayers()) {
         const QRectF frame = layer->frame();
         draws.push_back({QRectF(frame.x(), kViewSize.height() - frame.y() - frame.height(), frame.width(), frame.height()),
-                         layer->contents().bitmap()});
+                         layer->tile()->image().bitmap()});
     }
     return draws;
 }
@@ -169,8 +188,11 @@ void BM_QPainterDrawImageReference(benchmark::State& state)
         for (const TileDraw& draw : steps.back())
             painter.drawImage(draw.target, draw.image);
     }
-    if (layered != frame)
+    // The layers scale each tile ahead of time with the same filter: equal up to its rounding.
+    const int difference = largestChannelDifference(layered, frame);
+    if (difference > kSmoothingTolerance)
         state.SkipWithError("the reference drew another picture");
+    state.counters["largest_channel_difference"] = difference;
     state.counters["tiles_per_step"] = double(tilesDrawn) / double(state.iterations());
     state.counters["load_avg"] = load;
 }

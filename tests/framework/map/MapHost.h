@@ -6,6 +6,7 @@
 
 #include "framework/map/QZMap.h"
 #include "framework/map/QZMapTileLayerController.h"
+#include "platform/graphics/LayerHostWidget.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/ui/View.h"
@@ -55,9 +56,10 @@ public:
         overlayTiles->updateTiles();
     }
     QSizeF size() const { return root->bounds().size(); }
-    // The hosted layer tree as the view shows it now.
+    // The hosted layer tree as the view shows it now, on a screen of `scale` pixels per point.
     QImage render(double scale = 1.0) const
     {
+        platform::inheritContentsScale(*root, scale);
         return platform::LayerRenderer::renderToImage(*root, size(), scale, Qt::white);
     }
 

@@ -1,6 +1,7 @@
 #include "framework/map/QZMapPreferences.h"
 #include "framework/map/QZMapTileCache.h"
 #include "framework/map/QZMapTileLayerController.h"
+#include "platform/graphics/LayerHostWidget.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/graphics/Transaction.h"
 
@@ -48,6 +49,33 @@ platform::Image tileLayerTestImage(qint64 x, qint64 y, int side = 16)
     QImage bitmap(side, side, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(tileLayerTestColour(x, y));
     return platform::Image::fromBitmap(bitmap);
+}
+
+// Detail that smoothing shows: a checkerboard of two-pixel squares over a gradient.
+platform::Image patternedTileImage(qint64 x, qint64 y)
+{
+    QImage bitmap(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 256; ++column)
+            bitmap.setPixel(column, row, ((row / 2 + column / 2) % 2) ? qRgb(int(x * 40 % 256), row, column)
+                                                                      : qRgb(column, int(y * 70 % 256), 255 - row));
+    return platform::Image::fromBitmap(bitmap);
+}
+
+// Largest difference of any channel of any pixel.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (left.size() != right.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x)
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((left.pixel(x, y) >> shift) & 0xff)
+                                                     - int((right.pixel(x, y) >> shift) & 0xff)));
+    return largest;
 }
 
 class MapTileLayerControllerTest : public ::testing::Test {
@@ -211,7 +239,9 @@ TEST_F(MapTileLayerControllerTest, LayersFollowTheirTilesContentAndDoNotAnimate)
     update();
     const QZMapTileLayerRef layer = controller->layerForTile(*tile);
     ASSERT_TRUE(layer);
-    EXPECT_EQ(layer->contents().pixelSize(), QSize(128, 128));
+    // The placeholder is shown scaled to the layer's size ahead of drawing.
+    EXPECT_EQ(layer->theTileImage().pixelSize(), QSize(128, 128));
+    EXPECT_EQ(layer->contents().pixelSize(), QSize(256, 256));
 
     struct Counter : platform::LayerTreeObserver {
         int changes = 0;
@@ -329,4 +359,78 @@ TEST_F(MapTileLayerControllerTest, AnEndedControllerTakesItsLayersAwayAndLetsIts
     EXPECT_TRUE(root->sublayers().empty());
     EXPECT_FALSE(tile->isUsed());
     map->replaceCache(makeCache()); // no longer observed
+}
+
+// Tiles are scaled once to their layer's pixels and then copied: the picture is the one a plain
+// smoothed drawImage of each tile gives, at the screen's scale too.
+TEST_F(MapTileLayerControllerTest, PrescaledTilesDrawThePictureOfPlainScaledDrawing)
+{
+    map->tileSize = 358; // zoom 12.4: tiles of level 12 drawn 1.4 times their size
+    map->bounds = QRectF(10 * 358 + 17, 20 * 358 + 29, 900, 600);
+    for (qint64 x = 9; x <= 14; ++x)
+        for (qint64 y = 19; y <= 23; ++y)
+            map->cache->tileWithZoom(12, x, y)->setImageData(QByteArray("png"), patternedTileImage(x, y));
+    update();
+    ASSERT_GT(controller->shownLayerCount(), 4);
+
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        platform::inheritContentsScale(*root, scale); // as the hosting view does for its screen
+        for (const QZMapTileLayerRef& layer : controller->shownLayers())
+            EXPECT_EQ(layer->contents().pixelSize(), QSize(int(358 * scale), int(358 * scale)));
+        QImage plain((QSizeF(900, 600) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        plain.setDevicePixelRatio(scale);
+        plain.fill(Qt::white);
+        {
+            QPainter painter(&plain);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const QZMapTileLayerRef& layer : controller->shownLayers()) {
+                const QRectF frame = layer->frame();
+                painter.drawImage(QRectF(frame.x(), 600 - frame.y() - frame.height(), frame.width(), frame.height()),
+                                  layer->theTileImage().bitmap());
+            }
+        }
+        const QImage layered = platform::LayerRenderer::renderToImage(*root, QSizeF(900, 600), scale, Qt::white);
+        EXPECT_LE(largestChannelDifference(layered, plain), 2);
+    }
+}
+
+// A tile that leaves the view and comes back is not scaled again; new content or a new size is.
+// Images no layer shows are kept only up to the budget.
+TEST_F(MapTileLayerControllerTest, ScaledImagesAreKeptForTilesThatComeBack)
+{
+    map->tileSize = 300;
+    map->bounds = QRectF(10 * 300 + 10, 20 * 300 + 10, 1000, 700);
+    fill(*map->cache, 12, 8, 15, 18, 24);
+    update();
+    const QZMapTileRef tile = map->cache->tileForZoom(12, 10, 20);
+    ASSERT_TRUE(controller->layerForTile(*tile));
+    const qint64 scaledKey = controller->layerForTile(*tile)->contents().bitmap().cacheKey();
+    const QRectF shown = map->bounds;
+    map->bounds.translate(3 * 300, 0);
+    update();
+    ASSERT_FALSE(controller->layerForTile(*tile));
+    map->bounds = shown;
+    update();
+    ASSERT_TRUE(controller->layerForTile(*tile));
+    EXPECT_EQ(controller->layerForTile(*tile)->contents().bitmap().cacheKey(), scaledKey);
+
+    tile->setImageData(QByteArray("png"), tileLayerTestImage(1, 1));
+    const platform::Image changed = controller->layerForTile(*tile)->contents();
+    EXPECT_NE(changed.bitmap().cacheKey(), scaledKey);
+    EXPECT_EQ(changed.bitmap().pixelColor(150, 150), tileLayerTestColour(1, 1));
+
+    // Three scaled tiles of 300 × 300 pixels, room for one that no layer shows.
+    QZMapTileLayerImageCache cache(300 * 300 * 4);
+    std::vector<platform::Image> shownImages;
+    for (qint64 x = 0; x < 3; ++x) {
+        const QZMapTileRef spare = map->cache->tileForZoom(12, 8 + x, 18);
+        shownImages.push_back(cache.imageForTile(spare, spare->image(), QSize(300, 300), 1.0));
+    }
+    EXPECT_EQ(cache.count(), 3);
+    shownImages.clear();
+    const QZMapTileRef another = map->cache->tileForZoom(12, 8, 19);
+    const platform::Image kept = cache.imageForTile(another, another->image(), QSize(300, 300), 1.0);
+    EXPECT_EQ(cache.count(), 2); // the one shown and the most recent spare one
+    EXPECT_EQ(cache.spareBytes(), 300 * 300 * 4);
 }

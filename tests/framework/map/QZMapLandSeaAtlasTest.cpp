@@ -1,4 +1,5 @@
 #include "framework/map/QZMapLandSeaAtlas.h"
+#include "framework/map/QZMapLandSeaTileFill.h"
 
 #include "framework/map/QZMapCountryIndex.h"
 #include "framework/map/QZMapPackedRing.h"
@@ -181,4 +182,68 @@ TEST_F(QZMapLandSeaPlaceholderTest, DeliveredTilesAreNotCoveredByLateDrawings)
         EXPECT_TRUE(tile->hasImageData()) << x;
         EXPECT_EQ(tile->placeholderMode(), QZMapTile::kNoPlaceholder) << x;
     }
+}
+
+// The tile's own fills against QPainter's on rings like those of a tile: concave, thin, reaching
+// past the tile's edges, and an enclave drawn after its host.
+TEST(QZMapLandSeaAtlasTest, TileFillsGiveThePaintersPixels)
+{
+    constexpr int kSize = 64;
+    std::vector<QPolygonF> rings;
+    QPolygonF star;
+    for (int i = 0; i < 22; ++i) {
+        const double radius = i % 2 ? 9.3 : 24.7, angle = i * M_PI / 11 + 0.1;
+        star << QPointF(31.6 + radius * std::cos(angle), 30.2 + radius * std::sin(angle));
+    }
+    rings.push_back(star);
+    rings.push_back(QPolygonF({QPointF(-10.5, 3.2), QPointF(70.1, 8.9), QPointF(70.4, 10.3), QPointF(-9.7, 5.1)}));
+    rings.push_back(QPolygonF({QPointF(40.2, 40.7), QPointF(63.9, 44.1), QPointF(60.3, 63.8), QPointF(41.7, 58.6)}));
+    rings.push_back(QPolygonF({QPointF(48.1, 47.3), QPointF(55.6, 49.9), QPointF(51.2, 56.4)})); // enclave
+    rings.push_back(QPolygonF({QPointF(2.3, 60.6), QPointF(30.8, 35.1), QPointF(12.4, 70.2)}));
+
+    // Country ids: a pixel whose centre lies in a ring, the last such ring's.
+    QImage painted(kSize, kSize, QImage::Format_RGB32), filled(kSize, kSize, QImage::Format_RGB32);
+    painted.fill(0);
+    filled.fill(0);
+    {
+        QPainter painter(&painted);
+        painter.setPen(Qt::NoPen);
+        QZMapLandSeaTileFill fill(filled);
+        for (size_t i = 0; i < rings.size(); ++i) {
+            const QRgb id = 0xff000000u | quint32(i + 1);
+            painter.setBrush(QColor::fromRgb(id));
+            painter.drawPolygon(rings[i], Qt::WindingFill);
+            fill.fillPolygon(rings[i].constData(), rings[i].size(), id);
+        }
+    }
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            differing += painted.pixel(x, y) != filled.pixel(x, y);
+    EXPECT_LE(differing, 2);
+
+    // Land: the antialiased union of rings that do not overlap, cut to the tile.
+    QImage paintedLand(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    paintedLand.fill(QZMapLandSeaAtlas::seaColor());
+    QImage coveredLand = paintedLand;
+    QZMapLandSeaTileCoverage coverage(kSize);
+    {
+        QPainter painter(&paintedLand);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(QZMapLandSeaAtlas::landColor()));
+        const QPolygonF corner({QPointF(50.3, 0.6), QPointF(63.4, 1.1), QPointF(62.8, 12.7)});
+        for (const QPolygonF& ring : {rings[0], corner}) {
+            painter.drawPolygon(ring, Qt::WindingFill);
+            coverage.addPolygon(ring.constData(), ring.size());
+        }
+    }
+    coverage.blend(coveredLand, QZMapLandSeaAtlas::landColor());
+    int largest = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (const int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(int((paintedLand.pixel(x, y) >> shift) & 0xff)
+                                                     - int((coveredLand.pixel(x, y) >> shift) & 0xff)));
+    EXPECT_LE(largest, 3);
 }
