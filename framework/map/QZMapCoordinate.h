@@ -46,7 +46,12 @@ public:
     // A copy stands where the original stands now, in no frame.
     QZMapCoordinate(const QZMapCoordinate& other);
     QZMapCoordinate& operator=(const QZMapCoordinate& other);
-    ~QZMapCoordinate() { leaveFrame(); }
+    // A list may be released on another thread: only the frame's count is touched then.
+    ~QZMapCoordinate()
+    {
+        if (m_frame)
+            m_frame->placedPoints.fetch_sub(1, std::memory_order_relaxed);
+    }
 
     static Ref<QZMapCoordinate> mapCoordinateWithLatitude(double latitude, double longitude,
                                                           double altitude = 0.0, bool noWrap = false);
