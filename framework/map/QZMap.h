@@ -95,6 +95,20 @@ public:
     // the coordinate's cached Mercator position: one multiply-add per axis once it is known.
     QPointF setMapPointToDevicePointForCoordinate(QZMapCoordinate& coordinate, double scale) const;
     QPointF fastMapPointToDevicePointForCoordinate(QZMapCoordinate& coordinate, double scale) const;
+    // The same view point, kept as the coordinate's world pixel in `frame` (which the map moves
+    // with moveFrameToPixelOrigin): the view point follows later pans without a visit.
+    void placeCoordinateInFrame(QZMapCoordinate& coordinate, const std::shared_ptr<QZMapPlacementFrame>& frame) const
+    {
+        const QPointF normalized = coordinate.normalizedMercatorPosition();
+        coordinate.setWorldPoint(QPointF(normalized.x() * frame->scale, normalized.y() * frame->scale), frame);
+    }
+    // The frame at the scale with the current pixel origin.
+    void moveFrameToPixelOrigin(QZMapPlacementFrame& frame, double scale) const
+    {
+        frame.scale = scale;
+        frame.originX = m_pixelOrigin.x();
+        frame.top = m_pixelSize.height() + m_pixelOrigin.y();
+    }
     Ref<QZMapCoordinate> coordinateAtPoint(QPointF point) const;
 
     // Pixel bounds: the shown rectangle in map pixels at the current zoom.

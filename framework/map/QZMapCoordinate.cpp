@@ -117,6 +117,32 @@ QZMapCoordinate::QZMapCoordinate(double latitude, double longitude, double altit
 {
 }
 
+QZMapCoordinate::QZMapCoordinate(const QZMapCoordinate& other)
+    : m_latitude(other.m_latitude), m_longitude(other.m_longitude), m_altitude(other.m_altitude),
+      m_visible(other.m_visible), m_mapPoint(other.mapPoint()), m_mercator(other.m_mercator),
+      m_decorationColor(other.m_decorationColor), m_decorationStrength(other.m_decorationStrength),
+      m_secondaryDecorationColor(other.m_secondaryDecorationColor), m_representedObject(other.m_representedObject)
+{
+}
+
+QZMapCoordinate& QZMapCoordinate::operator=(const QZMapCoordinate& other)
+{
+    if (this == &other)
+        return *this;
+    leaveFrame();
+    m_latitude = other.m_latitude;
+    m_longitude = other.m_longitude;
+    m_altitude = other.m_altitude;
+    m_visible = other.m_visible;
+    m_mapPoint = other.mapPoint();
+    m_mercator = other.m_mercator;
+    m_decorationColor = other.m_decorationColor;
+    m_decorationStrength = other.m_decorationStrength;
+    m_secondaryDecorationColor = other.m_secondaryDecorationColor;
+    m_representedObject = other.m_representedObject;
+    return *this;
+}
+
 Ref<QZMapCoordinate> QZMapCoordinate::mapCoordinateWithLatitude(double latitude, double longitude,
                                                                 double altitude, bool noWrap)
 {
@@ -131,6 +157,7 @@ Ref<QZMapCoordinate> QZMapCoordinate::mapCoordinateWithOffsetLatitude(double lat
 
 void QZMapCoordinate::offsetByLatitude(double latitude, double longitude, double altitude)
 {
+    leaveFrame();
     m_latitude += latitude;
     m_longitude += longitude;
     m_altitude += altitude;

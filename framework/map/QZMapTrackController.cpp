@@ -171,6 +171,7 @@ void QZMapTrackController::updateCoordinates()
 void QZMapTrackController::trackDidChange()
 {
     m_trackChangedSinceDrawing = true;
+    m_framedPoints = -1; // placed anew at the next update
     m_coordinatesPlaced = false;
     m_placedPointBounds.reset();
     m_shownPointRunBoundsMeasured = false;
@@ -268,15 +269,35 @@ void QZMapTrackController::placeExtentsCorners()
     m_trackExtents->setCenterMapPoint(m_map->devicePointForCoordinate(*m_trackExtents->center()));
 }
 
+bool QZMapTrackController::coordinatesFollowFrame(double scale) const
+{
+    // Every point placed last time still stands in the frame, unmoved, and the track is the same.
+    return m_placementFrame && m_placementFrame->scale == scale && m_framedTrackSize == m_track->size()
+           && m_placementFrame->placedPoints.load(std::memory_order_relaxed) == m_framedPoints;
+}
+
 void QZMapTrackController::placeCoordinates()
 {
     const double scale = m_map->currentScale();
-    for (const auto& coordinate : *m_track) {
-        if (QZMapCoordinateHasFinitePosition(*coordinate))
-            m_map->setMapPointToDevicePointForCoordinate(*coordinate, scale);
-        else
-            coordinate->setVisible(false); // never projected, never shown
+    if (coordinatesFollowFrame(scale)) {
+        m_map->moveFrameToPixelOrigin(*m_placementFrame, scale); // a pan: no point needs a visit
+        return;
     }
+    // Points that left the track but still stand in the old frame keep it to themselves.
+    if (!m_placementFrame || m_placementFrame->placedPoints.load(std::memory_order_relaxed) != m_framedPoints)
+        m_placementFrame = std::make_shared<QZMapPlacementFrame>();
+    m_map->moveFrameToPixelOrigin(*m_placementFrame, scale);
+    qint64 placed = 0;
+    for (const auto& coordinate : *m_track) {
+        if (QZMapCoordinateHasFinitePosition(*coordinate)) {
+            m_map->placeCoordinateInFrame(*coordinate, m_placementFrame);
+            ++placed;
+        } else {
+            coordinate->setVisible(false); // never projected, never shown
+        }
+    }
+    m_framedPoints = m_placementFrame->placedPoints.load(std::memory_order_relaxed) == placed ? placed : -1;
+    m_framedTrackSize = m_track->size();
 }
 
 void QZMapTrackController::updateTrackPointsWithVisibleFrame(bool visibleCoordinatesOnly, bool zoomChanged)
@@ -359,8 +380,11 @@ QRectF QZMapTrackController::neededDrawingRegion(const platform::LayerRef& layer
     const QRectF track = m_draggingInfo && layer == m_trackLayer
                              ? reachable
                              : QRectF(southWest, northEast).normalized().adjusted(-reach, -reach, reach, reach);
+    // A track no larger than that region is cached whole: no pan at this scale draws it again.
+    const bool wholeTrack =
+        track.intersects(reachable) && track.width() * track.height() <= reachable.width() * reachable.height();
     // Whole pixels, so that the cached layers are drawn without resampling.
-    return QRectF(track.intersected(reachable).toAlignedRect());
+    return QRectF((wholeTrack ? track : track.intersected(reachable)).toAlignedRect());
 }
 
 void QZMapTrackController::placeLayersForDrawing()
@@ -382,8 +406,11 @@ bool QZMapTrackController::moveDrawnLayersWithPan()
 {
     const QPointF offset = m_trackExtents->southWest()->mapPoint() - m_drawnSouthWest;
     for (const auto* layer : {&m_trackLayer, &m_decorationLayerOverlay, &m_selectionLayer}) {
-        const QRectF drawn = (*layer)->bounds();
-        if (!drawn.isEmpty() && !drawn.translated(offset).contains(neededDrawingRegion(*layer)))
+        if (*layer == m_selectionLayer && m_selections.empty())
+            continue;
+        // A track that was out of reach and comes into it is drawn now.
+        const QRectF needed = neededDrawingRegion(*layer);
+        if (!needed.isEmpty() && !(*layer)->bounds().translated(offset).contains(needed))
             return false; // the track reaches beyond what was drawn
     }
     // A pan by whole pixels keeps the layers on whole pixels, where they are drawn without resampling.

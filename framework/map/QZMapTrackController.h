@@ -254,6 +254,7 @@ private:
     void updateTrackPointsWithVisibleFrame(bool visibleCoordinatesOnly, bool zoomChanged);
     void placeExtentsCorners();
     void placeCoordinates();
+    bool coordinatesFollowFrame(double scale) const;
     void drawTrackLayer(QPainter& painter, const QRectF& bounds) const;
     void drawSelectionLayer(QPainter& painter, const QRectF& bounds) const;
     void drawDecorationLayer(QPainter& painter, const QRectF& bounds) const;
@@ -345,6 +346,10 @@ private:
     double m_drawnScale = 0.0;
     bool m_trackChangedSinceDrawing = true;
     double m_thinnedDensity = -1.0;
+    // The frame the track's points were placed in, how many went in and the track's length then.
+    std::shared_ptr<QZMapPlacementFrame> m_placementFrame;
+    qint64 m_framedPoints = -1;
+    size_t m_framedTrackSize = 0;
     // Expires with this controller, for completion blocks that may run after it went away.
     std::shared_ptr<bool> m_lifetime = std::make_shared<bool>(true);
 };

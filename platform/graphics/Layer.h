@@ -206,6 +206,18 @@ public:
         double progress = 1.0;
     };
     std::optional<ContentsFade> presentedContentsFade() const;
+    // What the renderer keeps of the contents between frames, tied to their pixels: whether they
+    // are one opaque colour, and a copy resampled to the device pixels they were last drawn at.
+    struct ContentsDrawingCache {
+        qint64 bitmapKey = 0;
+        bool colorKnown = false;
+        std::optional<QRgb> opaqueColor;
+        std::optional<QRect> paintedPixels; // the box of pixels that are not fully transparent
+        QSizeF deviceSize;
+        QPointF devicePhase;
+        QImage resampled;
+    };
+    ContentsDrawingCache& contentsDrawingCache() const { return m_contentsDrawingCache; }
     // The shown z position alone: what ordering siblings needs, without the rest.
     double presentedZPosition() const;
     AnimationValue modelValue(const QString& key) const;
@@ -267,6 +279,7 @@ private:
     std::vector<LayerFilter> m_backgroundFilters;
     CompositingFilter m_compositingFilter = CompositingFilter::SourceOver;
     Image m_contents;
+    mutable ContentsDrawingCache m_contentsDrawingCache;
     Image m_fadeFromContents; // the old contents while a contents fade runs
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     double m_contentsScale = 1.0;

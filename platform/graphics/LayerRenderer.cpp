@@ -1,6 +1,7 @@
 #include "platform/graphics/LayerRenderer.h"
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/CachedContentsDrawing.h"
 #include "platform/graphics/Compositing.h"
 #include "platform/graphics/Layer.h"
 
@@ -137,7 +138,11 @@ void drawContents(QPainter& painter, const Layer& layer, const Image& contents, 
     if (contents.isNull())
         return;
     const QSizeF imagePoints = QSizeF(contents.pixelSize()) / layer.contentsScale();
-    contents.drawInRect(painter, gravityRect(layer.contentsGravity(), bounds, imagePoints), {}, operation, fraction);
+    const QRectF destination = gravityRect(layer.contentsGravity(), bounds, imagePoints);
+    const bool plain = operation == CompositeOperation::SourceOver && fraction >= 1.0;
+    if (plain && drawCachedContents(painter, layer, contents, destination))
+        return;
+    contents.drawInRect(painter, destination, {}, operation, fraction);
 }
 
 // Every premultiplied channel, alpha included, as old × (1 − p) + new × p: an exact cross-fade.

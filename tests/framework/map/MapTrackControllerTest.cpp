@@ -277,4 +277,49 @@ TEST_F(MapTrackControllerTest, APanMovesTheDrawnLayersAndLaterRedrawsStayInPlace
     EXPECT_TRUE(tracks.trackLayer()->needsDisplay());
 }
 
+// A pan moves the placed points through their frame; every point must still stand exactly where
+// the map projects it, also after one of them was moved by hand, taken by a second track or
+// copied, and after the track grew in place.
+TEST_F(MapTrackControllerTest, PannedPointsStandWhereTheMapProjectsThem)
+{
+    addViewPolyline({{100, 100}, {700, 500}}, 3);
+    auto& tracks = makeController();
+    update(true);
+    const auto expectProjected = [&](const char* step) {
+        for (const auto& coordinate : *track) {
+            const QPointF projected = map->devicePointForCoordinate(*coordinate);
+            ASSERT_EQ(coordinate->mapPoint().x(), projected.x()) << step;
+            ASSERT_EQ(coordinate->mapPoint().y(), projected.y()) << step;
+        }
+    };
+    const auto pan = [&](QPointF by) {
+        map->setPixelOrigin(map->pixelOrigin() + by);
+        update(false);
+    };
+    pan({9, -20});
+    expectProjected("pan");
+
+    (*track)[10]->setMapPoint({1, 1}); // a point moved by hand is placed anew at the next pan
+    pan({-3.5, 7});
+    expectProjected("moved point");
+
+    const QZMapCoordinate copy = *(*track)[20]; // a copy stands where its original stood, in no frame
+    pan({4, 4});
+    expectProjected("copy");
+    EXPECT_EQ(copy.mapPoint(), (*track)[20]->mapPoint() + QPointF(4, -4));
+
+    auto second = std::make_unique<QZMapTrackController>(preferences, map, &delegates, track, parent.get(), nullptr,
+                                                         nullptr, nullptr); // the same points on a second track
+    second->updateTrackInFrame(QRectF(0, 0, 800, 600), map->extents(), false, true);
+    pan({-11, 2});
+    expectProjected("second track");
+    second->prepareRemovalFromMap();
+    second.reset();
+
+    track->push_back(coordinateAtView({650, 420})); // grown in place, the track told of it
+    tracks.updateCoordinates();
+    pan({5, 5});
+    expectProjected("grown");
+}
+
 } // namespace
