@@ -27,7 +27,10 @@ const QString kHighlitButtonKey = QStringLiteral("highlit_button");
 
 QString buttonKey(int button)
 {
-    return QStringLiteral("button_%1").arg(button);
+    // Every tile draw resets the four rectangles: the keys are made once.
+    static const QString keys[] = {QStringLiteral("button_0"), QStringLiteral("button_1"), QStringLiteral("button_2"),
+                                   QStringLiteral("button_3"), QStringLiteral("button_4")};
+    return button >= 0 && button <= 4 ? keys[button] : QStringLiteral("button_%1").arg(button);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "src/core/calc/TarvikDataMetrics.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/views/CollectionItemStateStore.h"
+#include "src/views/TileFillImageCache.h"
 
 #include <QHash>
 #include <QRectF>
@@ -314,6 +315,7 @@ public:
     void drawSelectionInRect(QPainter& painter, const QRectF& rect);
 
 protected:
+    void addMetrics(const QZMarkerMetrics& rows) { m_metrics.append(rows); }
     virtual void setupTextAttributes(QHash<QString, platform::TextAttributes>& sets) const;
     bool isDarkBackground(const platform::Color& color) const;
     // The primary flap's colour as drawn (none on condensed tiles unless asked for).
@@ -333,6 +335,7 @@ private:
     TarvikDataMetrics m_properties;
     QZMarkerMetricsDrawer m_metricsDrawer;
     QZMarkerMetrics m_metrics;
+    TileFillImageCache m_fillImages;
     bool m_suppressLapsButton = false;
     bool m_condensedMode = false;
     int m_textSize = 0;
