@@ -114,9 +114,16 @@ platform::Image CollectionActivityController::secondaryIconWithColor(const platf
         return windImage(weather ? weather->displayWindAngle() : std::nullopt, color, size);
     if (!weather)
         return {};
-    const auto image =
-        QZImageCache::sharedCache().imageForWeatherCondition(weather->condition().value_or(QString()), color, size);
-    return image ? *image : platform::Image();
+    // Each tile asks for its icon several times per draw, and the image cache finds the
+    // condition's file on disk at every call.
+    const QString condition = weather->condition().value_or(QString());
+    const WeatherIconKey key{condition, color.toQColor().rgba64(), size};
+    if (const auto found = m_weatherIcons.constFind(key); found != m_weatherIcons.cend())
+        return *found;
+    if (m_weatherIcons.size() >= 256)
+        m_weatherIcons.clear();
+    const auto image = QZImageCache::sharedCache().imageForWeatherCondition(condition, color, size);
+    return *m_weatherIcons.insert(key, image ? *image : platform::Image());
 }
 
 QString CollectionActivityController::metricText(const QString& key) const

@@ -70,4 +70,18 @@ private:
     QMap<QString, QString> m_metricTexts;
     std::shared_ptr<const ActivityMetricTextCache::Texts> m_cachedTexts;
     ActivityMetricTextCache m_metricTextCache;
+    struct WeatherIconKey {
+        QString condition;
+        quint64 color = 0;
+        QSizeF size;
+        bool operator==(const WeatherIconKey& other) const
+        {
+            return condition == other.condition && color == other.color && size == other.size;
+        }
+        friend size_t qHash(const WeatherIconKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.condition, key.color, key.size.width(), key.size.height());
+        }
+    };
+    mutable QHash<WeatherIconKey, platform::Image> m_weatherIcons;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/controls/QZKeptImages.h"
 #include "framework/controls/QZMarkerMetricsDrawer.h"
 #include "platform/core/KeyValueCoding.h"
 #include "platform/graphics/AttributedString.h"
@@ -9,7 +10,6 @@
 #include "src/core/calc/TarvikDataMetrics.h"
 #include "src/core/calc/TarvikDataStatus.h"
 #include "src/views/CollectionItemStateStore.h"
-#include "src/views/TileFillImageCache.h"
 
 #include <QHash>
 #include <QRectF>
@@ -335,7 +335,7 @@ private:
     TarvikDataMetrics m_properties;
     QZMarkerMetricsDrawer m_metricsDrawer;
     QZMarkerMetrics m_metrics;
-    TileFillImageCache m_fillImages;
+    QZKeptImages m_fillImages;
     bool m_suppressLapsButton = false;
     bool m_condensedMode = false;
     int m_textSize = 0;
