@@ -113,8 +113,13 @@ QRectF CollectionItemController::rectForKey(const QString& key) const
 
 void CollectionItemController::setRectForKey(const QRectF& rect, const QString& key)
 {
-    if (m_stateStorage)
-        m_stateStorage->insert(key, rect);
+    if (!m_stateStorage)
+        return;
+    // Every draw sets the same rectangles again: an unchanged one is left as it is.
+    const auto stored = m_stateStorage->find(key);
+    if (stored != m_stateStorage->end() && stored->typeId() == QMetaType::QRectF && stored->toRectF() == rect)
+        return;
+    m_stateStorage->insert(key, rect);
 }
 
 bool CollectionItemController::boolPropertyForKey(const QString& key) const
