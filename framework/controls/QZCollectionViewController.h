@@ -3,6 +3,7 @@
 #include "framework/common/GeometryFunctions.h"
 #include "framework/controls/QZCollectionViewDelegate.h"
 #include "framework/controls/QZCollectionViewItem.h"
+#include "framework/controls/QZKeptImages.h"
 #include "framework/controls/QZMarkerPreferences.h"
 #include "platform/core/IndexSet.h"
 #include "platform/core/Object.h"
@@ -355,6 +356,7 @@ private:
     std::shared_ptr<QZValueAnimation> m_scrollAnimation;
     double m_accumulatedScrollDelta = 0.0;
     int m_scrollerState = 0;
+    QZKeptImages m_scrollerImages{4 * 1024};
     QPointF m_scrollerClickedPoint;
     bool m_repeatingScrollerPaging = false;
     platform::DelayedCall m_pagingRepeat;

@@ -294,8 +294,23 @@ QRectF QZCollectionViewController::scrollerThumbRectForScrollerRect(const QRectF
 
 void QZCollectionViewController::drawScrollerInRect(QPainter& painter, const QRectF& rect)
 {
+    // The bar is drawn anew at every scrolled frame: the track, the same each time, and the
+    // thumb, the same but for its place, come from kept images.
     const QRectF track = scrollerRectForLayerBounds(rect);
-    QZDrawChartScrollbar(painter, m_scrollerState, track, scrollerThumbRectForScrollerRect(track));
+    const QRectF thumb = scrollerThumbRectForScrollerRect(track);
+    const QList<qint64> trackKey{m_scrollerState, QZKeptImages::keyCoordinate(track.width()),
+                                 QZKeptImages::keyCoordinate(track.height())};
+    m_scrollerImages.draw(painter, track, trackKey, [&](QPainter& target) {
+        QZDrawChartScrollbar(target, m_scrollerState, track, QRectF(0, 0, 0, 0));
+    });
+    if (thumb == QRectF(0, 0, 0, 0))
+        return;
+    const double radius = std::min(track.width(), track.height()) / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_scrollerImages.fill(painter, {{platform::BezierPath::roundedRect(thumb, radius, radius),
+                                     QZColors::chartScrollbarThumbGradientEndColor()}});
+    painter.restore();
 }
 
 void QZCollectionViewController::setScrollerState(int state)

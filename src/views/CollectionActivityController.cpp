@@ -34,8 +34,10 @@ void CollectionActivityController::setActivity(const platform::Ref<Activity>& ac
     // No track area for activities without coordinates: the metrics take the full width.
     setSupportsGraphs(displayMode() == 0 && !condensedMode() &&
                       (!m_activity || m_activity->hasTrackDataCoordinatesInformation()));
-    if (updateMetrics && m_activity && !m_lap)
-        properties().updateForActivityOrLap(*m_activity);
+    if (updateMetrics && m_activity && !m_lap) {
+        m_cachedTexts = m_metricTextCache.textsFor(*m_activity, properties());
+        m_metricTexts = m_cachedTexts->texts;
+    }
 }
 
 void CollectionActivityController::setLap(const platform::Ref<LapMetrics>& lap)
@@ -43,8 +45,11 @@ void CollectionActivityController::setLap(const platform::Ref<LapMetrics>& lap)
     if (lap == m_lap)
         return;
     m_lap = lap;
-    if (m_lap)
+    if (m_lap) {
         properties().updateForActivityOrLap(*m_lap);
+        m_metricTexts = properties().metrics();
+        m_cachedTexts.reset();
+    }
 }
 
 std::optional<double> CollectionActivityController::rating() const
@@ -109,14 +114,21 @@ platform::Image CollectionActivityController::secondaryIconWithColor(const platf
         return windImage(weather ? weather->displayWindAngle() : std::nullopt, color, size);
     if (!weather)
         return {};
-    const auto image =
-        QZImageCache::sharedCache().imageForWeatherCondition(weather->condition().value_or(QString()), color, size);
-    return image ? *image : platform::Image();
+    // Each tile asks for its icon several times per draw, and the image cache finds the
+    // condition's file on disk at every call.
+    const QString condition = weather->condition().value_or(QString());
+    const WeatherIconKey key{condition, color.toQColor().rgba64(), size};
+    if (const auto found = m_weatherIcons.constFind(key); found != m_weatherIcons.cend())
+        return *found;
+    if (m_weatherIcons.size() >= 256)
+        m_weatherIcons.clear();
+    const auto image = QZImageCache::sharedCache().imageForWeatherCondition(condition, color, size);
+    return *m_weatherIcons.insert(key, image ? *image : platform::Image());
 }
 
 QString CollectionActivityController::metricText(const QString& key) const
 {
-    return const_cast<CollectionActivityController*>(this)->properties().metrics().value(key);
+    return m_metricTexts.value(key);
 }
 
 QString CollectionActivityController::secondaryIconText() const
@@ -230,11 +242,29 @@ QStringList CollectionActivityController::metricKeys(const QMap<QString, QString
     return rows;
 }
 
+qint64 CollectionActivityController::metricRowsLayout() const
+{
+    const QString typeId = m_activity ? m_activity->activityTypeId().value_or(QString()) : QString();
+    const bool pace = m_activityTypes && m_activityTypes->usesPaceForActivityType(typeId);
+    return qint64(condensedMode()) | qint64(supportsHeader()) << 1 | qint64(pace) << 2 | qint64(displayMode()) << 3;
+}
+
 void CollectionActivityController::setupMetrics()
 {
-    const QMap<QString, QString> texts = properties().metrics();
-    for (const QString& key : metricKeys(texts))
-        addMetric(key, texts.value(key));
+    // Rows made from the same texts for the same layout are the same rows.
+    const bool reusable = m_cachedTexts && !isLapTile();
+    const qint64 layout = reusable ? metricRowsLayout() : -1;
+    if (reusable && m_cachedTexts->rowsLayout == layout) {
+        addMetrics(m_cachedTexts->rows);
+        return;
+    }
+    const qsizetype before = metrics().size();
+    for (const QString& key : metricKeys(m_metricTexts))
+        addMetric(key, m_metricTexts.value(key));
+    if (reusable) {
+        m_cachedTexts->rows = metrics().mid(before);
+        m_cachedTexts->rowsLayout = layout;
+    }
 }
 
 void CollectionActivityController::drawGraphs(QPainter& painter, const QRectF& rect)

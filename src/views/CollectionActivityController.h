@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/views/ActivityMetricTextCache.h"
 #include "src/views/CollectionItemController.h"
 
 #include "platform/core/Object.h"
@@ -57,10 +58,30 @@ private:
     bool usesNauticalUnits() const;
     bool isLapTile() const { return bool(m_lap); }
     QString metricText(const QString& key) const;
+    // What decides the rows chosen from the texts, besides the texts themselves.
+    qint64 metricRowsLayout() const;
 
     TarvikActivityTypes* m_activityTypes = nullptr;
     platform::Ref<Activity> m_activity;
     platform::Ref<LapMetrics> m_lap;
     bool m_suppressWeatherButton = false;
     platform::Color m_activityTypeColor;
+    // The texts of the current activity or lap; activities' come from the cache.
+    QMap<QString, QString> m_metricTexts;
+    std::shared_ptr<const ActivityMetricTextCache::Texts> m_cachedTexts;
+    ActivityMetricTextCache m_metricTextCache;
+    struct WeatherIconKey {
+        QString condition;
+        quint64 color = 0;
+        QSizeF size;
+        bool operator==(const WeatherIconKey& other) const
+        {
+            return condition == other.condition && color == other.color && size == other.size;
+        }
+        friend size_t qHash(const WeatherIconKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.condition, key.color, key.size.width(), key.size.height());
+        }
+    };
+    mutable QHash<WeatherIconKey, platform::Image> m_weatherIcons;
 };

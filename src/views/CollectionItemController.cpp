@@ -27,7 +27,10 @@ const QString kHighlitButtonKey = QStringLiteral("highlit_button");
 
 QString buttonKey(int button)
 {
-    return QStringLiteral("button_%1").arg(button);
+    // Every tile draw resets the four rectangles: the keys are made once.
+    static const QString keys[] = {QStringLiteral("button_0"), QStringLiteral("button_1"), QStringLiteral("button_2"),
+                                   QStringLiteral("button_3"), QStringLiteral("button_4")};
+    return button >= 0 && button <= 4 ? keys[button] : QStringLiteral("button_%1").arg(button);
 }
 
 } // namespace
@@ -110,8 +113,13 @@ QRectF CollectionItemController::rectForKey(const QString& key) const
 
 void CollectionItemController::setRectForKey(const QRectF& rect, const QString& key)
 {
-    if (m_stateStorage)
-        m_stateStorage->insert(key, rect);
+    if (!m_stateStorage)
+        return;
+    // Every draw sets the same rectangles again: an unchanged one is left as it is.
+    const auto stored = m_stateStorage->find(key);
+    if (stored != m_stateStorage->end() && stored->typeId() == QMetaType::QRectF && stored->toRectF() == rect)
+        return;
+    m_stateStorage->insert(key, rect);
 }
 
 bool CollectionItemController::boolPropertyForKey(const QString& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/controls/QZKeptImages.h"
 #include "framework/controls/QZMarkerMetricsDrawer.h"
 #include "platform/core/KeyValueCoding.h"
 #include "platform/graphics/AttributedString.h"
@@ -314,6 +315,7 @@ public:
     void drawSelectionInRect(QPainter& painter, const QRectF& rect);
 
 protected:
+    void addMetrics(const QZMarkerMetrics& rows) { m_metrics.append(rows); }
     virtual void setupTextAttributes(QHash<QString, platform::TextAttributes>& sets) const;
     bool isDarkBackground(const platform::Color& color) const;
     // The primary flap's colour as drawn (none on condensed tiles unless asked for).
@@ -333,6 +335,7 @@ private:
     TarvikDataMetrics m_properties;
     QZMarkerMetricsDrawer m_metricsDrawer;
     QZMarkerMetrics m_metrics;
+    QZKeptImages m_fillImages;
     bool m_suppressLapsButton = false;
     bool m_condensedMode = false;
     int m_textSize = 0;

@@ -107,9 +107,9 @@ BezierPath CollectionItemController::doDrawBackground(QPainter& painter, const Q
         if (drawTopItemLabel && !m_condensedMode && supportsTopItemLabelText())
             drawTopItemLabelTextInRect(painter, visibleRect, body);
         const double radius = tileBorderRadius();
-        collectionItemPathWithRect(body, radius).fill(painter, outerBorderColor());
+        const BezierPath outer = collectionItemPathWithRect(body, radius);
         BezierPath inner = collectionItemPathWithRect(body.adjusted(1, 1, -1, -1), radius);
-        inner.fill(painter, effectiveBackgroundColor());
+        m_fillImages.fill(painter, {{outer, outerBorderColor()}, {inner, effectiveBackgroundColor()}});
         return inner;
     }
     BezierPath plain = BezierPath::rect(body);

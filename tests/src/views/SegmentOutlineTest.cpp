@@ -4,6 +4,7 @@
 #include "src/views/SegmentOutlineViewController.h"
 
 #include "src/core/calc/TarvikSegments.h"
+#include "src/core/library/TarvikActivityTypes.h"
 #include "src/core/library/TarvikDocumentPreferences.h"
 
 #include "framework/common/AppPreferences.h"
