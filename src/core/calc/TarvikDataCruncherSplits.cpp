@@ -244,6 +244,8 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
     m_lastSplitValue = 0.0;
     m_emittedCount = 0;
     prepareDataFlagsForChartType(chartType);
+    // Only the extreme value types read the extremes: the others skip normalising every point.
+    const bool tracksExtremes = valueType == PVChartValueTypeMaximum || valueType == PVChartValueTypeMinimum;
     // The table pays off when the generation covers much of the track.
     m_useStepDistances = m_usesTrackStepDistances && (m_stepDistances || (last - start + 1) * 4 >= count);
     double splitLength = nextSplitDistance();
@@ -304,8 +306,10 @@ bool TarvikDataCruncher::generateSplitsForType(CrunchedPointSink& sink, int basi
         if (!std::isnan(value) || m_singlePointSplits) {
             m_runningSum += value;
             m_runningSumWeighted += value * progress;
-            setMinMaxValue(normalizeValue(value, progress, secondsBetween(point.time, reference.time), basis, chartType),
-                           chartType);
+            if (tracksExtremes)
+                setMinMaxValue(
+                    normalizeValue(value, progress, secondsBetween(point.time, reference.time), basis, chartType),
+                    chartType);
             m_runningDivisor += 1.0;
         }
 

@@ -13,7 +13,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UndoManager.h"
 
+#include "framework/map/QZMapCountryIndex.h"
+
 #include <QRandomGenerator>
+#include <algorithm>
+#include <future>
 #include <optional>
 
 using Data = TarvikData;
@@ -56,6 +60,20 @@ bool isListedBeforeForSegmentRecalculation(const TarvikData::ActivityRef& a, con
     return *a->date() > *b->date();
 }
 
+// The place index takes a good part of a second to read: it loads on a thread of its own while
+// the first tracks are read, instead of holding up the first region lookup. The index is made
+// once per process under the function-local static's guard, so a lookup that comes first waits
+// for this load rather than starting its own; the returned future waits for it at the latest.
+std::future<void> startLoadingPlaceIndexIfNeeded(bool updateRegion, const TarvikData::ActivityList& activities)
+{
+    const bool anyPlaced = std::any_of(activities.begin(), activities.end(), [](const TarvikData::ActivityRef& each) {
+        return each->hasTrackDataCoordinatesInformation();
+    });
+    if (!updateRegion || !anyPlaced)
+        return {};
+    return std::async(std::launch::async, [] { QZMapCountryIndex::sharedIndex(); });
+}
+
 } // namespace
 
 // ---- the conversion of an older document ----
@@ -75,6 +93,7 @@ void Data::upgradeDataFromPreviousVersion(int version, int options)
     const bool updateRegion = recalculate || (options & TarvikDataUpgradeRecalculateRegion);
     const auto canReload = [this](const Activity& each) { return canReloadTrackForActivity(each); };
     const ActivityList activities = m_activities;
+    const std::future<void> placeIndexLoad = startLoadingPlaceIndexIfNeeded(updateRegion, activities);
     const qsizetype total = activities.size();
     for (qsizetype step = 0; step < total; ++step) {
         platform::NotificationCenter::defaultCenter().post(
