@@ -534,6 +534,17 @@ std::optional<platform::ActionRef> QZChartSeriesDisplayController::actionForLaye
     return std::nullopt;
 }
 
+bool QZChartSeriesDisplayController::displayLayer(Layer& layer)
+{
+    // Without a highlighted point the highlight layer draws nothing, so it keeps no bitmap that
+    // every scroll or resize step would allocate, clear and composite again.
+    if (&layer != m_highlightLayer.get() || m_highlightPoint)
+        return false;
+    if (!layer.contents().isNull())
+        layer.setContents(platform::Image());
+    return true;
+}
+
 void QZChartSeriesDisplayController::drawLayer(Layer& layer, QPainter& context)
 {
     context.save();

@@ -115,6 +115,7 @@ public:
     void drawLayer(platform::Layer& layer, QPainter& context) override;
     void drawContentLayer(platform::Layer& layer, QPainter& context, int drawerMode);
     std::optional<platform::ActionRef> actionForLayer(platform::Layer& layer, const QString& key) override;
+    bool displayLayer(platform::Layer& layer) override;
     bool shouldInheritContentsScale(platform::Layer&, double) override { return true; }
     void fillLayer(platform::Layer& layer, QPainter& context, const platform::Color& color, double alpha);
     // Hands the content geometry to an attached measurement controller; none is attached by the chart.
