@@ -282,6 +282,9 @@ protected:
     AreaRef sharedArea() { return std::static_pointer_cast<QZChartArea>(shared_from_this()); }
     std::weak_ptr<QZChartArea> weakArea() { return sharedArea(); }
 
+    // While on (a divider drag), layers whose frame stays as it was keep their drawing.
+    void setKeepsUnchangedDrawings(bool keeps);
+
 private:
     void moveLayerTo(QZChartArea& area, QPointF position, bool animated);
     QZChartAreaAxisWidths widthsOf(const QZChartSeriesDisplayController& controller) const;
@@ -315,4 +318,5 @@ private:
     std::weak_ptr<QZChartSeries> m_seriesForReopeningAlternateAccessoryWindow;
     platform::Image m_backgroundImage;
     bool m_offsetLayerFromMain = false;
+    bool m_keepsUnchangedDrawings = false;
 };

@@ -378,7 +378,10 @@ QPointF QZChartArea::resizeAreasAtIndex(qint64 index, QPointF fromPoint, QPointF
         return fromPoint;
     lo.setSpace(loSpace);
     hi.setSpace(hiSpace);
+    // Only the two areas beside the divider change; the others keep their points and drawings.
+    setKeepsUnchangedDrawings(true);
     layout(true);
+    setKeepsUnchangedDrawings(false);
     return vertical ? QPointF(fromPoint.x(), fromPoint.y() + move) : QPointF(fromPoint.x() + move, fromPoint.y());
 }
 

@@ -273,14 +273,18 @@ void QZChartArea::applyLayout(bool immediately)
         platform::Transaction::begin();
         platform::Transaction::setDisableActions(true);
     }
+    // The background depends on the size alone.
+    bool unchanged = m_keepsUnchangedDrawings;
     if (static_cast<const QZChartArea*>(m_mainArea) != this) {
         QPointF origin = m_frame.topLeft();
         if (m_offsetLayerFromMain && m_superArea && m_mainArea)
             origin = m_superArea->layer()->convertPointTo(origin, m_mainArea->layer().get());
+        unchanged = unchanged && m_layer->position() == origin && m_layer->bounds().size() == m_frame.size();
         m_layer->setPosition(origin);
         m_layer->setBounds(QRectF(QPointF(0, 0), m_frame.size()));
     }
-    m_layer->setNeedsDisplay();
+    if (!unchanged)
+        m_layer->setNeedsDisplay();
     applySubareaOrComponentLayout();
     if (immediately)
         platform::Transaction::commit();
@@ -333,11 +337,23 @@ void QZChartArea::setBoundsOfLayerToFrame(const LayerRef& layer, const QRectF& f
         layer->removeFromSuperlayer();
         return;
     }
+    const QRectF bounds(QPointF(0, 0), frame.size());
+    const bool unchanged = m_keepsUnchangedDrawings && layer->superlayer() && layer->bounds() == bounds;
     layer->setPosition(frame.topLeft());
-    layer->setBounds(QRectF(QPointF(0, 0), frame.size()));
-    layer->setNeedsDisplay();
+    layer->setBounds(bounds);
+    if (!unchanged)
+        layer->setNeedsDisplay();
     if (!layer->superlayer())
         m_layer->addSublayer(layer);
+}
+
+void QZChartArea::setKeepsUnchangedDrawings(bool keeps)
+{
+    m_keepsUnchangedDrawings = keeps;
+    for (const AreaRef& area : m_areas)
+        area->setKeepsUnchangedDrawings(keeps);
+    for (const ControllerRef& controller : m_displayControllers)
+        controller->setKeepsUnchangedFit(keeps);
 }
 
 // The bar keeps its size and slides up out of the area.

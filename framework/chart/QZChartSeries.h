@@ -268,6 +268,10 @@ public:
     // Changes whenever points or sub-series are added or removed (with each invalidation
     // above), so that what was read from the points can be known to still hold.
     quint64 pointsGeneration() const { return m_pointsGeneration; }
+    // Counts the times a display controller prepared the series' drawing (thinning, point rects,
+    // draw data), so that a controller can tell whether another one redid it since its own.
+    quint64 contentPreparations() const { return m_contentPreparations; }
+    void didPrepareContent() { ++m_contentPreparations; }
     // The epsilon of the last pass of the last reduction (after any doubling).
     double lastReductionEpsilon() const { return m_lastReductionEpsilon; }
     // The epsilon the automatic mode starts with for n points at p pixels per point.
@@ -445,4 +449,5 @@ private:
     double m_lastReductionEpsilon = 0.0;
     bool m_usesColumnPrePass = true;
     quint64 m_pointsGeneration = 0;
+    quint64 m_contentPreparations = 0;
 };

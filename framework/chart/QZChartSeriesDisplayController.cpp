@@ -173,9 +173,13 @@ void QZChartSeriesDisplayController::setBoundsOfLayer(Layer* layer, const QRectF
         layer->removeFromSuperlayer();
         return;
     }
+    const QRectF bounds(QPointF(0.0, 0.0), frame.size());
+    const bool unchanged = m_fitUnchanged && layer->superlayer() && layer->position() == frame.topLeft() &&
+                           layer->bounds() == bounds;
     layer->setPosition(frame.topLeft());
-    layer->setBounds(QRectF(QPointF(0.0, 0.0), frame.size()));
-    layer->setNeedsDisplay();
+    layer->setBounds(bounds);
+    if (!unchanged)
+        layer->setNeedsDisplay();
     if (!layer->superlayer() && m_parentLayer)
         addSublayerAndUpdateContentsScale(*m_parentLayer, layer->shared_from_this());
 }
@@ -256,7 +260,43 @@ void QZChartSeriesDisplayController::fitInFrame(const QRectF& frame, double vert
     if (pie)
         m_contentRect.adjust(kPlainFrameInset, 0, 0, 0);
     m_topBarHeight = topBarHeight;
+    m_fitUnchanged = m_keepsUnchangedFit && m_lastFitInputs == currentFitInputs();
+    if (m_fitUnchanged)
+        return;
     updateChartContentWithEpsilon(preferences()->lineEpsilon(), 1.0, true);
+    // Only a fit within a divider drag is trusted again; any other layout may follow a data change.
+    if (m_keepsUnchangedFit)
+        m_lastFitInputs = currentFitInputs();
+}
+
+void QZChartSeriesDisplayController::setKeepsUnchangedFit(bool keeps)
+{
+    m_keepsUnchangedFit = keeps;
+    m_fitUnchanged = false;
+}
+
+QZChartSeriesDisplayController::FitInputs QZChartSeriesDisplayController::currentFitInputs() const
+{
+    FitInputs inputs;
+    inputs.contentRect = m_contentRect;
+    inputs.verticalAxisRect = m_verticalAxisPositionRect;
+    inputs.horizontalAxisRect = m_horizontalAxisPositionRect;
+    inputs.verticalMin = m_verticalAxis->minValue();
+    inputs.verticalMax = m_verticalAxis->maxValue();
+    inputs.verticalZeroOffset = m_verticalAxis->zeroOffset();
+    const QZChartHorizontalAxis& axis = effectiveHorizontalAxis();
+    inputs.horizontalMin = axis.minValue();
+    inputs.horizontalMax = axis.maxValue();
+    inputs.zoom = effectiveHorizontalZoom();
+    inputs.epsilon = preferences()->lineEpsilon();
+    inputs.topBarHeight = m_topBarHeight;
+    inputs.axisProvider = m_horizontalAxisProvider.get();
+    inputs.pointsData = m_series->pointsData().data();
+    inputs.pointCount = qint64(m_series->pointsData().size());
+    inputs.displayType = m_series->displayType();
+    inputs.pointsGeneration = m_series->pointsGeneration();
+    inputs.contentPreparations = m_series->contentPreparations();
+    return inputs;
 }
 
 QRectF QZChartSeriesDisplayController::layerFrameFromPositionRect(const QRectF& rect)
@@ -492,6 +532,17 @@ std::optional<platform::ActionRef> QZChartSeriesDisplayController::actionForLaye
     if (key == kDisplayControllerContentsKey)
         return platform::ActionRef();
     return std::nullopt;
+}
+
+bool QZChartSeriesDisplayController::displayLayer(Layer& layer)
+{
+    // Without a highlighted point the highlight layer draws nothing, so it keeps no bitmap that
+    // every scroll or resize step would allocate, clear and composite again.
+    if (&layer != m_highlightLayer.get() || m_highlightPoint)
+        return false;
+    if (!layer.contents().isNull())
+        layer.setContents(platform::Image());
+    return true;
 }
 
 void QZChartSeriesDisplayController::drawLayer(Layer& layer, QPainter& context)

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QZChartHorizontalAxis;
@@ -86,6 +87,9 @@ public:
     QRectF verticalAxisPositionRect() const { return m_verticalAxisPositionRect; }
     QRectF horizontalAxisPositionRect() const { return m_horizontalAxisPositionRect; }
     double topBarHeight() const { return m_topBarHeight; }
+    // While on (a divider drag), a fit with the same geometry, axes and data as the last one
+    // keeps the thinned points and the drawn layers instead of doing them again.
+    void setKeepsUnchangedFit(bool keeps);
 
     // Visibility
     void setLayerVisibility(bool visible, QZChartSeriesDisplayController* foregroundDisplayController);
@@ -111,6 +115,7 @@ public:
     void drawLayer(platform::Layer& layer, QPainter& context) override;
     void drawContentLayer(platform::Layer& layer, QPainter& context, int drawerMode);
     std::optional<platform::ActionRef> actionForLayer(platform::Layer& layer, const QString& key) override;
+    bool displayLayer(platform::Layer& layer) override;
     bool shouldInheritContentsScale(platform::Layer&, double) override { return true; }
     void fillLayer(platform::Layer& layer, QPainter& context, const platform::Color& color, double alpha);
     // Hands the content geometry to an attached measurement controller; none is attached by the chart.
@@ -255,6 +260,19 @@ private:
     void redrawContentLayers();
     bool ownsPoint(const std::shared_ptr<QZChartPoint>& point, const std::shared_ptr<QZChartSeries>& series) const;
     void setLayerOpacity(const platform::LayerRef& layer, double opacity);
+    // What the thinned and projected points of a fit depend on.
+    struct FitInputs {
+        QRectF contentRect, verticalAxisRect, horizontalAxisRect;
+        double verticalMin = 0.0, verticalMax = 0.0, verticalZeroOffset = 0.0;
+        double horizontalMin = 0.0, horizontalMax = 0.0, zoom = 0.0, epsilon = 0.0, topBarHeight = 0.0;
+        const void* axisProvider = nullptr;
+        const void* pointsData = nullptr;
+        qint64 pointCount = 0;
+        quint64 pointsGeneration = 0, contentPreparations = 0;
+        int displayType = 0;
+        bool operator==(const FitInputs&) const = default;
+    };
+    FitInputs currentFitInputs() const;
 
     std::shared_ptr<QZChartSeries> m_series;
     platform::LayerRef m_parentLayer;
@@ -271,6 +289,9 @@ private:
 
     QRectF m_contentRect, m_verticalAxisPositionRect, m_horizontalAxisPositionRect;
     double m_topBarHeight = 0.0;
+    bool m_keepsUnchangedFit = false;
+    bool m_fitUnchanged = false; // the last fit kept what the one before made
+    std::optional<FitInputs> m_lastFitInputs;
     platform::LayerRef m_contentLayer, m_verticalAxisLayer, m_horizontalAxisLayer, m_selectionLayer, m_highlightLayer;
     bool m_isVisible = true;
 

@@ -37,6 +37,8 @@ void QZChartSeriesDisplayController::reduceLineSeriesWithEpsilon(double epsilon)
 
 void QZChartSeriesDisplayController::updateChartContentWithEpsilon(double epsilon, double, bool reducePoints)
 {
+    m_lastFitInputs.reset();
+    m_series->didPrepareContent();
     if (reducePoints) {
         reduceLineSeriesWithEpsilon(epsilon);
         m_series->setNanPointsVisible(false);

@@ -1,3 +1,4 @@
+#include "platform/graphics/LayerRenderer.h"
 #include "platform/ui/Event.h"
 #include "tests/framework/chart/ChartAreaTestSupport.h"
 
@@ -137,6 +138,37 @@ TEST_F(ChartAreaInteractionTest, DividersResizeWithinTheLimitsAndShowTheirCursor
         EXPECT_EQ(main.splitResizeCursorAtIndex(1), c.cursor) << c.lo << " " << c.hi;
     }
     EXPECT_EQ(main.resizeAreasAtIndex(1, QPointF(0, 95), QPointF(0, 150)), QPointF(0, 95)); // at the limit
+}
+
+// A divider drag keeps the points and drawings of the leaves it does not resize; the picture
+// must be the one a full layout of the same tree draws.
+TEST(ChartAreaDividerDragTest, KeptLeavesDrawAsAFullLayoutDoes)
+{
+    ChartAreaHost host(QSizeF(600, 600));
+    std::vector<std::shared_ptr<QZChartSeries>> series;
+    for (int i = 0; i < 4; ++i)
+        series.push_back(host.series(QStringLiteral("s%1").arg(i), 4000, 80.0 + 20 * i));
+    host.mainArea->arrangePointsEvenly(series, true);
+    host.mainArea->layout(true);
+    QZChartMainArea& main = *host.mainArea;
+    const auto render = [&] { return platform::LayerRenderer::renderToImage(*main.layer(), QSizeF(600, 600), 1.0, Qt::white); };
+    render();
+    double step = 3;
+    for (int i = 0; i < 3; ++i, step = -step * 2) {
+        const QPointF from(100, main.areas()[2]->frame().y());
+        ASSERT_NE(main.resizeAreasAtIndex(2, from, from + QPointF(0, step)), from);
+        if (i < 2)
+            render();
+    }
+    // After the first step the leaves away from the divider were left as they were drawn.
+    EXPECT_FALSE(main.areas()[0]->displayControllers()[0]->contentLayer()->needsDisplay());
+    EXPECT_FALSE(main.areas()[3]->displayControllers()[0]->contentLayer()->needsDisplay());
+    EXPECT_TRUE(main.areas()[1]->displayControllers()[0]->contentLayer()->needsDisplay());
+    const QImage dragged = render();
+
+    main.layout(true);
+    EXPECT_TRUE(main.areas()[0]->displayControllers()[0]->contentLayer()->needsDisplay());
+    EXPECT_TRUE(render() == dragged);
 }
 
 TEST_F(ChartAreaInteractionTest, DividerBandsAndDropGaps)
