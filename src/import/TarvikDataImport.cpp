@@ -25,6 +25,8 @@ namespace {
 // The decoded text of line-oriented data, and whether a reading uses it now.
 struct LineTextBuffer {
     QString text;
+    // Views of `text`, emptied after each file; the room for a large file's million lines stays.
+    QStringList lines;
     bool inUse = false;
 };
 
@@ -359,6 +361,13 @@ template <typename Found> void forEachLineBreak(const char16_t* begin, const cha
 
 QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
 {
+    QStringList lines;
+    splitLineText(text, asViews, lines);
+    return lines;
+}
+
+void TarvikDataImport::splitLineText(const QString& text, bool asViews, QStringList& lines)
+{
     const QChar* characters = text.constData();
     const auto* begin = reinterpret_cast<const char16_t*>(characters);
     const auto* end = begin + text.size();
@@ -368,7 +377,7 @@ QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
     };
     qsizetype count = 1;
     forEachLineBreak(begin, end, [&count](qsizetype) { ++count; });
-    QStringList lines;
+    lines.clear();
     lines.reserve(count);
     platform::adviseHugePages(lines.constData(), size_t(lines.capacity()) * sizeof(QString));
     qsizetype start = 0;
@@ -377,7 +386,6 @@ QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
         start = index + 1;
     });
     lines.append(line(start, text.size()));
-    return lines;
 }
 
 QStringList TarvikDataImport::linesFromData(const QByteArray& data)
@@ -409,10 +417,14 @@ bool TarvikDataImport::importLineOrientedData(const QByteArray& data, const std:
     LineTextBuffer own;
     LineTextBuffer& buffer = kept.inUse ? own : kept;
     buffer.inUse = true;
-    const auto release = qScopeGuard([&buffer] { buffer.inUse = false; });
+    const auto release = qScopeGuard([&buffer] {
+        buffer.lines.clear();
+        buffer.inUse = false;
+    });
     if (!decodeLineText(data, buffer.text))
         return false;
-    const QStringList cleaned = cleanLinesData(splitLineText(buffer.text, true));
+    splitLineText(buffer.text, true, buffer.lines);
+    const QStringList cleaned = cleanLinesData(buffer.lines);
     for (const ImportReaders::LinesReader& reader : m_readers.linesReaders())
         if (reader && attempt([&] { return reader(*this, cleaned, fileURL); }))
             return true;

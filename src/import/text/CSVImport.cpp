@@ -107,10 +107,14 @@ std::optional<std::array<qint64, 4>> gearInfoFromText(QStringView text)
 {
     std::array<qint64, 4> gears{};
     int count = 0;
-    for (const QStringView part : text.tokenize(u'-')) {
+    qsizetype start = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && text[index] != u'-')
+            continue;
         if (count == 4)
             return std::nullopt;
-        gears[size_t(count++)] = qint64(wholeNumberOrZero(part));
+        gears[size_t(count++)] = qint64(wholeNumberOrZero(text.sliced(start, index - start)));
+        start = index + 1;
     }
     if (count != 4)
         return std::nullopt;
