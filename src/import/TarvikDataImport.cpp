@@ -15,6 +15,7 @@
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -24,6 +25,8 @@ namespace {
 // The decoded text of line-oriented data, and whether a reading uses it now.
 struct LineTextBuffer {
     QString text;
+    // Views of `text`, emptied after each file; the room for a large file's million lines stays.
+    QStringList lines;
     bool inUse = false;
 };
 
@@ -317,32 +320,72 @@ std::optional<QString> TarvikDataImport::decodedLineText(const QByteArray& data)
     return decodeLineText(data, text) ? std::optional(text) : std::nullopt;
 }
 
+namespace {
+
+bool isLineBreak(char16_t c)
+{
+    return (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The first character from `at` that may be a line break: four characters are tested at once,
+// and a group passes only when all of them lie in 0x0e..0x7f, where no line break is. Text lines
+// are mostly such characters, so a per-character test for each would cost more than the rest.
+const char16_t* nextPossibleLineBreak(const char16_t* at, const char16_t* end)
+{
+    constexpr quint64 kHighOrNonASCII = 0xff80ff80ff80ff80ULL;
+    constexpr quint64 kBelowLowest = 0x000e000e000e000eULL;
+    constexpr quint64 kLaneSigns = 0x8000800080008000ULL;
+    while (end - at >= 4) {
+        quint64 group;
+        std::memcpy(&group, at, sizeof group);
+        // With no lane at 0x80 or above, subtracting borrows into a lane's sign exactly when a
+        // lane is below 0x0e (a borrow may also mark the next lane, which only ends the skip).
+        if ((group & kHighOrNonASCII) | ((group - kBelowLowest) & kLaneSigns))
+            break;
+        at += 4;
+    }
+    return at;
+}
+
+// The line breaks of the text from `at` on, one call of `found` with the position of each.
+template <typename Found> void forEachLineBreak(const char16_t* begin, const char16_t* end, Found&& found)
+{
+    for (const char16_t* at = nextPossibleLineBreak(begin, end); at < end;) {
+        if (isLineBreak(*at))
+            found(at - begin);
+        at = nextPossibleLineBreak(at + 1, end);
+    }
+}
+
+} // namespace
+
 QStringList TarvikDataImport::splitLineText(const QString& text, bool asViews)
 {
-    const auto isNewline = [](char16_t c) {
-        return (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
+    QStringList lines;
+    splitLineText(text, asViews, lines);
+    return lines;
+}
+
+void TarvikDataImport::splitLineText(const QString& text, bool asViews, QStringList& lines)
+{
     const QChar* characters = text.constData();
-    const qsizetype length = text.size();
+    const auto* begin = reinterpret_cast<const char16_t*>(characters);
+    const auto* end = begin + text.size();
     const auto line = [&](qsizetype start, qsizetype end) {
         return asViews ? QString::fromRawData(characters + start, end - start)
                        : QString(characters + start, end - start);
     };
     qsizetype count = 1;
-    for (qsizetype index = 0; index < length; ++index)
-        count += isNewline(characters[index].unicode());
-    QStringList lines;
+    forEachLineBreak(begin, end, [&count](qsizetype) { ++count; });
+    lines.clear();
     lines.reserve(count);
     platform::adviseHugePages(lines.constData(), size_t(lines.capacity()) * sizeof(QString));
     qsizetype start = 0;
-    for (qsizetype index = 0; index < length; ++index) {
-        if (isNewline(characters[index].unicode())) {
-            lines.append(line(start, index));
-            start = index + 1;
-        }
-    }
-    lines.append(line(start, length));
-    return lines;
+    forEachLineBreak(begin, end, [&](qsizetype index) {
+        lines.append(line(start, index));
+        start = index + 1;
+    });
+    lines.append(line(start, text.size()));
 }
 
 QStringList TarvikDataImport::linesFromData(const QByteArray& data)
@@ -374,10 +417,14 @@ bool TarvikDataImport::importLineOrientedData(const QByteArray& data, const std:
     LineTextBuffer own;
     LineTextBuffer& buffer = kept.inUse ? own : kept;
     buffer.inUse = true;
-    const auto release = qScopeGuard([&buffer] { buffer.inUse = false; });
+    const auto release = qScopeGuard([&buffer] {
+        buffer.lines.clear();
+        buffer.inUse = false;
+    });
     if (!decodeLineText(data, buffer.text))
         return false;
-    const QStringList cleaned = cleanLinesData(splitLineText(buffer.text, true));
+    splitLineText(buffer.text, true, buffer.lines);
+    const QStringList cleaned = cleanLinesData(buffer.lines);
     for (const ImportReaders::LinesReader& reader : m_readers.linesReaders())
         if (reader && attempt([&] { return reader(*this, cleaned, fileURL); }))
             return true;

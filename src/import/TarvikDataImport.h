@@ -131,6 +131,8 @@ public:
     // The text split at every newline character. As views the lines share the text's characters
     // (no copy each) and must not outlive it.
     static QStringList splitLineText(const QString& text, bool asViews);
+    // The same into `lines`, whose memory is reused when it has the room.
+    static void splitLineText(const QString& text, bool asViews, QStringList& lines);
 
     // ---- assembly ----
     Activity& createCurrentImportActivity();

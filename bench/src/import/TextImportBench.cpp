@@ -151,7 +151,8 @@ void BM_TextPhaseLayoutChoice(benchmark::State& state)
     }
 }
 
-// Every field of every row split and read as the track reader reads it, without points.
+// Every field of every row split and read as the track reader reads a row with quotes, without
+// points (rows without quotes are read in one walk of the line instead).
 void BM_TextPhaseFields(benchmark::State& state)
 {
     const QStringList lines = TarvikDataImport::linesFromData(trackTable());

@@ -107,27 +107,23 @@ std::optional<std::array<qint64, 4>> gearInfoFromText(QStringView text)
 {
     std::array<qint64, 4> gears{};
     int count = 0;
-    for (const QStringView part : text.tokenize(u'-')) {
+    qsizetype start = 0;
+    for (qsizetype index = 0; index <= text.size(); ++index) {
+        if (index < text.size() && text[index] != u'-')
+            continue;
         if (count == 4)
             return std::nullopt;
-        gears[size_t(count++)] = qint64(wholeNumberOrZero(part));
+        gears[size_t(count++)] = qint64(wholeNumberOrZero(text.sliced(start, index - start)));
+        start = index + 1;
     }
     if (count != 4)
         return std::nullopt;
     return gears;
 }
 
-// The number of a field by its mapping: factor, shift, running sum, rounding.
-double mappedValue(QStringView text, CSVImportColumnMapping& mapping, bool commaDigitSeparator)
+// A field's number by its mapping: factor, shift, running sum, rounding.
+double mappedNumber(double number, CSVImportColumnMapping& mapping)
 {
-    double number = 0;
-    if (commaDigitSeparator && text.contains(u',')) {
-        QString decimal = text.toString();
-        decimal.replace(u',', u'.');
-        number = numberOrZero(decimal);
-    } else {
-        number = numberOrZero(text);
-    }
     double value = number * mapping.valueFactor + double(mapping.valueShift);
     if (mapping.isCumulative) {
         value += mapping.cumulativeValue;
@@ -135,6 +131,24 @@ double mappedValue(QStringView text, CSVImportColumnMapping& mapping, bool comma
     }
     return mapping.isInt ? std::round(value) : value;
 }
+
+double mappedValue(QStringView text, CSVImportColumnMapping& mapping, bool commaDigitSeparator)
+{
+    if (commaDigitSeparator && text.contains(u',')) {
+        QString decimal = text.toString();
+        decimal.replace(u',', u'.');
+        return mappedNumber(numberOrZero(decimal), mapping);
+    }
+    return mappedNumber(numberOrZero(text), mapping);
+}
+
+bool isNumberRole(CSVTrackRole role)
+{
+    return role != CSVTrackRole::None && role != CSVTrackRole::TimeStamp && role != CSVTrackRole::GearInfo;
+}
+
+void importCSVActivityTrackValue(double value, const CSVImportColumnMapping& mapping, CSVTrackRole role,
+                                 const CSVTrackReading& reading, CSVTrackRow& row);
 
 void importCSVActivityTrackField(QStringView field, CSVImportColumnMapping& mapping, CSVTrackRole role,
                                  const CSVTrackReading& reading, CSVTrackRow& row)
@@ -152,7 +166,12 @@ void importCSVActivityTrackField(QStringView field, CSVImportColumnMapping& mapp
             row.gears = gears;
         return;
     }
-    const double value = mappedValue(text, mapping, reading.commaDigitSeparator);
+    importCSVActivityTrackValue(mappedValue(text, mapping, reading.commaDigitSeparator), mapping, role, reading, row);
+}
+
+void importCSVActivityTrackValue(double value, const CSVImportColumnMapping& mapping, CSVTrackRole role,
+                                 const CSVTrackReading& reading, CSVTrackRow& row)
+{
     switch (role) {
     case CSVTrackRole::Time:
         row.time = platform::Date(reading.startTime.timeIntervalSinceReferenceDate() + std::trunc(value));
@@ -187,14 +206,45 @@ void importCSVActivityTrackField(QStringView field, CSVImportColumnMapping& mapp
     }
 }
 
-bool importCSVActivityTrackRecord(TarvikDataImport& data, const std::vector<QStringView>& fields,
-                                  const std::vector<CSVImportColumnMapping*>& columns, const CSVTrackReading& reading)
+void readCSVActivityTrackFields(const std::vector<QStringView>& fields,
+                                const std::vector<CSVImportColumnMapping*>& columns, const CSVTrackReading& reading,
+                                CSVTrackRow& row)
 {
-    CSVTrackRow row;
     const size_t count = std::min(fields.size(), columns.size());
     for (size_t index = 0; index < count; ++index)
         if (columns[index] && !fields[index].isEmpty())
             importCSVActivityTrackField(fields[index], *columns[index], reading.roles[index], reading, row);
+}
+
+// The same for a line without double quotes, read in one walk: a field in the plain decimal form
+// ends where its number does, so most fields are never searched for their end. Any other field
+// goes the general way with the same view splitRecord would give it.
+void readCSVActivityTrackLine(QStringView line, QChar separator, const std::vector<CSVImportColumnMapping*>& columns,
+                              const CSVTrackReading& reading, CSVTrackRow& row)
+{
+    qsizetype start = 0;
+    for (size_t index = 0; index < columns.size() && start <= line.size(); ++index) {
+        const QStringView rest = line.sliced(start);
+        CSVImportColumnMapping* mapping = columns[index];
+        const CSVTrackRole role = reading.roles[index];
+        double number = 0;
+        const qsizetype length = mapping && isNumberRole(role) ? readPlainDecimal(rest, number) : 0;
+        if (length > 0 && (length == rest.size() || rest[length] == separator)) {
+            importCSVActivityTrackValue(mappedNumber(number, *mapping), *mapping, role, reading, row);
+            start += length + 1;
+            continue;
+        }
+        qsizetype fieldLength = rest.indexOf(separator);
+        if (fieldLength < 0)
+            fieldLength = rest.size();
+        if (mapping && fieldLength > 0)
+            importCSVActivityTrackField(rest.first(fieldLength), *mapping, role, reading, row);
+        start += fieldLength + 1;
+    }
+}
+
+bool importCSVActivityTrackRow(TarvikDataImport& data, const CSVTrackRow& row)
+{
     if (!row.time)
         return false;
     const bool hasPosition = row.latitude && row.longitude;
@@ -264,11 +314,18 @@ bool importCSVLines(TarvikDataImport& data, const QStringList& lines, const std:
         const QStringView line = trimmedLine(lines.at(index));
         if (line.isEmpty())
             continue;
-        splitRecord(line, separator, fields);
         bool taken = false;
         if (isTrackLayout(kind)) {
-            taken = importCSVActivityTrackRecord(data, fields, columns, reading);
+            CSVTrackRow row;
+            if (line.contains(u'"')) {
+                splitRecord(line, separator, fields);
+                readCSVActivityTrackFields(fields, columns, reading, row);
+            } else {
+                readCSVActivityTrackLine(line, separator, columns, reading, row);
+            }
+            taken = importCSVActivityTrackRow(data, row);
         } else {
+            splitRecord(line, separator, fields);
             pairFields(fields, columns, paired);
             if (kind == CSVLayoutKind::MotoACTV)
                 taken = importCSVMotoACTVRecord(data, paired, previous);

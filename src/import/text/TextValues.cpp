@@ -63,38 +63,48 @@ QStringView leadingNumber(QStringView text)
     return text.sliced(start, index - start);
 }
 
-// "-?digits(.digits)?" of at most 15 digits straight from the characters: the digits as a whole
-// number and the power of ten are exact doubles, so one division rounds as the general readers
-// do. False for any other form, which the general way reads.
-bool shortPlainDecimal(QStringView text, double& value)
+} // namespace
+
+qsizetype readPlainDecimal(QStringView text, double& value)
 {
+    // The digits as a whole number and the power of ten are exact doubles, so one division
+    // rounds as the general readers do.
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr int kMostDigits = 15;
-    const auto* at = reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = at + text.size();
-    if (text.size() > kMostDigits + 2)
-        return false;
+    const auto* const begin = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = begin + text.size();
+    const char16_t* at = begin;
     const bool negative = at < end && *at == u'-';
     at += negative;
     quint64 digits = 0;
     int count = 0;
-    for (; at < end && *at >= u'0' && *at <= u'9'; ++at, ++count)
+    for (; at < end && *at >= u'0' && *at <= u'9' && count <= kMostDigits; ++at, ++count)
         digits = digits * 10 + quint64(*at - u'0');
     if (count == 0)
-        return false;
+        return 0;
     int fractionCount = 0;
     if (at < end && *at == u'.') {
-        for (++at; at < end && *at >= u'0' && *at <= u'9'; ++at, ++fractionCount)
+        for (++at; at < end && *at >= u'0' && *at <= u'9' && count + fractionCount <= kMostDigits;
+             ++at, ++fractionCount)
             digits = digits * 10 + quint64(*at - u'0');
         if (fractionCount == 0)
-            return false;
+            return 0;
     }
-    if (at != end || count + fractionCount > kMostDigits)
-        return false;
+    if (count + fractionCount > kMostDigits)
+        return 0;
     const double quotient = double(digits) / kPowersOfTen[fractionCount];
     value = negative ? -quotient : quotient;
-    return true;
+    return at - begin;
+}
+
+namespace {
+
+// A field that is all plain decimal, read straight from its characters; false for any other
+// form, which the general way reads.
+bool shortPlainDecimal(QStringView text, double& value)
+{
+    return !text.isEmpty() && readPlainDecimal(text, value) == text.size();
 }
 
 bool isLineSpace(QChar character)

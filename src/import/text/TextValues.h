@@ -16,6 +16,10 @@ namespace TextImport {
 std::optional<double> numberFromField(QStringView text);
 // The number at the start of a field ("12,5" reads 12), 0 when it starts with none.
 double numberOrZero(QStringView text);
+// The length of the plain decimal ("-?digits(.digits)?", at most 15 digits) at the start of the
+// text, with its value in `value`; 0 when the text starts with no such number. A field that is
+// all plain decimal reads the same as by numberOrZero.
+qsizetype readPlainDecimal(QStringView text, double& value);
 // The same without its fraction; 0 beyond the 64-bit range.
 double wholeNumberOrZero(QStringView text);
 // A GPS time stamp as dateWithGPSTimeStamp reads it (UTC unless the text names an offset).

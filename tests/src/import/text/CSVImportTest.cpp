@@ -1,6 +1,7 @@
 #include "src/core/library/TarvikAthlete.h"
 #include "src/core/library/TarvikAthleteWeightHistoryItem.h"
 #include "src/core/model/WeatherData.h"
+#include "src/import/export/TarvikExport.h"
 #include "src/import/text/TextImport.h"
 #include "tests/src/import/text/TextTestSupport.h"
 
@@ -24,7 +25,63 @@ double localTime(int year, int month, int day, int hour)
         .timeIntervalSinceReferenceDate();
 }
 
+// Every field of the rows after the header wrapped in double quotes.
+QByteArray withQuotedFields(const QByteArray& table, char separator)
+{
+    QList<QByteArray> lines = table.split('\n');
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const bool crlf = lines[index].endsWith('\r');
+        QList<QByteArray> fields = lines[index].chopped(crlf ? 1 : 0).split(separator);
+        for (QByteArray& field : fields)
+            field = '"' + field + '"';
+        lines[index] = fields.join(separator) + (crlf ? "\r" : "");
+    }
+    return lines.join('\n');
+}
+
+// The points as the text export writes them, without the absolute time stamp (a file that starts
+// now differs there between two imports).
+QString exportedWithoutTimeStamps(TarvikDataImport& data)
+{
+    QList<std::shared_ptr<Activity>> activities;
+    for (const auto& activity : data.data().activities())
+        activities.append(activity);
+    QStringList rows;
+    for (const QByteArray& row : TarvikExport::exportedBytes(activities, TarvikExport::FormatText).split('\n'))
+        rows.append(QString::fromUtf8(row.mid(row.indexOf(';') + 1)));
+    return rows.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+// Rows without quotes are read in one walk of the line; quoted rows are split first. Both must
+// give the same points, odd fields included.
+TEST_F(CSVImportTest, RowsReadWithAndWithoutQuotesGiveTheSamePoints)
+{
+    const struct {
+        QByteArray table;
+        char separator;
+    } cases[] = {
+        {textFixture(QStringLiteral("track-crlf.csv")), ';'},
+        {textFixture(QStringLiteral("../../export/two-activities.txt")), ';'},
+        {textFixture(QStringLiteral("daum.csv")), ';'},
+        {textFixture(QStringLiteral("sigmarox.csv")), ','},
+        {"timestamp;lat;lon;alt;heartrate;power;cadence;dist\n"
+         "2020-05-01T04:26:40Z;-0.5;12.;1e3;7x;0012;-3;1234567890123456\n"
+         "2020-05-01T04:26:41Z;'9';;  5;150;;+4;-0\n"
+         "2020-05-01T04:26:42Z;46.5;14.25;300;;250;90;12345.6789012345\n",
+         ';'},
+    };
+    for (const auto& [table, separator] : cases) {
+        SCOPED_TRACE(table.left(40).toStdString());
+        auto plain = textImport();
+        auto quoted = textImport();
+        ASSERT_TRUE(plain->importFromData(table));
+        ASSERT_TRUE(quoted->importFromData(withQuotedFields(table, separator)));
+        ASSERT_GT(textPointCount(*plain), 1u);
+        EXPECT_EQ(exportedWithoutTimeStamps(*plain).toStdString(), exportedWithoutTimeStamps(*quoted).toStdString());
+    }
+}
 
 TEST_F(CSVImportTest, DaumFileWithDecimalCommasStartsNowAndScalesItsColumns)
 {
