@@ -2,6 +2,8 @@
 
 #include "platform/core/Exception.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace platform {
@@ -47,14 +49,18 @@ ObjectRef kvc::toObject(const QVariant& value)
 
 namespace {
 
+// Kept flat, in the order made: a large document makes hundreds of thousands of these at once.
+// The serial tells a registration still in place from one removed while changes are delivered.
 struct Registration {
     KeyValueObserver* observer = nullptr;
-    QString keyPath;
+    QString key;
+    size_t keyHash = 0;
     ObservingOptions options = 0;
     const void* context = nullptr;
-    bool removed = false;
+    quint64 serial = 0;
+
+    bool isFor(const QString& other, size_t otherHash) const { return keyHash == otherHash && key == other; }
 };
-using RegistrationRef = std::shared_ptr<Registration>;
 
 struct PendingChange {
     int depth = 0;
@@ -208,28 +214,34 @@ struct ObservationInfo {
 
     void addSimple(KeyValueObserver* observer, const QString& key, ObservingOptions options, const void* context)
     {
-        byKey[key].push_back(std::make_shared<Registration>(Registration{observer, key, options, context, false}));
+        if (registrations.empty())
+            registrations.reserve(4);
+        registrations.push_back(Registration{observer, key, qHash(key), options, context, ++lastSerial});
         retainDependencies(key);
     }
 
+    // The latest matching registration goes, as the observer made them.
     bool removeSimple(KeyValueObserver* observer, const QString& key, const void* context, bool anyContext)
     {
-        auto found = byKey.find(key);
-        if (found == byKey.end())
-            return false;
-        auto& list = found.value();
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            Registration& registration = **it;
-            if (registration.observer == observer && (anyContext || registration.context == context)) {
-                registration.removed = true;
-                list.erase(std::next(it).base());
-                if (list.empty())
-                    byKey.erase(found);
+        const size_t hash = qHash(key);
+        for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
+            const Registration& registration = *it;
+            if (registration.observer == observer && registration.isFor(key, hash) &&
+                (anyContext || registration.context == context)) {
+                registrations.erase(std::next(it).base());
                 releaseDependencies(key);
                 return true;
             }
         }
         return false;
+    }
+
+    // Serials only grow and removal keeps the order, so the list stays sorted by serial.
+    bool isRegistered(quint64 serial) const
+    {
+        const auto found = std::lower_bound(registrations.begin(), registrations.end(), serial,
+                                            [](const Registration& entry, quint64 wanted) { return entry.serial < wanted; });
+        return found != registrations.end() && found->serial == serial;
     }
 
     void retainDependencies(const QString& key)
@@ -260,36 +272,44 @@ struct ObservationInfo {
 
     void deliver(const QString& key, const KeyValueChange& change)
     {
-        auto found = byKey.constFind(key);
-        if (found == byKey.constEnd())
-            return;
-        const std::vector<RegistrationRef> registrations = found.value(); // observers may remove themselves
-        for (const RegistrationRef& registration : registrations) {
-            if (registration->removed)
+        struct Target {
+            KeyValueObserver* observer;
+            ObservingOptions options;
+            const void* context;
+            quint64 serial;
+        };
+        // Observers may add or remove registrations while they are told: the ones to tell are
+        // taken first, and one removed meanwhile is skipped.
+        QVarLengthArray<Target, 4> targets;
+        const size_t hash = qHash(key);
+        for (const Registration& registration : registrations)
+            if (registration.isFor(key, hash))
+                targets.append({registration.observer, registration.options, registration.context, registration.serial});
+        for (const Target& target : targets) {
+            if (!isRegistered(target.serial))
                 continue;
-            if (change.isPrior && !(registration->options & ObservingOptionPrior))
+            if (change.isPrior && !(target.options & ObservingOptionPrior))
                 continue;
             KeyValueChange filtered;
             filtered.kind = change.kind;
             filtered.indexes = change.indexes;
             filtered.isPrior = change.isPrior;
-            if (registration->options & ObservingOptionOld)
+            if (target.options & ObservingOptionOld)
                 filtered.oldValue = change.oldValue;
-            if (registration->options & ObservingOptionNew)
+            if (target.options & ObservingOptionNew)
                 filtered.newValue = change.newValue;
-            registration->observer->observeValueForKeyPath(key, owner, filtered, registration->context);
+            target.observer->observeValueForKeyPath(key, owner, filtered, target.context);
         }
     }
 
     // The union of the options of the key's observers; 0 when nobody observes it.
     ObservingOptions optionsFor(const QString& key) const
     {
-        auto found = byKey.constFind(key);
-        if (found == byKey.constEnd())
-            return 0;
-        ObservingOptions options = ObservingOptionInitial; // non-zero: observed
-        for (const RegistrationRef& registration : *found)
-            options |= registration->options;
+        ObservingOptions options = 0;
+        const size_t hash = qHash(key);
+        for (const Registration& registration : registrations)
+            if (registration.isFor(key, hash))
+                options |= registration.options | ObservingOptionInitial; // non-zero: observed
         return options;
     }
 
@@ -323,7 +343,8 @@ struct ObservationInfo {
     }
 
     Object* owner;
-    QHash<QString, std::vector<RegistrationRef>> byKey;
+    std::vector<Registration> registrations;
+    quint64 lastSerial = 0;
     std::vector<std::pair<QString, PendingChange>> pending; // changes under way, usually one
     std::vector<std::unique_ptr<PathObserver>> paths;
     QHash<QString, std::shared_ptr<DependencyForwarder>> dependencies;

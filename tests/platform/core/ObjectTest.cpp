@@ -233,6 +233,40 @@ TEST(ObjectTest, ObserverMayRemoveItselfWhileBeingNotified)
     EXPECT_EQ(calls, 1);
 }
 
+// Many keys and observers share one object's list: each change reaches only its key's current
+// observers, in the order they came, and a removal takes only the registration it names.
+TEST(ObjectTest, ObserversRemovedOrAddedDuringDeliveryAndByContext)
+{
+    auto object = sample(QStringLiteral("a"));
+    Recorder later, other;
+    const int first = 1, second = 2;
+    object->addObserver(&other, QStringLiteral("distance"), ObservingOptionNew, &first);
+    object->addObserver(&other, QStringLiteral("distance"), ObservingOptionNew, &second);
+    int told = 0;
+    KeyValueObservation remover = object->observe(QStringLiteral("name"), 0, [&](const KeyValueChange&) {
+        if (++told == 1) {
+            // Removed and made anew before its turn: this change is not its own.
+            object->removeObserver(&later, QStringLiteral("name"), &first);
+            object->addObserver(&later, QStringLiteral("name"), ObservingOptionNew, &second);
+        }
+    });
+    object->addObserver(&later, QStringLiteral("name"), ObservingOptionNew, &first);
+
+    object->setName(QStringLiteral("b"));
+    EXPECT_TRUE(later.calls.empty());
+    object->setName(QStringLiteral("c"));
+    ASSERT_EQ(later.calls.size(), 1u);
+    EXPECT_EQ(later.calls[0].context, &second);
+    EXPECT_EQ(later.calls[0].change.newValue.toString(), QStringLiteral("c"));
+
+    object->removeObserver(&other, QStringLiteral("distance"), &first);
+    object->setDistance(3.0);
+    ASSERT_EQ(other.calls.size(), 1u);
+    EXPECT_EQ(other.calls[0].context, &second);
+    object->removeObserver(&later, QStringLiteral("name"), &second);
+    object->removeObserver(&other, QStringLiteral("distance"), &second);
+}
+
 TEST(ObjectTest, TokenOutlivingItsObjectIsHarmless)
 {
     KeyValueObservation token;
