@@ -4,7 +4,6 @@
 #include "platform/ui/SingleInstance.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/FirstFrameReport.h"
-#include "src/app/MemoryTuning.h"
 #include "src/app/StartUp.h"
 #include "src/network/TarvikNetwork.h"
 
@@ -13,7 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    restartWithTunedMemoryIfNeeded(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     platform::installLogHandler();
