@@ -100,18 +100,21 @@ bool drawPaintedPixels(QPainter& painter, Layer::ContentsDrawingCache& cache, co
     return true;
 }
 
-Layer::ContentsDrawingCache& cacheFor(const Layer& layer, const Image& contents)
+// Null the first time a bitmap is drawn: contents redrawn for every frame (a scrolled chart) are
+// drawn directly, since reading their pixels would cost more than any copy saves.
+Layer::ContentsDrawingCache* cacheFor(const Layer& layer, const Image& contents)
 {
     Layer::ContentsDrawingCache& cache = layer.contentsDrawingCache();
     const qint64 key = contents.bitmap().cacheKey();
     if (cache.bitmapKey != key) {
         cache = Layer::ContentsDrawingCache{key};
+        return nullptr;
     }
     if (!cache.colorKnown) {
         cache.opaqueColor = opaqueColor(contents.bitmap());
         cache.colorKnown = true;
     }
-    return cache;
+    return &cache;
 }
 
 } // namespace
@@ -124,7 +127,10 @@ bool drawCachedContents(QPainter& painter, const Layer& layer, const Image& cont
     if (!device || contents.isNull() || transform.type() > QTransform::TxScale)
         return false;
     const QRectF pixels = transform.mapRect(destination);
-    Layer::ContentsDrawingCache& cache = cacheFor(layer, contents);
+    Layer::ContentsDrawingCache* kept = cacheFor(layer, contents);
+    if (!kept)
+        return false;
+    Layer::ContentsDrawingCache& cache = *kept;
     if (cache.opaqueColor && onWholePixels(pixels)) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver); // as Image::drawInRect draws
