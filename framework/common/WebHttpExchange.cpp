@@ -163,7 +163,9 @@ QByteArray WebHttpExchange::requestBytes() const
 
     // The caller's fields, a later one replacing an earlier of the same name; framing is ours.
     HTTPHeaderFields fields;
-    for (const auto& [field, value] : m_request.headerFields) {
+    for (const auto& header : m_request.headerFields) {
+        const auto& field = header.first;
+        const auto& value = header.second;
         if (isNamed(field, "Host") || isNamed(field, "Content-Length") || isNamed(field, "Connection")
             || isNamed(field, "Transfer-Encoding"))
             continue;
