@@ -241,7 +241,9 @@ void fillSpansWithVerticalGradient(QPainter& painter, const QZChartColumnExtents
                                    const QColor& bottomColor, const SpanFunction& span)
 {
     SpanCanvas canvas(painter);
-    const auto [top, bottom] = canvas.rows(gradientBottom, gradientTop);
+    const auto [firstRow, lastRow] = canvas.rows(gradientBottom, gradientTop);
+    const int top = firstRow; // a plain name: lambdas below capture it
+    const int bottom = lastRow;
     std::vector<QRgb> rowColors(size_t(std::max(bottom - top + 1, 1)));
     for (size_t i = 0; i < rowColors.size(); ++i) {
         const double t = rowColors.size() > 1 ? double(i) / double(rowColors.size() - 1) : 0.0;
