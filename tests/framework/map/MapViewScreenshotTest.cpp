@@ -12,6 +12,7 @@
 #include "framework/map/QZMapTrackMarkerController.h"
 #include "framework/map/QZMapView.h"
 #include "platform/core/Clock.h"
+#include "platform/graphics/LayerHostWidget.h"
 #include "platform/graphics/LayerRenderer.h"
 #include "platform/ui/Window.h"
 
@@ -167,6 +168,8 @@ TEST_F(MapViewScreenshotTest, AMapViewWithTracksSelectionPlacesControlsAndBeacon
         clusters += place->representsCluster() ? 1 : 0;
     EXPECT_GT(clusters, 0);
 
+    // As a window on a scale-2 screen sets it: tiles are then scaled once, not twice.
+    platform::inheritContentsScale(*controller().rootLayer(), 2.0);
     const QImage shot =
         platform::LayerRenderer::renderToImage(*controller().rootLayer(), QSizeF(1440, 900), 2.0, Qt::white);
     EXPECT_TRUE(shot.save(tarvik::test::screenshotPath(QStringLiteral("map-view"))));
