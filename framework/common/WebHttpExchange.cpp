@@ -1,15 +1,12 @@
 #include "framework/common/WebHttpExchange.h"
 
 #include "framework/common/DataCompression.h"
+#include "platform/core/HugePages.h"
 
 #include <QLocale>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -19,7 +16,9 @@ constexpr qsizetype kLargestChunkLine = 4096;
 // What the socket holds before this side takes it: small enough to stay in the cache, so that
 // the copy into the body reads warm memory.
 constexpr qint64 kSocketBufferSize = 512 * 1024;
-constexpr qsizetype kHugePageSize = 2 * 1024 * 1024;
+// Room taken on a server's word alone; a longer body grows as its bytes arrive, so a false
+// Content-Length cannot ask for more memory than the machine has.
+constexpr qsizetype kLargestAnnouncedReserve = 64 * 1024 * 1024;
 
 bool isNamed(const QByteArray& field, const char* name)
 {
@@ -51,14 +50,7 @@ void addHeaderField(HTTPHeaderFields& fields, const QByteArray& name, const QByt
 void reserveBody(QByteArray& body, qsizetype size)
 {
     body.reserve(size);
-#ifdef __linux__
-    if (size >= 4 * kHugePageSize) {
-        const auto start = (quintptr(body.data()) + kHugePageSize - 1) & ~quintptr(kHugePageSize - 1);
-        const auto end = (quintptr(body.data()) + quintptr(size)) & ~quintptr(kHugePageSize - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
+    platform::adviseHugePages(body.constData(), size_t(body.capacity()));
 }
 
 // The system's language first, then any, as Qt's network access asked.
@@ -268,7 +260,7 @@ bool WebHttpExchange::startBody()
         fail(URLErrorDataLengthExceedsMaximum, QStringLiteral("The response is longer than %1 bytes").arg(m_cap));
         return false;
     }
-    reserveBody(m_outcome.body, m_remaining);
+    reserveBody(m_outcome.body, std::min<qint64>(m_remaining, kLargestAnnouncedReserve));
     m_phase = Phase::LengthBody;
     if (m_remaining == 0) {
         complete();

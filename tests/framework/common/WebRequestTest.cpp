@@ -298,6 +298,7 @@ TEST(WebRequestTest, BodiesArriveWhateverTheirFraming)
         QByteArray answer;
         std::optional<QByteArray> body;
         qint64 error;
+        qint64 cap = 64;
     };
     const Case cases[] = {
         {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=1\r\nhello\r\n6\r\n world\r\n0\r\nX-End: 1\r\n\r\n",
@@ -313,11 +314,13 @@ TEST(WebRequestTest, BodiesArriveWhateverTheirFraming)
         {"chunks past the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n60\r\n" + QByteArray(96, 'x') + "\r\n0\r\n\r\n",
          std::nullopt, URLErrorDataLengthExceedsMaximum},
         {"not HTTP", "SSH-2.0-server\r\n\r\n", std::nullopt, URLErrorBadServerResponse},
+        {"a false length and no cap", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999999\r\n\r\nshort", std::nullopt,
+         URLErrorNetworkConnectionLost, -1},
     };
     for (const Case& c : cases) {
         RawHttpServer server(c.answer);
         URLRequest request(server.url());
-        request.maximumBodyLength = 64;
+        request.maximumBodyLength = c.cap;
         platform::Error error;
         URLResponse response;
         EXPECT_EQ(sendSynchronousRequest(request, &response, &error), c.body) << c.name;
